@@ -1,0 +1,3 @@
+#include "core/VelantrixApp.h"
+
+int main(int argc, char** argv) { return vx::launchFromCommandLine(argc, argv); }

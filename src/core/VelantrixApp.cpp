@@ -1,0 +1,82 @@
+#include "VelantrixApp.h"
+
+#include "CommandLine.h"
+#include "platform/AppId.h"
+#include "platform/DefaultsSuites.h"
+#include "platform/Defaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace vx {
+
+namespace {
+
+void printError(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Render modes draw without a display: Qt's offscreen platform with one 1920x1080 screen,
+// chosen before the application object exists.
+bool prepareOffscreen() {
+    const QString folder = makePrivateTempFolder("velantrix-render");
+    if (folder.isEmpty()) return false;
+    const QString config = QDir(folder).filePath("screens.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(R"({"screens":[{"name":"stage","x":0,"y":0,"width":1920,"height":1080,)"
+            R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return true;
+}
+
+void setIdentity() {
+    QCoreApplication::setOrganizationDomain("velantrix.app");
+    QCoreApplication::setApplicationName("Velantrix");
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+}
+
+FileDefaultsSuites userSuites() {
+    const QString config =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
+    return FileDefaultsSuites(config, QString::fromLatin1(kStandardSuite));
+}
+
+int runMode(const LaunchPlan& plan, int argc, char** argv) {
+    const bool offscreen = plan.mode != LaunchMode::probeTabs;
+    if (offscreen && !prepareOffscreen()) {
+        printError("render failed: could not create a private temporary folder");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    setIdentity();
+    auto suites = userSuites();
+    auto appDefaults = chooseAppDefaults(plan, suites);
+    if (!appDefaults) {
+        printError("render failed: could not create a private settings suite");
+        return 1;
+    }
+    printError(QStringLiteral("Velantrix: %1 is not available in this build yet").arg(modeFlag(plan.mode)));
+    return 1;
+}
+
+} // namespace
+
+int launchFromCommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const LaunchPlan plan = planLaunch(args);
+    if (plan.mode != LaunchMode::application) return runMode(plan, argc, argv);
+
+    QApplication app(argc, argv);
+    setIdentity();
+    printError("Velantrix: the desktop application is not available in this build yet");
+    return 1;
+}
+
+} // namespace vx

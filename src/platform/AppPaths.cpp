@@ -1,0 +1,41 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vx {
+
+std::optional<QString> resourceIn(const QString& folder, const QString& name, const QString& extension) {
+    if (folder.isEmpty() || name.contains('/') || extension.contains('/')) return std::nullopt;
+    const QString file = extension.isEmpty() ? name : name + "." + extension;
+    if (file == "." || file == "..") return std::nullopt;
+    const QFileInfo info(QDir(folder).filePath(file));
+    if (!info.isFile()) return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+SystemAppPaths::SystemAppPaths() {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    resourceFolders_ << QDir(exeDir).filePath("../share/velantrix/resources") << QDir(exeDir).filePath("resources");
+#ifdef VX_SOURCE_RESOURCES
+    resourceFolders_ << QStringLiteral(VX_SOURCE_RESOURCES);
+#endif
+}
+
+QString SystemAppPaths::mediaFolder() const {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("velantrix");
+}
+
+std::optional<QString> SystemAppPaths::resource(const QString& name, const QString& extension) const {
+    for (const auto& folder : resourceFolders_)
+        if (auto r = resourceIn(folder, name, extension)) return r;
+    return std::nullopt;
+}
+
+std::optional<QString> FixedAppPaths::resource(const QString& name, const QString& extension) const {
+    return resourceIn(resources_, name, extension);
+}
+
+} // namespace vx

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace vx {
+
+// Where the program's files live: the media folder for imported copies and the built-in resources.
+class AppPaths {
+public:
+    virtual ~AppPaths() = default;
+    // Folder of imported idle-screen media; may not exist yet.
+    virtual QString mediaFolder() const = 0;
+    // A built-in resource such as "Music-clouds" with extension "m4a"; none when it is not shipped.
+    virtual std::optional<QString> resource(const QString& name, const QString& extension) const = 0;
+};
+
+// $XDG_DATA_HOME/velantrix for media; resources from the install tree or next to the build.
+class SystemAppPaths final : public AppPaths {
+public:
+    SystemAppPaths();
+    QString mediaFolder() const override;
+    std::optional<QString> resource(const QString& name, const QString& extension) const override;
+
+private:
+    QStringList resourceFolders_;
+};
+
+// Fixed folders (tests, sim platform).
+class FixedAppPaths final : public AppPaths {
+public:
+    FixedAppPaths(QString media, QString resources) : media_(std::move(media)), resources_(std::move(resources)) {}
+    QString mediaFolder() const override { return media_; }
+    std::optional<QString> resource(const QString& name, const QString& extension) const override;
+
+private:
+    QString media_;
+    QString resources_;
+};
+
+// A resource file inside `folder`, when name and extension are plain and the file exists.
+std::optional<QString> resourceIn(const QString& folder, const QString& name, const QString& extension);
+
+} // namespace vx

@@ -1,0 +1,22 @@
+#pragma once
+#include "AppId.h"
+#include "AppPaths.h"
+#include "Clock.h"
+#include "DefaultsSuites.h"
+#include "SerialQueue.h"
+
+#include <functional>
+#include <memory>
+
+namespace vx {
+
+// One implementation of each system service. main() builds the Linux bundle; tests and the
+// render modes build the sim one.
+struct Platform {
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<DefaultsSuites> defaults;
+    std::shared_ptr<AppPaths> paths;
+    std::function<std::unique_ptr<SerialQueue>(const QString& label)> makeQueue;
+};
+
+} // namespace vx

@@ -1,0 +1,19 @@
+#include "LinuxPlatform.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vx {
+
+Platform makeLinuxPlatform() {
+    Platform p;
+    p.clock = std::make_shared<SystemClock>();
+    const QString config =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
+    p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
+    p.paths = std::make_shared<SystemAppPaths>();
+    p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
+    return p;
+}
+
+} // namespace vx

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/Platform.h"
+
+#include <QTemporaryDir>
+
+namespace vx {
+
+// A deterministic platform for tests and the render modes: stepped clock, in-memory defaults,
+// queues that run when drained, and fixed folders.
+struct SimPlatform {
+    SimPlatform();
+    std::shared_ptr<SteppedClock> clock;
+    std::shared_ptr<MemoryDefaultsSuites> defaults;
+    std::shared_ptr<FixedAppPaths> paths;
+    std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
+    QString mediaFolder() const;
+    QString resourceFolder() const;
+    Platform platform() const;
+};
+
+} // namespace vx
