@@ -1,0 +1,223 @@
+#include "PrivacyList.h"
+
+#include "SitePattern.h"
+#include "platform/AppId.h"
+#include "platform/Defaults.h"
+#include "platform/TraceLog.h"
+
+#include <QCollator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+
+// A stored list split into the entries that read and the raw data of those that did not.
+template <typename T> struct StoredList {
+    bool isArray = false; // the value was a JSON array (the current format)
+    QList<T> entries;
+    QVariantList unreadable;
+};
+
+// The compact JSON text of one array element.
+QByteArray elementText(const QJsonValue& value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+template <typename T> StoredList<T> readStoredList(const Defaults& defaults, const QString& key) {
+    StoredList<T> out;
+    const std::optional<QVariant> stored = defaults.object(key);
+    if (!stored) return out;
+    const std::optional<QByteArray> data = defaults.dataValue(key);
+    QJsonParseError error{};
+    const QJsonDocument doc = data ? QJsonDocument::fromJson(*data, &error) : QJsonDocument();
+    if (!data || error.error != QJsonParseError::NoError || !doc.isArray()) {
+        out.unreadable.append(*stored);
+        return out;
+    }
+    out.isArray = true;
+    for (const QJsonValue& element : doc.array()) {
+        if (auto entry = T::fromJson(element))
+            out.entries.append(*entry);
+        else
+            out.unreadable.append(elementText(element));
+    }
+    return out;
+}
+
+template <typename T> QByteArray encodeList(const QList<T>& list) {
+    QJsonArray array;
+    for (const T& entry : list) array.append(entry.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// Stable sort by name with the locale's case-insensitive order.
+template <typename T> void sortByName(QList<T>& list) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const T& a, const T& b) { return collator.compare(a.name, b.name) < 0; });
+}
+
+} // namespace
+
+PrivacyList::PrivacyList(std::shared_ptr<Defaults> defaults, QObject* parent)
+    : QObject(parent), defaults_(std::move(defaults)) {
+    load();
+}
+
+template <typename F> void PrivacyList::edit(F&& change) {
+    Q_EMIT willChange();
+    change();
+    Q_EMIT changed();
+}
+
+void PrivacyList::setApps(QList<GuardedApp> apps) {
+    edit([&] { apps_ = std::move(apps); });
+}
+
+void PrivacyList::setSites(QList<GuardedSite> sites) {
+    edit([&] { sites_ = std::move(sites); });
+}
+
+void PrivacyList::load() {
+    auto apps = readStoredList<GuardedApp>(*defaults_, key());
+    keepAside(key(), apps.unreadable);
+    apps_ = apps.entries;
+    loadSites();
+}
+
+void PrivacyList::loadSites() {
+    auto stored = readStoredList<GuardedSite>(*defaults_, sitesKey());
+    QVariantList unreadable = stored.unreadable;
+    QList<GuardedSite> sites;
+    for (const GuardedSite& site : std::as_const(stored.entries)) {
+        // A stored preset takes the current built-in pattern and symbol.
+        if (auto p = preset(site.name)) {
+            sites.append(*p);
+        } else if (SitePattern::isValid(site.pattern)) {
+            sites.append(site);
+        } else {
+            unreadable.append(elementText(site.toJson()));
+        }
+    }
+    keepAside(sitesKey(), unreadable);
+    if (stored.isArray) {
+        sites_ = sites;
+        return;
+    }
+    // The older form: a list of names, migrated by adding each (the first save removes it).
+    const auto names = defaults_->arrayValue(oldSitesKey());
+    if (!names) return;
+    const bool allText = std::all_of(names->begin(), names->end(),
+                                     [](const QVariant& v) { return v.typeId() == QMetaType::QString; });
+    if (!allText) return;
+    for (const QVariant& name : *names) addSite(name.toString());
+}
+
+void PrivacyList::keepAside(const QString& storeKey, const QVariantList& unreadable) {
+    if (unreadable.isEmpty()) return;
+    const QString asideKey = unreadableKey(storeKey);
+    QVariantList kept;
+    if (auto existing = defaults_->arrayValue(asideKey))
+        kept = *existing;
+    else if (auto other = defaults_->object(asideKey))
+        kept.append(*other);
+    const bool wasArray = defaults_->arrayValue(asideKey).has_value();
+    const qsizetype before = kept.size();
+    for (const QVariant& item : unreadable)
+        if (!kept.contains(item)) kept.append(item);
+    if (wasArray && kept.size() == before) return; // kept at an earlier launch
+    defaults_->set(asideKey, kept);
+    logLine(QStringLiteral("Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
+                .arg(storeKey, asideKey));
+}
+
+QSet<QString> PrivacyList::guardedBundleIDs() const {
+    QSet<QString> ids;
+    for (const GuardedApp& app : apps_) ids.insert(app.bundleID);
+    return ids;
+}
+
+bool PrivacyList::isGuarded(const std::optional<QString>& bundleID) const {
+    if (!bundleID) return false;
+    return std::any_of(apps_.begin(), apps_.end(), [&](const GuardedApp& a) { return a.bundleID == *bundleID; });
+}
+
+bool PrivacyList::hasSite(const QString& name) const {
+    return std::any_of(sites_.begin(), sites_.end(),
+                       [&](const GuardedSite& s) { return s.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+std::optional<GuardedSite> PrivacyList::preset(const QString& name) {
+    for (const GuardedSite& p : presets())
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p;
+    return std::nullopt;
+}
+
+GuardedSite PrivacyList::wordsSite(const QString& text) {
+    return GuardedSite{text,
+                       QStringLiteral("(^|[^\\p{L}\\p{N}])") + SitePattern::escaped(text) +
+                           QStringLiteral("($|[^\\p{L}\\p{N}])"),
+                       QStringLiteral("globe")};
+}
+
+void PrivacyList::addApp(const QString& bundleID, const QString& name) {
+    if (bundleID == QLatin1String(kAppId) || isGuarded(bundleID)) return;
+    edit([&] {
+        apps_.append(GuardedApp{bundleID, name});
+        sortByName(apps_);
+    });
+    saveApps();
+}
+
+void PrivacyList::removeApp(const QString& bundleID) {
+    edit([&] { apps_.removeIf([&](const GuardedApp& a) { return a.bundleID == bundleID; }); });
+    saveApps();
+}
+
+void PrivacyList::removeSite(const QString& name) {
+    edit([&] { sites_.removeIf([&](const GuardedSite& s) { return s.name == name; }); });
+    saveSites();
+}
+
+void PrivacyList::sortApps() {
+    edit([&] { sortByName(apps_); });
+}
+
+void PrivacyList::sortSites() {
+    edit([&] { sortByName(sites_); });
+}
+
+void PrivacyList::saveApps() {
+    defaults_->set(key(), encodeList(apps_));
+}
+
+void PrivacyList::saveSites() {
+    defaults_->set(sitesKey(), encodeList(sites_));
+    defaults_->remove(oldSitesKey());
+}
+
+void PrivacyList::apply(const QList<GuardedApp>& apps, const QStringList& siteNames) {
+    QList<GuardedSite> sites;
+    for (const QString& name : siteNames) sites.append(preset(name).value_or(wordsSite(name)));
+    edit([&] {
+        apps_ = apps;
+        sites_ = sites;
+    });
+}
+
+void PrivacyList::addSite(const QString& name) {
+    const GuardedSite site = preset(name).value_or(wordsSite(name));
+    if (site.name.isEmpty() || !SitePattern::isValid(site.pattern) || hasSite(site.name)) return;
+    edit([&] {
+        sites_.append(site);
+        sortByName(sites_);
+    });
+    saveSites();
+}
+
+} // namespace vx

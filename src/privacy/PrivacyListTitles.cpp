@@ -1,0 +1,108 @@
+#include "PrivacyList.h"
+
+#include "SitePattern.h"
+
+namespace vx {
+
+namespace {
+
+// The browser's name that browsers append to the page title. The bracket holds a hyphen-minus,
+// an en dash and an em dash; Edge may write a zero-width space after "Microsoft".
+const QString kBrowserSuffix = QString::fromUtf8(
+    " [-–—] (Google Chrome|Microsoft\\x{200B}? ?Edge|Mozilla Firefox|Brave|Vivaldi|Opera|Chromium|Zen Browser)$");
+
+// One character stripped from the end of a title: white space, emoji, other symbols,
+// variation selector 16 and the zero-width space.
+bool isTrailingClutter(QStringView scalar) {
+    static const QRegularExpression clutter(
+        QStringLiteral("\\A[\\p{White_Space}\\p{Emoji_Presentation}\\p{So}\\x{FE0F}\\x{200B}]\\z"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return clutter.match(scalar).hasMatch();
+}
+
+void stripTrailingClutter(QString& title) {
+    while (!title.isEmpty()) {
+        qsizetype last = title.size() - 1;
+        if (last > 0 && title.at(last).isLowSurrogate() && title.at(last - 1).isHighSurrogate()) --last;
+        if (!isTrailingClutter(QStringView(title).mid(last))) return;
+        title.truncate(last);
+    }
+}
+
+// Segment separators of a suggestion, in the order they are applied.
+const QStringList kSeparators = {QStringLiteral(" - "),     QStringLiteral(" | "),
+                                 QString::fromUtf8(" – "),  QString::fromUtf8(" — "),
+                                 QString::fromUtf8(" · "),  QString::fromUtf8(" • ")};
+
+// Spaces and tabs, not line breaks.
+bool isBlank(QChar c) {
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedBlanks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start))) ++start;
+    while (end > start && isBlank(text.at(end - 1))) --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+QString PrivacyList::cleanTitle(const QString& title) {
+    static const QRegularExpression suffix = SitePattern::compiled(kBrowserSuffix);
+    QString cleaned = SitePattern::bounded(title);
+    // Repeats until nothing changes, so an emoji after the browser's name or a name given twice
+    // goes too.
+    for (;;) {
+        const QString before = cleaned;
+        stripTrailingClutter(cleaned);
+        const QRegularExpressionMatch m = suffix.match(cleaned);
+        if (m.hasMatch()) cleaned.remove(m.capturedStart(), m.capturedLength());
+        if (cleaned == before) return cleaned;
+    }
+}
+
+bool PrivacyList::siteMatches(const GuardedSite& site, const QString& cleanedTitle) {
+    return SitePattern::matches(site.pattern, cleanedTitle);
+}
+
+std::optional<GuardedSite> PrivacyList::privateSite(const QString& title, const std::optional<QString>& bundleID,
+                                                    const QSet<QString>& mutedNames) const {
+    if (!bundleID || !isBrowser(*bundleID) || title.isEmpty()) return std::nullopt;
+    const QString cleaned = cleanTitle(title);
+    for (const GuardedSite& site : sites_) {
+        if (mutedNames.contains(site.name)) continue;
+        if (siteMatches(site, cleaned)) return site;
+    }
+    return std::nullopt;
+}
+
+QStringList PrivacyList::openBrowserTitles(const std::vector<CaptureWindow>& windows) {
+    QStringList titles;
+    for (const CaptureWindow& w : windows) {
+        if (!w.onScreen || w.layer != 0 || !w.title) continue;
+        const QString cleaned = cleanTitle(*w.title);
+        if (cleaned.isEmpty() || titles.contains(cleaned)) continue;
+        if (!w.owningApplication || !isBrowser(w.owningApplication->appId)) continue;
+        titles.append(cleaned);
+    }
+    return titles;
+}
+
+GuardedSite PrivacyList::suggestedSite(const QString& title) {
+    const QString cleaned = cleanTitle(title);
+    for (const GuardedSite& p : presets())
+        if (siteMatches(p, cleaned)) return p;
+    QString name = cleaned;
+    for (const QString& separator : kSeparators) {
+        const qsizetype at = name.lastIndexOf(separator);
+        if (at >= 0) name = name.mid(at + separator.size());
+    }
+    name = trimmedBlanks(name);
+    return GuardedSite{name,
+                       QString::fromUtf8("(^|[\\s|\\-–—·•])") + SitePattern::escaped(name) + QStringLiteral("$"),
+                       QStringLiteral("globe")};
+}
+
+} // namespace vx
