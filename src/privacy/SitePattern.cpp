@@ -43,6 +43,7 @@ bool SitePattern::isValid(const QString& pattern) {
 }
 
 bool SitePattern::matches(const QString& pattern, const QString& title) {
+    if (pattern.isEmpty()) return false;
     const QRegularExpression re = compiled(pattern);
     if (!re.isValid()) return false;
     return re.match(bounded(title)).hasMatch();

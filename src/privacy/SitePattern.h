@@ -23,7 +23,7 @@ public:
     static QRegularExpression compiled(const QString& pattern);
     // True when the pattern is not empty and compiles.
     static bool isValid(const QString& pattern);
-    // Unanchored search of `pattern` in `title` (bounded first); false for an invalid pattern.
+    // Unanchored search of `pattern` in `title` (bounded first); false for an empty or invalid pattern.
     static bool matches(const QString& pattern, const QString& title);
     // `text` escaped so that it matches itself literally.
     static QString escaped(const QString& text);
