@@ -168,7 +168,10 @@ bool StageSettings::isMovie() const {
 
 namespace {
 std::optional<QImage> readImage(const QString& path) {
-    QImageReader reader(path);
+    // Open the file ourselves: given a name, QImageReader would also try other extensions.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     QImage img = reader.read();
     if (img.isNull()) return std::nullopt;

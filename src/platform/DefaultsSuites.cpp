@@ -7,8 +7,8 @@
 
 namespace vx {
 
-FileDefaultsSuites::FileDefaultsSuites(QString folder, QString standardName)
-    : folder_(std::move(folder)), standardName_(std::move(standardName)) {}
+FileDefaultsSuites::FileDefaultsSuites(QString folder, QString standardName, QString scratchRoot)
+    : folder_(std::move(folder)), standardName_(std::move(standardName)), scratchRoot_(std::move(scratchRoot)) {}
 
 namespace {
 bool safeSuiteName(const QString& name) {
@@ -23,9 +23,10 @@ std::shared_ptr<Defaults> FileDefaultsSuites::suite(const QString& name) {
     return d;
 }
 
-QString makePrivateTempFolder(const QString& prefix) {
+QString makePrivateTempFolder(const QString& prefix, const QString& root) {
     static std::vector<std::unique_ptr<QTemporaryDir>> kept;
-    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(prefix + "-XXXXXX"));
+    const QString base = root.isEmpty() ? QDir::tempPath() : root;
+    auto dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(prefix + "-XXXXXX"));
     if (!dir->isValid()) return {};
     // QTemporaryDir creates the folder 0700; make sure of it anyway.
     if (!QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return {};
@@ -36,7 +37,7 @@ QString makePrivateTempFolder(const QString& prefix) {
 
 std::shared_ptr<Defaults> FileDefaultsSuites::scratch(const QString& name) {
     if (!safeSuiteName(name)) return nullptr;
-    const QString folder = makePrivateTempFolder("velantrix-scratch");
+    const QString folder = makePrivateTempFolder("velantrix-scratch", scratchRoot_);
     if (folder.isEmpty()) return nullptr;
     auto d = Defaults::atPath(name, QDir(folder).filePath(name + ".json"));
     d->clear();

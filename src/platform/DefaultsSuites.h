@@ -19,7 +19,8 @@ public:
 // One JSON file per suite in a folder ($XDG_CONFIG_HOME/velantrix for the program).
 class FileDefaultsSuites final : public DefaultsSuites {
 public:
-    FileDefaultsSuites(QString folder, QString standardName);
+    // Scratch suites go in private folders under `scratchRoot` (the temporary folder by default).
+    FileDefaultsSuites(QString folder, QString standardName, QString scratchRoot = {});
     std::shared_ptr<Defaults> standard() override { return suite(standardName_); }
     std::shared_ptr<Defaults> suite(const QString& name) override;
     std::shared_ptr<Defaults> scratch(const QString& name) override;
@@ -28,6 +29,7 @@ public:
 private:
     QString folder_;
     QString standardName_;
+    QString scratchRoot_;
     QHash<QString, std::shared_ptr<Defaults>> open_;
 };
 
@@ -44,8 +46,8 @@ private:
     QHash<QString, std::shared_ptr<Defaults>> open_;
 };
 
-// A folder only this user can enter (mode 0700) under the temporary folder; removed at exit.
-// Empty when it cannot be made.
-QString makePrivateTempFolder(const QString& prefix);
+// A folder only this user can enter (mode 0700) under `root` (the temporary folder when empty);
+// removed at exit. Empty when it cannot be made.
+QString makePrivateTempFolder(const QString& prefix, const QString& root = {});
 
 } // namespace vx

@@ -1,0 +1,41 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs the built program with a private HOME, so no test touches real settings.
+ProgramRun runProgram(const QStringList& args, const QString& home) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", QDir(home).filePath("config"));
+    env.insert("XDG_DATA_HOME", QDir(home).filePath("data"));
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(Entry, ModesNotYetAvailableFailLoudlyWithoutTouchingSettings) {
+    QTemporaryDir home;
+    for (const char* flag : {"--render-panel", "--render-stage", "--render-scene"}) {
+        const ProgramRun r = runProgram({flag}, home.path());
+        EXPECT_EQ(r.exitCode, 1) << flag;
+        EXPECT_TRUE(r.err.contains(flag)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    // Priority: the panel render wins over the stage render in either order.
+    EXPECT_TRUE(runProgram({"--render-stage", "--render-panel"}, home.path()).err.contains("--render-panel"));
+    EXPECT_FALSE(QDir(QDir(home.path()).filePath("config/velantrix")).exists());
+}
