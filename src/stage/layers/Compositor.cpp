@@ -1,0 +1,337 @@
+#include "Compositor.h"
+
+#include "LayerPainting.h"
+#include "ShapeLayer.h"
+#include "platform/Clock.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vx {
+
+struct Compositor::Context {
+    double now = 0;
+    double rootOrientation = -1; // sign of the root's mapping (the picture's y points down)
+    QRectF viewport;             // the picture's rectangle in pixels
+};
+
+namespace {
+
+template <class T> const T& val(const LayerValues& v, LayerProperty p) { return std::get<T>(v[std::size_t(p)]); }
+
+QMatrix4x4 translation(double x, double y, double z = 0) {
+    QMatrix4x4 m;
+    m.translate(float(x), float(y), float(z));
+    return m;
+}
+
+QPointF anchorOffset(const QRectF& b, QPointF anchor) {
+    return QPointF(b.x() + anchor.x() * b.width(), b.y() + anchor.y() * b.height());
+}
+
+// Sign of the mapped orientation around the layer's centre; 0 when the centre is behind the eye.
+double orientation(const QTransform& t, const QPointF& c) {
+    auto w = [&](QPointF p) { return t.m13() * p.x() + t.m23() * p.y() + t.m33(); };
+    if (w(c) <= 1e-6) return 0;
+    const QPointF a = t.map(c), b = t.map(c + QPointF(1, 0)), d = t.map(c + QPointF(0, 1));
+    const double cross = (b.x() - a.x()) * (d.y() - a.y()) - (b.y() - a.y()) * (d.x() - a.x());
+    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+}
+
+double affineScale(const QTransform& t) {
+    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
+QPainterPath boundsPath(const QRectF& b, double radius) {
+    QPainterPath path;
+    if (radius > 0) path.addRoundedRect(b, radius, radius);
+    else path.addRect(b);
+    return path;
+}
+
+bool anyRunning(const Layer& l);
+
+} // namespace
+
+Compositor::Compositor(Layer::Ptr root) : root_(std::move(root)) {}
+
+void Compositor::setOutputSize(QSize pixels) { size_ = pixels; }
+
+QSize Compositor::outputSize() const {
+    if (!size_.isEmpty()) return size_;
+    const QSizeF b = root_->bounds().size();
+    return QSize(std::max(1, int(std::ceil(b.width()))), std::max(1, int(std::ceil(b.height()))));
+}
+
+bool Compositor::needsFrame() const {
+    if (latest_.isNull() || latest_.size() != outputSize()) return true;
+    if (root_->treeVersion() != lastVersion_) return true;
+    const auto clk = root_->clock();
+    return clk && root_->animatesBetween(lastTime_, clk->now());
+}
+
+QImage Compositor::frame() {
+    if (needsFrame()) compose();
+    return latest_;
+}
+
+QImage Compositor::compose() {
+    const auto clk = root_->clock();
+    Context ctx;
+    ctx.now = clk ? clk->now() : 0;
+    const QSize size = outputSize();
+    QImage img;
+    if (!latest_.isNull() && latest_.size() == size && latest_.isDetached()) {
+        img = std::move(latest_);
+        img.fill(Qt::transparent);
+    } else {
+        img = newLayerImage(size);
+    }
+    latest_ = QImage();
+    ctx.viewport = QRectF(QPointF(0, 0), QSizeF(size));
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF f = root_->frame();
+        if (f.width() > 0 && f.height() > 0) {
+            const double sx = size.width() / f.width();
+            const double sy = size.height() / f.height();
+            // The root's superlayer space: y up, the root's frame filling the picture.
+            const QTransform parentDevice(sx, 0, 0, -sy, -f.x() * sx, f.bottom() * sy);
+            drawLayer(p, *root_, parentDevice, QMatrix4x4(), 1.0, ctx);
+        }
+    }
+    latest_ = img;
+    lastVersion_ = root_->treeVersion();
+    lastTime_ = ctx.now;
+    ++composed_;
+    return latest_;
+}
+
+void Compositor::drawLayer(QPainter& p, const Layer& layer, const QTransform& parentDevice, const QMatrix4x4& parentSub,
+                           double opacity, Context& ctx) const {
+    if (layer.hidden_) return;
+    const LayerValues v = layer.presentedValues(ctx.now);
+    const double op = std::clamp(val<double>(v, LayerProperty::opacity), 0.0, 1.0) * opacity;
+    if (op <= 1.0 / 512) return;
+    const QRectF b = val<QRectF>(v, LayerProperty::bounds);
+    const QPointF pos = val<QPointF>(v, LayerProperty::position);
+    const QPointF a = anchorOffset(b, layer.anchor_);
+    const QMatrix4x4 m = parentSub * translation(pos.x(), pos.y(), val<double>(v, LayerProperty::zPosition)) *
+                         val<QMatrix4x4>(v, LayerProperty::transform) * translation(-a.x(), -a.y());
+    const QTransform device = m.toTransform() * parentDevice;
+    const double facing = orientation(device, b.center());
+    if (facing == 0) return;
+    if (!layer.doubleSided_ && facing != ctx.rootOrientation) return;
+
+    const bool perspective = !device.isAffine();
+    const bool group = layer.groupOpacity_ && op < 0.999 && !layer.sublayers_.empty();
+    const bool blur = layer.blurFilter_ && val<double>(v, LayerProperty::blurRadius) > 0.05;
+    const bool shadow = val<double>(v, LayerProperty::shadowOpacity) > 0 &&
+                        val<QColor>(v, LayerProperty::shadowColor).alpha() > 0;
+    const bool imageMask = layer.mask_ && !dynamic_cast<const ShapeLayer*>(layer.mask_.get());
+    if (perspective || group || blur || shadow || imageMask) {
+        drawOffscreen(p, layer, v, device, parentDevice, op, ctx);
+        return;
+    }
+    p.save();
+    p.setTransform(device);
+    p.setOpacity(op);
+    clipToShapeMask(p, layer, device, ctx);
+    paintBody(p, layer, v, device, op, ctx);
+    p.restore();
+}
+
+void Compositor::clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device, Context& ctx) const {
+    const auto* mask = dynamic_cast<const ShapeLayer*>(layer.mask_.get());
+    if (!mask) return;
+    const LayerValues mv = mask->presentedValues(ctx.now);
+    const QRectF mb = val<QRectF>(mv, LayerProperty::bounds);
+    const QPointF ma = anchorOffset(mb, mask->anchor_);
+    const QPointF mp = val<QPointF>(mv, LayerProperty::position);
+    const QMatrix4x4 mm = translation(mp.x(), mp.y()) * val<QMatrix4x4>(mv, LayerProperty::transform) *
+                          translation(-ma.x(), -ma.y());
+    p.setTransform(mm.toTransform() * device);
+    p.setClipPath(mask->presentedPath(mv), Qt::IntersectClip);
+    p.setTransform(device);
+}
+
+void Compositor::paintBody(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
+                           double opacity, Context& ctx) const {
+    const QRectF b = val<QRectF>(v, LayerProperty::bounds);
+    const double radius = std::min(val<double>(v, LayerProperty::cornerRadius), std::min(b.width(), b.height()) / 2);
+    const QColor bg = val<QColor>(v, LayerProperty::backgroundColor);
+    if (bg.alpha() > 0 && !b.isEmpty()) {
+        p.setRenderHint(QPainter::Antialiasing, radius > 0);
+        p.fillPath(boundsPath(b, radius), bg);
+    }
+    if (layer.masksToBounds_) {
+        p.setRenderHint(QPainter::Antialiasing, radius > 0);
+        if (radius > 0) p.setClipPath(boundsPath(b, radius), Qt::IntersectClip);
+        else p.setClipRect(b, Qt::IntersectClip);
+    }
+    if (!layer.contents_.isNull() && !b.isEmpty()) {
+        QRectF target = b;
+        const QSizeF is = layer.contents_.size();
+        switch (layer.gravity_) {
+        case ContentsGravity::resize: break;
+        case ContentsGravity::resizeAspect: target = aspectFitRect(is, b, false); break;
+        case ContentsGravity::resizeAspectFill: target = aspectFitRect(is, b, true); break;
+        case ContentsGravity::center:
+            target = QRectF(b.center().x() - is.width() / 2, b.center().y() - is.height() / 2, is.width(), is.height());
+            break;
+        }
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, !device.isAffine() || device.isRotating());
+        flipInto(p, target);
+        p.drawImage(target, layer.contents_);
+        p.restore();
+    }
+    if (layer.hasOwnContent()) {
+        p.save();
+        layer.drawContent(p, v);
+        p.restore();
+    }
+    if (!layer.sublayers_.empty()) {
+        const QMatrix4x4& subT = val<QMatrix4x4>(v, LayerProperty::sublayerTransform);
+        QMatrix4x4 sub;
+        if (!subT.isIdentity()) {
+            const QPointF a = anchorOffset(b, layer.anchor_);
+            sub = translation(a.x(), a.y()) * subT * translation(-a.x(), -a.y());
+        }
+        std::vector<const Layer*> order;
+        order.reserve(layer.sublayers_.size());
+        for (const auto& s : layer.sublayers_) order.push_back(s.get());
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Layer* x, const Layer* y) { return x->zPosition() < y->zPosition(); });
+        for (const Layer* s : order) drawLayer(p, *s, device, sub, opacity, ctx);
+    }
+    const double bw = val<double>(v, LayerProperty::borderWidth);
+    const QColor bc = val<QColor>(v, LayerProperty::borderColor);
+    if (bw > 0 && bc.alpha() > 0 && !b.isEmpty()) {
+        p.setTransform(device);
+        p.setOpacity(opacity);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF inner = b.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        p.setPen(QPen(bc, bw));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(boundsPath(inner, std::max(0.0, radius - bw / 2)));
+    }
+}
+
+namespace {
+
+bool anyRunning(const Layer& l) {
+    if (!l.animationKeys().empty()) return true;
+    if (l.mask() && anyRunning(*l.mask())) return true;
+    for (const auto& s : l.sublayers())
+        if (anyRunning(*s)) return true;
+    return false;
+}
+
+// The part of the layer's own coordinates that its picture can cover.
+QRectF paintedRegion(const Layer& layer, const LayerValues& v, bool masksToBounds) {
+    const QRectF b = val<QRectF>(v, LayerProperty::bounds);
+    QRectF r;
+    const bool drawsBounds = val<QColor>(v, LayerProperty::backgroundColor).alpha() > 0 || !layer.contents().isNull() ||
+                             val<double>(v, LayerProperty::borderWidth) > 0 || dynamic_cast<const ShapeLayer*>(&layer) == nullptr;
+    if (drawsBounds) r = b;
+    if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        const double lw = val<double>(v, LayerProperty::lineWidth);
+        r = r.united(shape->presentedPath(v).boundingRect().adjusted(-lw, -lw, lw, lw));
+    }
+    if (!masksToBounds)
+        for (const auto& s : layer.sublayers()) {
+            if (s->isHidden()) continue;
+            r = r.united(s->frame());
+        }
+    return masksToBounds ? r.intersected(b) : r;
+}
+
+} // namespace
+
+void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
+                               const QTransform& parentDevice, double opacity, Context& ctx) const {
+    const bool perspective = !device.isAffine();
+    // Perspective pictures are drawn from a half-size copy: the transform resamples it anyway.
+    const double scale = std::max(0.05, (perspective ? affineScale(parentDevice) * 0.5 : affineScale(device)));
+    const double shadowOpacity = val<double>(v, LayerProperty::shadowOpacity);
+    const bool shadow = shadowOpacity > 0 && val<QColor>(v, LayerProperty::shadowColor).alpha() > 0;
+    QRectF region = paintedRegion(layer, v, layer.masksToBounds_);
+    if (layer.blurFilter_ && !layer.masksToBounds_) {
+        const double spread = 2 * val<double>(v, LayerProperty::blurRadius);
+        region.adjust(-spread, -spread, spread, spread);
+    }
+    if (!perspective) {
+        // Only what can reach the picture (with room for a shadow's spread).
+        const double spread = shadow ? val<double>(v, LayerProperty::shadowRadius) * 3 : 0;
+        const QRectF visible = device.inverted().mapRect(ctx.viewport).adjusted(-spread, -spread, spread, spread);
+        region = region.intersected(visible);
+    }
+    if (region.isEmpty()) return;
+    const QSize pixels(std::max(1, int(std::ceil(region.width() * scale))), std::max(1, int(std::ceil(region.height() * scale))));
+    if (pixels.width() > 16384 || pixels.height() > 16384) return;
+    const QTransform localToImage(scale, 0, 0, -scale, -region.left() * scale, region.bottom() * scale);
+
+    auto& cache = layer.cache_;
+    const bool cacheable = !anyRunning(layer) || [&] {
+        for (const auto& s : layer.sublayers_)
+            if (anyRunning(*s)) return false;
+        return !(layer.mask_ && anyRunning(*layer.mask_));
+    }();
+    if (!cacheable || cache.version != layer.rasterVersion_ || cache.scale != scale || cache.region != region ||
+        cache.image.isNull()) {
+        QImage img = newLayerImage(pixels);
+        {
+            QPainter q(&img);
+            q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            q.setTransform(localToImage);
+            clipToShapeMask(q, layer, localToImage, ctx);
+            paintBody(q, layer, v, localToImage, 1.0, ctx);
+            if (layer.mask_ && !dynamic_cast<const ShapeLayer*>(layer.mask_.get())) {
+                QImage maskImage = newLayerImage(pixels);
+                {
+                    QPainter mq(&maskImage);
+                    mq.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    drawLayer(mq, *layer.mask_, localToImage, QMatrix4x4(), 1.0, ctx);
+                }
+                q.resetTransform();
+                q.setClipping(false);
+                q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                q.drawImage(0, 0, maskImage);
+            }
+        }
+        cache.image = img;
+        cache.version = layer.rasterVersion_;
+        cache.scale = scale;
+        cache.region = region;
+    }
+    QImage picture = cache.image;
+    if (layer.blurFilter_) picture = blurImage(picture, val<double>(v, LayerProperty::blurRadius) * scale);
+
+    const QTransform imageToDevice = localToImage.inverted() * device;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setRenderHint(QPainter::Antialiasing, perspective || device.isRotating());
+    if (shadow) {
+        QImage tinted = newLayerImage(picture.size());
+        {
+            QPainter tq(&tinted);
+            tq.drawImage(0, 0, picture);
+            tq.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tq.fillRect(tinted.rect(), val<QColor>(v, LayerProperty::shadowColor));
+        }
+        tinted = blurImage(tinted, val<double>(v, LayerProperty::shadowRadius) * scale / 2);
+        const QPointF off = val<QPointF>(v, LayerProperty::shadowOffset);
+        p.setTransform(localToImage.inverted() * QTransform::fromTranslate(off.x(), off.y()) * device);
+        p.setOpacity(opacity * std::clamp(shadowOpacity, 0.0, 1.0));
+        p.drawImage(0, 0, tinted);
+    }
+    p.setTransform(imageToDevice);
+    p.setOpacity(opacity);
+    p.drawImage(0, 0, picture);
+    p.restore();
+}
+
+} // namespace vx

@@ -1,0 +1,47 @@
+#pragma once
+#include "Layer.h"
+
+#include <QImage>
+#include <QSize>
+
+namespace vx {
+
+// Draws a layer tree into one picture on the main thread. A picture handed out is never written
+// again: the next one reuses its memory only when nobody else holds it.
+class Compositor {
+public:
+    explicit Compositor(Layer::Ptr root);
+
+    // The picture's size in pixels; the root's bounds are scaled to fill it. Empty: the root's
+    // bounds at one pixel per point.
+    void setOutputSize(QSize pixels);
+    QSize outputSize() const;
+
+    // Whether the tree changed or an animation moved since the last picture.
+    bool needsFrame() const;
+    // A new picture when needed, else the last one.
+    QImage frame();
+    // A new picture now.
+    QImage compose();
+    const QImage& latest() const { return latest_; }
+    int composedCount() const { return composed_; }
+
+private:
+    struct Context;
+    void drawLayer(QPainter& p, const Layer& layer, const QTransform& parentDevice, const QMatrix4x4& parentSub,
+                   double opacity, Context& ctx) const;
+    void paintBody(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
+                   double opacity, Context& ctx) const;
+    void drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
+                       const QTransform& parentDevice, double opacity, Context& ctx) const;
+    void clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device, Context& ctx) const;
+
+    Layer::Ptr root_;
+    QSize size_;
+    QImage latest_;
+    std::uint64_t lastVersion_ = 0;
+    double lastTime_ = 0;
+    int composed_ = 0;
+};
+
+} // namespace vx

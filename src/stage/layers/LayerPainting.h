@@ -1,0 +1,23 @@
+#pragma once
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+
+namespace vx {
+
+// A new transparent picture for layer drawing: premultiplied ARGB at 72 dots per inch, so that
+// font points equal layer points.
+QImage newLayerImage(QSize pixels);
+// The device text is measured on (the same resolution as newLayerImage).
+const QImage& layerReferenceDevice();
+// Mirrors the painter vertically within `rect`, so that pictures and text drawn into `rect`
+// come out upright in a y-up layer.
+void flipInto(QPainter& painter, const QRectF& rect);
+// An approximate Gaussian blur with standard deviation `radius` pixels, made on a reduced copy
+// for large radii; the result has the input's size.
+QImage blurImage(const QImage& image, double radius);
+// The rectangle a picture of `imageSize` takes in `bounds` for a contents gravity.
+QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill);
+
+} // namespace vx

@@ -1,0 +1,198 @@
+#include "stage/layers/Compositor.h"
+#include "stage/layers/ShapeLayer.h"
+#include "stage/layers/TextLayer.h"
+#include "stage/layers/Transaction.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+// A 200 x 100 point tree composed at one pixel per point, black root.
+struct Scene {
+    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+    Layer::Ptr root = Layer::make();
+    Compositor compositor{root};
+    Scene() {
+        root->setClock(clock);
+        root->setFrame(QRectF(0, 0, 200, 100));
+        root->setBackgroundColor(Qt::black);
+        root->setMasksToBounds(true);
+    }
+    Layer::Ptr add(QRectF frame, QColor colour) {
+        auto l = Layer::make();
+        l->setFrame(frame);
+        l->setBackgroundColor(colour);
+        root->addSublayer(l);
+        return l;
+    }
+    // The pixel at layer point (x, y), y up.
+    QColor at(double x, double y) {
+        const QImage img = compositor.frame();
+        return img.pixelColor(int(x), int(img.height() - 1 - y));
+    }
+};
+
+bool near(QColor a, QColor b, int tolerance = 8) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QImage quadrants() { // red top-left, green top-right, blue bottom-left, white bottom-right
+    QImage img(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixelColor(x, y, y < 10 ? (x < 20 ? Qt::red : Qt::green) : (x < 20 ? Qt::blue : Qt::white));
+    return img;
+}
+
+TEST(Compositor, OriginIsBottomLeftAndPicturesStayUpright) {
+    Scene s;
+    s.add(QRectF(0, 0, 20, 10), Qt::red);
+    auto pic = Layer::make();
+    pic->setFrame(QRectF(100, 0, 100, 100));
+    pic->setContents(quadrants());
+    pic->setContentsGravity(ContentsGravity::resizeAspect); // 100 x 50, centred vertically
+    s.root->addSublayer(pic);
+    EXPECT_TRUE(near(s.at(5, 5), Qt::red));
+    EXPECT_TRUE(near(s.at(5, 95), Qt::black));
+    EXPECT_TRUE(near(s.at(120, 70), Qt::red));   // top-left of the picture
+    EXPECT_TRUE(near(s.at(180, 30), Qt::white)); // bottom-right
+    EXPECT_TRUE(near(s.at(150, 90), Qt::black)); // above the fitted picture
+    pic->setContentsGravity(ContentsGravity::resizeAspectFill);
+    EXPECT_TRUE(near(s.at(110, 95), Qt::red));
+}
+
+TEST(Compositor, ComposesOnlyWhenSomethingChangedAndNeverRewritesAHandedOutPicture) {
+    Scene s;
+    auto box = s.add(QRectF(0, 0, 50, 50), Qt::red);
+    const QImage first = s.compositor.frame();
+    EXPECT_FALSE(s.compositor.needsFrame());
+    s.compositor.frame();
+    EXPECT_EQ(s.compositor.composedCount(), 1);
+    box->setBackgroundColor(Qt::green);
+    EXPECT_TRUE(s.compositor.needsFrame());
+    const QImage second = s.compositor.frame();
+    EXPECT_TRUE(near(first.pixelColor(10, 90), Qt::red)); // the held picture is untouched
+    EXPECT_TRUE(near(second.pixelColor(10, 90), Qt::green));
+    box->addAnimation(Animation::basic("opacity", 1.0, 0.0, 1.0), "fade");
+    s.compositor.frame();
+    s.clock->advance(0.5);
+    EXPECT_TRUE(s.compositor.needsFrame());
+    s.compositor.frame();
+    s.clock->advance(0.6); // ended after the last picture: one more to show the end
+    EXPECT_TRUE(s.compositor.needsFrame());
+    s.compositor.frame();
+    s.clock->advance(1);
+    EXPECT_FALSE(s.compositor.needsFrame());
+}
+
+TEST(Compositor, ScalesTheTreeToTheOutputSize) {
+    Scene s;
+    s.add(QRectF(100, 50, 100, 50), Qt::green);
+    s.compositor.setOutputSize(QSize(400, 200));
+    const QImage img = s.compositor.frame();
+    ASSERT_EQ(img.size(), QSize(400, 200));
+    EXPECT_TRUE(near(img.pixelColor(390, 10), Qt::green));
+    EXPECT_TRUE(near(img.pixelColor(190, 110), Qt::black));
+}
+
+TEST(Compositor, EvenOddMaskOpensAHole) {
+    Scene s;
+    s.add(QRectF(0, 0, 200, 100), Qt::blue);
+    auto cover = s.add(QRectF(0, 0, 200, 100), Qt::red);
+    auto mask = ShapeLayer::make();
+    mask->setFrame(QRectF(0, 0, 200, 100));
+    mask->setFillRule(Qt::OddEvenFill);
+    QPainterPath path;
+    path.addRect(QRectF(-4, -4, 208, 108));
+    path.addEllipse(QPointF(100, 50), 30, 30);
+    mask->setPath(path);
+    cover->setMask(mask);
+    EXPECT_TRUE(near(s.at(100, 50), Qt::blue));
+    EXPECT_TRUE(near(s.at(10, 10), Qt::red));
+}
+
+TEST(Compositor, PerspectiveTurnKeepsTheCardInsideAndHidesItsBack) {
+    Scene s;
+    auto host = Layer::make();
+    host->setFrame(QRectF(0, 0, 200, 100));
+    s.root->addSublayer(host);
+    QMatrix4x4 perspective;
+    perspective(3, 2) = float(-1.0 / (1.7 * 200));
+    host->setSublayerTransform(perspective);
+    auto card = Layer::make();
+    card->setFrame(QRectF(0, 0, 200, 100));
+    card->setBackgroundColor(Qt::white);
+    card->setDoubleSided(false);
+    host->addSublayer(card);
+    QMatrix4x4 turn;
+    turn.rotate(60, 0, 1, 0);
+    card->setTransform(turn);
+    // cos 60 = 0.5: the card is about half as wide, centred, nearer edge a little taller.
+    EXPECT_TRUE(near(s.at(100, 50), Qt::white));
+    EXPECT_TRUE(near(s.at(20, 50), Qt::black));
+    EXPECT_TRUE(near(s.at(180, 50), Qt::black));
+    turn.rotate(60, 0, 1, 0); // 120 degrees: the back faces the viewer
+    card->setTransform(turn);
+    EXPECT_TRUE(near(s.at(100, 50), Qt::black));
+    card->setDoubleSided(true);
+    EXPECT_TRUE(near(s.at(100, 50), Qt::white));
+}
+
+TEST(Compositor, GroupOpacityFadesOverlappingSublayersAsOnePicture) {
+    Scene s;
+    auto group = s.add(QRectF(0, 0, 200, 100), Qt::white);
+    auto inner = Layer::make();
+    inner->setFrame(QRectF(0, 0, 200, 100));
+    inner->setBackgroundColor(Qt::white);
+    group->addSublayer(inner);
+    group->setOpacity(0.5);
+    const int separate = s.at(50, 50).red(); // 0.5 + 0.5 * 0.5 of white
+    group->setAllowsGroupOpacity(true);
+    const int together = s.at(50, 50).red();
+    EXPECT_NEAR(separate, 191, 3);
+    EXPECT_NEAR(together, 128, 3);
+}
+
+TEST(Compositor, BlurSoftensEdgesAndShadowsSpread) {
+    Scene s;
+    auto box = s.add(QRectF(50, 0, 150, 100), Qt::white);
+    EXPECT_TRUE(near(s.at(48, 50), Qt::black));
+    box->setBlurFilter(true);
+    box->setBlurRadius(6);
+    const int edge = s.at(48, 50).red();
+    EXPECT_GT(edge, 30);
+    EXPECT_LT(edge, 200);
+    box->setBlurFilter(false);
+    box->setShadowColor(Qt::red);
+    box->setShadowOpacity(1);
+    box->setShadowRadius(4);
+    box->setShadowOffset(QPointF(-10, 0));
+    EXPECT_GT(s.at(44, 50).red(), 60);
+}
+
+TEST(Compositor, TextIsDrawnUprightInItsBox) {
+    Scene s;
+    auto text = TextLayer::make();
+    text->setFrame(QRectF(0, 50, 200, 50));
+    text->setFont(TextLayer::systemFont(40, QFont::Bold));
+    text->setString("TT");
+    text->setForegroundColor(Qt::white);
+    s.root->addSublayer(text);
+    const QImage img = s.compositor.frame();
+    // The bar of each T is at the top of the box: more white in the box's top rows than its lower rows.
+    auto whiteIn = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 200; ++x) n += img.pixelColor(x, y).red() > 128;
+        return n;
+    };
+    EXPECT_GT(whiteIn(0, 50), 100);
+    EXPECT_EQ(whiteIn(50, 100), 0);
+    EXPECT_GT(TextLayer::lineWidth(text->font(), "TT"), 30);
+}
+
+} // namespace
+} // namespace vx
