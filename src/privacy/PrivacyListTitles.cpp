@@ -2,14 +2,16 @@
 
 #include "SitePattern.h"
 
+#include <array>
+
 namespace vx {
 
 namespace {
 
 // The browser's name that browsers append to the page title. The bracket holds a hyphen-minus,
 // an en dash and an em dash; Edge may write a zero-width space after "Microsoft".
-const QString kBrowserSuffix = QString::fromUtf8(
-    " [-–—] (Google Chrome|Microsoft\\x{200B}? ?Edge|Mozilla Firefox|Brave|Vivaldi|Opera|Chromium|Zen Browser)$");
+constexpr const char* kBrowserSuffix =
+    " [-–—] (Google Chrome|Microsoft\\x{200B}? ?Edge|Mozilla Firefox|Brave|Vivaldi|Opera|Chromium|Zen Browser)$";
 
 // One character stripped from the end of a title: white space, emoji, other symbols,
 // variation selector 16 and the zero-width space.
@@ -30,9 +32,7 @@ void stripTrailingClutter(QString& title) {
 }
 
 // Segment separators of a suggestion, in the order they are applied.
-const QStringList kSeparators = {QStringLiteral(" - "),     QStringLiteral(" | "),
-                                 QString::fromUtf8(" – "),  QString::fromUtf8(" — "),
-                                 QString::fromUtf8(" · "),  QString::fromUtf8(" • ")};
+constexpr std::array<const char*, 6> kSeparators = {" - ", " | ", " – ", " — ", " · ", " • "};
 
 // Spaces and tabs, not line breaks.
 bool isBlank(QChar c) {
@@ -50,7 +50,7 @@ QString trimmedBlanks(const QString& text) {
 } // namespace
 
 QString PrivacyList::cleanTitle(const QString& title) {
-    static const QRegularExpression suffix = SitePattern::compiled(kBrowserSuffix);
+    static const QRegularExpression suffix = SitePattern::compiled(QString::fromUtf8(kBrowserSuffix));
     QString cleaned = SitePattern::bounded(title);
     // Repeats until nothing changes, so an emoji after the browser's name or a name given twice
     // goes too.
@@ -95,7 +95,8 @@ GuardedSite PrivacyList::suggestedSite(const QString& title) {
     for (const GuardedSite& p : presets())
         if (siteMatches(p, cleaned)) return p;
     QString name = cleaned;
-    for (const QString& separator : kSeparators) {
+    for (const char* utf8 : kSeparators) {
+        const QString separator = QString::fromUtf8(utf8);
         const qsizetype at = name.lastIndexOf(separator);
         if (at >= 0) name = name.mid(at + separator.size());
     }
