@@ -13,7 +13,8 @@ std::optional<GuardedSite> GuardedSite::fromJson(const QJsonValue& value) {
     const QJsonValue name = o.value(QLatin1String("name"));
     const QJsonValue pattern = o.value(QLatin1String("pattern"));
     const QJsonValue symbol = o.value(QLatin1String("symbol"));
-    if (!value.isObject() || !name.isString() || !pattern.isString() || !symbol.isString()) return std::nullopt;
+    if (!value.isObject() || !name.isString() || !pattern.isString() || !symbol.isString())
+        return std::nullopt;
     return GuardedSite{name.toString(), pattern.toString(), symbol.toString()};
 }
 

@@ -50,7 +50,8 @@ template <typename T> StoredList<T> readStoredList(const Defaults& defaults, con
 
 template <typename T> QByteArray encodeList(const QList<T>& list) {
     QJsonArray array;
-    for (const T& entry : list) array.append(entry.toJson());
+    for (const T& entry : list)
+        array.append(entry.toJson());
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
@@ -115,7 +116,8 @@ void PrivacyList::loadSites() {
     const bool allText = std::all_of(names->begin(), names->end(),
                                      [](const QVariant& v) { return v.typeId() == QMetaType::QString; });
     if (!allText) return;
-    for (const QVariant& name : *names) addSite(name.toString());
+    for (const QVariant& name : *names)
+        addSite(name.toString());
 }
 
 void PrivacyList::keepAside(const QString& storeKey, const QVariantList& unreadable) {
@@ -132,19 +134,22 @@ void PrivacyList::keepAside(const QString& storeKey, const QVariantList& unreada
         if (!kept.contains(item)) kept.append(item);
     if (wasArray && kept.size() == before) return; // kept at an earlier launch
     defaults_->set(asideKey, kept);
-    logLine(QStringLiteral("Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
-                .arg(storeKey, asideKey));
+    logLine(
+        QStringLiteral("Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
+            .arg(storeKey, asideKey));
 }
 
 QSet<QString> PrivacyList::guardedBundleIDs() const {
     QSet<QString> ids;
-    for (const GuardedApp& app : apps_) ids.insert(app.bundleID);
+    for (const GuardedApp& app : apps_)
+        ids.insert(app.bundleID);
     return ids;
 }
 
 bool PrivacyList::isGuarded(const std::optional<QString>& bundleID) const {
     if (!bundleID) return false;
-    return std::any_of(apps_.begin(), apps_.end(), [&](const GuardedApp& a) { return a.bundleID == *bundleID; });
+    return std::any_of(apps_.begin(), apps_.end(),
+                       [&](const GuardedApp& a) { return a.bundleID == *bundleID; });
 }
 
 bool PrivacyList::hasSite(const QString& name) const {
@@ -203,7 +208,8 @@ void PrivacyList::saveSites() {
 
 void PrivacyList::apply(const QList<GuardedApp>& apps, const QStringList& siteNames) {
     QList<GuardedSite> sites;
-    for (const QString& name : siteNames) sites.append(preset(name).value_or(wordsSite(name)));
+    for (const QString& name : siteNames)
+        sites.append(preset(name).value_or(wordsSite(name)));
     edit([&] {
         apps_ = apps;
         sites_ = sites;

@@ -29,7 +29,8 @@ QString desktopFileId(const QString& path) {
 
 std::optional<std::pair<QString, QString>> PrivacyList::appFromDesktopFile(const QString& path) {
     QFile file(path);
-    if (!path.endsWith(QLatin1String(".desktop")) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes)
+    if (!path.endsWith(QLatin1String(".desktop")) || !file.open(QIODevice::ReadOnly) ||
+        file.size() > kMaxEntryBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(file.read(kMaxEntryBytes)).split(QLatin1Char('\n'));
     bool inEntry = false;

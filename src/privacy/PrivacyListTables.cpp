@@ -20,7 +20,8 @@ QList<PresetGroup> makePresetGroups() {
     const std::initializer_list<PresetGroupRows> table = {
         {"Mail",
          {
-             {"Gmail", "envelope.fill", R"(- Gmail$|- Gmail - |^Gmail$|^Gmail - |- [^ @]+@[^ @]+ - .*\bMail$)"},
+             {"Gmail", "envelope.fill",
+              R"(- Gmail$|- Gmail - |^Gmail$|^Gmail - |- [^ @]+@[^ @]+ - .*\bMail$)"},
              {"Outlook", "envelope.fill", R"(\bOutlook$|- Outlook\b|Outlook \(PWA\))"},
              {"iCloud Mail", "envelope.fill", R"(iCloud Mail)"},
              {"Proton Mail", "envelope.fill", R"(Proton Mail)"},
@@ -62,8 +63,8 @@ QList<PresetGroup> makePresetGroups() {
     for (const auto& g : table) {
         PresetGroup group{QString::fromUtf8(g.group), {}};
         for (const auto& row : g.rows)
-            group.sites.append(
-                GuardedSite{QString::fromUtf8(row.name), QString::fromUtf8(row.pattern), QString::fromUtf8(row.symbol)});
+            group.sites.append(GuardedSite{QString::fromUtf8(row.name), QString::fromUtf8(row.pattern),
+                                           QString::fromUtf8(row.symbol)});
         groups.append(group);
     }
     return groups;
@@ -78,10 +79,11 @@ const std::initializer_list<std::initializer_list<const char*>> kBrowsers = {
     {"com.google.Chrome", "google-chrome", "google-chrome-stable"},
     {"com.google.Chrome.canary", "google-chrome-canary", "google-chrome-unstable", "com.google.ChromeDev"},
     {"com.google.Chrome.beta", "google-chrome-beta"},
-    {"com.microsoft.edgemac", "microsoft-edge", "microsoft-edge-stable", "microsoft-edge-beta", "microsoft-edge-dev",
-     "com.microsoft.Edge"},
+    {"com.microsoft.edgemac", "microsoft-edge", "microsoft-edge-stable", "microsoft-edge-beta",
+     "microsoft-edge-dev", "com.microsoft.Edge"},
     {"org.mozilla.firefox", "firefox", "firefox-esr", "firefox_firefox"},
-    {"org.mozilla.firefoxdeveloperedition", "firefox-developer-edition", "firefox-devedition", "firefox-aurora"},
+    {"org.mozilla.firefoxdeveloperedition", "firefox-developer-edition", "firefox-devedition",
+     "firefox-aurora"},
     {"com.brave.Browser", "brave-browser", "brave-browser-stable", "brave"},
     {"company.thebrowser.Browser"},
     {"com.vivaldi.Vivaldi", "vivaldi-stable", "vivaldi"},
@@ -101,7 +103,8 @@ const QList<PresetGroup>& PrivacyList::presetGroups() {
 const QList<GuardedSite>& PrivacyList::presets() {
     static const QList<GuardedSite> flat = [] {
         QList<GuardedSite> all;
-        for (const PresetGroup& g : presetGroups()) all += g.sites;
+        for (const PresetGroup& g : presetGroups())
+            all += g.sites;
         return all;
     }();
     return flat;
@@ -111,7 +114,8 @@ const QSet<QString>& PrivacyList::browserBundleIDs() {
     static const QSet<QString> ids = [] {
         QSet<QString> all;
         for (const auto& browser : kBrowsers)
-            for (const char* id : browser) all.insert(QString::fromLatin1(id));
+            for (const char* id : browser)
+                all.insert(QString::fromLatin1(id));
         return all;
     }();
     return ids;
@@ -120,7 +124,8 @@ const QSet<QString>& PrivacyList::browserBundleIDs() {
 bool PrivacyList::isBrowser(const QString& appId) {
     static const QSet<QString> folded = [] {
         QSet<QString> all;
-        for (const QString& id : browserBundleIDs()) all.insert(id.toCaseFolded());
+        for (const QString& id : browserBundleIDs())
+            all.insert(id.toCaseFolded());
         return all;
     }();
     return !appId.isEmpty() && folded.contains(appId.toCaseFolded());

@@ -10,8 +10,8 @@ namespace {
 
 // The browser's name that browsers append to the page title. The bracket holds a hyphen-minus,
 // an en dash and an em dash; Edge may write a zero-width space after "Microsoft".
-constexpr const char* kBrowserSuffix =
-    " [-–—] (Google Chrome|Microsoft\\x{200B}? ?Edge|Mozilla Firefox|Brave|Vivaldi|Opera|Chromium|Zen Browser)$";
+constexpr const char* kBrowserSuffix = " [-–—] (Google Chrome|Microsoft\\x{200B}? ?Edge|Mozilla "
+                                       "Firefox|Brave|Vivaldi|Opera|Chromium|Zen Browser)$";
 
 // One character stripped from the end of a title: white space, emoji, other symbols,
 // variation selector 16 and the zero-width space.
@@ -42,8 +42,10 @@ bool isBlank(QChar c) {
 QString trimmedBlanks(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start))) ++start;
-    while (end > start && isBlank(text.at(end - 1))) --end;
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -67,7 +69,8 @@ bool PrivacyList::siteMatches(const GuardedSite& site, const QString& cleanedTit
     return SitePattern::matches(site.pattern, cleanedTitle);
 }
 
-std::optional<GuardedSite> PrivacyList::privateSite(const QString& title, const std::optional<QString>& bundleID,
+std::optional<GuardedSite> PrivacyList::privateSite(const QString& title,
+                                                    const std::optional<QString>& bundleID,
                                                     const QSet<QString>& mutedNames) const {
     if (!bundleID || !isBrowser(*bundleID) || title.isEmpty()) return std::nullopt;
     const QString cleaned = cleanTitle(title);
@@ -101,9 +104,9 @@ GuardedSite PrivacyList::suggestedSite(const QString& title) {
         if (at >= 0) name = name.mid(at + separator.size());
     }
     name = trimmedBlanks(name);
-    return GuardedSite{name,
-                       QString::fromUtf8("(^|[\\s|\\-–—·•])") + SitePattern::escaped(name) + QStringLiteral("$"),
-                       QStringLiteral("globe")};
+    return GuardedSite{
+        name, QString::fromUtf8("(^|[\\s|\\-–—·•])") + SitePattern::escaped(name) + QStringLiteral("$"),
+        QStringLiteral("globe")};
 }
 
 } // namespace vx

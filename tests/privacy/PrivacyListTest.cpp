@@ -25,7 +25,8 @@ protected:
 
     template <typename T> static QStringList names(const QList<T>& list) {
         QStringList out;
-        for (const auto& e : list) out << e.name;
+        for (const auto& e : list)
+            out << e.name;
         return out;
     }
 };
@@ -119,12 +120,18 @@ TEST_F(PrivacyListTest, MigratesTheOlderSiteList) {
     const std::vector<Case> cases = {
         {"unreadable current list", QByteArray("not json"), slackAndAcme, {"Acme Portal", "Slack"}, false},
         {"no current list", std::nullopt, slackAndAcme, {"Acme Portal", "Slack"}, false},
-        {"current list wins", QByteArray(R"([{"name":"Zoom","pattern":"z","symbol":"s"}])"), slackAndAcme,
-         {"Zoom"}, true},
+        {"current list wins",
+         QByteArray(R"([{"name":"Zoom","pattern":"z","symbol":"s"}])"),
+         slackAndAcme,
+         {"Zoom"},
+         true},
         {"empty older list", std::nullopt, QVariantList{}, {}, true},
         {"every name refused", std::nullopt, QVariantList{QString()}, {}, true},
         {"not all texts", std::nullopt, QVariantList{QStringLiteral("Slack"), qint64(3)}, {}, true},
-        {"duplicates once", std::nullopt, QVariantList{QStringLiteral("slack"), QStringLiteral("SLACK")}, {"Slack"},
+        {"duplicates once",
+         std::nullopt,
+         QVariantList{QStringLiteral("slack"), QStringLiteral("SLACK")},
+         {"Slack"},
          false},
     };
     for (const Case& c : cases) {
@@ -192,7 +199,8 @@ TEST_F(PrivacyListTest, AddSiteMakesWordsSitesAndRefusesEmptyNames) {
     list->addSite(QStringLiteral("1+1 (notes)"));
     list->addSite(QString());
     ASSERT_EQ(list->sites().size(), 1);
-    EXPECT_EQ(list->sites()[0].pattern, QStringLiteral("(^|[^\\p{L}\\p{N}])1\\+1 \\(notes\\)($|[^\\p{L}\\p{N}])"));
+    EXPECT_EQ(list->sites()[0].pattern,
+              QStringLiteral("(^|[^\\p{L}\\p{N}])1\\+1 \\(notes\\)($|[^\\p{L}\\p{N}])"));
     EXPECT_EQ(list->sites()[0].symbol, QStringLiteral("globe"));
 }
 
@@ -220,8 +228,9 @@ TEST_F(PrivacyListTest, AnnouncesBeforeAndAfterEachChange) {
     auto list = make();
     QList<qsizetype> seenBefore, seenQueued, seenAfter;
     QObject::connect(list.get(), &PrivacyList::willChange, [&] { seenBefore << list->apps().size(); });
-    QObject::connect(list.get(), &PrivacyList::willChange, list.get(), [&] { seenQueued << list->apps().size(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        list.get(), &PrivacyList::willChange, list.get(), [&] { seenQueued << list->apps().size(); },
+        Qt::QueuedConnection);
     QObject::connect(list.get(), &PrivacyList::changed, [&] { seenAfter << list->apps().size(); });
     list->addApp(QStringLiteral("x"), QStringLiteral("X"));
     list->addApp(QStringLiteral("x"), QStringLiteral("X")); // ignored: no announcement
@@ -247,9 +256,11 @@ TEST(PrivacyListPicker, ReadsApplicationDesktopEntries) {
         std::optional<std::pair<QString, QString>> expected;
     };
     const std::vector<Case> cases = {
-        {write("org.gnome.Notes.desktop", "[Desktop Entry]\nType=Application\nName=Notes\nName[de]=Notizen\n"),
+        {write("org.gnome.Notes.desktop",
+               "[Desktop Entry]\nType=Application\nName=Notes\nName[de]=Notizen\n"),
          std::make_pair(QStringLiteral("org.gnome.Notes"), QStringLiteral("Notes"))},
-        {write("kde/kwrite.desktop", "[Desktop Entry]\nName = KWrite\nType=Application\n[Desktop Action new]\nName=New\n"),
+        {write("kde/kwrite.desktop",
+               "[Desktop Entry]\nName = KWrite\nType=Application\n[Desktop Action new]\nName=New\n"),
          std::make_pair(QStringLiteral("kde-kwrite"), QStringLiteral("KWrite"))},
         {write("nameless.desktop", "[Desktop Entry]\nType=Application\n"),
          std::make_pair(QStringLiteral("nameless"), QStringLiteral("nameless"))},
@@ -258,7 +269,8 @@ TEST(PrivacyListPicker, ReadsApplicationDesktopEntries) {
         {write("notes.txt", "[Desktop Entry]\nType=Application\nName=Notes\n"), std::nullopt},
         {apps + QStringLiteral("/missing.desktop"), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(PrivacyList::appFromDesktopFile(c.path), c.expected) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(PrivacyList::appFromDesktopFile(c.path), c.expected) << c.path.toStdString();
 }
 
 } // namespace

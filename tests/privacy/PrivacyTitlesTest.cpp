@@ -8,7 +8,9 @@
 namespace vx {
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 TEST(PrivacyTitles, CleanTitleStripsEndClutterAndBrowserNames) {
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -22,7 +24,7 @@ TEST(PrivacyTitles, CleanTitleStripsEndClutterAndBrowserNames) {
         {"Page - Brave - Brave", "Page"},
         {"Page - chromium \u200B", "Page"},
         {"Docs - Vivaldi\u3000\u00A0", "Docs"},
-        {"Zen Browser", "Zen Browser"},     // the name alone is a page title
+        {"Zen Browser", "Zen Browser"},       // the name alone is a page title
         {"Notes - Safari", "Notes - Safari"}, // not a suffix this list knows
         {"🎉🎉", ""},
         {"", ""},
@@ -64,14 +66,17 @@ TEST_F(PresetMatching, PresetsRecogniseTheirPages) {
         {"Sign in - Google Accounts", "Google sign-in"},
         {"1password vault", "1Password"},
     };
-    for (const auto& [title, name] : cases) EXPECT_EQ(matched(title), u(name)) << title;
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(matched(title), u(name)) << title;
 }
 
 TEST_F(PresetMatching, MutedSitesAreSkipped) {
-    list.setSites({*PrivacyList::preset(QStringLiteral("Gmail")), PrivacyList::wordsSite(QStringLiteral("Inbox"))});
+    list.setSites(
+        {*PrivacyList::preset(QStringLiteral("Gmail")), PrivacyList::wordsSite(QStringLiteral("Inbox"))});
     EXPECT_EQ(matched("Inbox - Gmail"), QStringLiteral("Gmail"));
     EXPECT_EQ(matched("Inbox - Gmail", {QStringLiteral("Gmail")}), QStringLiteral("Inbox"));
-    EXPECT_EQ(matched("Inbox - Gmail", {QStringLiteral("Gmail"), QStringLiteral("Inbox")}), QStringLiteral("none"));
+    EXPECT_EQ(matched("Inbox - Gmail", {QStringLiteral("Gmail"), QStringLiteral("Inbox")}),
+              QStringLiteral("none"));
 }
 
 TEST_F(PresetMatching, InvalidStoredPatternNeverMatches) {
@@ -155,8 +160,12 @@ TEST(PrivacyTitles, SuggestedSites) {
 
     const GuardedSite docs = PrivacyList::suggestedSite(u("Quarterly plan · Acme Docs – Google Chrome"));
     const std::vector<std::pair<const char*, bool>> titles = {
-        {"Quarterly plan · Acme Docs", true}, {"Acme Docs", true},      {"x|Acme Docs", true},
-        {"x—acme docs", true},                {"NewAcme Docs", false}, {"Acme Docs - Home", false},
+        {"Quarterly plan · Acme Docs", true},
+        {"Acme Docs", true},
+        {"x|Acme Docs", true},
+        {"x—acme docs", true},
+        {"NewAcme Docs", false},
+        {"Acme Docs - Home", false},
     };
     for (const auto& [title, matches] : titles)
         EXPECT_EQ(PrivacyList::siteMatches(docs, u(title)), matches) << title;
@@ -188,8 +197,10 @@ TEST(PrivacyTitles, OpenBrowserTitlesFrontToBackOnce) {
 
 TEST(PrivacyTables, PresetsAndBrowserIds) {
     QStringList groups;
-    for (const PresetGroup& g : PrivacyList::presetGroups()) groups << g.group;
-    EXPECT_EQ(groups, (QStringList{"Mail", "Chat and meetings", "Calendar and work", "Passwords", "Sign in"}));
+    for (const PresetGroup& g : PrivacyList::presetGroups())
+        groups << g.group;
+    EXPECT_EQ(groups,
+              (QStringList{"Mail", "Chat and meetings", "Calendar and work", "Passwords", "Sign in"}));
     EXPECT_EQ(PrivacyList::presets().size(), 24);
     for (const GuardedSite& p : PrivacyList::presets()) {
         EXPECT_EQ(PrivacyList::preset(p.name.toUpper()), p);

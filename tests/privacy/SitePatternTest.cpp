@@ -33,7 +33,8 @@ TEST(SitePattern, MatchingIsCaseInsensitiveWithUnicodeWordBoundaries) {
 }
 
 TEST(SitePattern, InvalidPatternsNeverMatch) {
-    for (const QString& bad : {QStringLiteral("("), QStringLiteral("[a-"), QStringLiteral("a{2,1}"), QString()}) {
+    for (const QString& bad :
+         {QStringLiteral("("), QStringLiteral("[a-"), QStringLiteral("a{2,1}"), QString()}) {
         EXPECT_FALSE(SitePattern::isValid(bad)) << bad.toStdString();
         EXPECT_FALSE(SitePattern::matches(bad, QStringLiteral("(anything")));
     }
@@ -43,7 +44,8 @@ TEST(SitePattern, PatternsAreCompiledOnce) {
     const QString pattern = QStringLiteral("cache-probe-[0-9]+");
     SitePattern::matches(pattern, QStringLiteral("a"));
     const int count = SitePattern::cachedCount();
-    for (int i = 0; i < 10; ++i) SitePattern::matches(pattern, QStringLiteral("cache-probe-%1").arg(i));
+    for (int i = 0; i < 10; ++i)
+        SitePattern::matches(pattern, QStringLiteral("cache-probe-%1").arg(i));
     EXPECT_EQ(SitePattern::cachedCount(), count);
 }
 
@@ -60,7 +62,8 @@ TEST(SitePattern, LongTitlesKeepBothEnds) {
     // A surrogate pair at either cut stays whole.
     const QString emoji = QString::fromUtf8("🙂");
     QString pairs;
-    while (pairs.size() < 3000) pairs += emoji;
+    while (pairs.size() < 3000)
+        pairs += emoji;
     const QString cut = SitePattern::bounded(QStringLiteral("a") + pairs);
     EXPECT_LE(cut.size(), SitePattern::kMaxTitleLength);
     for (qsizetype i = 0; i < cut.size(); ++i) {
