@@ -1,0 +1,42 @@
+#include "SimHotkeys.h"
+
+#include "platform/KeyPositions.h"
+
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+bool contains(const std::vector<HotkeyCombo>& list, HotkeyCombo combo) {
+    return std::find(list.begin(), list.end(), combo) != list.end();
+}
+} // namespace
+
+GrabResult SimHotkeys::grab(HotkeyCombo combo) {
+    if (!available_) return GrabResult::unavailable;
+    if (!KeyPositions::byKeyCode(combo.keyCode) || (combo.modifiers & ~ModifierBit::all))
+        return GrabResult::unknownKey;
+    if (contains(heldElsewhere_, combo)) return GrabResult::heldByAnotherProgram;
+    if (!contains(grabbed_, combo)) grabbed_.push_back(combo);
+    return GrabResult::grabbed;
+}
+
+void SimHotkeys::ungrabAll() {
+    grabbed_.clear();
+    ++ungrabs_;
+}
+
+void SimHotkeys::setHeldByAnotherProgram(HotkeyCombo combo, bool held) {
+    std::erase(heldElsewhere_, combo);
+    if (held) heldElsewhere_.push_back(combo);
+}
+
+bool SimHotkeys::isGrabbed(HotkeyCombo combo) const { return contains(grabbed_, combo); }
+
+bool SimHotkeys::press(HotkeyCombo combo) {
+    if (!isGrabbed(combo)) return false;
+    Q_EMIT pressed(combo);
+    return true;
+}
+
+} // namespace vx
