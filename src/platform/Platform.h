@@ -2,6 +2,7 @@
 #include "AppId.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "ReduceMotion.h"
 #include "DefaultsSuites.h"
 #include "SerialQueue.h"
 
@@ -16,6 +17,7 @@ struct Platform {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<DefaultsSuites> defaults;
     std::shared_ptr<AppPaths> paths;
+    std::shared_ptr<ReduceMotion> reduceMotion;
     std::function<std::unique_ptr<SerialQueue>(const QString& label)> makeQueue;
 };
 

@@ -1,5 +1,7 @@
 #include "LinuxPlatform.h"
 
+#include "DesktopReduceMotion.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -12,6 +14,7 @@ Platform makeLinuxPlatform() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
     p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
     p.paths = std::make_shared<SystemAppPaths>();
+    p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
     return p;
 }

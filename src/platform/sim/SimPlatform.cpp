@@ -20,6 +20,7 @@ Platform SimPlatform::platform() const {
     p.clock = clock;
     p.defaults = defaults;
     p.paths = paths;
+    p.reduceMotion = reduceMotion;
     p.makeQueue = [](const QString& label) -> std::unique_ptr<SerialQueue> {
         return std::make_unique<ManualQueue>(label);
     };

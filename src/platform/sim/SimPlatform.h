@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Platform.h"
+#include "SimReduceMotion.h"
 
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@ struct SimPlatform {
     std::shared_ptr<SteppedClock> clock;
     std::shared_ptr<MemoryDefaultsSuites> defaults;
     std::shared_ptr<FixedAppPaths> paths;
+    std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
