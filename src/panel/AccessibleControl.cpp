@@ -1,0 +1,58 @@
+#include "AccessibleControl.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace vx {
+
+namespace {
+
+class ControlAccessible final : public QAccessibleWidget {
+public:
+    ControlAccessible(QWidget* w, AccessibleControl* control)
+        : QAccessibleWidget(w, control->accessibleRole()), control_(control) {}
+
+    QAccessible::Role role() const override { return control_->accessibleRole(); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return control_->accessibleValue();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        control_->addAccessibleState(s);
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return control_->accessibleActions() + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (control_->accessibleActions().contains(name)) control_->doAccessibleAction(name);
+        else QAccessibleWidget::doAction(name);
+    }
+
+private:
+    AccessibleControl* control_;
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (auto* control = dynamic_cast<AccessibleControl*>(widget)) return new ControlAccessible(widget, control);
+    return nullptr;
+}
+
+} // namespace
+
+void AccessibleControl::install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace vx

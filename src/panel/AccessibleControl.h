@@ -1,0 +1,24 @@
+#pragma once
+#include <QAccessible>
+#include <QStringList>
+
+namespace vx {
+
+// What a custom control tells assistive technology beyond its accessible name and description
+// (set with QWidget::setAccessibleName / setAccessibleDescription, the help text): its role, its
+// spoken value ("40 percent", "Expanded"), state traits and the actions it offers.
+class AccessibleControl {
+public:
+    virtual ~AccessibleControl() = default;
+    virtual QAccessible::Role accessibleRole() const = 0;
+    virtual QString accessibleValue() const { return {}; }
+    virtual void addAccessibleState(QAccessible::State& state) const { Q_UNUSED(state); }
+    // Names from QAccessibleActionInterface (pressAction, increaseAction, ...).
+    virtual QStringList accessibleActions() const { return {}; }
+    virtual void doAccessibleAction(const QString& name) { Q_UNUSED(name); }
+
+    // Makes Qt's accessibility ask our controls through this interface. Idempotent.
+    static void install();
+};
+
+} // namespace vx

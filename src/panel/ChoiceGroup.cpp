@@ -1,0 +1,62 @@
+#include "ChoiceGroup.h"
+
+#include <QKeyEvent>
+
+namespace vx {
+
+ChoiceCell::ChoiceCell(ChoiceGroup* group, int index, const QString& label)
+    : PlainButton(group), group_(group), index_(index), label_(label) {
+    setAccessibleName(label);
+    connect(this, &QAbstractButton::clicked, group, [group, index] { group->choose(index); });
+}
+
+bool ChoiceCell::chosen() const { return group_->selected() == index_; }
+
+void ChoiceCell::addAccessibleState(QAccessible::State& state) const {
+    state.selectable = true;
+    state.selected = chosen();
+}
+
+void ChoiceCell::keyPressEvent(QKeyEvent* e) {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (e->key()) {
+    case Qt::Key_Left: group_->moveFrom(index_, rtl ? 1 : -1, 0); return;
+    case Qt::Key_Right: group_->moveFrom(index_, rtl ? -1 : 1, 0); return;
+    case Qt::Key_Up: group_->moveFrom(index_, 0, -1); return;
+    case Qt::Key_Down: group_->moveFrom(index_, 0, 1); return;
+    default: PlainButton::keyPressEvent(e);
+    }
+}
+
+ChoiceGroup::ChoiceGroup(Binding<int> selection, int columns, QWidget* parent)
+    : QWidget(parent), selection_(std::move(selection)), columns_(std::max(1, columns)) {
+    AccessibleControl::install();
+    selection_.observe(this, [this] {
+        for (auto* cell : cells_) cell->update();
+    });
+}
+
+void ChoiceGroup::choose(int index) {
+    selection_.set(index);
+    for (auto* cell : cells_) cell->update();
+}
+
+QSize ChoiceGroup::gridHint(int spacing, int margin) const {
+    QSize cell;
+    for (auto* c : cells_) cell = cell.expandedTo(c->sizeHint());
+    const int n = int(cells_.size());
+    const int columns = std::min(columns_, std::max(1, n));
+    const int rows = (n + columns - 1) / columns;
+    return {columns * cell.width() + (columns - 1) * spacing + 2 * margin,
+            rows * cell.height() + std::max(0, rows - 1) * spacing + 2 * margin};
+}
+
+void ChoiceGroup::moveFrom(int index, int dx, int dy) {
+    const int column = index % columns_ + dx;
+    const int target = index + dx + dy * columns_;
+    if (column < 0 || column >= columns_ || target < 0 || target >= cells_.size()) return;
+    choose(target);
+    cells_[target]->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace vx

@@ -1,0 +1,28 @@
+#pragma once
+#include "AccessibleControl.h"
+
+#include <QWidget>
+
+namespace vx {
+
+// A keyboard shortcut drawn as a key cap: its display text on a softly filled, outlined rounded
+// rectangle.
+class Keycap : public QWidget, public AccessibleControl {
+    Q_OBJECT
+public:
+    explicit Keycap(const QString& text, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    void setText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+};
+
+} // namespace vx

@@ -1,0 +1,20 @@
+#include "Percent.h"
+
+#include <cmath>
+
+namespace vx {
+
+QString percentText(double fraction) {
+    const double scaled = fraction * 100.0;
+    if (!std::isfinite(scaled)) return QStringLiteral("0 %");
+    return QString::number(std::llround(scaled)) + QStringLiteral(" %");
+}
+
+QString spokenPercent(double value, double lower, double upper) {
+    const double span = upper - lower;
+    const double f = span > 0 ? (value - lower) / span : 0.0;
+    const long long n = (f > 0 && std::isfinite(f)) ? std::llround(std::min(f, 1.0) * 100.0) : 0;
+    return QString::number(n) + QStringLiteral(" percent");
+}
+
+} // namespace vx
