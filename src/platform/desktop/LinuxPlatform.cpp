@@ -1,6 +1,7 @@
 #include "LinuxPlatform.h"
 
 #include "DesktopReduceMotion.h"
+#include "PortalColorScheme.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@ Platform makeLinuxPlatform() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
     p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
     p.paths = std::make_shared<SystemAppPaths>();
+    p.colorScheme = std::make_shared<PortalColorScheme>(QDBusConnection::sessionBus());
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
     return p;

@@ -6,7 +6,7 @@ namespace vx {
 
 SimPlatform::SimPlatform()
     : clock(std::make_shared<SteppedClock>()), defaults(std::make_shared<MemoryDefaultsSuites>(kStandardSuite)),
-      folder(std::make_unique<QTemporaryDir>()) {
+      desktop(std::make_shared<SimDesktop>()), folder(std::make_unique<QTemporaryDir>()) {
     QDir(folder->path()).mkpath("media");
     QDir(folder->path()).mkpath("resources");
     paths = std::make_shared<FixedAppPaths>(mediaFolder(), resourceFolder());
@@ -20,7 +20,11 @@ Platform SimPlatform::platform() const {
     p.clock = clock;
     p.defaults = defaults;
     p.paths = paths;
+    p.colorScheme = colorScheme;
     p.reduceMotion = reduceMotion;
+    p.screenCapture = desktop;
+    p.windowList = desktop;
+    p.workspace = desktop;
     p.makeQueue = [](const QString& label) -> std::unique_ptr<SerialQueue> {
         return std::make_unique<ManualQueue>(label);
     };

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/Platform.h"
 #include "SimReduceMotion.h"
+#include "SimColorScheme.h"
+#include "SimDesktop.h"
 
 #include <QTemporaryDir>
 
@@ -13,7 +15,9 @@ struct SimPlatform {
     std::shared_ptr<SteppedClock> clock;
     std::shared_ptr<MemoryDefaultsSuites> defaults;
     std::shared_ptr<FixedAppPaths> paths;
+    std::shared_ptr<SimColorScheme> colorScheme = std::make_shared<SimColorScheme>();
     std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
+    std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
