@@ -31,11 +31,14 @@ void BM_TidyStroke(benchmark::State& state, const Points& drawn) {
 
 BENCHMARK_CAPTURE(BM_TidyStroke, rectangle, closedStroke(rectangle(kCentre, 0.5, 0.3, 4)))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TidyStroke, ellipse, arc(kCentre, 0.3, 0.18, 12, 0, 380, 400))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TidyStroke, arrow, arrowStroke({0.2, 0.6}, {0.7, 0.58}, 0.1))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TidyStroke, ellipse, arc(kCentre, 0.3, 0.18, 12, 0, 380, 400))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TidyStroke, arrow, arrowStroke({0.2, 0.6}, {0.7, 0.58}, 0.1))
+    ->Unit(benchmark::kMicrosecond);
 // Nothing recognised: every test runs to the end.
-BENCHMARK_CAPTURE(BM_TidyStroke, scribble,
-                  through({{0.2, 0.2}, {0.5, 0.6}, {0.3, 0.7}, {0.6, 0.25}, {0.25, 0.45}, {0.7, 0.5}, {0.4, 0.3}}))
+BENCHMARK_CAPTURE(
+    BM_TidyStroke, scribble,
+    through({{0.2, 0.2}, {0.5, 0.6}, {0.3, 0.7}, {0.6, 0.25}, {0.25, 0.45}, {0.7, 0.5}, {0.4, 0.3}}))
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -21,7 +21,9 @@ constexpr double kEdgeMinExtra = 2;
 constexpr double kEdgeExtraOfWidth = 0.6;
 const QString kMorphKey = QStringLiteral("tidy");
 
-double distance(QPointF a, QPointF b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); }
+double distance(QPointF a, QPointF b) {
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
 
 QList<QPointF> scaledX(QList<QPointF> points, double factor) {
     for (QPointF& p : points)
@@ -30,13 +32,15 @@ QList<QPointF> scaledX(QList<QPointF> points, double factor) {
 }
 
 void onMainThread() {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 } // namespace
 
 InkCanvas::InkCanvas(Layer::Ptr host, Place place, LineWidth lineWidth, std::shared_ptr<Clock> clock)
-    : host_(std::move(host)), place_(std::move(place)), lineWidth_(std::move(lineWidth)), clock_(std::move(clock)) {}
+    : host_(std::move(host)), place_(std::move(place)), lineWidth_(std::move(lineWidth)),
+      clock_(std::move(clock)) {}
 
 InkCanvas::~InkCanvas() {
     // The host outlives us; take our layers with us.
@@ -48,26 +52,22 @@ InkCanvas::~InkCanvas() {
 
 void InkCanvas::setTool(DrawTool tool) {
     tool_ = tool;
-    if (mirror_)
-        mirror_->setTool(tool);
+    if (mirror_) mirror_->setTool(tool);
 }
 
 void InkCanvas::setColor(const QColor& color) {
     color_ = color;
-    if (mirror_)
-        mirror_->setColor(color);
+    if (mirror_) mirror_->setColor(color);
 }
 
 void InkCanvas::setFadeAfter(double seconds) {
     fadeAfter_ = seconds;
-    if (mirror_)
-        mirror_->setFadeAfter(seconds);
+    if (mirror_) mirror_->setFadeAfter(seconds);
 }
 
 void InkCanvas::setMirror(std::shared_ptr<InkCanvas> mirror) {
     Q_ASSERT(mirror.get() != this);
-    if (mirror_)
-        mirror_->clear();
+    if (mirror_) mirror_->clear();
     mirror_ = std::move(mirror);
     if (mirror_) {
         mirror_->setTool(tool_);
@@ -81,8 +81,7 @@ void InkCanvas::draw(std::optional<QPointF> point) {
         endStroke(std::nullopt);
         return;
     }
-    if (mirror_)
-        mirror_->draw(point);
+    if (mirror_) mirror_->draw(point);
     if (!active_)
         beginStroke(tool_, *point);
     else
@@ -90,11 +89,9 @@ void InkCanvas::draw(std::optional<QPointF> point) {
 }
 
 void InkCanvas::addStroke(DrawTool tool, const QList<QPointF>& points) {
-    if (points.isEmpty())
-        return;
+    if (points.isEmpty()) return;
     // A stroke in progress is finished first, so it is not left active and never fading.
-    if (active_)
-        endStroke(std::nullopt);
+    if (active_) endStroke(std::nullopt);
     beginStroke(tool, points.first());
     active_->points = points;
     renderStroke(*active_);
@@ -108,8 +105,7 @@ void InkCanvas::clear() {
             s->layer->removeFromSuperlayer();
     });
     setStrokes({});
-    if (mirror_)
-        mirror_->clear();
+    if (mirror_) mirror_->clear();
 }
 
 void InkCanvas::relayout() {
@@ -120,8 +116,8 @@ void InkCanvas::relayout() {
 }
 
 void InkCanvas::beginStroke(DrawTool tool, QPointF point) {
-    auto stroke = std::make_shared<Stroke>(Stroke{tool, {point}, std::nullopt, Layer::make(), ShapeLayer::make(),
-                                                  ShapeLayer::make()});
+    auto stroke = std::make_shared<Stroke>(
+        Stroke{tool, {point}, std::nullopt, Layer::make(), ShapeLayer::make(), ShapeLayer::make()});
     const auto style = [](ShapeLayer& s, const QColor& c) {
         s.setFillColor(Qt::transparent);
         s.setStrokeColor(c);
@@ -146,8 +142,7 @@ void InkCanvas::beginStroke(DrawTool tool, QPointF point) {
 void InkCanvas::extend(QPointF point) {
     Stroke& s = *active_;
     if (s.tool == DrawTool::pen) {
-        if (!(distance(s.points.last(), point) > kMinPenStep))
-            return;
+        if (!(distance(s.points.last(), point) > kMinPenStep)) return;
         s.points.append(point);
     } else {
         s.points = {s.points.first(), point};
@@ -157,13 +152,11 @@ void InkCanvas::extend(QPointF point) {
 
 QPainterPath InkCanvas::polylinePath(const QList<QPointF>& points, bool close) const {
     QPainterPath path;
-    if (points.isEmpty())
-        return path;
+    if (points.isEmpty()) return path;
     path.moveTo(place_(points.first()));
     for (qsizetype i = 1; i < points.size(); ++i)
         path.lineTo(place_(points[i]));
-    if (close)
-        path.closeSubpath();
+    if (close) path.closeSubpath();
     return path;
 }
 
@@ -181,11 +174,9 @@ QPainterPath InkCanvas::morphPath(const QList<QPointF>& points) const {
 }
 
 QPainterPath InkCanvas::strokePath(const Stroke& s) const {
-    if (s.closed)
-        return polylinePath(s.points, *s.closed);
+    if (s.closed) return polylinePath(s.points, *s.closed);
     QPainterPath path;
-    if (s.points.size() < 2)
-        return path;
+    if (s.points.size() < 2) return path;
     QList<QPointF> p;
     p.reserve(s.points.size());
     for (const QPointF& n : s.points)
@@ -229,7 +220,8 @@ void InkCanvas::renderStroke(Stroke& s) const {
         // Each layer covers the host and shares its coordinates, so paths in host coordinates
         // land where `place` put them whatever the host's bounds origin.
         const QRectF frame = host_->bounds();
-        for (Layer* l : {s.layer.get(), static_cast<Layer*>(s.edge.get()), static_cast<Layer*>(s.line.get())}) {
+        for (Layer* l :
+             {s.layer.get(), static_cast<Layer*>(s.edge.get()), static_cast<Layer*>(s.line.get())}) {
             l->setBounds(frame);
             l->setFrame(frame);
         }
@@ -248,8 +240,7 @@ double InkCanvas::aspect() const {
 
 InkCanvas::StrokePtr InkCanvas::previousLine(const Stroke& stroke) const {
     for (auto it = strokes_.rbegin(); it != strokes_.rend(); ++it) {
-        if (it->get() == &stroke)
-            continue;
+        if (it->get() == &stroke) continue;
         const Stroke& s = **it;
         // A tidied straight line that has not started fading.
         if (s.tool == DrawTool::pen && s.closed == false && s.points.size() == 2 && s.layer->opacity() > 0)
@@ -264,19 +255,19 @@ InkCanvas::StrokeOutcome InkCanvas::analyseStroke(const Stroke& stroke) const {
     double reach = 0;
     for (const QPointF& p : stroke.points)
         reach = std::max(reach, distance(start, place_(p)));
-    if (reach < std::max(kDotPoints, kDotOfHeight * host_->bounds().height()))
-        return {.keep = false};
+    if (reach < std::max(kDotPoints, kDotOfHeight * host_->bounds().height())) return {.keep = false};
 
-    if (!tidiesShapes_ || stroke.tool != DrawTool::pen)
-        return {};
+    if (!tidiesShapes_ || stroke.tool != DrawTool::pen) return {};
 
     const double a = aspect();
     const QList<QPointF> points = scaledX(stroke.points, a);
     if (const StrokePtr line = previousLine(stroke))
         if (const auto vee = ShapeTidier::findVee(points))
-            if (const auto arrow = ShapeTidier::arrowFromLine(scaledX(line->points, a), false, vee->armEnds,
-                                                              vee->apex))
-                return {.keep = false, .arrowPoints = scaledX(arrow->points, 1 / a), .arrowClosed = arrow->closed};
+            if (const auto arrow =
+                    ShapeTidier::arrowFromLine(scaledX(line->points, a), false, vee->armEnds, vee->apex))
+                return {.keep = false,
+                        .arrowPoints = scaledX(arrow->points, 1 / a),
+                        .arrowClosed = arrow->closed};
 
     StrokeOutcome outcome;
     if (const auto neat = ShapeTidier::tidy(points)) {
@@ -287,24 +278,22 @@ InkCanvas::StrokeOutcome InkCanvas::analyseStroke(const Stroke& stroke) const {
 }
 
 void InkCanvas::endStroke(std::optional<StrokeOutcome> given, bool toMirror) {
-    if (!active_)
-        return;
+    if (!active_) return;
     const StrokePtr stroke = std::move(active_);
     active_.reset();
     const StrokeOutcome outcome = given ? *given : analyseStroke(*stroke);
-    if (toMirror && mirror_)
-        mirror_->endStroke(outcome);
+    if (toMirror && mirror_) mirror_->endStroke(outcome);
 
     if (outcome.arrowPoints)
         if (const StrokePtr line = previousLine(*stroke)) {
             const QList<QPointF>& arrow = *outcome.arrowPoints;
             // The barbs grow out of the tip.
-            morphToNeat(*line, arrow, outcome.arrowClosed, QList<QPointF>{arrow[0], arrow[1], arrow[1], arrow[1], arrow[1]});
+            morphToNeat(*line, arrow, outcome.arrowClosed,
+                        QList<QPointF>{arrow[0], arrow[1], arrow[1], arrow[1], arrow[1]});
         }
 
     if (outcome.keep) {
-        if (outcome.neatPoints)
-            morphToNeat(*stroke, *outcome.neatPoints, outcome.neatClosed);
+        if (outcome.neatPoints) morphToNeat(*stroke, *outcome.neatPoints, outcome.neatClosed);
         scheduleFade(stroke);
     } else {
         fadeStroke(stroke, false);
@@ -312,11 +301,9 @@ void InkCanvas::endStroke(std::optional<StrokeOutcome> given, bool toMirror) {
 }
 
 void InkCanvas::scheduleFade(const StrokePtr& stroke) {
-    if (!(fadeAfter_ > 0))
-        return;
+    if (!(fadeAfter_ > 0)) return;
     clock_->schedule(fadeAfter_, [weak = std::weak_ptr<InkCanvas*>(self_), stroke] {
-        if (const auto self = weak.lock())
-            (*self)->fadeStroke(stroke, true);
+        if (const auto self = weak.lock()) (*self)->fadeStroke(stroke, true);
     });
 }
 
@@ -339,8 +326,7 @@ void InkCanvas::morphToNeat(Stroke& stroke, const QList<QPointF>& target, bool c
         outline.removeLast();
         qsizetype nearest = 0;
         for (qsizetype i = 1; i < outline.size(); ++i)
-            if (distance(outline[i], start.first()) < distance(outline[nearest], start.first()))
-                nearest = i;
+            if (distance(outline[i], start.first()) < distance(outline[nearest], start.first())) nearest = i;
         std::rotate(outline.begin(), outline.begin() + nearest, outline.end());
         outline.append(outline.first());
         end = outline;
@@ -352,8 +338,9 @@ void InkCanvas::morphToNeat(Stroke& stroke, const QList<QPointF>& target, bool c
 
     const QPainterPath from = morphPath(start), to = morphPath(end);
     for (ShapeLayer* s : {stroke.edge.get(), stroke.line.get()})
-        s->addAnimation(Animation::basic(QStringLiteral("path"), from, to, kMorphSeconds, TimingCurve::easeOut()),
-                        kMorphKey);
+        s->addAnimation(
+            Animation::basic(QStringLiteral("path"), from, to, kMorphSeconds, TimingCurve::easeOut()),
+            kMorphKey);
 }
 
 void InkCanvas::fadeStroke(const StrokePtr& stroke, bool animated) {
@@ -369,8 +356,7 @@ void InkCanvas::fadeStroke(const StrokePtr& stroke, bool animated) {
         [weak = std::weak_ptr<InkCanvas*>(self_), stroke] {
             onMainThread();
             stroke->layer->removeFromSuperlayer();
-            if (const auto self = weak.lock())
-                (*self)->removeStroke(stroke);
+            if (const auto self = weak.lock()) (*self)->removeStroke(stroke);
         });
 }
 
@@ -383,8 +369,7 @@ void InkCanvas::removeStroke(const StrokePtr& stroke) {
 void InkCanvas::setStrokes(std::vector<StrokePtr> strokes) {
     const bool wasEmpty = strokes_.empty();
     strokes_ = std::move(strokes);
-    if (wasEmpty != strokes_.empty() && onChange_)
-        onChange_();
+    if (wasEmpty != strokes_.empty() && onChange_) onChange_();
 }
 
 } // namespace vx

@@ -135,7 +135,8 @@ std::optional<Candidate> ellipseCandidate(const Points& points);
 // The candidate kept after `next` is tried: a later one wins only with a strictly lower score.
 std::optional<Candidate> betterCandidate(std::optional<Candidate> chosen, std::optional<Candidate> next);
 // Solves m·k = r by Gaussian elimination with partial pivoting; none when singular.
-std::optional<std::array<double, 5>> solveLinear(std::array<std::array<double, 5>, 5> m, std::array<double, 5> r);
+std::optional<std::array<double, 5>> solveLinear(std::array<std::array<double, 5>, 5> m,
+                                                 std::array<double, 5> r);
 
 } // namespace ShapeTidier
 } // namespace vx

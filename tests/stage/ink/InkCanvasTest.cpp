@@ -20,7 +20,10 @@ struct Surface {
         host->setBounds({QPointF(), size});
         host->setClock(clock);
         canvas = std::make_shared<InkCanvas>(
-            host, [this](QPointF n) { return QPointF(n.x() * this->size.width(), (1 - n.y()) * this->size.height()); },
+            host,
+            [this](QPointF n) {
+                return QPointF(n.x() * this->size.width(), (1 - n.y()) * this->size.height());
+            },
             [this] { return width; }, clock);
         canvas->setOnChange([this] { ++changes; });
     }
@@ -60,10 +63,16 @@ protected:
     InkCanvas& canvas = *stage.canvas;
 };
 
-bool isRed(const QColor& c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 80 && c.blue() < 80; }
-bool isDark(const QColor& c) { return c.alpha() > 40 && c.red() < 60 && c.green() < 60 && c.blue() < 60; }
+bool isRed(const QColor& c) {
+    return c.alpha() > 200 && c.red() > 200 && c.green() < 80 && c.blue() < 80;
+}
+bool isDark(const QColor& c) {
+    return c.alpha() > 40 && c.red() < 60 && c.green() < 60 && c.blue() < 60;
+}
 
-QPointF elementAt(const QPainterPath& path, int i) { return {path.elementAt(i).x, path.elementAt(i).y}; }
+QPointF elementAt(const QPainterPath& path, int i) {
+    return {path.elementAt(i).x, path.elementAt(i).y};
+}
 
 } // namespace
 
@@ -150,15 +159,16 @@ TEST_F(InkCanvasTest, ArrowHeadIsSixTenthsOfAShortArrowAndFiveWidthsOfALongOne) 
         ASSERT_EQ(path.elementCount(), 6);
         const QPointF tip = elementAt(path, 1);
         for (int barb : {3, 5}) {
-            EXPECT_NEAR(std::hypot(elementAt(path, barb).x() - tip.x(), elementAt(path, barb).y() - tip.y()), c.head,
-                        1e-9);
+            EXPECT_NEAR(std::hypot(elementAt(path, barb).x() - tip.x(), elementAt(path, barb).y() - tip.y()),
+                        c.head, 1e-9);
             EXPECT_LT(elementAt(path, barb).x(), tip.x());
         }
         canvas.clear();
     }
     // The barbs are drawn: a point halfway along the upper barb of a long arrow.
     drawThrough(canvas, {{0.2, 0.5}, {0.7, 0.5}});
-    const double barbX = 0.7 - 10 * std::cos(std::numbers::pi / 6) / 400, barbY = 0.5 - 10 * std::sin(std::numbers::pi / 6) / 300;
+    const double barbX = 0.7 - 10 * std::cos(std::numbers::pi / 6) / 400,
+                 barbY = 0.5 - 10 * std::sin(std::numbers::pi / 6) / 300;
     EXPECT_TRUE(isRed(stage.at({barbX, barbY})));
 }
 
@@ -196,7 +206,9 @@ TEST_F(InkCanvasTest, TidiedStrokeMorphsIntoItsNeatShape) {
     ASSERT_EQ(stroke.points.size(), 4);
     for (ShapeLayer* s : {stroke.edge.get(), stroke.line.get()})
         EXPECT_TRUE(s->hasAnimation("tidy"));
-    const auto shown = [&] { return std::get<QPainterPath>(stroke.line->presentedValue(LayerProperty::path)); };
+    const auto shown = [&] {
+        return std::get<QPainterPath>(stroke.line->presentedValue(LayerProperty::path));
+    };
     const QPainterPath start = shown();
     EXPECT_EQ(start.elementCount(), InkCanvas::kMorphSamples);
     EXPECT_FALSE(stage.inked(top));
@@ -235,9 +247,8 @@ TEST_F(InkCanvasTest, TidyingWorksInTrueProportionsOfAWideHost) {
 TEST_F(InkCanvasTest, AVAtTheEndOfATidiedLineBecomesItsArrowhead) {
     canvas.setTidiesShapes(true);
     const QList<QPointF> line = through({{0.2, 0.5}, {0.7, 0.5}}, 0.01);
-    const QList<QPointF> vee = through({QPointF(0.7, 0.5) + polar(150, 0.06), {0.7, 0.5},
-                                        QPointF(0.7, 0.5) + polar(-150, 0.06)},
-                                       0.004);
+    const QList<QPointF> vee = through(
+        {QPointF(0.7, 0.5) + polar(150, 0.06), {0.7, 0.5}, QPointF(0.7, 0.5) + polar(-150, 0.06)}, 0.004);
     drawThrough(canvas, line);
     ASSERT_EQ(canvas.strokes()[0]->points.size(), 2);
     wait(1);
@@ -259,9 +270,8 @@ TEST_F(InkCanvasTest, AVAtTheEndOfATidiedLineBecomesItsArrowhead) {
 
 TEST_F(InkCanvasTest, AVAfterAnythingButAFreshTidiedLineIsAnOrdinaryStroke) {
     const QList<QPointF> line = through({{0.2, 0.5}, {0.7, 0.5}}, 0.01);
-    const QList<QPointF> vee = through({QPointF(0.7, 0.5) + polar(150, 0.06), {0.7, 0.5},
-                                        QPointF(0.7, 0.5) + polar(-150, 0.06)},
-                                       0.004);
+    const QList<QPointF> vee = through(
+        {QPointF(0.7, 0.5) + polar(150, 0.06), {0.7, 0.5}, QPointF(0.7, 0.5) + polar(-150, 0.06)}, 0.004);
     struct {
         const char* label;
         std::function<void(InkCanvas&, SteppedClock&)> before;
@@ -278,7 +288,9 @@ TEST_F(InkCanvasTest, AVAfterAnythingButAFreshTidiedLineIsAnOrdinaryStroke) {
              drawThrough(c, vee);
          }},
         {"after a closed shape",
-         [&](InkCanvas& c, SteppedClock&) { drawThrough(c, closedStroke(rectangle({0.5, 0.5}, 0.4, 0.3, 0))); }},
+         [&](InkCanvas& c, SteppedClock&) {
+             drawThrough(c, closedStroke(rectangle({0.5, 0.5}, 0.4, 0.3, 0)));
+         }},
         {"after an untidied line",
          [&](InkCanvas& c, SteppedClock&) {
              c.setTidiesShapes(false);
@@ -398,8 +410,9 @@ TEST_F(InkCanvasTest, StrokesLandWherePlacePutsThemInAHostWithItsOriginInTheMidd
     host->setBounds({-200, -150, 400, 300});
     host->setFrame({0, 0, 400, 300});
     root->addSublayer(host);
-    InkCanvas centred(host, [](QPointF n) { return QPointF((n.x() - 0.5) * 400, (0.5 - n.y()) * 300); },
-                      [] { return 4.0; }, clock);
+    InkCanvas centred(
+        host, [](QPointF n) { return QPointF((n.x() - 0.5) * 400, (0.5 - n.y()) * 300); }, [] { return 4.0; },
+        clock);
     centred.setColor(Qt::red);
     drawThrough(centred, {{0.1, 0.2}, {0.4, 0.2}});
     Compositor compositor(root);

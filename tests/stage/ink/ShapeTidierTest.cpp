@@ -12,15 +12,18 @@ namespace {
 enum class Kind { none, line, arrow, triangle, quad, ellipse, other };
 
 Kind kindOf(const std::optional<st::Neat>& n) {
-    if (!n)
-        return Kind::none;
+    if (!n) return Kind::none;
     if (!n->closed)
         return n->points.size() == 2 ? Kind::line : n->points.size() == 5 ? Kind::arrow : Kind::other;
     switch (n->points.size()) {
-    case 3: return Kind::triangle;
-    case 4: return Kind::quad;
-    case st::limits::kEllipsePoints: return Kind::ellipse;
-    default: return Kind::other;
+    case 3:
+        return Kind::triangle;
+    case 4:
+        return Kind::quad;
+    case st::limits::kEllipsePoints:
+        return Kind::ellipse;
+    default:
+        return Kind::other;
     }
 }
 
@@ -29,11 +32,15 @@ const char* name(Kind k) {
     return names[int(k)];
 }
 
-double len(QPointF v) { return std::hypot(v.x(), v.y()); }
+double len(QPointF v) {
+    return std::hypot(v.x(), v.y());
+}
 double directionDeg(QPointF from, QPointF to) {
     return std::atan2(to.y() - from.y(), to.x() - from.x()) * 180 / std::numbers::pi;
 }
-double turnDeg(QPointF p, QPointF v, QPointF q) { return st::angleBetween(v - p, q - v); }
+double turnDeg(QPointF p, QPointF v, QPointF q) {
+    return st::angleBetween(v - p, q - v);
+}
 
 void expectNear(QPointF a, QPointF b, double tol = 1e-9) {
     EXPECT_NEAR(a.x(), b.x(), tol);
@@ -55,9 +62,16 @@ TEST(ShapeTidier, RecognisesEachShapeAndRejectsWhatItShouldNot) {
     const Case cases[] = {
         {"three points", {{0.1, 0.1}, {0.5, 0.5}, {0.9, 0.1}}, Kind::none},
         {"all points coincide", Points(20, QPointF(0.4, 0.4)), Kind::none},
-        {"scribble", wobble(through({{0.2, 0.2}, {0.5, 0.6}, {0.3, 0.7}, {0.6, 0.25}, {0.25, 0.45}, {0.7, 0.5},
-                                     {0.4, 0.3}, {0.55, 0.75}}),
-                            0.004),
+        {"scribble",
+         wobble(through({{0.2, 0.2},
+                         {0.5, 0.6},
+                         {0.3, 0.7},
+                         {0.6, 0.25},
+                         {0.25, 0.45},
+                         {0.7, 0.5},
+                         {0.4, 0.3},
+                         {0.55, 0.75}}),
+                0.004),
          Kind::none},
         {"level line", wobble(through({{0.2, 0.5}, {0.7, 0.53}}), 0.002), Kind::line},
         {"steep line", wobble(through({{0.3, 0.2}, {0.35, 0.8}}), 0.002), Kind::line},
@@ -65,8 +79,8 @@ TEST(ShapeTidier, RecognisesEachShapeAndRejectsWhatItShouldNot) {
         {"arrow drawn tail first", wobble(arrowStroke(tail, tip, 0.1), 0.0015), Kind::arrow},
         {"arrow drawn head first", wobble(reversed(arrowStroke(tail, tip, 0.1)), 0.0015), Kind::arrow},
         {"arrow with one barb", through({tail, tip, tip + polar(150, 0.1)}), Kind::arrow},
-        {"arrow with both barbs on one side", through({tail, tip, tip + polar(150, 0.1), tip, tip + polar(120, 0.1)}),
-         Kind::none},
+        {"arrow with both barbs on one side",
+         through({tail, tip, tip + polar(150, 0.1), tip, tip + polar(120, 0.1)}), Kind::none},
         {"triangle on a level base", wobble(closedStroke({{0.3, 0.7}, {0.7, 0.7}, {0.5, 0.35}}), 0.002),
          Kind::triangle},
         {"rectangle", wobble(closedStroke(rectangle(kCentre, 0.5, 0.3, 0)), 0.002), Kind::quad},
@@ -139,7 +153,9 @@ TEST(ShapeTidier, OneStrokeArrowChecksBarbsAndSides) {
         bool arrow;
     } const cases[] = {
         {"one barb", {tail, tip, tip + polar(150, 0.3)}, true},
-        {"two barbs, back at tip between", {tail, tip, tip + polar(150, 0.3), tip, tip + polar(-150, 0.3)}, true},
+        {"two barbs, back at tip between",
+         {tail, tip, tip + polar(150, 0.3), tip, tip + polar(-150, 0.3)},
+         true},
         {"two barbs straight across", {tail, tip, tip + polar(150, 0.3), tip + polar(-150, 0.3)}, true},
         {"barbs on one side", {tail, tip, tip + polar(150, 0.3), tip, tip + polar(130, 0.3)}, false},
         {"barb too long", {tail, tip, tip + polar(150, 0.56)}, false},
@@ -147,7 +163,8 @@ TEST(ShapeTidier, OneStrokeArrowChecksBarbsAndSides) {
         {"barb too flat (under 8 degrees)", {tail, tip, tip + polar(173, 0.3)}, false},
         {"barb too open (65 degrees or more)", {tail, tip, tip + polar(115, 0.3)}, false},
         {"five points never back at tip",
-         {tail, tip, tip + polar(150, 0.3), tip + polar(-150, 0.3), tip + polar(-130, 0.2)}, false},
+         {tail, tip, tip + polar(150, 0.3), tip + polar(-150, 0.3), tip + polar(-130, 0.2)},
+         false},
         {"two points", {tail, tip}, false},
         {"zero shaft", {tail, tail, tail + polar(150, 0.3)}, false},
     };
@@ -238,10 +255,12 @@ TEST(ShapeTidier, QuadrilateralsStraightenSquareUpOrStayPut) {
         expectNear((q[0] + q[2]) / 2, kCentre, 1e-9);
     }
     // One corner 25 degrees or more from square: corners kept as found.
-    const std::array<QPointF, 4> skew{QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.9, 0.7), QPointF(0.3, 0.7)};
+    const std::array<QPointF, 4> skew{QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.9, 0.7),
+                                      QPointF(0.3, 0.7)};
     EXPECT_EQ(st::neatQuad(skew), (Points{skew[0], skew[1], skew[2], skew[3]}));
     // A degenerate corner is not a right angle.
-    const std::array<QPointF, 4> flat{QPointF(0.3, 0.3), QPointF(0.3, 0.3), QPointF(0.8, 0.7), QPointF(0.3, 0.7)};
+    const std::array<QPointF, 4> flat{QPointF(0.3, 0.3), QPointF(0.3, 0.3), QPointF(0.8, 0.7),
+                                      QPointF(0.3, 0.7)};
     EXPECT_EQ(st::neatQuad(flat).first(), flat[0]);
 }
 
@@ -323,8 +342,9 @@ TEST(ShapeTidier, FindsAVOnlyWithBalancedArmsAndAMiddlingTurn) {
     const QPointF apex(0.5, 0.5);
     const auto vee = [&](double arm1, double arm2, double openingDeg) {
         // Arms leave the apex symmetric about the leftward direction.
-        return through({apex + polar(180 - openingDeg / 2, arm1), apex, apex + polar(180 + openingDeg / 2, arm2)},
-                       0.002);
+        return through(
+            {apex + polar(180 - openingDeg / 2, arm1), apex, apex + polar(180 + openingDeg / 2, arm2)},
+            0.002);
     };
     struct {
         const char* label;
@@ -345,15 +365,15 @@ TEST(ShapeTidier, FindsAVOnlyWithBalancedArmsAndAMiddlingTurn) {
         SCOPED_TRACE(c.label);
         const auto v = st::findVee(c.stroke);
         ASSERT_EQ(v.has_value(), c.found);
-        if (v)
-            expectNear(v->apex, apex, 0.002);
+        if (v) expectNear(v->apex, apex, 0.002);
     }
 }
 
 TEST(ShapeTidier, AVAtEitherEndOfALineMakesAnArrowPointingThere) {
     const Points line{{0.2, 0.5}, {0.7, 0.5}};
     const auto veeAt = [](QPointF apex, double pointingDeg) {
-        return std::array<QPointF, 2>{apex + polar(pointingDeg + 150, 0.06), apex + polar(pointingDeg - 150, 0.06)};
+        return std::array<QPointF, 2>{apex + polar(pointingDeg + 150, 0.06),
+                                      apex + polar(pointingDeg - 150, 0.06)};
     };
     struct {
         const char* label;

@@ -18,8 +18,7 @@ inline QPointF polar(double degrees, double radius = 1) {
 // A pen moving through the corners in order, one sample every `step`.
 inline Points through(const Points& corners, double step = 0.004) {
     Points out;
-    if (corners.isEmpty())
-        return out;
+    if (corners.isEmpty()) return out;
     out.append(corners.first());
     for (qsizetype i = 1; i < corners.size(); ++i) {
         const QPointF a = corners[i - 1], b = corners[i];
@@ -75,7 +74,8 @@ inline Points closedStroke(Points corners, double overshoot = 0.15) {
 }
 
 // An arrow drawn tail, tip, one barb, back to the tip, the other barb.
-inline Points arrowStroke(QPointF tail, QPointF tip, double barb, double spreadDeg = 150, bool bothSides = true) {
+inline Points arrowStroke(QPointF tail, QPointF tip, double barb, double spreadDeg = 150,
+                          bool bothSides = true) {
     const double along = std::atan2(tip.y() - tail.y(), tip.x() - tail.x()) * 180 / std::numbers::pi;
     const QPointF b1 = tip + polar(along + spreadDeg, barb);
     const QPointF b2 = tip + polar(along + (bothSides ? -spreadDeg : spreadDeg + 20), barb);
