@@ -1,7 +1,7 @@
 # One shared precompiled header for every target. Every target links vx_pch so that
 # they all see the same Qt definitions and the header can be reused.
 add_library(vx_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(vx_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::DBus Qt6::Test QCoro6::Core)
+target_link_libraries(vx_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::DBus QCoro6::Core)
 
 target_precompile_headers(vx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 target_include_directories(vx_pch PUBLIC ${PROJECT_SOURCE_DIR}/src)
