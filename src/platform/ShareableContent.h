@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <cstdint>
@@ -13,6 +14,7 @@ struct RunningApplication {
     QString appId;   // our application id (desktop id, WM_CLASS class, ...)
     qint64 pid = 0;  // 0 when unknown
     QString name;    // display name; may be empty
+    QIcon icon;      // null when none is known
 };
 
 // A capturable display. Frames are in points (Qt logical pixels) with the origin at the top left
@@ -21,6 +23,7 @@ struct CaptureDisplay {
     std::uint32_t displayID = 0;
     QRectF frame;
     double scale = 1.0;
+    QRect pixelFrame; // the same area in X pixels (root coordinates)
 };
 
 // A capturable window.
@@ -31,6 +34,8 @@ struct CaptureWindow {
     QRectF frame;
     int layer = 0;
     bool onScreen = true;
+    QRect pixelFrame;   // the same area in X pixels (root coordinates)
+    double scale = 1.0; // pixels per point of the display the window is on
 };
 
 // What the capture service offers at one moment.

@@ -1,0 +1,55 @@
+#pragma once
+#include <QRectF>
+#include <QString>
+#include <QWindow>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vx {
+
+// One entry of the system's window list. Bounds are in points (Qt logical pixels), origin at the
+// top left of the first display.
+struct WindowInfo {
+    std::uint32_t number = 0;
+    qint64 ownerPid = 0;
+    QString ownerName;
+    QString ownerAppId;
+    std::optional<QString> name;
+    int layer = 0; // 0 for ordinary windows; above for floating panels, docks and menus
+    std::optional<QRectF> bounds;
+    double alpha = 1.0;
+    bool onScreen = true;
+};
+
+// Window levels of the list, after the other system's numbering.
+namespace WindowLayer {
+inline constexpr int Normal = 0;
+inline constexpr int Floating = 3;
+inline constexpr int Dock = 20;
+inline constexpr int Notification = 23;
+inline constexpr int PopupMenu = 101;
+} // namespace WindowLayer
+
+// The system's window list: synchronous reads on the main thread.
+class WindowList {
+public:
+    virtual ~WindowList() = default;
+    // On-screen windows without desktop elements, front to back. Empty when unreadable.
+    virtual std::vector<WindowInfo> onScreenWindows() = 0;
+    // One window's entry, on screen or not; none when it does not exist.
+    virtual std::optional<WindowInfo> window(std::uint32_t number) = 0;
+    // On-screen windows above the given one, front to back.
+    virtual std::vector<WindowInfo> windowsAbove(std::uint32_t number) = 0;
+    // Puts our window directly below another window, without activating anything.
+    virtual bool orderBelow(WId ours, std::uint32_t other) = 0;
+    // Puts our window in front of all others without activating it.
+    virtual bool orderFront(WId ours) = 0;
+
+    // The front window of a process: the first on-screen window of layer 0 with readable bounds
+    // strictly larger than the minimum.
+    std::optional<std::uint32_t> frontWindow(qint64 pid, double minWidth, double minHeight);
+    static bool isCandidate(const WindowInfo& entry, qint64 pid, double minWidth, double minHeight);
+};
+
+} // namespace vx
