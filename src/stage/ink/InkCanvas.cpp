@@ -234,8 +234,9 @@ void InkCanvas::renderStroke(Stroke& s) const {
 
 double InkCanvas::aspect() const {
     const QPointF origin = place_({0, 0});
-    const double height = distance(origin, place_({0, 1}));
-    return height == 0 ? 1.0 : distance(origin, place_({1, 0})) / height;
+    const double height = distance(origin, place_({0, 1})), width = distance(origin, place_({1, 0}));
+    // A host with no width yet would turn every returned x into a division by zero.
+    return height == 0 || width == 0 ? 1.0 : width / height;
 }
 
 InkCanvas::StrokePtr InkCanvas::previousLine(const Stroke& stroke) const {

@@ -267,7 +267,7 @@ std::optional<Neat> straightLine(const Points& points) {
 
 Points trimOvershoot(const Points& points, double diag) {
     if (points.isEmpty()) return points;
-    const qsizetype nearest = nearestIndex(points, qsizetype(kOvershootFrom * points.size()), points.first());
+    const qsizetype nearest = nearestIndex(points, points.size() * kOvershootFromThirds / 3, points.first());
     if (dist(points[nearest], points.first()) < kPolygonGap * diag) return points.mid(0, nearest + 1);
     return points;
 }

@@ -71,7 +71,8 @@ inline constexpr double kLinePathOfChord = 1.12;
 inline constexpr double kLineDeviationOfChord = 0.07;
 
 // Closed shapes.
-inline constexpr double kOvershootFrom = 2.0 / 3.0;
+// The overshoot is sought in the last third: from index floor(n * 2 / 3), in integers.
+inline constexpr int kOvershootFromThirds = 2;
 inline constexpr double kPolygonGap = 0.3;
 inline constexpr double kConicGap = 0.6;
 inline constexpr double kPolygonTolerance = 0.07;

@@ -244,6 +244,15 @@ TEST_F(InkCanvasTest, TidyingWorksInTrueProportionsOfAWideHost) {
         EXPECT_NEAR(std::hypot(path.elementAt(i).x - centre.x(), path.elementAt(i).y - centre.y()), 85, 1);
 }
 
+TEST_F(InkCanvasTest, TidyingOnAHostWithNoWidthGivesFinitePoints) {
+    Surface flat(clock, {0, 300});
+    flat.canvas->setTidiesShapes(true);
+    drawThrough(*flat.canvas, through({{0.3, 0.2}, {0.5, 0.8}}));
+    ASSERT_EQ(flat.canvas->strokes().size(), 1u);
+    for (const QPointF& p : flat.canvas->strokes()[0]->points)
+        EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+}
+
 TEST_F(InkCanvasTest, AVAtTheEndOfATidiedLineBecomesItsArrowhead) {
     canvas.setTidiesShapes(true);
     const QList<QPointF> line = through({{0.2, 0.5}, {0.7, 0.5}}, 0.01);
