@@ -5,6 +5,9 @@
 #include "ColorScheme.h"
 #include "ReduceMotion.h"
 #include "DefaultsSuites.h"
+#include "GlobalHotkeys.h"
+#include "KeyNames.h"
+#include "KeyTap.h"
 #include "SerialQueue.h"
 #include "ScreenCapture.h"
 #include "WindowList.h"
@@ -27,6 +30,9 @@ struct Platform {
     std::shared_ptr<ScreenCapture> screenCapture;
     std::shared_ptr<WindowList> windowList;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<GlobalHotkeys> hotkeys;
+    std::shared_ptr<KeyTap> keyTap;
+    std::shared_ptr<KeyNames> keyNames;
 };
 
 } // namespace vx

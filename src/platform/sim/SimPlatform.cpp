@@ -25,6 +25,9 @@ Platform SimPlatform::platform() const {
     p.screenCapture = desktop;
     p.windowList = desktop;
     p.workspace = desktop;
+    p.hotkeys = hotkeys;
+    p.keyTap = keyTap;
+    p.keyNames = keyNames;
     p.makeQueue = [](const QString& label) -> std::unique_ptr<SerialQueue> {
         return std::make_unique<ManualQueue>(label);
     };

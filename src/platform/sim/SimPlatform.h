@@ -3,6 +3,9 @@
 #include "SimReduceMotion.h"
 #include "SimColorScheme.h"
 #include "SimDesktop.h"
+#include "SimHotkeys.h"
+#include "SimKeyNames.h"
+#include "SimKeyTap.h"
 
 #include <QTemporaryDir>
 
@@ -18,6 +21,9 @@ struct SimPlatform {
     std::shared_ptr<SimColorScheme> colorScheme = std::make_shared<SimColorScheme>();
     std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
+    std::shared_ptr<SimHotkeys> hotkeys = std::make_shared<SimHotkeys>();
+    std::shared_ptr<SimKeyTap> keyTap = std::make_shared<SimKeyTap>();
+    std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
