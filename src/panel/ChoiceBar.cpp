@@ -15,7 +15,7 @@ constexpr double kPoints = 11.5;
 
 class Segment final : public ChoiceCell {
 public:
-    using ChoiceCell::ChoiceCell;
+    Segment(ChoiceGroup* group, int index, const QString& label) : ChoiceCell(group, index, label, 6) {}
 
     QSize sizeHint() const override {
         const QFontMetricsF fm(uiFont(kPoints, QFont::DemiBold));
@@ -23,11 +23,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        const bool on = chosen();
+    void paintCell(QPainter& p, const QRectF& r, bool on) override {
         if (on) {
             const QPainterPath shape = roundedRect(r, 6);
             paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.12f), 1, QPointF(0, 0.5));
@@ -36,7 +32,6 @@ protected:
         p.setFont(uiFont(kPoints, on ? QFont::DemiBold : QFont::Normal));
         p.setPen(Palette::primaryInk().in(this, on ? 1.0 : 0.65));
         p.drawText(r, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(label(), Qt::ElideRight, r.width()));
-        paintFocusRing(p, roundedRect(r.adjusted(1, 1, -1, -1), 5));
     }
 };
 

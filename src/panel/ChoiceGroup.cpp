@@ -1,11 +1,14 @@
 #include "ChoiceGroup.h"
 
+#include "Painting.h"
+
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace vx {
 
-ChoiceCell::ChoiceCell(ChoiceGroup* group, int index, const QString& label)
-    : PlainButton(group), group_(group), index_(index), label_(label) {
+ChoiceCell::ChoiceCell(ChoiceGroup* group, int index, const QString& label, double radius)
+    : PlainButton(group), group_(group), index_(index), label_(label), radius_(radius) {
     setAccessibleName(label);
     connect(this, &QAbstractButton::clicked, group, [group, index] { group->choose(index); });
 }
@@ -15,6 +18,14 @@ bool ChoiceCell::chosen() const { return group_->selected() == index_; }
 void ChoiceCell::addAccessibleState(QAccessible::State& state) const {
     state.selectable = true;
     state.selected = chosen();
+}
+
+void ChoiceCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    paintCell(p, r, chosen());
+    paintFocusRing(p, roundedRect(r.adjusted(1, 1, -1, -1), radius_ - 1));
 }
 
 void ChoiceCell::keyPressEvent(QKeyEvent* e) {

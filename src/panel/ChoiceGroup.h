@@ -14,7 +14,8 @@ class ChoiceGroup;
 class ChoiceCell : public PlainButton {
     Q_OBJECT
 public:
-    ChoiceCell(ChoiceGroup* group, int index, const QString& label);
+    // `radius` is the corner radius of the cell's shape, which the focus ring follows.
+    ChoiceCell(ChoiceGroup* group, int index, const QString& label, double radius);
     int index() const { return index_; }
     QString label() const { return label_; }
     bool chosen() const;
@@ -22,12 +23,16 @@ public:
     void addAccessibleState(QAccessible::State& state) const override;
 
 protected:
+    // Draws the cell into `r`; the focus ring is drawn over it.
+    virtual void paintCell(QPainter& p, const QRectF& r, bool chosen) = 0;
+    void paintEvent(QPaintEvent*) final;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     ChoiceGroup* group_;
     int index_;
     QString label_;
+    double radius_;
 };
 
 // Buttons that each pick one value of a small choice, in rows of `columns`. The selection is a

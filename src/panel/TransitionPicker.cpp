@@ -17,7 +17,7 @@ constexpr double kSymbolPoints = 10.5, kTitlePoints = 11.5, kGap = 4, kPadY = 6;
 class Cell final : public ChoiceCell {
 public:
     Cell(ChoiceGroup* group, TransitionPicker::Transition t)
-        : ChoiceCell(group, int(t), transitionTitle(t)), symbol_(TransitionPicker::symbol(t)) {
+        : ChoiceCell(group, int(t), transitionTitle(t), 7), symbol_(TransitionPicker::symbol(t)) {
         setFont(uiFont(kTitlePoints, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setMinimumWidth(10);
@@ -31,11 +31,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        const bool on = chosen();
+    void paintCell(QPainter& p, const QRectF& r, bool on) override {
         if (on) paintCard(p, r, 7, Palette::brandGradient(r, layoutDirection()), Qt::transparent);
         else paintCard(p, r, 7, Palette::wellFill().in(this), Palette::hairline().in(this));
 
@@ -49,7 +45,6 @@ protected:
         p.setPen(ink);
         p.drawText(QRectF(x, r.top(), textWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    fm.elidedText(label(), Qt::ElideRight, textWidth + 1));
-        paintFocusRing(p, roundedRect(r.adjusted(1, 1, -1, -1), 6));
     }
 
 private:

@@ -26,17 +26,30 @@ protected:
     std::shared_ptr<Defaults> defaults = Defaults::inMemory(QStringLiteral("app.velantrix.Velantrix"));
 };
 
+// The widget drawn over the window background of its appearance, as a window would show it.
+inline QImage regrab(QWidget& w) {
+    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Palette::windowBackground().in(&w));
+    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
 // Shows a top-level widget at its preferred size (or `size`) and returns its picture.
 inline QImage shown(QWidget& w, QSize size = {}) {
     w.resize(size.isValid() ? size : w.sizeHint());
     w.show();
-    return w.grab().toImage();
+    return regrab(w);
 }
 
-inline QImage regrab(QWidget& w) { return w.grab().toImage(); }
+inline QColor windowColour() { return Palette::windowBackground().resolve(Palette::appearance()); }
+inline QColor inkOver(double opacity) {
+    QColor ink = Palette::primaryInk().resolve(Palette::appearance());
+    ink.setAlphaF(float(opacity));
+    return ink;
+}
 
 // `fg` composited over the opaque `bg`.
-inline QColor over(const QColor& fg, const QColor& bg) {
+inline QColor over(const QColor& fg, const QColor& bg = windowColour()) {
     const double a = fg.alphaF();
     return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)), float(fg.greenF() * a + bg.greenF() * (1 - a)),
                             float(fg.blueF() * a + bg.blueF() * (1 - a)));
