@@ -8,11 +8,14 @@
 #include "GlobalHotkeys.h"
 #include "KeyNames.h"
 #include "KeyTap.h"
+#include "Permissions.h"
 #include "SerialQueue.h"
 #include "ScreenCapture.h"
 #include "WindowList.h"
 #include "Workspace.h"
 
+#include <QIcon>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -33,6 +36,13 @@ struct Platform {
     std::shared_ptr<GlobalHotkeys> hotkeys;
     std::shared_ptr<KeyTap> keyTap;
     std::shared_ptr<KeyNames> keyNames;
+    std::shared_ptr<Permissions> permissions;
+    // This program's process id as the window list and capture service report it.
+    qint64 ownPid = 0;
+    // Application ids of the desktop's notification banners (left out of captures in quiet mode).
+    QSet<QString> notificationAppIds;
+    // The icon of the running application with a process id; may be empty.
+    std::function<QIcon(qint64 pid)> appIcon;
 };
 
 } // namespace vx

@@ -31,6 +31,9 @@ Platform SimPlatform::platform() const {
     p.makeQueue = [](const QString& label) -> std::unique_ptr<SerialQueue> {
         return std::make_unique<ManualQueue>(label);
     };
+    p.permissions = permissions;
+    p.ownPid = desktop ? desktop->ownPid() : 0;
+    p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;
 }
 

@@ -1,0 +1,233 @@
+#pragma once
+#include "core/StageSettings.h"
+#include "core/StageSource.h"
+#include "platform/Async.h"
+#include "platform/Platform.h"
+#include "recording/StageRecorder.h"
+#include "stage/layers/Layer.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace vx {
+
+class CaptureEngine;
+class HoldMusic;
+class PrivacyList;
+class PrivateBadge;
+class ShortcutStore;
+class StageView;
+class Timer;
+
+// The one model of the program: what is on stage and everything that decides it. Main thread
+// only. Published state announces `willChange` before a change and `changed` after it; a few
+// properties run a reaction inside their setter.
+class AppModel : public QObject {
+    Q_OBJECT
+public:
+    // The status line's fix: a button label and what it opens.
+    struct ErrorFix {
+        QString label;
+        QString target;
+        bool operator==(const ErrorFix&) const = default;
+    };
+    struct CameraDevice {
+        QString id;
+        QString name;
+    };
+
+    // `appDefaults`: the standard suite, or the render modes' scratch suite.
+    AppModel(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults);
+    ~AppModel() override;
+
+    // --- published state -----------------------------------------------------------------------
+    const QList<StageSource>& sources() const { return sources_; }
+    void setSources(QList<StageSource> value);
+    const std::optional<StageSource>& current() const { return current_; }
+    void setCurrent(std::optional<StageSource> value);
+    bool frozen() const { return frozen_; }
+    void setFrozen(bool value);
+    const PinSlots& pins() const { return pins_; }
+    void setPins(const PinSlots& value);
+    const QList<CameraDevice>& cameras() const { return cameras_; }
+    bool hasScreenAccess() const { return hasScreenAccess_; }
+    void setHasScreenAccess(bool value);
+    bool hotkeysRegistered() const { return hotkeysRegistered_; }
+    void setHotkeysRegistered(bool value);
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<QString> value);
+    const std::optional<ErrorFix>& errorFix() const { return errorFix_; }
+    void setErrorFix(std::optional<ErrorFix> value);
+    const std::optional<QDateTime>& recordingSince() const { return recordingSince_; }
+    void setRecordingSince(std::optional<QDateTime> value);
+    bool recordingBusy() const { return recordingBusy_; }
+    bool following() const { return following_; }
+    void setFollowing(bool value);
+    bool captionsRunning() const { return captionsRunning_; }
+    const std::optional<LastSetup>& lastSetup() const { return lastSetup_; }
+    void setLastSetup(std::optional<LastSetup> value);
+    bool keysAllowed() const { return keysAllowed_; }
+    bool stageOutOfSight() const { return stageOutOfSight_; }
+    bool guardPaused() const { return guardPaused_; }
+    void setGuardPaused(bool value);
+    const QSet<QString>& mutedPrivacy() const { return mutedPrivacy_; }
+    void setMutedPrivacy(QSet<QString> value);
+    const std::optional<QDateTime>& countdownEnd() const { return countdownEnd_; }
+    bool musicArmed() const { return musicArmed_; }
+    void setMusicArmed(bool value);
+    bool musicPreviewing() const { return musicPreviewing_; }
+    void setMusicPreviewing(bool value);
+
+    // --- owned objects -------------------------------------------------------------------------
+    StageSettings& settings() const { return *settings_; }
+    ShortcutStore& shortcuts() const { return *shortcuts_; }
+    PrivacyList& guarded() const { return *guarded_; }
+    CaptureEngine& engine() const { return *engine_; }
+    StageRecorder& recorder() const { return *recorder_; }
+    HoldMusic& music() const { return *music_; }
+    PrivateBadge& privateBadge() const { return *privateBadge_; }
+    const Layer::Ptr& previewLayer() const { return previewLayer_; }
+    const Platform& platform() const { return platform_; }
+    std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
+
+    // The stage view, once the stage window exists (absent before start and in the sample model).
+    StageView* stageView() const { return stageView_; }
+    void attachStageView(StageView* view) { stageView_ = view; }
+    // The line on the stage window's cover; the stage window shows it when it exists.
+    QString coverText() const { return coverText_; }
+
+    bool isSample = false;
+    bool askedForScreenAccess() const { return askedForScreenAccess_; }
+    bool isRecording() const { return recordingSince_.has_value(); }
+
+    // --- reactions and helpers -----------------------------------------------------------------
+    QString audienceLine() const;
+    void updateTimer();
+    double timerInterval() const;
+    void updateMusic();
+    SoundChoice stageSoundApp() const;
+    void unveil();
+    QList<StageSource> displaySources() const;
+    QList<StageSource> windowSources() const;
+    std::optional<StageSource> resolvePin(const PinnedSource& pin) const { return vx::resolvePin(pin, sources_); }
+    void savePins();
+
+    // --- sources and access ----------------------------------------------------------------------
+    QCoro::Task<> reloadSources();
+    void requestScreenAccess();
+    void recheckScreenAccess();
+    std::optional<std::uint32_t> frontWindowID(qint64 pid, double minWidth, double minHeight) const;
+    std::optional<QString> windowTitle(std::uint32_t number) const;
+    static bool isCornerWidget(const QRectF& window, const QRectF& other);
+
+    // --- putting sources on stage --------------------------------------------------------------
+    QCoro::Task<> show(StageSource source, std::optional<StageSettings::Transition> transition = std::nullopt,
+                       bool keepFollowing = false);
+    QCoro::Task<> takeOffStage(bool animated);
+    void reportPrivateApp(const QString& name);
+    void showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID, const QString& name,
+                          bool onList);
+    void clearStage();
+
+    // --- privacy guard, as far as the stage model needs it -------------------------------------
+    bool isGuardedApp(const std::optional<QString>& appId) const;
+    bool isMuted(const QString& key) const;
+    QSet<QString> unmutedGuardedIDs(const QSet<QString>& ids) const;
+    ContentFilter displayFilter(const CaptureDisplay& display) const;
+    QCoro::Task<> applyGuard(bool hiddenChanged);
+    void setVeil();
+    void checkSites();
+
+    // --- idle screen ---------------------------------------------------------------------------
+    void stopCountdown();
+
+    // Runs one tick of the main timer.
+    void timerFired();
+    const Timer* mainTimer() const { return timer_.get(); }
+
+    // Fields other parts of the program read.
+    bool veiled = false;
+    bool siteHidden = false;
+    bool guardHold = false;
+    bool suppressNextSourceChapter = false;
+    std::optional<std::uint32_t> badgedWindow;
+    std::optional<std::uint32_t> veilWindow;
+    double veiledAt = -1e9;
+    std::optional<RunningApplication> ownApp;
+    std::vector<RunningApplication> hiddenApps;
+    QSet<qint64> hiddenPIDs;
+    std::vector<RunningApplication> notificationApps;
+    std::vector<std::uint32_t> companions;
+    std::optional<QRectF> companionScreen;
+    int companionSwitch = 0;
+    std::optional<QRectF> sourceRect;
+    double sourceScale = 2.0;
+    bool sourceOnScreen = true;
+    double shapeChecked = -1e9;
+    double lastReload = -1e9;
+    int tick = 0;
+
+Q_SIGNALS:
+    void willChange();
+    void changed();
+
+private:
+    void currentDidChange(const std::optional<StageSource>& old);
+    void errorMessageDidChange(const std::optional<QString>& old);
+    void followingDidChange(bool old);
+    void guardPausedDidChange(bool old);
+    template <class T> void assign(T& field, T value);
+    void hideNameTag();
+
+    Platform platform_;
+    std::shared_ptr<Defaults> appDefaults_;
+    std::shared_ptr<Defaults> standardDefaults_;
+
+    QList<StageSource> sources_;
+    std::optional<StageSource> current_;
+    bool frozen_ = false;
+    PinSlots pins_;
+    QList<CameraDevice> cameras_;
+    bool hasScreenAccess_ = false;
+    bool hotkeysRegistered_ = true;
+    std::optional<QString> errorMessage_;
+    std::optional<ErrorFix> errorFix_;
+    std::optional<QDateTime> recordingSince_;
+    bool recordingBusy_ = false;
+    bool following_ = false;
+    bool captionsRunning_ = false;
+    std::optional<LastSetup> lastSetup_;
+    bool keysAllowed_ = false;
+    bool stageOutOfSight_ = false;
+    bool guardPaused_ = false;
+    QSet<QString> mutedPrivacy_;
+    std::optional<QDateTime> countdownEnd_;
+    bool musicArmed_ = false;
+    bool musicPreviewing_ = false;
+
+    std::unique_ptr<StageSettings> settings_;
+    std::unique_ptr<ShortcutStore> shortcuts_;
+    std::unique_ptr<PrivacyList> guarded_;
+    Layer::Ptr previewLayer_;
+    std::unique_ptr<CaptureEngine> engine_;
+    std::unique_ptr<StageRecorder> recorder_;
+    std::unique_ptr<PrivateBadge> privateBadge_;
+    std::unique_ptr<HoldMusic> music_;
+
+    bool askedForScreenAccess_ = false;
+    StageView* stageView_ = nullptr;
+    QString coverText_;
+    std::unique_ptr<Timer> timer_;
+    std::unique_ptr<Timer> musicLimit_;
+    // Newest show or take-off; an older one that completes later changes nothing.
+    quint64 stageRequest_ = 0;
+    // Newest source reload; only its answer is applied.
+    quint64 reloadRequest_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vx

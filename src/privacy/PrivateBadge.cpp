@@ -1,0 +1,14 @@
+#include "PrivateBadge.h"
+
+#include "platform/TraceLog.h"
+
+namespace vx {
+
+void PrivateBadge::show(const QRectF& rect, std::uint32_t windowID, const QString& text) {
+    ++number;
+    lastShown = Shown{rect, windowID, text};
+    visible = true;
+    logLine(QStringLiteral("Velantrix: private badge over window %1: %2").arg(windowID).arg(text));
+}
+
+} // namespace vx

@@ -1,0 +1,82 @@
+#pragma once
+#include "platform/Async.h"
+#include "platform/ScreenCapture.h"
+#include "stage/layers/Layer.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vx {
+
+// The pixel size of a capture from a size in points and a scale: each side at least 2, the
+// longer side at most 2560 with the aspect kept, both rounded to even numbers.
+QSizeF captureSize(QSizeF points, double scale);
+
+// Streams what is on stage (one display or one window) and shows every frame as the contents of
+// `layer`. A running stream is retargeted rather than replaced. Main thread only; frames arrive
+// on the stream's own thread and are handed over here.
+class CaptureEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit CaptureEngine(std::shared_ptr<ScreenCapture> service);
+    ~CaptureEngine() override;
+
+    // A countdown of shown frames; `then` runs once when it reaches its end.
+    struct Awaited {
+        int frames = 0;
+        std::function<void()> then;
+    };
+
+    const Layer::Ptr layer;
+    std::function<void(const CaptureError&)> onStop;
+    std::function<void()> onFirstFrame;
+    QSizeF frameSize{1920, 1080};
+    QImage latestFrame; // null: none
+    bool frozen = false;
+    int frameRate = 30;
+    std::optional<Awaited> awaited;
+
+    bool cursorShown() const { return cursorShown_; }
+    bool isRunning() const { return stream_ != nullptr; }
+    const std::optional<QRectF>& crop() const { return crop_; }
+    const std::optional<QSizeF>& wantedSize() const { return wantedSize_; }
+    bool gotFrame() const { return gotFrame_; }
+
+    // Starts a stream, or retargets the running one (configuration first, then the filter).
+    // Throws CaptureError. Operations that start, retarget or stop run one at a time, so two
+    // starts from idle never make two streams.
+    QCoro::Task<> startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop = std::nullopt);
+    // Never fails.
+    QCoro::Task<> stopCapture();
+    // Applies the frame rate, cursor and crop at the current size; failures are ignored.
+    QCoro::Task<> reconfigure();
+    void showCursor(bool shown);
+    void updateCrop(const QRectF& rect);
+    // The latest size wins; a failure is logged.
+    QCoro::Task<> resize(QSizeF size);
+    StreamConfiguration makeConfiguration(QSizeF size) const;
+
+private:
+    void showFrame(quint64 streamNumber, const QImage& image);
+    void streamStopped(quint64 streamNumber, const CaptureError& error);
+    void setLayerContents(const QImage& image);
+    // Applies a configuration to the running stream in a detached task, ignoring errors.
+    void applyLater(StreamConfiguration configuration);
+
+    std::shared_ptr<ScreenCapture> service_;
+    std::shared_ptr<CaptureStream> stream_;
+    quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped
+    quint64 nextStreamNumber_ = 1;
+    std::optional<QRectF> crop_;
+    std::optional<QSizeF> wantedSize_;
+    bool cursorShown_ = true;
+    bool gotFrame_ = false;
+    bool resizing_ = false;
+    AsyncMutex operations_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vx

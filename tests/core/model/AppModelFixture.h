@@ -1,0 +1,55 @@
+#pragma once
+#include "core/AppModel.h"
+#include "platform/sim/SimPlatform.h"
+#include "privacy/PrivacyList.h"
+#include "stage/CaptureEngine.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace vx::test {
+
+inline void pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+// Runs a model task to its end on the event loop.
+inline void await(QCoro::Task<> task) {
+    bool done = false;
+    spawn(
+        [](QCoro::Task<> t, bool* d) -> QCoro::Task<> {
+            co_await std::move(t);
+            *d = true;
+        }(std::move(task), &done),
+        "test");
+    for (int i = 0; i < 200 && !done; ++i) pump(1);
+    ASSERT_TRUE(done);
+}
+
+// A model over the sim platform with a scripted desktop: one display and two applications.
+struct ModelRig {
+    SimPlatform sim;
+    std::unique_ptr<AppModel> model;
+    RunningApplication editor, mail;
+
+    explicit ModelRig(QStringList arguments = {"velantrix"}) {
+        editor = sim.desktop->addApplication("org.editor", "Editor");
+        mail = sim.desktop->addApplication("org.mail", "Mail");
+        model = std::make_unique<AppModel>(sim.platform(), arguments, sim.defaults->standard());
+    }
+    std::uint32_t window(const RunningApplication& app, const QString& title, QRectF frame = {100, 100, 640, 480},
+                         QColor colour = Qt::gray) {
+        return sim.desktop->addWindow(app, title, frame, colour);
+    }
+    StageSource source(std::uint32_t number) {
+        return StageSource::fromWindow(sim.desktop->find(number)->info);
+    }
+    void reload() { await(model->reloadSources()); }
+    QStringList sourceIds() const {
+        QStringList ids;
+        for (const auto& s : model->sources()) ids << s.id;
+        return ids;
+    }
+};
+
+} // namespace vx::test
