@@ -1,0 +1,52 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace vx {
+
+// Whether the program opens at login: an XDG autostart entry in the user's config folder
+// ($XDG_CONFIG_HOME/autostart/app.velantrix.Velantrix.desktop) that starts this binary. Reads the
+// state when made and after each change; changes made elsewhere meanwhile go unnoticed.
+class LoginItem : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isOn READ isOn NOTIFY isOnChanged)
+public:
+    static constexpr const char* kRefused =
+        "The system didn't accept the change. You can set it in your desktop's settings, under Autostart or "
+        "Startup Applications.";
+
+    // This user's autostart entry starting the running binary.
+    explicit LoginItem(QObject* parent = nullptr);
+    LoginItem(QString entryPath, QString program, QObject* parent = nullptr);
+
+    bool isOn() const { return isOn_; }
+    // The message for a refused change; none after a successful one.
+    const std::optional<QString>& problem() const { return problem_; }
+
+    // Writes or removes the entry, then reads the state again so it tells what really happened.
+    void setOn(bool on);
+
+    static QString defaultEntryPath();
+    // The entry's contents, or none when the program's path cannot be written in an Exec line.
+    static std::optional<QString> entryText(const QString& program);
+    // The program as one quoted Exec argument, with the desktop-entry escapes.
+    static std::optional<QString> execArgument(const QString& program);
+    // An entry counts as on unless it is hidden or switched off.
+    static bool entryEnabled(const QString& entryPath);
+
+Q_SIGNALS:
+    void isOnChanged(bool on);
+    void problemChanged();
+
+private:
+    bool write(bool on) const;
+    void refresh();
+
+    QString path_;
+    QString program_;
+    bool isOn_ = false;
+    std::optional<QString> problem_;
+};
+
+} // namespace vx
