@@ -1,0 +1,114 @@
+#include "KeysSession.h"
+#include "core/HotkeyCenter.h"
+#include "platform/x11/X11Hotkeys.h"
+
+using namespace vx;
+using namespace vx::keystest;
+
+namespace {
+
+constexpr KeyCombo kCtrlAltP{35, 0x1800};
+constexpr KeyCombo kCtrlAltTab{48, 0x1800};
+constexpr KeyCombo kCtrlAltK{40, 0x1800};
+
+struct Hotkeys : ::testing::Test {
+    std::shared_ptr<X11Hotkeys> keys = std::make_shared<X11Hotkeys>();
+    HotkeyCenter center{keys};
+    std::map<std::uint32_t, int> fired;
+
+    bool add(std::uint32_t id, KeyCombo c) {
+        return center.registerHotkey(id, c.keyCode, c.modifiers, [this, id] { ++fired[id]; });
+    }
+    // Presses `combo`, then the sentinel ⌃⌥K (id 99) and waits for it, so anything the first press
+    // caused has arrived.
+    void pressThenSentinel(const QString& combo) {
+        const int before = fired[99];
+        xdotool({"key", combo});
+        xdotool({"key", "ctrl+alt+k"});
+        ASSERT_TRUE(waitUntil([&] { return fired[99] > before; }));
+    }
+};
+
+} // namespace
+
+TEST_F(Hotkeys, FiresOnceWithAnotherApplicationFocusedEvenWhenHeld) {
+    FocusedXterm xterm("vx-keys-hotkey");
+    ASSERT_TRUE(xterm.ok());
+    ASSERT_TRUE(keys->detectsRepeat());
+    ASSERT_TRUE(add(14, kCtrlAltP));
+    ASSERT_TRUE(add(99, kCtrlAltK));
+
+    xdotool({"key", "ctrl+alt+p"});
+    ASSERT_TRUE(waitUntil([&] { return fired[14] == 1; }));
+
+    hold("ctrl+alt+p", 1500); // well past the auto-repeat delay
+    pressThenSentinel("ctrl+alt+shift+p"); // other modifiers: not this hot key
+    EXPECT_EQ(fired[14], 2);
+}
+
+TEST_F(Hotkeys, ControlAltTabIsFreeInTheTestSessionAndFires) {
+    FocusedXterm xterm("vx-keys-tab");
+    ASSERT_TRUE(xterm.ok());
+    ASSERT_TRUE(add(1, kCtrlAltTab)); // shareWindow's default
+    ASSERT_TRUE(add(99, kCtrlAltK));
+    xdotool({"key", "ctrl+alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return fired[1] == 1; }));
+}
+
+TEST_F(Hotkeys, LockKeysDoNotStopAHotKey) {
+    ASSERT_TRUE(add(14, kCtrlAltP));
+    ASSERT_TRUE(add(99, kCtrlAltK));
+    for (const char* lock : {"Caps_Lock", "Num_Lock"}) {
+        SCOPED_TRACE(lock);
+        xdotool({"key", lock}); // on
+        const int before = fired[14];
+        xdotool({"key", "ctrl+alt+p"});
+        EXPECT_TRUE(waitUntil([&] { return fired[14] == before + 1; }));
+        xdotool({"key", lock}); // off again
+    }
+}
+
+TEST_F(Hotkeys, CombinationHeldByAnotherClientIsNotRegistered) {
+    X11Hotkeys otherClient; // its own connection: another X client as far as the server knows
+    ASSERT_EQ(otherClient.grab(kCtrlAltP.hotkey()), GrabResult::grabbed);
+
+    EXPECT_FALSE(add(14, kCtrlAltP));
+    EXPECT_TRUE(add(99, kCtrlAltK));
+    ASSERT_EQ(center.failures().size(), 1u);
+    EXPECT_EQ(center.failures()[0].id, 14u);
+    EXPECT_EQ(center.failures()[0].reason, GrabResult::heldByAnotherProgram);
+
+    pressThenSentinel("ctrl+alt+p");
+    EXPECT_EQ(fired[14], 0);
+
+    // Once the other client lets go, registering again succeeds.
+    otherClient.ungrabAll();
+    center.unregisterAll();
+    EXPECT_TRUE(add(14, kCtrlAltP));
+    EXPECT_TRUE(add(99, kCtrlAltK));
+    xdotool({"key", "ctrl+alt+p"});
+    EXPECT_TRUE(waitUntil([&] { return fired[14] == 1; }));
+}
+
+TEST_F(Hotkeys, UnregisteredKeysReachTheFocusedApplicationAgain) {
+    ASSERT_TRUE(add(14, kCtrlAltP));
+    center.unregisterAll();
+    ASSERT_TRUE(add(99, kCtrlAltK));
+    pressThenSentinel("ctrl+alt+p");
+    EXPECT_EQ(fired[14], 0);
+
+    // Our other client still sees the released combination as free.
+    X11Hotkeys otherClient;
+    EXPECT_EQ(otherClient.grab(kCtrlAltP.hotkey()), GrabResult::grabbed);
+}
+
+TEST_F(Hotkeys, PositionsStayOnAnotherLayout) {
+    ASSERT_EQ(run("setxkbmap", {"fr"}), 0);
+    settle(200); // let the mapping change arrive, so the grabs are renewed
+    ASSERT_TRUE(add(3, KeyCombo{0, 0x1800})); // ⌃⌥ and the key US keyboards call A
+    ASSERT_TRUE(add(99, kCtrlAltK));
+    xdotool({"key", "ctrl+alt+q"}); // AZERTY prints Q on that key
+    const bool fired3 = waitUntil([&] { return fired[3] == 1; });
+    run("setxkbmap", {"us"});
+    EXPECT_TRUE(fired3);
+}

@@ -1,0 +1,17 @@
+#include "KeysSession.h"
+#include "core/KeyCombo.h"
+#include "platform/x11/X11KeyNames.h"
+
+using namespace vx;
+using namespace vx::keystest;
+
+TEST(X11KeyNames, FollowsTheServersLayout) {
+    X11KeyNames names;
+    EXPECT_EQ(names.layoutName(0), QStringLiteral("a"));
+    EXPECT_EQ((KeyCombo{13, 0x1800}.displayText(&names)), QStringLiteral("⌃⌥W"));
+    ASSERT_EQ(run("setxkbmap", {"fr"}), 0);
+    EXPECT_EQ(names.layoutName(0), QStringLiteral("q"));
+    EXPECT_EQ((KeyCombo{13, 0x1800}.displayText(&names)), QStringLiteral("⌃⌥Z"));
+    ASSERT_EQ(run("setxkbmap", {"us"}), 0);
+    EXPECT_EQ(names.layoutName(0), QStringLiteral("a"));
+}
