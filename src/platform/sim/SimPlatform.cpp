@@ -20,6 +20,7 @@ Platform SimPlatform::platform() const {
     p.clock = clock;
     p.defaults = defaults;
     p.paths = paths;
+    p.reduceMotion = reduceMotion;
     p.colorScheme = colorScheme;
     p.reduceMotion = reduceMotion;
     p.screenCapture = desktop;

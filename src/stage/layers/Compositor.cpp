@@ -132,7 +132,7 @@ void Compositor::drawLayer(QPainter& p, const Layer& layer, const QTransform& pa
                         val<QColor>(v, LayerProperty::shadowColor).alpha() > 0;
     const bool imageMask = layer.mask_ && !dynamic_cast<const ShapeLayer*>(layer.mask_.get());
     if (perspective || group || blur || shadow || imageMask) {
-        drawOffscreen(p, layer, v, device, parentDevice, op, ctx);
+        drawOffscreen(p, layer, v, device, parentDevice, op, perspective || group || blur || imageMask, ctx);
         return;
     }
     p.save();
@@ -251,15 +251,42 @@ QRectF paintedRegion(const Layer& layer, const LayerValues& v, bool masksToBound
 
 } // namespace
 
+QImage Compositor::renderPicture(const Layer& layer, const LayerValues& v, const QRectF& region, double scale,
+                                 Context& ctx) const {
+    const QSize pixels(std::max(1, int(std::ceil(region.width() * scale))),
+                       std::max(1, int(std::ceil(region.height() * scale))));
+    const QTransform localToImage(scale, 0, 0, -scale, -region.left() * scale, region.bottom() * scale);
+    QImage img = newLayerImage(pixels);
+    QPainter q(&img);
+    q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    q.setTransform(localToImage);
+    clipToShapeMask(q, layer, localToImage, ctx);
+    paintBody(q, layer, v, localToImage, 1.0, ctx);
+    if (layer.mask_ && !dynamic_cast<const ShapeLayer*>(layer.mask_.get())) {
+        QImage maskImage = newLayerImage(pixels);
+        {
+            QPainter mq(&maskImage);
+            mq.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            drawLayer(mq, *layer.mask_, localToImage, QMatrix4x4(), 1.0, ctx);
+        }
+        q.resetTransform();
+        q.setClipping(false);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        q.drawImage(0, 0, maskImage);
+    }
+    return img;
+}
+
 void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
-                               const QTransform& parentDevice, double opacity, Context& ctx) const {
+                               const QTransform& parentDevice, double opacity, bool pictureNeeded, Context& ctx) const {
     const bool perspective = !device.isAffine();
     // Perspective pictures are drawn from a half-size copy: the transform resamples it anyway.
     const double scale = std::max(0.05, (perspective ? affineScale(parentDevice) * 0.5 : affineScale(device)));
     const double shadowOpacity = val<double>(v, LayerProperty::shadowOpacity);
     const bool shadow = shadowOpacity > 0 && val<QColor>(v, LayerProperty::shadowColor).alpha() > 0;
+    const double blurPx = layer.blurFilter_ ? val<double>(v, LayerProperty::blurRadius) * scale : 0;
     QRectF region = paintedRegion(layer, v, layer.masksToBounds_);
-    if (layer.blurFilter_ && !layer.masksToBounds_) {
+    if (blurPx > 0 && !layer.masksToBounds_) {
         const double spread = 2 * val<double>(v, LayerProperty::blurRadius);
         region.adjust(-spread, -spread, spread, spread);
     }
@@ -269,66 +296,57 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
         const QRectF visible = device.inverted().mapRect(ctx.viewport).adjusted(-spread, -spread, spread, spread);
         region = region.intersected(visible);
     }
-    if (region.isEmpty()) return;
-    const QSize pixels(std::max(1, int(std::ceil(region.width() * scale))), std::max(1, int(std::ceil(region.height() * scale))));
-    if (pixels.width() > 16384 || pixels.height() > 16384) return;
-    const QTransform localToImage(scale, 0, 0, -scale, -region.left() * scale, region.bottom() * scale);
+    if (region.isEmpty() || region.width() * scale > 16384 || region.height() * scale > 16384) return;
+    auto imageToLocal = [&](double s) {
+        return QTransform(1 / s, 0, 0, -1 / s, region.left(), region.bottom());
+    };
 
-    auto& cache = layer.cache_;
-    const bool cacheable = !anyRunning(layer) || [&] {
-        for (const auto& s : layer.sublayers_)
-            if (anyRunning(*s)) return false;
-        return !(layer.mask_ && anyRunning(*layer.mask_));
-    }();
-    if (!cacheable || cache.version != layer.rasterVersion_ || cache.scale != scale || cache.region != region ||
-        cache.image.isNull()) {
-        QImage img = newLayerImage(pixels);
-        {
-            QPainter q(&img);
-            q.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            q.setTransform(localToImage);
-            clipToShapeMask(q, layer, localToImage, ctx);
-            paintBody(q, layer, v, localToImage, 1.0, ctx);
-            if (layer.mask_ && !dynamic_cast<const ShapeLayer*>(layer.mask_.get())) {
-                QImage maskImage = newLayerImage(pixels);
-                {
-                    QPainter mq(&maskImage);
-                    mq.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                    drawLayer(mq, *layer.mask_, localToImage, QMatrix4x4(), 1.0, ctx);
-                }
-                q.resetTransform();
-                q.setClipping(false);
-                q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                q.drawImage(0, 0, maskImage);
-            }
-        }
-        cache.image = img;
-        cache.version = layer.rasterVersion_;
-        cache.scale = scale;
-        cache.region = region;
-    }
-    QImage picture = cache.image;
-    if (layer.blurFilter_) picture = blurImage(picture, val<double>(v, LayerProperty::blurRadius) * scale);
-
-    const QTransform imageToDevice = localToImage.inverted() * device;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setRenderHint(QPainter::Antialiasing, perspective || device.isRotating());
     if (shadow) {
-        QImage tinted = newLayerImage(picture.size());
+        // A shadow is soft: it is drawn from a small copy blurred by a few pixels.
+        const double deviation = val<double>(v, LayerProperty::shadowRadius) * scale / 2;
+        const double reduce = std::max(1.0, deviation / 2);
+        QImage tinted = renderPicture(layer, v, region, scale / reduce, ctx);
         {
             QPainter tq(&tinted);
-            tq.drawImage(0, 0, picture);
             tq.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tq.fillRect(tinted.rect(), val<QColor>(v, LayerProperty::shadowColor));
         }
-        tinted = blurImage(tinted, val<double>(v, LayerProperty::shadowRadius) * scale / 2);
+        tinted = blurImage(tinted, deviation / reduce);
         const QPointF off = val<QPointF>(v, LayerProperty::shadowOffset);
-        p.setTransform(localToImage.inverted() * QTransform::fromTranslate(off.x(), off.y()) * device);
+        p.setTransform(imageToLocal(scale / reduce) * QTransform::fromTranslate(off.x(), off.y()) * device);
         p.setOpacity(opacity * std::clamp(shadowOpacity, 0.0, 1.0));
         p.drawImage(0, 0, tinted);
     }
-    p.setTransform(imageToDevice);
+    if (!pictureNeeded) {
+        // Only the shadow needed a picture of its own; the layer itself is drawn directly.
+        p.setTransform(device);
+        p.setOpacity(opacity);
+        clipToShapeMask(p, layer, device, ctx);
+        paintBody(p, layer, v, device, opacity, ctx);
+        p.restore();
+        return;
+    }
+    // A blurred picture loses its detail anyway: it is drawn small and the small copy blurred.
+    const double reduce = blurPx > 4 ? blurPx / 2 : 1.0;
+    const double rasterScale = scale / reduce;
+    auto& cache = layer.cache_;
+    bool cacheable = true;
+    for (const auto& s : layer.sublayers_) cacheable = cacheable && !anyRunning(*s);
+    if (layer.mask_ && anyRunning(*layer.mask_)) cacheable = false;
+    if (layer.animatesOwnContent()) cacheable = false;
+    if (!cacheable || cache.version != layer.rasterVersion_ || cache.scale != rasterScale || cache.region != region ||
+        cache.image.isNull()) {
+        cache.image = renderPicture(layer, v, region, rasterScale, ctx);
+        cache.version = layer.rasterVersion_;
+        cache.scale = rasterScale;
+        cache.region = region;
+    }
+    QImage picture = cache.image;
+    if (blurPx > 0) picture = blurImage(picture, blurPx / reduce);
+    p.setTransform(imageToLocal(rasterScale) * device);
     p.setOpacity(opacity);
     p.drawImage(0, 0, picture);
     p.restore();

@@ -114,11 +114,7 @@ std::shared_ptr<Clock> Layer::clock() const {
 
 // --- properties
 
-void Layer::setAnchorPoint(const QPointF& a) {
-    if (a == anchor_) return;
-    anchor_ = a;
-    placementChanged();
-}
+void Layer::setAnchorPoint(const QPointF& a) { assign(anchor_, a, false); }
 
 QRectF Layer::frame() const {
     const QRectF b = bounds();
@@ -133,29 +129,13 @@ void Layer::setFrame(const QRectF& r) {
     setPosition(QPointF(r.x() + anchor_.x() * r.width(), r.y() + anchor_.y() * r.height()));
 }
 
-void Layer::setHidden(bool hidden) {
-    if (hidden == hidden_) return;
-    hidden_ = hidden;
-    placementChanged();
-}
+void Layer::setHidden(bool hidden) { assign(hidden_, hidden, false); }
 
-void Layer::setMasksToBounds(bool on) {
-    if (on == masksToBounds_) return;
-    masksToBounds_ = on;
-    contentChanged();
-}
+void Layer::setMasksToBounds(bool on) { assign(masksToBounds_, on, true); }
 
-void Layer::setDoubleSided(bool on) {
-    if (on == doubleSided_) return;
-    doubleSided_ = on;
-    placementChanged();
-}
+void Layer::setDoubleSided(bool on) { assign(doubleSided_, on, false); }
 
-void Layer::setAllowsGroupOpacity(bool on) {
-    if (on == groupOpacity_) return;
-    groupOpacity_ = on;
-    placementChanged();
-}
+void Layer::setAllowsGroupOpacity(bool on) { assign(groupOpacity_, on, false); }
 
 void Layer::setContents(const QImage& image) {
     if (image.isNull() && contents_.isNull()) return;
@@ -163,11 +143,7 @@ void Layer::setContents(const QImage& image) {
     contentChanged();
 }
 
-void Layer::setContentsGravity(ContentsGravity g) {
-    if (g == gravity_) return;
-    gravity_ = g;
-    contentChanged();
-}
+void Layer::setContentsGravity(ContentsGravity g) { assign(gravity_, g, true); }
 
 void Layer::setMask(Ptr mask) {
     if (mask == mask_) return;
@@ -180,11 +156,7 @@ void Layer::setMask(Ptr mask) {
     placementChanged();
 }
 
-void Layer::setBlurFilter(bool on) {
-    if (on == blurFilter_) return;
-    blurFilter_ = on;
-    placementChanged();
-}
+void Layer::setBlurFilter(bool on) { assign(blurFilter_, on, false); }
 
 void Layer::set(LayerProperty p, LayerValue v) {
     auto& slot = model_[std::size_t(p)];
@@ -332,6 +304,13 @@ LayerValue Layer::presentedValue(LayerProperty p) const {
     if (running_.empty()) return model_[std::size_t(p)];
     auto clk = clock();
     return clk ? presentedValues(clk->now())[std::size_t(p)] : model_[std::size_t(p)];
+}
+
+bool Layer::animatesOwnContent() const {
+    for (const auto& r : running_)
+        for (const auto& [kp, path] : r.paths)
+            if (!isPlacementProperty(kp.property)) return true;
+    return false;
 }
 
 bool Layer::animatesBetween(double since, double now) const {

@@ -141,6 +141,12 @@ protected:
     void set(LayerProperty p, LayerValue v);
     // A change of what the layer itself draws that no property records.
     void contentChanged();
+    // Stores a plain (not animatable) setting and reports the change when there is one.
+    template <class T> void assign(T& field, const T& value, bool content = true) {
+        if (field == value) return;
+        field = value;
+        content ? contentChanged() : placementChanged();
+    }
     // Draws what a subclass adds between the background and the sublayers, in layer
     // coordinates (y up) with the presented values.
     virtual void drawContent(QPainter&, const LayerValues&) const {}
@@ -159,6 +165,8 @@ private:
 
     void placementChanged();
     void bump(bool content);
+    // Whether one of its animations changes what the layer itself draws.
+    bool animatesOwnContent() const;
     void startPending(const std::shared_ptr<Clock>& clock);
     void schedule(Running& r, const std::shared_ptr<Clock>& clock);
     void animationEnded(std::uint64_t id);

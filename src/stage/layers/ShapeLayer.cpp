@@ -6,23 +6,11 @@ namespace vx {
 
 ShapeLayer::Ptr ShapeLayer::make() { return Ptr(new ShapeLayer()); }
 
-void ShapeLayer::setFillRule(Qt::FillRule rule) {
-    if (rule == fillRule_) return;
-    fillRule_ = rule;
-    contentChanged();
-}
+void ShapeLayer::setFillRule(Qt::FillRule rule) { assign(fillRule_, rule); }
 
-void ShapeLayer::setLineCap(Qt::PenCapStyle cap) {
-    if (cap == cap_) return;
-    cap_ = cap;
-    contentChanged();
-}
+void ShapeLayer::setLineCap(Qt::PenCapStyle cap) { assign(cap_, cap); }
 
-void ShapeLayer::setLineJoin(Qt::PenJoinStyle join) {
-    if (join == join_) return;
-    join_ = join;
-    contentChanged();
-}
+void ShapeLayer::setLineJoin(Qt::PenJoinStyle join) { assign(join_, join); }
 
 QPainterPath ShapeLayer::presentedPath(const LayerValues& values) const {
     QPainterPath p = std::get<QPainterPath>(values[std::size_t(LayerProperty::path)]);

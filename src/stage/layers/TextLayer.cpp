@@ -9,35 +9,15 @@ namespace vx {
 
 TextLayer::Ptr TextLayer::make() { return Ptr(new TextLayer()); }
 
-void TextLayer::setString(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
-    contentChanged();
-}
+void TextLayer::setString(const QString& text) { assign(text_, text); }
 
-void TextLayer::setFont(const QFont& font) {
-    if (font == font_) return;
-    font_ = font;
-    contentChanged();
-}
+void TextLayer::setFont(const QFont& font) { assign(font_, font); }
 
-void TextLayer::setAlignment(Qt::Alignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    contentChanged();
-}
+void TextLayer::setAlignment(Qt::Alignment a) { assign(alignment_, a); }
 
-void TextLayer::setTruncation(TextTruncation t) {
-    if (t == truncation_) return;
-    truncation_ = t;
-    contentChanged();
-}
+void TextLayer::setTruncation(TextTruncation t) { assign(truncation_, t); }
 
-void TextLayer::setWrapped(bool on) {
-    if (on == wrapped_) return;
-    wrapped_ = on;
-    contentChanged();
-}
+void TextLayer::setWrapped(bool on) { assign(wrapped_, on); }
 
 QFont TextLayer::systemFont(double points, QFont::Weight weight, bool monospaced) {
     QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();

@@ -1,0 +1,97 @@
+// Composing the stage picture: 1920 x 1080 from a 2560 x 1440 capture, with the name tag and click
+// rings up, and every transition at its midpoint. Each prints its time per picture as a ratio
+// of one frame at 60 fps (16.7 ms); below 1 fits.
+#include "platform/sim/SimPlatform.h"
+#include "stage/StageView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <chrono>
+
+namespace vx {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+QImage desktopLikeFrame(int shade) {
+    QImage img(2560, 1440, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 2560, 1440);
+    g.setColorAt(0, QColor(40, 60, 90 + shade % 40));
+    g.setColorAt(1, QColor(200, 210, 230));
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::black);
+    p.setFont(QFont("DejaVu Sans", 18));
+    for (int i = 0; i < 30; ++i) p.drawText(120, 80 + i * 42, QString("Line %1 of a document on the shared screen").arg(i));
+    p.fillRect(QRect(1600, 300, 700, 500), QColor(240, 120, 40));
+    return img;
+}
+
+struct Stage {
+    SimPlatform sim;
+    Layer::Ptr capture = Layer::make();
+    StageView view{capture, sim.clock, sim.reduceMotion};
+    QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
+    int next = 0;
+    Stage() {
+        view.setSize(QSizeF(1280, 720));
+        view.compositor().setOutputSize(QSize(1920, 1080));
+        capture->setContents(frames[0]);
+        view.setHasPicture(true);
+    }
+    // A new capture frame, so nothing cached can stand in for the picture.
+    void newFrame() { capture->setContents(frames[next++ % 2]); }
+};
+
+// Composes one picture per iteration, each after a new capture frame.
+void composeFrames(benchmark::State& state, Stage& s) {
+    std::chrono::duration<double> spent{0};
+    for (auto _ : state) {
+        s.newFrame();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(s.view.picture());
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    state.counters["frame_ratio"] = spent.count() / double(state.iterations()) / kFrameSeconds;
+}
+
+void BM_StageWithNameTagAndRings(benchmark::State& state) {
+    Stage s;
+    s.view.setNameTagNow(QImage(), "Keynote");
+    s.view.haloOn = true;
+    s.view.pointer = QPointF(0.4, 0.5);
+    s.view.rippleAtPointer();
+    s.sim.clock->advance(0.2);
+    composeFrames(state, s);
+}
+BENCHMARK(BM_StageWithNameTagAndRings)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TransitionMidpoint(benchmark::State& state) {
+    Stage s;
+    s.view.transition = StageSettingsTypes::Transition(state.range(0));
+    s.view.transitionTime = 1.0;
+    s.view.holdPicture(false);
+    s.newFrame();
+    s.view.releaseHold();
+    s.sim.clock->advance(0.5);
+    composeFrames(state, s);
+    state.SetLabel(transitionTitle(s.view.transition).toStdString());
+}
+BENCHMARK(BM_TransitionMidpoint)
+    ->DenseRange(int(StageSettingsTypes::Transition::fade), int(StageSettingsTypes::Transition::blur))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+} // namespace vx
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

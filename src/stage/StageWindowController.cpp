@@ -1,0 +1,343 @@
+#include "StageWindowController.h"
+
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+constexpr int kNoteHeight = 26;
+
+int roundHalfAway(double v) { return int(std::lround(v)); }
+
+// Our helper windows: shown over the stage window, never focused, clicks pass through.
+QWidget* makePanel(QWidget* stage, const QString& title) {
+    auto* w = new QWidget(stage, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                     Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+    w->setWindowTitle(title);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return w;
+}
+
+class NoteBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0.18f, 0.18f, 0.18f, 0.92f));
+        p.drawRoundedRect(QRectF(rect()), 13, 13);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        // Without a compositing manager the corners are cut by a shape instead of transparency.
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 13, 13);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+
+QPixmap symbol(const QString& file, int points, const QColor& tint, qreal dpr) {
+    if (!QFile::exists(file)) return {};
+    QSvgRenderer svg(file);
+    if (!svg.isValid()) return {};
+    QPixmap pm(QSize(points, points) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    svg.render(&p, QRectF(0, 0, points, points));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(0, 0, points, points), tint);
+    return pm;
+}
+
+} // namespace
+
+// --- StageWindow
+
+StageWindow::StageWindow(StageView& view)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMaximizeButtonHint),
+      view_(view) {
+    setWindowTitle(QStringLiteral("Velantrix: Share This Window"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    // Paint a new picture only when the stage has one.
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    frameTimer_.setInterval(16);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible() && view_.compositor().needsFrame()) update();
+    });
+    frameTimer_.start();
+}
+
+void StageWindow::syncSize() {
+    const qreal dpr = devicePixelRatioF();
+    view_.inWindow = true;
+    view_.backingScale = dpr;
+    view_.compositor().setOutputSize((QSizeF(size()) * dpr).toSize());
+    view_.setSize(QSizeF(size()));
+}
+
+void StageWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QImage picture = view_.picture();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, picture.size() != (QSizeF(size()) * devicePixelRatioF()).toSize());
+    p.drawImage(QRectF(rect()), picture);
+}
+
+void StageWindow::resizeEvent(QResizeEvent*) {
+    syncSize();
+    if (onGeometryChange) onGeometryChange();
+}
+
+void StageWindow::moveEvent(QMoveEvent*) {
+    if (onGeometryChange) onGeometryChange();
+}
+
+void StageWindow::closeEvent(QCloseEvent* event) {
+    // The stage window stays; the owner takes everything off stage instead.
+    event->ignore();
+    if (onCloseRequest) onCloseRequest();
+}
+
+void StageWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivated) onActivated();
+    if (event->type() == QEvent::WindowStateChange && onGeometryChange) onGeometryChange();
+}
+
+// --- ElidedLabel
+
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(text, parent), mode_(mode) {
+    setMinimumWidth(1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), int(alignment()), fontMetrics().elidedText(text(), mode_, width()));
+}
+
+// --- StageWindowController
+
+StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Platform& platform, QObject* parent)
+    : QObject(parent), view(new StageView(std::move(captureLayer), platform.clock, platform.reduceMotion, this)),
+      window(new StageWindow(*view)),
+      cover(makePanel(window, QStringLiteral("Velantrix Cover (not for sharing)"))),
+      coverTitle(new ElidedLabel(QStringLiteral("Covered on your screen only"), Qt::ElideRight)),
+      coverDetail(new ElidedLabel(QString(), Qt::ElideMiddle)),
+      note(makePanel(window, QStringLiteral("Velantrix Note (not for sharing)"))),
+      noteLabel(new ElidedLabel(
+          QStringLiteral("Only you see this line. Your audience sees this screen until you put something on stage."),
+          Qt::ElideRight)),
+      clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
+      reduceMotion_(platform.reduceMotion) {
+    window->setMinimumSize(480, 270);
+    restoreFrame();
+
+    // The cover: a symbol, the headline and what the audience sees, centred.
+    cover->setAccessibleName(QStringLiteral("Stage cover"));
+    cover->setAutoFillBackground(true);
+    auto* coverLayout = new QVBoxLayout(cover);
+    coverLayout->setSpacing(10);
+    coverLayout->addStretch();
+    const QColor secondary = cover->palette().color(QPalette::PlaceholderText);
+    auto* icon = new QLabel;
+    icon->setAlignment(Qt::AlignHCenter);
+    const QPixmap pm = symbol(QStringLiteral(":/icons/phosphor/video-conference-fill.svg"), 40, secondary,
+                              window->devicePixelRatioF());
+    if (pm.isNull()) icon->hide();
+    else icon->setPixmap(pm);
+    coverLayout->addWidget(icon);
+    QFont titleFont = coverTitle->font();
+    titleFont.setPixelSize(22);
+    titleFont.setWeight(QFont::DemiBold);
+    coverTitle->setFont(titleFont);
+    coverTitle->setAlignment(Qt::AlignCenter);
+    QFont detailFont = coverDetail->font();
+    detailFont.setPixelSize(14);
+    coverDetail->setFont(detailFont);
+    coverDetail->setAlignment(Qt::AlignCenter);
+    QPalette detailPalette = coverDetail->palette();
+    detailPalette.setColor(QPalette::WindowText, secondary);
+    coverDetail->setPalette(detailPalette);
+    coverLayout->addWidget(coverTitle);
+    coverLayout->addWidget(coverDetail);
+    coverLayout->addStretch();
+    coverLayout->setContentsMargins(20, 0, 20, 0);
+
+    // The note: a dark pill with one line of white text.
+    note->setAttribute(Qt::WA_TranslucentBackground);
+    auto* pill = new NoteBackground(note);
+    auto* noteLayout = new QVBoxLayout(note);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    noteLayout->addWidget(pill);
+    auto* pillLayout = new QVBoxLayout(pill);
+    pillLayout->setContentsMargins(14, 0, 14, 0);
+    QFont noteFont = noteLabel->font();
+    noteFont.setPixelSize(12);
+    noteFont.setWeight(QFont::Medium);
+    noteLabel->setFont(noteFont);
+    noteLabel->setAlignment(Qt::AlignCenter);
+    QPalette notePalette = noteLabel->palette();
+    notePalette.setColor(QPalette::WindowText, Qt::white);
+    noteLabel->setPalette(notePalette);
+    pillLayout->addWidget(noteLabel);
+
+    QPointer<StageWindowController> self(this);
+    window->onCloseRequest = [self] {
+        if (self && self->onCloseRequest) self->onCloseRequest();
+    };
+    window->onGeometryChange = [self] {
+        if (!self) return;
+        self->followStage();
+        self->saveFrame();
+    };
+    window->onActivated = [self] {
+        if (self) self->orderPanelsAbove();
+    };
+    view->onPictureChange = [self] {
+        if (self) self->updateNote();
+    };
+}
+
+StageWindowController::~StageWindowController() { delete window; }
+
+void StageWindowController::restoreFrame() {
+    const auto stored = defaults_ ? defaults_->stringValue(kFrameKey) : std::nullopt;
+    if (stored) {
+        const QStringList parts = stored->split(' ');
+        bool ok = parts.size() == 4;
+        int v[4] = {};
+        for (int i = 0; ok && i < 4; ++i) v[i] = parts[i].toInt(&ok);
+        if (ok && v[2] > 0 && v[3] > 0) {
+            window->setGeometry(v[0], v[1], v[2], v[3]);
+            return;
+        }
+    }
+    window->resize(1280, 720);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(640, 360));
+    }
+}
+
+void StageWindowController::show() {
+    applyAspect();
+    window->show(); // ordered front without taking the keyboard from the presenter
+    updateCover();
+    QPointer<StageWindowController> self(this);
+    for (const double delay : {0.0, 0.3, 1.0})
+        clock_->schedule(delay, [self] {
+            if (self) self->orderPanelsAbove();
+        });
+}
+
+void StageWindowController::applyAspect() {
+    const double w = aspect.width(), h = aspect.height();
+    if (w <= 0 || h <= 0) return;
+    window->setMinimumSize(480, roundHalfAway(480 * h / w));
+    if (window->isFullScreen()) return;
+    const QRect content = window->geometry();
+    const double ratio = content.height() > 0 ? double(content.width()) / content.height() : 0;
+    if (std::abs(ratio - w / h) <= 0.005) return;
+    int newW = content.width();
+    int newH = roundHalfAway(content.width() * h / w);
+    if (QScreen* screen = window->screen()) {
+        const int visible = screen->availableGeometry().height();
+        if (newH > visible - 40) {
+            newH = int(std::floor(visible - 40.0));
+            newW = roundHalfAway(w * newH / h);
+        }
+    }
+    // The top-left corner stays where it was.
+    window->setGeometry(content.x(), content.y(), newW, newH);
+    saveFrame();
+    if (parked && coverShown_) cover->setGeometry(window->geometry());
+    placeNote();
+}
+
+void StageWindowController::updateCover() {
+    if (parked && window->isVisible()) {
+        cover->setGeometry(window->geometry());
+        if (!coverShown_) {
+            cover->show();
+            cover->raise();
+            coverShown_ = true;
+        }
+    } else {
+        if (coverShown_) cover->hide();
+        coverShown_ = false;
+    }
+    updateNote();
+}
+
+void StageWindowController::updateNote() {
+    if (!parked && !view->hasPicture() && window->isVisible()) {
+        placeNote();
+        if (!noteShown_) {
+            note->show();
+            note->raise();
+            noteShown_ = true;
+        }
+    } else {
+        if (noteShown_) note->hide();
+        noteShown_ = false;
+    }
+}
+
+void StageWindowController::placeNote() {
+    if (!noteShown_ && (parked || view->hasPicture())) return;
+    const QRect content = window->geometry();
+    const int w = std::min(noteLabel->fontMetrics().horizontalAdvance(noteLabel->text()) + 28, content.width() - 32);
+    // 16 points above the content's bottom edge (the screen's y points down).
+    note->setGeometry(content.x() + (content.width() - w) / 2, content.y() + content.height() - 16 - kNoteHeight, w,
+                      kNoteHeight);
+}
+
+void StageWindowController::saveFrame() {
+    if (window->isFullScreen() || !defaults_) return;
+    const QRect g = window->geometry();
+    defaults_->set(kFrameKey, QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+}
+
+void StageWindowController::followStage() {
+    if (parked && coverShown_) cover->setGeometry(window->geometry());
+    placeNote();
+}
+
+void StageWindowController::orderPanelsAbove() {
+    const auto windows = QApplication::topLevelWidgets();
+    auto raiseFirst = [&](const std::function<bool(QWidget*)>& test) {
+        for (QWidget* w : windows) {
+            if (w == window || w == cover || !w->isVisible() || !test(w)) continue;
+            w->raise();
+            return;
+        }
+    };
+    raiseFirst([](QWidget* w) {
+        return w->objectName().contains(QStringLiteral("control")) || w->windowTitle() == QStringLiteral("Velantrix Controls");
+    });
+    raiseFirst([](QWidget* w) { return w->objectName() == QStringLiteral("welcome"); });
+}
+
+} // namespace vx

@@ -1,0 +1,94 @@
+#pragma once
+#include "platform/Platform.h"
+#include "stage/StageView.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace vx {
+
+// The stage window: the one window the presenter shares. It shows the stage picture and never
+// closes from its close button; a close request goes to `onCloseRequest` instead.
+class StageWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StageWindow(StageView& view);
+    std::function<void()> onCloseRequest;
+    // Fires after the window moved or was resized (the controller keeps its panels in place).
+    std::function<void()> onGeometryChange;
+    std::function<void()> onActivated;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void syncSize();
+    StageView& view_;
+    QTimer frameTimer_;
+};
+
+// A label that shortens its one line with an ellipsis.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Qt::TextElideMode mode_;
+};
+
+// Owns the stage window and the two windows only the presenter sees: the cover over the stage
+// while the presenter's own view is covered, and the note that says the audience sees the idle
+// screen. Main thread only; made once and kept while the program runs.
+class StageWindowController : public QObject {
+    Q_OBJECT
+public:
+    StageWindowController(Layer::Ptr captureLayer, const Platform& platform, QObject* parent = nullptr);
+    ~StageWindowController() override;
+
+    StageView* const view;
+    StageWindow* const window;
+    std::function<void()> onCloseRequest;
+    QWidget* const cover;
+    ElidedLabel* const coverTitle;
+    ElidedLabel* const coverDetail;
+    QWidget* const note;
+    ElidedLabel* const noteLabel;
+    bool parked = false;
+    QSizeF aspect{16, 9};
+    QString coverText;
+
+    void show();
+    void updateCover();
+    void applyAspect();
+    void updateNote();
+    void placeNote();
+    void saveFrame();
+    void followStage();
+    void orderPanelsAbove();
+    bool coverShown() const { return coverShown_; }
+    bool noteShown() const { return noteShown_; }
+
+    static constexpr const char* kFrameKey = "VelantrixStage";
+
+private:
+    void restoreFrame();
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Defaults> defaults_;
+    std::shared_ptr<ReduceMotion> reduceMotion_;
+    bool coverShown_ = false;
+    bool noteShown_ = false;
+};
+
+} // namespace vx
