@@ -2,7 +2,6 @@
 #include "AppId.h"
 #include "AppPaths.h"
 #include "Clock.h"
-#include "ReduceMotion.h"
 #include "ColorScheme.h"
 #include "ReduceMotion.h"
 #include "DefaultsSuites.h"
@@ -28,7 +27,6 @@ struct Platform {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<DefaultsSuites> defaults;
     std::shared_ptr<AppPaths> paths;
-    std::shared_ptr<ReduceMotion> reduceMotion;
     std::shared_ptr<ColorScheme> colorScheme;
     std::shared_ptr<ReduceMotion> reduceMotion;
     std::function<std::unique_ptr<SerialQueue>(const QString& label)> makeQueue;

@@ -15,7 +15,6 @@ Platform makeLinuxPlatform() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
     p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
     p.paths = std::make_shared<SystemAppPaths>();
-    p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.colorScheme = std::make_shared<PortalColorScheme>(QDBusConnection::sessionBus());
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };

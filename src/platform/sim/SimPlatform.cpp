@@ -20,7 +20,6 @@ Platform SimPlatform::platform() const {
     p.clock = clock;
     p.defaults = defaults;
     p.paths = paths;
-    p.reduceMotion = reduceMotion;
     p.colorScheme = colorScheme;
     p.reduceMotion = reduceMotion;
     p.screenCapture = desktop;

@@ -19,7 +19,6 @@ struct SimPlatform {
     std::shared_ptr<SteppedClock> clock;
     std::shared_ptr<MemoryDefaultsSuites> defaults;
     std::shared_ptr<FixedAppPaths> paths;
-    std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::shared_ptr<SimColorScheme> colorScheme = std::make_shared<SimColorScheme>();
     std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
