@@ -8,6 +8,7 @@
 #include "privacy/PrivateBadge.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
+#include "stage/StageWindowController.h"
 #include "telemetry/Telemetry.h"
 
 namespace vx {

@@ -21,6 +21,7 @@ class PrivacyList;
 class PrivateBadge;
 class ShortcutStore;
 class StageView;
+class StageWindowController;
 class Timer;
 
 // The one model of the program: what is on stage and everything that decides it. Main thread
@@ -94,9 +95,21 @@ public:
     const Platform& platform() const { return platform_; }
     std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
 
-    // The stage view, once the stage window exists (absent before start and in the sample model).
+    // The stage window with its view, cover and note; made by start(), absent before and in the
+    // sample model.
+    StageWindowController* stage() const { return stage_.get(); }
+    // The stage view, once the stage window exists. Tests may attach a view of their own.
     StageView* stageView() const { return stageView_; }
     void attachStageView(StageView* view) { stageView_ = view; }
+
+    // --- start-up wiring -------------------------------------------------------------------------
+    // Wires the model once: callbacks, the stage window, observers, subscriptions, hot keys,
+    // the settings and the first source list. Does nothing for the sample model.
+    void start();
+    bool started() const { return started_; }
+    void loadPins();
+    void privacyListChanged();
+    void guardedAppLaunched(const RunningApplication& application);
     // The line on the stage window's cover; the stage window shows it when it exists.
     QString coverText() const { return coverText_; }
 
@@ -219,6 +232,8 @@ private:
     std::unique_ptr<HoldMusic> music_;
 
     bool askedForScreenAccess_ = false;
+    bool started_ = false;
+    std::unique_ptr<StageWindowController> stage_;
     StageView* stageView_ = nullptr;
     QString coverText_;
     std::unique_ptr<Timer> timer_;

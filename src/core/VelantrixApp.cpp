@@ -1,6 +1,10 @@
 #include "VelantrixApp.h"
 
+#include "AppDelegate.h"
 #include "CommandLine.h"
+#include "panel/Motion.h"
+#include "panel/Palette.h"
+#include "platform/desktop/LinuxPlatform.h"
 #include "platform/AppId.h"
 #include "platform/DefaultsSuites.h"
 #include "platform/Defaults.h"
@@ -47,6 +51,16 @@ FileDefaultsSuites userSuites() {
     return FileDefaultsSuites(config, QString::fromLatin1(kStandardSuite));
 }
 
+// The control panel for the tray drop-down or the controls window.
+QWidget* makeControlPanel(AppModel&, bool) {
+    auto* placeholder = new QLabel(QStringLiteral("The control panel is not available in this version of Velantrix yet."));
+    placeholder->setTextFormat(Qt::PlainText);
+    placeholder->setWordWrap(true);
+    placeholder->setMargin(24);
+    placeholder->setMinimumWidth(360);
+    return placeholder;
+}
+
 int runMode(const LaunchPlan& plan, int argc, char** argv) {
     const bool offscreen = plan.mode != LaunchMode::probeTabs;
     if (offscreen && !prepareOffscreen()) {
@@ -73,10 +87,27 @@ int launchFromCommandLine(int argc, char** argv) {
     const LaunchPlan plan = planLaunch(args);
     if (plan.mode != LaunchMode::application) return runMode(plan, argc, argv);
 
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen")) {
+        printError("Velantrix needs an X11 desktop, and DISPLAY is not set. Start it from your desktop session, "
+                   "or try it in a private test desktop: scripts/desktop-session --tray build/velantrix");
+        return 1;
+    }
     QApplication app(argc, argv);
     setIdentity();
-    printError("Velantrix: the desktop application is not available in this build yet");
-    return 1;
+    app.setQuitOnLastWindowClosed(false); // closing the last window never quits
+    Platform platform = makeLinuxPlatform();
+    auto appDefaults = chooseAppDefaults(plan, *platform.defaults);
+    if (!appDefaults) {
+        printError("Velantrix: could not create a private settings suite for this run");
+        return 1;
+    }
+    Palette::follow(platform.colorScheme);
+    Motion::configure(platform.clock, platform.reduceMotion);
+    AppDelegate delegate(platform, args, appDefaults, plan.headless, makeControlPanel);
+    delegate.applicationDidFinishLaunching();
+    const int status = app.exec();
+    Defaults::flushAll();
+    return status;
 }
 
 } // namespace vx

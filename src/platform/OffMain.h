@@ -10,8 +10,10 @@ namespace vx {
 
 // Awaits work done on another thread from a main-thread coroutine: `post` hands a job to that
 // thread (a SerialQueue, a QObject's thread, ...); the job runs `fn` there and the coroutine
-// resumes on the main thread with its result or its exception.
-//   int n = co_await offMain(post, [] { return 42; });
+// resumes on the main thread with its result or its exception. Keep the awaiter in a named local:
+// g++ 12 destroys temporaries of a co_await expression twice.
+//   auto op = offMain(post, [] { return 42; });
+//   int n = co_await op;
 template <class T>
 class OffMainAwaiter {
 public:

@@ -161,11 +161,13 @@ TEST(OffMain, ReturnsResultsAndExceptionsOnTheMainThread) {
     auto queue = makeThreadQueue("offmain-test");
     auto post = [&](std::function<void()> job) { queue->post(std::move(job)); };
     auto run = [&]() -> QCoro::Task<int> {
-        const auto worker = co_await offMain(post, [] { return QThread::currentThread(); });
+        auto where = offMain(post, [] { return QThread::currentThread(); });
+        const auto worker = co_await where;
         EXPECT_NE(worker, QThread::currentThread());
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         try {
-            co_await offMain(post, []() -> int { throw CaptureError(CaptureError::Code::Failed, "boom"); });
+            auto failing = offMain(post, []() -> int { throw CaptureError(CaptureError::Code::Failed, "boom"); });
+            co_await failing;
         } catch (const CaptureError& e) {
             co_return e.description() == "boom" ? 7 : 0;
         }

@@ -1,7 +1,12 @@
 #include "LinuxPlatform.h"
+#include "platform/x11/X11Hotkeys.h"
+#include "platform/x11/X11KeyNames.h"
+#include "platform/x11/X11KeyTap.h"
+#include "X11Permissions.h"
 
 #include "DesktopReduceMotion.h"
 #include "PortalColorScheme.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -18,6 +23,17 @@ Platform makeLinuxPlatform() {
     p.colorScheme = std::make_shared<PortalColorScheme>(QDBusConnection::sessionBus());
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
+    p.hotkeys = std::make_shared<X11Hotkeys>();
+    p.keyTap = std::make_shared<X11KeyTap>();
+    p.keyNames = std::make_shared<X11KeyNames>();
+    X11Services x11 = makeX11Services();
+    p.screenCapture = x11.screenCapture;
+    p.windowList = x11.windowList;
+    p.workspace = x11.workspace;
+    p.permissions = std::make_shared<X11Permissions>();
+    p.ownPid = QCoreApplication::applicationPid();
+    p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"), QStringLiteral("notify-osd"),
+                            QStringLiteral("notification-daemon"), QStringLiteral("mako")};
     return p;
 }
 

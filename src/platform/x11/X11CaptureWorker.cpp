@@ -1,0 +1,377 @@
+#include "X11CaptureWorker.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <chrono>
+
+#include <xcb/composite.h>
+#include <xcb/damage.h>
+#include <xcb/randr.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+namespace vx::x11 {
+
+namespace {
+constexpr int kPoolSize = 4;
+
+CaptureError stoppedError() {
+    return CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
+}
+
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+X11CaptureWorker::X11CaptureWorker(StreamHandlers handlers) : handlers_(std::move(handlers)), timer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    clock_.start();
+    connect(timer_, &QTimer::timeout, this, &X11CaptureWorker::makeFrame);
+}
+
+X11CaptureWorker::~X11CaptureWorker() = default;
+
+void X11CaptureWorker::start(const CaptureTarget& target, const CaptureSettings& settings) {
+    if (running_ || conn_) throw CaptureError(CaptureError::Code::Failed, QStringLiteral("The stream was already started."));
+    conn_ = X11Connection::open();
+    if (!conn_) throw CaptureError(CaptureError::Code::NoDisplay, QStringLiteral("No X11 display is available."));
+    const Extensions& ext = conn_->extensions();
+    if (!ext.composite || !ext.render)
+        throw CaptureError(CaptureError::Code::NoDisplay,
+                           QStringLiteral("The X server lacks the Composite or RENDER extension needed for capture."));
+    grabber_ = std::make_unique<X11Grabber>(*conn_);
+    conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
+    validate(target);
+    target_ = target;
+    settings_ = settings;
+    watchTarget(true);
+    watchPointer(settings_.cursor);
+    running_ = true;
+    xcb_flush(conn_->xcb());
+    changed();
+}
+
+void X11CaptureWorker::configure(const CaptureSettings& settings) {
+    if (!running_) throw stoppedError();
+    if (settings.cursor != settings_.cursor) watchPointer(settings.cursor);
+    settings_ = settings;
+    xcb_flush(conn_->xcb());
+    changed();
+}
+
+void X11CaptureWorker::retarget(const CaptureTarget& target, const CaptureSettings& settings) {
+    if (!running_) throw stoppedError();
+    validate(target); // a refused target leaves the stream as it was
+    watchTarget(false);
+    target_ = target;
+    settings_ = settings;
+    sceneDirty_ = true;
+    watchTarget(true);
+    xcb_flush(conn_->xcb());
+    changed();
+}
+
+void X11CaptureWorker::stop() {
+    timer_->stop();
+    if (conn_ && !conn_->broken()) {
+        if (running_) watchTarget(false);
+        watchPointer(false);
+        xcb_flush(conn_->xcb());
+    }
+    running_ = false;
+    grabber_.reset();
+    conn_.reset(); // redirections made on this connection end with it
+    pool_.clear();
+    raw_ = QImage();
+}
+
+void X11CaptureWorker::validate(const CaptureTarget& target) {
+    xcb_connection_t* x = conn_->xcb();
+    if (target.kind == ContentFilter::Kind::Window) {
+        auto attributesCookie = xcb_get_window_attributes(x, target.window);
+        auto geometryCookie = xcb_get_geometry(x, target.window);
+        auto shadowCookie = conn_->requestProperty(target.window, conn_->atom(Atom::GtkFrameExtents), 16);
+        auto attributes = VX_REPLY(xcb_get_window_attributes, x, attributesCookie);
+        auto geometry = VX_REPLY(xcb_get_geometry, x, geometryCookie);
+        auto shadow = conn_->readProperty(shadowCookie);
+        if (!target.window || !attributes || !geometry || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            throw CaptureError(CaptureError::Code::ContentUnavailable,
+                               QStringLiteral("The window is no longer available."));
+        viewable_ = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        windowVisual_ = attributes->visual;
+        windowDepth_ = geometry->depth;
+        windowSize_ = QSize(geometry->width, geometry->height);
+        shadow_ = QMargins();
+        if (shadow && shadow->cardinals().size() == 4) {
+            const auto e = shadow->cardinals();
+            shadow_ = QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+        }
+        return;
+    }
+    for (const RawDisplay& d : scanDisplays(*conn_)) {
+        if (d.id == target.displayID) return;
+    }
+    throw CaptureError(CaptureError::Code::ContentUnavailable, QStringLiteral("The display is no longer available."));
+}
+
+void X11CaptureWorker::watchTarget(bool on) {
+    xcb_connection_t* x = conn_->xcb();
+    const Extensions& ext = conn_->extensions();
+    if (damage_) {
+        xcb_damage_destroy(x, damage_);
+        damage_ = 0;
+    }
+    auto selectOn = [&](xcb_window_t w, std::uint32_t mask) { xcb_change_window_attributes(x, w, XCB_CW_EVENT_MASK, &mask); };
+    auto damageOn = [&](xcb_drawable_t d) {
+        if (!ext.damage) return;
+        damage_ = xcb_generate_id(x);
+        xcb_damage_create(x, damage_, d, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    };
+    const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (target_.kind == ContentFilter::Kind::Window) {
+        if (on) {
+            // Redirected by us, the window keeps its own pixels wherever it is and whatever covers it.
+            xcb_composite_redirect_window(x, target_.window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            selectOn(target_.window, structure);
+            damageOn(target_.window);
+        } else {
+            xcb_composite_unredirect_window(x, target_.window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            selectOn(target_.window, 0);
+        }
+        return;
+    }
+    const std::uint32_t rootMask = on ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
+    selectOn(conn_->root(), rootMask);
+    if (ext.randr)
+        xcb_randr_select_input(x, conn_->root(),
+                               on ? XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                        XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
+                                  : 0);
+    if (on) damageOn(conn_->root());
+    if (target_.kind == ContentFilter::Kind::DisplayExcludingApplications) {
+        // Left-out regions are repainted from the pixmaps of the windows below them.
+        if (on != subwindowsRedirected_) {
+            if (on) xcb_composite_redirect_subwindows(x, conn_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            else xcb_composite_unredirect_subwindows(x, conn_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            subwindowsRedirected_ = on;
+        }
+    } else {
+        for (xcb_window_t w : target_.included) {
+            if (on) xcb_composite_redirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            else xcb_composite_unredirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            selectOn(w, on ? structure : 0);
+        }
+    }
+}
+
+void X11CaptureWorker::watchPointer(bool on) {
+    if (!conn_->extensions().xinput) return;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
+    xcb_input_xi_select_events(conn_->xcb(), conn_->root(), 1, &selection.head);
+}
+
+void X11CaptureWorker::handle(xcb_generic_event_t* event) {
+    if (!running_) return;
+    const Extensions& ext = conn_->extensions();
+    const std::uint8_t type = event->response_type & 0x7f;
+    const bool windowCapture = target_.kind == ContentFilter::Kind::Window;
+    auto isTarget = [&](xcb_window_t w) { return windowCapture && w == target_.window; };
+    if (ext.damage && type == ext.damageEvent + XCB_DAMAGE_NOTIFY) return changed();
+    if (type == XCB_GE_GENERIC) {
+        const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+        if (ge->extension == ext.xinputOpcode && settings_.cursor) changed();
+        return;
+    }
+    if (ext.randr && (type == ext.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == ext.randrEvent + XCB_RANDR_NOTIFY)) {
+        if (windowCapture) return;
+        for (const RawDisplay& d : scanDisplays(*conn_)) {
+            if (d.id != target_.displayID) continue;
+            target_.display = d.pixels;
+            sceneDirty_ = true;
+            return changed();
+        }
+        return fail(CaptureError(CaptureError::Code::DisplayRemoved, QStringLiteral("The display was disconnected.")));
+    }
+    switch (type) {
+    case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+        if (isTarget(w)) return fail(CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
+        std::erase(target_.included, w);
+        break;
+    }
+    case XCB_UNMAP_NOTIFY:
+        if (isTarget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window)) viewable_ = false; // minimised: no frames
+        break;
+    case XCB_MAP_NOTIFY:
+        if (isTarget(reinterpret_cast<xcb_map_notify_event_t*>(event)->window)) viewable_ = true;
+        break;
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+        if (isTarget(e->window)) windowSize_ = QSize(e->width, e->height);
+        break;
+    }
+    case XCB_CREATE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_PROPERTY_NOTIFY:
+        break;
+    default:
+        return;
+    }
+    sceneDirty_ = true;
+    changed();
+}
+
+void X11CaptureWorker::changed() {
+    if (!running_) return;
+    pending_ = true;
+    if (timer_->isActive()) return;
+    timer_->start(int(std::max<qint64>(0, lastFrame_ + settings_.intervalMs - clock_.elapsed())));
+}
+
+QRect X11CaptureWorker::sourceArea() const {
+    QRect content;
+    if (target_.kind == ContentFilter::Kind::Window) {
+        const QRect whole(QPoint(0, 0), windowSize_);
+        content = whole.marginsRemoved(shadow_);
+        if (content.isEmpty()) content = whole;
+    } else {
+        content = target_.display;
+    }
+    if (!settings_.crop) return content;
+    return settings_.crop->translated(content.topLeft()).intersected(content);
+}
+
+QImage& X11CaptureWorker::freeBuffer(const QSize& size, QImage::Format format) {
+    for (QImage& image : pool_)
+        if (image.size() == size && image.format() == format && image.isDetached()) return image;
+    // Every buffer is still held by someone: make another and let the oldest go to its holders.
+    if (int(pool_.size()) >= kPoolSize) pool_.erase(pool_.begin());
+    pool_.emplace_back(size, format);
+    return pool_.back();
+}
+
+void X11CaptureWorker::makeFrame() {
+    if (!running_ || !pending_) return;
+    pending_ = false;
+    lastFrame_ = clock_.elapsed();
+    // Re-armed before reading, so changes made while we read bring another frame.
+    if (damage_) xcb_damage_subtract(conn_->xcb(), damage_, XCB_NONE, XCB_NONE);
+
+    const QRect area = sourceArea();
+    if (area.isEmpty()) return;
+    const QImage::Format format = target_.kind == ContentFilter::Kind::Window && windowDepth_ == 32
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_RGB32;
+    const QSize size = settings_.size.isValid() && !settings_.size.isEmpty() ? settings_.size : area.size();
+    const bool direct = area.size() == size;
+    QImage* frame = direct ? &freeBuffer(size, format) : &raw_;
+    if (!grabContent(area, *frame)) return;
+    QRectF placed(QPointF(0, 0), QSizeF(size));
+    if (!direct) {
+        QImage& out = freeBuffer(size, format);
+        out.fill(format == QImage::Format_RGB32 ? Qt::black : Qt::transparent);
+        placed = outputRect(QSizeF(area.size()), QSizeF(size), settings_.scalesToFit);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(placed, raw_);
+        frame = &out;
+    }
+    if (settings_.cursor) drawCursor(*frame, area, placed);
+    if (handlers_.frame) handlers_.frame(CaptureFrame{*frame, monotonicSeconds()});
+}
+
+bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
+    xcb_connection_t* x = conn_->xcb();
+    switch (target_.kind) {
+    case ContentFilter::Kind::Window: {
+        if (!viewable_) return false; // minimised or on another desktop: no frames
+        if (grabber_->grabWindow(target_.window, area, windowDepth_, windowVisual_, out)) return true;
+        // Gone between two events: say so once the server confirms.
+        if (!VX_REPLY(xcb_get_window_attributes, x, xcb_get_window_attributes(x, target_.window)))
+            fail(CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
+        return false;
+    }
+    case ContentFilter::Kind::DisplayExcludingApplications: {
+        refreshScene();
+        std::set<xcb_window_t> leftOut;
+        for (const RawWindow& w : scene_)
+            if (target_.excludedPids.count(w.pid)) leftOut.insert(w.topLevel);
+        QRegion hidden;
+        for (const RawWindow& w : scene_)
+            if (leftOut.count(w.topLevel)) hidden += w.topRect.intersected(area);
+        if (hidden.isEmpty()) return grabber_->grabRoot(area, out);
+        std::vector<X11Grabber::Layer> layers;
+        std::set<xcb_window_t> seen;
+        for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
+            if (leftOut.count(it->topLevel) || !seen.insert(it->topLevel).second) continue;
+            if (!hidden.intersects(it->topRect)) continue;
+            layers.push_back({it->topLevel, it->topRect, std::uint8_t(it->topDepth), it->topVisual});
+        }
+        const xcb_pixmap_t picture = grabber_->compose(area, layers, hidden, true);
+        // Without composition nothing is shown rather than something left out.
+        return picture && grabber_->grab(picture, QRect(QPoint(0, 0), area.size()), grabber_->rootDepth(),
+                                         grabber_->rootVisual(), out);
+    }
+    case ContentFilter::Kind::DisplayIncludingWindows: {
+        refreshScene();
+        std::vector<X11Grabber::Layer> layers;
+        for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
+            if (std::find(target_.included.begin(), target_.included.end(), it->window) == target_.included.end())
+                continue;
+            layers.push_back({it->window, it->area, std::uint8_t(it->depth), it->visual});
+        }
+        const xcb_pixmap_t picture = grabber_->compose(area, layers, std::nullopt, false);
+        return picture && grabber_->grab(picture, QRect(QPoint(0, 0), area.size()), grabber_->rootDepth(),
+                                         grabber_->rootVisual(), out);
+    }
+    }
+    return false;
+}
+
+void X11CaptureWorker::refreshScene() {
+    if (!sceneDirty_) return;
+    scene_ = scanWindows(*conn_, {.offScreen = false, .unmanaged = true}).windows;
+    sceneDirty_ = false;
+}
+
+void X11CaptureWorker::drawCursor(QImage& frame, const QRect& area, const QRectF& placed) {
+    if (!conn_->extensions().xfixes) return;
+    xcb_connection_t* x = conn_->xcb();
+    auto cursorCookie = xcb_xfixes_get_cursor_image(x);
+    std::optional<xcb_translate_coordinates_cookie_t> originCookie;
+    if (target_.kind == ContentFilter::Kind::Window)
+        originCookie = xcb_translate_coordinates(x, target_.window, conn_->root(), 0, 0);
+    auto cursor = VX_REPLY(xcb_xfixes_get_cursor_image, x, cursorCookie);
+    QPoint origin = area.topLeft(); // root pixels of the content's top left
+    if (originCookie) {
+        auto r = VX_REPLY(xcb_translate_coordinates, x, *originCookie);
+        if (!r) return;
+        origin += QPoint(r->dst_x, r->dst_y);
+    }
+    if (!cursor || cursor->width == 0 || cursor->height == 0 ||
+        xcb_xfixes_get_cursor_image_cursor_image_length(cursor.get()) < cursor->width * cursor->height)
+        return;
+    const QImage image(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
+                       cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+    const double scale = placed.width() / area.width();
+    const QPointF topLeft = placed.topLeft() + QPointF(cursor->x - cursor->xhot - origin.x(),
+                                                       cursor->y - cursor->yhot - origin.y()) * scale;
+    const QRectF target(topLeft, QSizeF(image.size()) * scale);
+    if (!target.intersects(QRectF(frame.rect()))) return;
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, image);
+}
+
+void X11CaptureWorker::fail(const CaptureError& error) {
+    if (!running_) return;
+    running_ = false;
+    timer_->stop();
+    if (handlers_.stopped) handlers_.stopped(error);
+}
+
+} // namespace vx::x11

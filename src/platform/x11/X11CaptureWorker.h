@@ -1,0 +1,88 @@
+#pragma once
+// The capture thread's side of a stream: it owns a connection, watches DAMAGE, structure and
+// pointer events, and makes frames at most at the configured interval.
+#include "X11Connection.h"
+#include "X11Grabber.h"
+#include "X11WindowScan.h"
+#include "platform/ContentFilter.h"
+#include "platform/ScreenCapture.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <set>
+
+namespace vx::x11 {
+
+// The content filter in server terms.
+struct CaptureTarget {
+    ContentFilter::Kind kind = ContentFilter::Kind::Window;
+    xcb_window_t window = 0;               // one window
+    std::uint32_t displayID = 0;           // a display
+    QRect display;                         // root pixels
+    std::set<qint64> excludedPids;         // left out of a display (this program always)
+    std::vector<xcb_window_t> included;    // the only windows of a display
+};
+
+// The stream configuration in pixels.
+struct CaptureSettings {
+    QSize size;
+    bool scalesToFit = true;
+    bool cursor = true;
+    int intervalMs = 0;
+    std::optional<QRect> crop; // inside the content, content pixels
+};
+
+class X11CaptureWorker final : public QObject {
+    Q_OBJECT
+public:
+    explicit X11CaptureWorker(StreamHandlers handlers);
+    ~X11CaptureWorker() override;
+    // Called on the worker's thread; they throw CaptureError.
+    void start(const CaptureTarget& target, const CaptureSettings& settings);
+    void configure(const CaptureSettings& settings);
+    void retarget(const CaptureTarget& target, const CaptureSettings& settings);
+    void stop();
+
+private:
+    void handle(xcb_generic_event_t* event);
+    void watchTarget(bool on);
+    void watchPointer(bool on);
+    void validate(const CaptureTarget& target);
+    void changed();
+    void makeFrame();
+    // The part of the content to read: window pixels for a window, root pixels for a display.
+    QRect sourceArea() const;
+    bool grabContent(const QRect& area, QImage& out);
+    void drawCursor(QImage& frame, const QRect& area, const QRectF& placed);
+    void refreshScene();
+    void fail(const CaptureError& error);
+    QImage& freeBuffer(const QSize& size, QImage::Format format);
+
+    StreamHandlers handlers_;
+    std::unique_ptr<X11Connection> conn_;
+    std::unique_ptr<X11Grabber> grabber_;
+    CaptureTarget target_;
+    CaptureSettings settings_;
+    bool running_ = false;
+    // the window of a window capture
+    bool viewable_ = false;
+    QSize windowSize_;
+    QMargins shadow_; // client-side shadows, left out of the picture
+    std::uint8_t windowDepth_ = 24;
+    xcb_visualid_t windowVisual_ = 0;
+    // what a display capture knows about the windows on it
+    std::vector<RawWindow> scene_; // front to back
+    bool sceneDirty_ = true;
+    bool subwindowsRedirected_ = false;
+    std::uint32_t damage_ = 0;
+    // pacing
+    QTimer* timer_;
+    QElapsedTimer clock_;
+    qint64 lastFrame_ = -1000000;
+    bool pending_ = false;
+    QImage raw_;
+    std::vector<QImage> pool_;
+};
+
+} // namespace vx::x11

@@ -1,0 +1,135 @@
+#pragma once
+// A connection to the X server for one thread: Xlib display and xcb connection, atoms, the
+// extensions we use, capped property reads and event dispatch. Each thread that talks to the
+// server opens its own.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+struct _XDisplay;
+class QSocketNotifier;
+
+namespace vx::x11 {
+
+// Frees an xcb reply.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// Reads the reply of a request sent earlier; an error (say, the window is gone) gives null.
+template <class R, class Fn, class Cookie>
+Reply<R> reply(Fn fn, xcb_connection_t* c, Cookie cookie) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<R> r(fn(c, cookie, &error));
+    std::free(error);
+    return r;
+}
+#define VX_REPLY(name, conn, cookie) ::vx::x11::reply<name##_reply_t>(name##_reply, conn, cookie)
+
+enum class Atom {
+    NetClientList,
+    NetClientListStacking,
+    NetActiveWindow,
+    NetWmName,
+    NetWmVisibleName,
+    NetWmPid,
+    NetFrameExtents,
+    GtkFrameExtents,
+    NetWmWindowType,
+    NetWmWindowTypeDesktop,
+    NetWmWindowTypeDock,
+    NetWmWindowTypeToolbar,
+    NetWmWindowTypeMenu,
+    NetWmWindowTypeUtility,
+    NetWmWindowTypeSplash,
+    NetWmWindowTypeDialog,
+    NetWmWindowTypeDropdownMenu,
+    NetWmWindowTypePopupMenu,
+    NetWmWindowTypeTooltip,
+    NetWmWindowTypeNotification,
+    NetWmWindowTypeCombo,
+    NetWmWindowTypeDnd,
+    NetWmWindowTypeNormal,
+    NetWmState,
+    NetWmStateAbove,
+    NetWmStateBelow,
+    NetWmStateHidden,
+    GtkApplicationId,
+    NetWmIcon,
+    NetWmWindowOpacity,
+    Utf8String,
+    CompoundText,
+    NetRestackWindow,
+    NetSupported,
+    XRootPmapId,
+    Count
+};
+
+struct Extensions {
+    bool composite = false, shm = false, damage = false, randr = false, xfixes = false, render = false, res = false,
+         xinput = false;
+    std::uint8_t damageEvent = 0, randrEvent = 0, xfixesEvent = 0, xinputOpcode = 0;
+};
+
+// One property read: type, format and bytes.
+struct Property {
+    xcb_atom_t type = XCB_NONE;
+    std::uint8_t format = 0;
+    QByteArray bytes;
+    bool truncated = false;
+    std::vector<std::uint32_t> cardinals() const; // 32-bit items
+};
+
+class X11Connection {
+public:
+    // Null when no X display can be opened (DISPLAY unset, server gone).
+    static std::unique_ptr<X11Connection> open();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    xcb_connection_t* xcb() const { return xcb_; }
+    xcb_screen_t* screen() const { return screen_; }
+    xcb_window_t root() const { return screen_->root; }
+    xcb_atom_t atom(Atom a) const { return atoms_[std::size_t(a)]; }
+    const Extensions& extensions() const { return ext_; }
+    bool broken() const { return xcb_connection_has_error(xcb_) != 0; }
+
+    // Asks for a property of at most maxBytes; read it with readProperty().
+    xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property, std::uint32_t maxBytes);
+    std::optional<Property> readProperty(xcb_get_property_cookie_t cookie);
+    // COMPOUND_TEXT to text through Xlib.
+    std::optional<QString> compoundText(const QByteArray& bytes) const;
+
+    // Handles events on the calling thread from now on (a QSocketNotifier on the connection).
+    void watch(std::function<void(xcb_generic_event_t*)> handler);
+    // Handles events xcb has already read from the socket (after replies were waited for, the
+    // socket notifier does not fire for them). Returns at once when nobody watches.
+    void dispatchQueued();
+
+    // Pixel layout of images of a depth: bits per pixel and scanline padding.
+    std::optional<std::pair<int, int>> pixmapFormat(std::uint8_t depth) const;
+    xcb_visualtype_t* visual(xcb_visualid_t id) const;
+
+private:
+    X11Connection() = default;
+    void dispatch(xcb_generic_event_t* event);
+    _XDisplay* display_ = nullptr;
+    xcb_connection_t* xcb_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    std::array<xcb_atom_t, std::size_t(Atom::Count)> atoms_{};
+    Extensions ext_;
+    std::function<void(xcb_generic_event_t*)> handler_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace vx::x11

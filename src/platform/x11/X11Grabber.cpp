@@ -1,0 +1,215 @@
+#include "X11Grabber.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/composite.h>
+#include <xcb/render.h>
+#include <xcb/shm.h>
+
+namespace vx::x11 {
+
+namespace {
+// Copies one row of server pixels into 32-bit BGRA.
+void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int depth, int bpp, bool swap) {
+    if (bpp == 32) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(src);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p = swap ? __builtin_bswap32(s[x]) : s[x];
+            if (depth == 30) // x2r10g10b10: keep the top 8 bits of each channel
+                p = 0xff000000u | ((p >> 6) & 0xff0000u) | ((p >> 4) & 0xff00u) | ((p >> 2) & 0xffu);
+            else if (depth != 32)
+                p |= 0xff000000u;
+            dst[x] = p;
+        }
+    } else if (bpp == 16) { // r5g6b5
+        const auto* s = reinterpret_cast<const std::uint16_t*>(src);
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t p = swap ? __builtin_bswap16(s[x]) : s[x];
+            const std::uint32_t r = (p >> 11) & 0x1f, g = (p >> 5) & 0x3f, b = p & 0x1f;
+            dst[x] = 0xff000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        }
+    }
+}
+} // namespace
+
+X11Grabber::X11Grabber(X11Connection& c) : c_(c) {}
+
+X11Grabber::~X11Grabber() {
+    xcb_connection_t* x = c_.xcb();
+    if (scratchPicture_) xcb_render_free_picture(x, scratchPicture_);
+    if (scratch_) xcb_free_pixmap(x, scratch_);
+    if (gc_) xcb_free_gc(x, gc_);
+    releaseShm();
+    xcb_flush(x);
+}
+
+std::uint8_t X11Grabber::rootDepth() const { return c_.screen()->root_depth; }
+xcb_visualid_t X11Grabber::rootVisual() const { return c_.screen()->root_visual; }
+
+bool X11Grabber::ensureShm(std::size_t bytes) {
+    if (!c_.extensions().shm || shmBroken_) return false;
+    if (shmAddr_ && shmSize_ >= bytes) return true;
+    releaseShm();
+    const std::size_t size = std::max<std::size_t>(bytes, 1920 * 1080 * 4);
+    shmId_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shmId_ < 0) return !(shmBroken_ = true);
+    void* addr = shmat(shmId_, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+        shmctl(shmId_, IPC_RMID, nullptr);
+        shmId_ = -1;
+        return !(shmBroken_ = true);
+    }
+    shmAddr_ = static_cast<unsigned char*>(addr);
+    shmSize_ = size;
+    shmSeg_ = xcb_generate_id(c_.xcb());
+    xcb_generic_error_t* error = xcb_request_check(c_.xcb(), xcb_shm_attach_checked(c_.xcb(), shmSeg_, shmId_, 0));
+    // Once the server holds it, the segment goes away with the last detach, even if we crash.
+    shmctl(shmId_, IPC_RMID, nullptr);
+    if (error) { // a remote server cannot share memory with us
+        std::free(error);
+        shmdt(shmAddr_);
+        shmAddr_ = nullptr, shmSeg_ = 0, shmSize_ = 0, shmId_ = -1;
+        return !(shmBroken_ = true);
+    }
+    return true;
+}
+
+void X11Grabber::releaseShm() {
+    if (!shmAddr_) return;
+    xcb_shm_detach(c_.xcb(), shmSeg_);
+    // The server must let go before our mapping does.
+    std::free(xcb_get_input_focus_reply(c_.xcb(), xcb_get_input_focus(c_.xcb()), nullptr));
+    shmdt(shmAddr_);
+    shmAddr_ = nullptr, shmSeg_ = 0, shmSize_ = 0, shmId_ = -1;
+}
+
+bool X11Grabber::grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth, xcb_visualid_t visual,
+                      QImage& out) {
+    Q_UNUSED(visual);
+    if (area.isEmpty()) return false;
+    const auto format = c_.pixmapFormat(depth);
+    if (!format || (format->first != 32 && format->first != 16)) return false;
+    const int bpp = format->first, pad = format->second;
+    const int stride = ((area.width() * bpp + pad - 1) / pad) * pad / 8;
+    const std::size_t bytes = std::size_t(stride) * area.height();
+    const bool swap = xcb_get_setup(c_.xcb())->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+
+    const unsigned char* pixels = nullptr;
+    Reply<xcb_get_image_reply_t> plain;
+    if (ensureShm(bytes)) {
+        auto r = VX_REPLY(xcb_shm_get_image, c_.xcb(),
+                          xcb_shm_get_image(c_.xcb(), drawable, std::int16_t(area.x()), std::int16_t(area.y()),
+                                            std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u,
+                                            XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0));
+        if (!r) return false;
+        pixels = shmAddr_;
+    } else {
+        plain = VX_REPLY(xcb_get_image, c_.xcb(),
+                         xcb_get_image(c_.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x()),
+                                       std::int16_t(area.y()), std::uint16_t(area.width()),
+                                       std::uint16_t(area.height()), ~0u));
+        if (!plain || std::size_t(xcb_get_image_data_length(plain.get())) < bytes) return false;
+        pixels = xcb_get_image_data(plain.get());
+    }
+    const QImage::Format wanted = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (out.size() != area.size() || out.format() != wanted || !out.isDetached()) out = QImage(area.size(), wanted);
+    for (int y = 0; y < area.height(); ++y)
+        convertRow(pixels + std::size_t(y) * stride, reinterpret_cast<std::uint32_t*>(out.scanLine(y)), area.width(),
+                   depth, bpp, swap);
+    return true;
+}
+
+bool X11Grabber::grabRoot(const QRect& area, QImage& out) {
+    return grab(c_.root(), area, rootDepth(), rootVisual(), out);
+}
+
+bool X11Grabber::grabWindow(xcb_window_t window, const QRect& area, std::uint8_t depth, xcb_visualid_t visual,
+                            QImage& out) {
+    xcb_connection_t* x = c_.xcb();
+    const xcb_pixmap_t pixmap = xcb_generate_id(x);
+    xcb_composite_name_window_pixmap(x, window, pixmap);
+    const bool ok = grab(pixmap, area, depth, visual, out);
+    xcb_free_pixmap(x, pixmap);
+    return ok;
+}
+
+std::uint32_t X11Grabber::formatFor(xcb_visualid_t visual) {
+    if (!formatsRead_) {
+        formatsRead_ = true;
+        auto r = VX_REPLY(xcb_render_query_pict_formats, c_.xcb(), xcb_render_query_pict_formats(c_.xcb()));
+        if (r) {
+            for (auto s = xcb_render_query_pict_formats_screens_iterator(r.get()); s.rem; xcb_render_pictscreen_next(&s))
+                for (auto d = xcb_render_pictscreen_depths_iterator(s.data); d.rem; xcb_render_pictdepth_next(&d))
+                    for (auto v = xcb_render_pictdepth_visuals_iterator(d.data); v.rem; xcb_render_pictvisual_next(&v))
+                        formats_[v.data->visual] = v.data->format;
+        }
+    }
+    auto it = formats_.find(visual);
+    return it == formats_.end() ? 0 : it->second;
+}
+
+xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& layers, const std::optional<QRegion>& clip,
+                                 bool fromScreen) {
+    xcb_connection_t* x = c_.xcb();
+    if (!c_.extensions().render || !c_.extensions().composite || area.isEmpty()) return 0;
+    const xcb_render_pictformat_t rootFormat = formatFor(rootVisual());
+    if (!rootFormat) return 0;
+    if (scratchSize_ != area.size()) {
+        if (scratchPicture_) xcb_render_free_picture(x, scratchPicture_);
+        if (scratch_) xcb_free_pixmap(x, scratch_);
+        scratch_ = xcb_generate_id(x);
+        xcb_create_pixmap(x, rootDepth(), scratch_, c_.root(), std::uint16_t(area.width()), std::uint16_t(area.height()));
+        scratchPicture_ = xcb_generate_id(x);
+        xcb_render_create_picture(x, scratchPicture_, scratch_, rootFormat, 0, nullptr);
+        scratchSize_ = area.size();
+    }
+    if (fromScreen) {
+        if (!gc_) {
+            gc_ = xcb_generate_id(x);
+            const std::uint32_t include = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+            xcb_create_gc(x, gc_, scratch_, XCB_GC_SUBWINDOW_MODE, &include);
+        }
+        xcb_copy_area(x, c_.root(), scratch_, gc_, std::int16_t(area.x()), std::int16_t(area.y()), 0, 0,
+                      std::uint16_t(area.width()), std::uint16_t(area.height()));
+    }
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& r : clip ? *clip : QRegion(area)) {
+        const QRect local = r.translated(-area.topLeft());
+        rects.push_back({std::int16_t(local.x()), std::int16_t(local.y()), std::uint16_t(local.width()),
+                         std::uint16_t(local.height())});
+    }
+    xcb_render_set_picture_clip_rectangles(x, scratchPicture_, 0, 0, std::uint32_t(rects.size()), rects.data());
+
+    // Black, or over the screen the desktop background: the root's background pixmap when a desktop
+    // set one.
+    const xcb_rectangle_t whole{0, 0, std::uint16_t(area.width()), std::uint16_t(area.height())};
+    const xcb_render_color_t black{0, 0, 0, 0xffff};
+    xcb_render_fill_rectangles(x, XCB_RENDER_PICT_OP_SRC, scratchPicture_, black, 1, &whole);
+    std::optional<Property> background;
+    if (fromScreen) background = c_.readProperty(c_.requestProperty(c_.root(), c_.atom(Atom::XRootPmapId), 4));
+    if (background && !background->cardinals().empty() && background->cardinals().front()) {
+        const xcb_render_picture_t picture = xcb_generate_id(x);
+        xcb_render_create_picture(x, picture, background->cardinals().front(), rootFormat, 0, nullptr);
+        xcb_render_composite(x, XCB_RENDER_PICT_OP_SRC, picture, 0, scratchPicture_, std::int16_t(area.x()),
+                             std::int16_t(area.y()), 0, 0, 0, 0, std::uint16_t(area.width()),
+                             std::uint16_t(area.height()));
+        xcb_render_free_picture(x, picture);
+    }
+    for (const Layer& layer : layers) {
+        const xcb_render_pictformat_t format = formatFor(layer.visual);
+        if (!format) continue;
+        const xcb_pixmap_t pixmap = xcb_generate_id(x);
+        xcb_composite_name_window_pixmap(x, layer.window, pixmap);
+        const xcb_render_picture_t picture = xcb_generate_id(x);
+        xcb_render_create_picture(x, picture, pixmap, format, 0, nullptr);
+        xcb_render_composite(x, layer.depth == 32 ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, picture, 0,
+                             scratchPicture_, 0, 0, 0, 0, std::int16_t(layer.rect.x() - area.x()),
+                             std::int16_t(layer.rect.y() - area.y()), std::uint16_t(layer.rect.width()),
+                             std::uint16_t(layer.rect.height()));
+        xcb_render_free_picture(x, picture);
+        xcb_free_pixmap(x, pixmap);
+    }
+    return scratch_;
+}
+
+} // namespace vx::x11

@@ -1,0 +1,297 @@
+#include "../CaptureFailure.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+// Runs the event loop until `done` holds or `ms` pass.
+bool waitUntil(const std::function<bool()>& done, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool run(const QString& program, const QStringList& args) {
+    return QProcess::execute(program, args) == 0;
+}
+
+struct Term {
+    std::unique_ptr<QProcess> process;
+    std::uint32_t window = 0;
+    qint64 pid = 0;
+};
+
+class X11Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
+        services = makeX11Services();
+    }
+    void TearDown() override {
+        for (Term& t : terms) {
+            if (t.process) {
+                t.process->kill();
+                t.process->waitForFinished(3000);
+            }
+        }
+    }
+
+    // An xterm of one plain colour (nothing runs in it), found in the window list by its title.
+    Term& xterm(const QString& colour, const QString& geometry, const QString& title) {
+        Term t;
+        t.process = std::make_unique<QProcess>();
+        t.process->start("xterm", {"-bg", colour, "-fg", colour, "-cr", colour, "-fa", "DejaVuSansMono", "-geometry",
+                                   geometry, "-T", title, "-xrm", "XTerm*allowTitleOps: true", "-e", "sleep", "600"});
+        EXPECT_TRUE(t.process->waitForStarted());
+        t.pid = t.process->processId();
+        waitUntil([&] {
+            for (const WindowInfo& w : services.windowList->onScreenWindows())
+                if (w.name == title) return t.window = w.number, true;
+            return false;
+        });
+        EXPECT_NE(t.window, 0u) << "no window titled " << title.toStdString();
+        QThread::msleep(300); // first paint
+        terms.push_back(std::move(t));
+        return terms.back();
+    }
+
+    ShareableContent content() { return QCoro::waitFor(services.screenCapture->shareableContent(ContentQuery{})); }
+    CaptureWindow captured(std::uint32_t number) {
+        for (const CaptureWindow& w : content().windows)
+            if (w.windowID == number) return w;
+        ADD_FAILURE() << "window not shareable";
+        return {};
+    }
+    RunningApplication application(qint64 pid) {
+        for (const RunningApplication& a : content().applications)
+            if (a.pid == pid) return a;
+        ADD_FAILURE() << "no application with pid " << pid;
+        return {};
+    }
+
+    // Starts a stream, waits for a frame that passes `accept`, stops, returns the last frame.
+    QImage frameOf(const ContentFilter& filter, StreamConfiguration config,
+                   const std::function<bool(const QImage&)>& accept = {}) {
+        std::mutex mutex;
+        QImage last;
+        int count = 0;
+        auto stream = services.screenCapture->makeStream(filter, config, {[&](const CaptureFrame& f) {
+                                                             std::lock_guard lock(mutex);
+                                                             last = f.image;
+                                                             ++count;
+                                                         },
+                                                         {}});
+        QCoro::waitFor(stream->startCapture());
+        waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return count > 0 && (!accept || accept(last));
+        });
+        QCoro::waitFor(stream->stopCapture());
+        std::lock_guard lock(mutex);
+        return last;
+    }
+
+    static StreamConfiguration sized(QSize size) {
+        StreamConfiguration c;
+        c.width = size.width(), c.height = size.height(), c.showsCursor = false;
+        return c;
+    }
+
+    X11Services services;
+    std::deque<Term> terms; // references stay valid as terms are added
+};
+
+int countColour(const QImage& image, QRgb rgb) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) n += (line[x] | 0xff000000u) == rgb;
+    }
+    return n;
+}
+
+constexpr QRgb kRed = 0xffff0000, kBlue = 0xff0000ff, kGreen = 0xff00ff00;
+
+} // namespace
+
+TEST_F(X11Desktop, CoveredWindowCapturesItsOwnColour) {
+    Term& red = xterm("red", "60x20+100+100", "Red term");
+    xterm("blue", "60x20+100+100", "Blue term"); // exactly over the red one
+    const CaptureWindow window = captured(red.window);
+    EXPECT_EQ(window.owningApplication->pid, red.pid);
+    const QImage frame = frameOf(ContentFilter::window(window), sized(window.pixelFrame.size()),
+                                 [](const QImage& f) { return countColour(f, kRed) > f.width() * f.height() * 9 / 10; });
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.size(), window.pixelFrame.size());
+    EXPECT_EQ(frame.format(), QImage::Format_RGB32);
+    EXPECT_GT(countColour(frame, kRed), frame.width() * frame.height() * 9 / 10);
+    EXPECT_EQ(countColour(frame, kBlue), 0);
+    EXPECT_EQ(qAlpha(frame.pixel(0, 0)), 255) << "depth-24 pixels are opaque";
+}
+
+TEST_F(X11Desktop, DisplayCaptureLeavesAnApplicationOut) {
+    Term& red = xterm("red", "60x20+100+100", "Red term");
+    xterm("blue", "60x20+400+250", "Blue term"); // covers part of the red one
+    const CaptureDisplay display = content().displays.front();
+    auto hasRed = [](const QImage& f) { return countColour(f, kRed) > 1000; };
+    const QImage all = frameOf(ContentFilter::display(display, {}), sized(display.pixelFrame.size()), hasRed);
+    EXPECT_TRUE(hasRed(all));
+    const QImage without = frameOf(ContentFilter::display(display, {application(red.pid)}),
+                                   sized(display.pixelFrame.size()), [](const QImage& f) { return countColour(f, kBlue) > 1000; });
+    EXPECT_EQ(countColour(without, kRed), 0);
+    EXPECT_GT(countColour(without, kBlue), 1000);
+}
+
+TEST_F(X11Desktop, IncludeOnlyWithCropReturnsExactlyThatRectangle) {
+    xterm("red", "60x20+100+100", "Red term");
+    Term& blue = xterm("blue", "60x20+150+150", "Blue term");
+    const ShareableContent c = content();
+    const CaptureDisplay display = c.displays.front();
+    const CaptureWindow window = captured(blue.window);
+    StreamConfiguration config = sized(window.pixelFrame.size());
+    config.sourceRect = window.frame.translated(-display.frame.topLeft());
+    const QImage frame = frameOf(ContentFilter::displayIncluding(display, {window}), config,
+                                 [](const QImage& f) { return countColour(f, kBlue) > 100; });
+    EXPECT_EQ(frame.size(), window.pixelFrame.size());
+    EXPECT_EQ(countColour(frame, kBlue), frame.width() * frame.height());
+    EXPECT_EQ(countColour(frame, kRed), 0) << "only the included window is drawn";
+}
+
+TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
+    Term& red = xterm("red", "40x10+100+100", "Red term");
+    Term& blue = xterm("blue", "40x10+500+100", "Blue term");
+    QSignalSpy titles(services.workspace.get(), &Workspace::windowTitleChanged);
+    QSignalSpy activated(services.workspace.get(), &Workspace::applicationActivated);
+    ASSERT_TRUE(run("xdotool", {"windowactivate", "--sync", QString::number(blue.window)}));
+    ASSERT_TRUE(run("xdotool", {"windowactivate", "--sync", QString::number(red.window)}));
+    ASSERT_TRUE(waitUntil([&] {
+        return !activated.isEmpty() && activated.last()[0].value<RunningApplication>().pid == red.pid;
+    }));
+    EXPECT_EQ(services.workspace->frontmostApplication()->pid, red.pid);
+    ASSERT_TRUE(run("wmctrl", {"-i", "-r", QString::number(red.window), "-N", QString::fromUtf8("Renamed – ü")}));
+    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
+    EXPECT_EQ(titles.last()[0].value<std::uint32_t>(), red.window);
+    EXPECT_EQ(titles.last()[1].toString(), QString::fromUtf8("Renamed – ü"));
+    EXPECT_EQ(services.windowList->window(red.window)->name, QString::fromUtf8("Renamed – ü"));
+}
+
+TEST_F(X11Desktop, DestroyingTheCapturedWindowStopsTheStreamWithAnError) {
+    Term& red = xterm("red", "40x10+100+100", "Red term");
+    std::atomic<int> frames = 0;
+    std::mutex mutex;
+    std::optional<CaptureError> stopped;
+    auto stream = services.screenCapture->makeStream(
+        ContentFilter::window(captured(red.window)), sized({200, 100}),
+        {[&](const CaptureFrame&) { ++frames; }, [&](const CaptureError& e) {
+             std::lock_guard lock(mutex);
+             stopped = e;
+         }});
+    QCoro::waitFor(stream->startCapture());
+    ASSERT_TRUE(waitUntil([&] { return frames > 0; }));
+    red.process->kill();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return stopped.has_value();
+    }));
+    EXPECT_EQ(stopped->code(), CaptureError::Code::WindowClosed);
+    const auto late = captureFailure(stream->updateConfiguration(sized({100, 50})));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->code(), CaptureError::Code::StreamStopped);
+}
+
+TEST_F(X11Desktop, MisbehavingClientsNeitherCrashNorBlock) {
+    Term& odd = xterm("red", "40x10+100+100", "Odd term");
+    const QString id = QString::number(odd.window);
+    // A lying _NET_WM_PID, a malformed giant icon and a huge title.
+    ASSERT_TRUE(run("xprop", {"-id", id, "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1"}));
+    ASSERT_TRUE(run("xprop", {"-id", id, "-f", "_NET_WM_ICON", "32c", "-set", "_NET_WM_ICON", "4000,4000,1,2,3"}));
+    const QString huge(100000, 'x');
+    ASSERT_TRUE(run("xdotool", {"set_window", "--name", huge, id}));
+    ASSERT_TRUE(waitUntil([&] {
+        auto w = services.windowList->window(odd.window);
+        return w && w->name && w->name->startsWith("xxx");
+    }));
+    const WindowInfo entry = *services.windowList->window(odd.window);
+    EXPECT_EQ(entry.ownerPid, odd.pid) << "the server's record of the client wins";
+    EXPECT_LE(entry.name->size(), 512);
+    const RunningApplication app = application(odd.pid);
+    EXPECT_EQ(app.appId, "debian-xterm");
+
+    // A window without any name.
+    ASSERT_TRUE(run("xprop", {"-id", id, "-remove", "WM_NAME"}));
+    ASSERT_TRUE(run("xprop", {"-id", id, "-remove", "_NET_WM_NAME"}));
+    waitUntil([&] { return !services.windowList->window(odd.window)->name.value_or("").startsWith("xxx"); }, 2000);
+
+    // Gone between the list and the capture.
+    const CaptureWindow window = captured(odd.window);
+    odd.process->kill();
+    odd.process->waitForFinished();
+    waitUntil([&] { return !services.windowList->window(odd.window); });
+    auto stream = services.screenCapture->makeStream(ContentFilter::window(window), sized({100, 100}), {});
+    const auto failure = captureFailure(stream->startCapture());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), CaptureError::Code::ContentUnavailable);
+}
+
+TEST_F(X11Desktop, ListsManyWindowsFrontToBackAndOrdersBelow) {
+    std::vector<std::unique_ptr<QWidget>> widgets;
+    for (int i = 0; i < 40; ++i) {
+        auto w = std::make_unique<QWidget>();
+        w->setWindowTitle(QStringLiteral("Many %1").arg(i));
+        w->setGeometry(20 + i * 10, 20 + i * 5, 300, 200);
+        w->show();
+        widgets.push_back(std::move(w));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        int n = 0;
+        for (const WindowInfo& w : services.windowList->onScreenWindows()) n += w.name && w.name->startsWith("Many ");
+        return n == 40;
+    }));
+    const auto list = services.windowList->onScreenWindows();
+    const WindowInfo& front = list.front();
+    EXPECT_EQ(front.name, "Many 39");
+    EXPECT_EQ(front.ownerPid, QCoreApplication::applicationPid());
+    EXPECT_EQ(front.layer, 0);
+    // Ordering one window directly below another.
+    const WId first = widgets[0]->winId();
+    ASSERT_TRUE(services.windowList->orderBelow(first, front.number));
+
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = services.windowList->onScreenWindows();
+        return now.size() > 1 && now[1].number == std::uint32_t(first);
+    }));
+    const auto above = services.windowList->windowsAbove(std::uint32_t(first));
+    ASSERT_EQ(above.size(), 1u);
+    EXPECT_EQ(above[0].number, front.number);
+    EXPECT_EQ(services.windowList->frontWindow(QCoreApplication::applicationPid(), 200, 150), front.number);
+}
+
+// Run by the compositor variant (scripts/desktop-session --compositor); skipped elsewhere.
+TEST_F(X11Desktop, CompositorFullScreenWindowStillCaptures) {
+    if (!run("sh", {"-c", "xwininfo -root -tree | grep -qi picom || pgrep -x picom >/dev/null"}))
+        GTEST_SKIP() << "no compositing manager in this session";
+    Term& green = xterm("green", "40x10+100+100", "Green term");
+    ASSERT_TRUE(run("wmctrl", {"-i", "-r", QString::number(green.window), "-b", "add,fullscreen"}));
+    ASSERT_TRUE(waitUntil([&] {
+        auto w = services.windowList->window(green.window);
+        return w && w->bounds && w->bounds->width() >= 1900;
+    }));
+    QThread::msleep(300);
+    const CaptureWindow window = captured(green.window);
+    auto mostlyGreen = [](const QImage& f) { return countColour(f, kGreen) > f.width() * f.height() * 9 / 10; };
+    EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::window(window), sized({960, 540}), mostlyGreen)));
+    const CaptureDisplay display = content().displays.front();
+    EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::display(display, {}), sized({960, 540}), mostlyGreen)));
+}
