@@ -44,6 +44,8 @@ public:
     const std::optional<QRectF>& crop() const { return crop_; }
     const std::optional<QSizeF>& wantedSize() const { return wantedSize_; }
     bool gotFrame() const { return gotFrame_; }
+    // How many streams this engine has created (a retarget creates none).
+    int streamsStarted() const { return int(nextStreamNumber_ - 1); }
 
     // Starts a stream, or retargets the running one (configuration first, then the filter).
     // Throws CaptureError. Operations that start, retarget or stop run one at a time, so two
