@@ -1,5 +1,7 @@
 #include "DesktopReduceMotion.h"
 
+#include <QDBusMessage>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -66,13 +68,18 @@ bool DesktopReduceMotion::readPortal() {
     if (!on) return false;
     on_ = *on;
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     return true;
 }
 
-void DesktopReduceMotion::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    if (group != kGroup || key != kKey) return;
-    if (const auto on = fromAnimationsEnabled(value.variant())) on_ = *on;
+// Takes the whole message: Qt 6.4 does not connect this signal to a slot with the signal's own
+// argument types (a variant argument), and the change would never arrive.
+void DesktopReduceMotion::settingChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.size() != 3 || args[0].toString() != kGroup || args[1].toString() != kKey) return;
+    QVariant value = args[2];
+    if (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
+    if (const auto on = fromAnimationsEnabled(value)) on_ = *on;
 }
 
 } // namespace vx

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <optional>
 
+class QDBusMessage;
+
 namespace vx {
 
 // Reads the desktop's animation setting: GNOME's "enable-animations" through the settings
@@ -23,7 +25,7 @@ public:
     static std::optional<bool> fromKdeGlobals(const QString& path);
 
 private Q_SLOTS:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void settingChanged(const QDBusMessage& message);
 
 private:
     bool readPortal();
