@@ -2,27 +2,21 @@
 
 namespace vx {
 
+ContentFilter::ContentFilter(Kind kind, CaptureWindow window, CaptureDisplay display,
+                             std::vector<RunningApplication> excluded, std::vector<CaptureWindow> included)
+    : kind_(kind), window_(std::move(window)), display_(std::move(display)), excluded_(std::move(excluded)),
+      included_(std::move(included)) {}
+
 ContentFilter ContentFilter::window(CaptureWindow window) {
-    ContentFilter f;
-    f.kind_ = Kind::Window;
-    f.window_ = std::move(window);
-    return f;
+    return ContentFilter(Kind::Window, std::move(window), {}, {}, {});
 }
 
 ContentFilter ContentFilter::display(CaptureDisplay display, std::vector<RunningApplication> excluding) {
-    ContentFilter f;
-    f.kind_ = Kind::DisplayExcludingApplications;
-    f.display_ = std::move(display);
-    f.excluded_ = std::move(excluding);
-    return f;
+    return ContentFilter(Kind::DisplayExcludingApplications, {}, std::move(display), std::move(excluding), {});
 }
 
 ContentFilter ContentFilter::displayIncluding(CaptureDisplay display, std::vector<CaptureWindow> including) {
-    ContentFilter f;
-    f.kind_ = Kind::DisplayIncludingWindows;
-    f.display_ = std::move(display);
-    f.included_ = std::move(including);
-    return f;
+    return ContentFilter(Kind::DisplayIncludingWindows, {}, std::move(display), {}, std::move(including));
 }
 
 QRectF ContentFilter::contentRect() const {

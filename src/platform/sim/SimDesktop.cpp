@@ -25,35 +25,35 @@ SimStream::SimStream(SimDesktop* desktop, ContentFilter filter, StreamConfigurat
     : desktop_(desktop), filter_(std::move(filter)), configuration_(std::move(configuration)),
       handlers_(std::move(handlers)) {}
 
-QCoro::Task<> SimStream::startCapture() {
+QCoro::Task<> SimStream::operation(SimCaptureOperation which, QString log, bool needsRunning) {
     auto self = shared_from_this();
     if (!desktop_) throw CaptureError(CaptureError::Code::NoDisplay, QStringLiteral("No desktop."));
+    if (needsRunning && !running_)
+        throw CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
     SimDesktop* desktop = desktop_;
     co_await desktop->gate();
-    desktop->calls << QStringLiteral("start ") + describe(filter_);
-    desktop->throwIfFailing(SimDesktop::Operation::Start);
+    desktop->calls << log;
+    desktop->throwIfFailing(which);
+}
+
+QCoro::Task<> SimStream::startCapture() {
+    auto self = shared_from_this();
+    auto step = operation(SimDesktop::Operation::Start, QStringLiteral("start ") + describe(filter_), false);
+    co_await step;
     running_ = true;
 }
 
 QCoro::Task<> SimStream::updateConfiguration(StreamConfiguration configuration) {
     auto self = shared_from_this();
-    if (!desktop_ || !running_)
-        throw CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
-    SimDesktop* desktop = desktop_;
-    co_await desktop->gate();
-    desktop->calls << describeConfiguration(configuration);
-    desktop->throwIfFailing(SimDesktop::Operation::Configuration);
+    auto step = operation(SimDesktop::Operation::Configuration, describeConfiguration(configuration), true);
+    co_await step;
     configuration_ = std::move(configuration);
 }
 
 QCoro::Task<> SimStream::updateContentFilter(ContentFilter filter) {
     auto self = shared_from_this();
-    if (!desktop_ || !running_)
-        throw CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
-    SimDesktop* desktop = desktop_;
-    co_await desktop->gate();
-    desktop->calls << QStringLiteral("filter ") + describe(filter);
-    desktop->throwIfFailing(SimDesktop::Operation::Filter);
+    auto step = operation(SimDesktop::Operation::Filter, QStringLiteral("filter ") + describe(filter), true);
+    co_await step;
     filter_ = std::move(filter);
 }
 

@@ -14,6 +14,9 @@ namespace vx {
 
 class SimDesktop;
 
+// The capture operations a test can make fail or hold.
+enum class SimCaptureOperation { Content, Start, Configuration, Filter };
+
 // A stream of the scripted desktop.
 class SimStream final : public CaptureStream, public std::enable_shared_from_this<SimStream> {
 public:
@@ -29,6 +32,8 @@ public:
 
 private:
     friend class SimDesktop;
+    // The common part of the operations: wait while the desktop holds them, log, fail on request.
+    QCoro::Task<> operation(SimCaptureOperation which, QString log, bool needsRunning);
     void deliver(double timestamp);
     void fail(const CaptureError& error);
     SimDesktop* desktop_;
@@ -51,7 +56,7 @@ public:
         bool capturable = true;     // false: the window keeps itself out of capture
         bool desktopElement = false; // desktop icons and the like
     };
-    enum class Operation { Content, Start, Configuration, Filter };
+    using Operation = SimCaptureOperation;
 
     SimDesktop(); // one 1920x1080 display, id 1, scale 1; no windows
     ~SimDesktop() override;

@@ -1,6 +1,7 @@
 #include "X11CaptureStream.h"
 
 #include "X11CaptureWorker.h"
+#include "X11Desktop.h"
 #include "platform/OffMain.h"
 
 #include <QCoreApplication>
@@ -9,40 +10,6 @@
 namespace vx::x11 {
 
 namespace {
-
-CaptureTarget targetFor(const ContentFilter& filter) {
-    CaptureTarget t;
-    t.kind = filter.kind();
-    if (t.kind == ContentFilter::Kind::Window) {
-        t.window = filter.capturedWindow().windowID;
-        return t;
-    }
-    t.displayID = filter.capturedDisplay().displayID;
-    t.display = filter.capturedDisplay().pixelFrame;
-    if (t.kind == ContentFilter::Kind::DisplayExcludingApplications) {
-        // The stage never shows itself.
-        t.excludedPids.insert(QCoreApplication::applicationPid());
-        for (const RunningApplication& app : filter.excludedApplications())
-            if (app.pid > 0) t.excludedPids.insert(app.pid);
-    } else {
-        for (const CaptureWindow& w : filter.includedWindows()) t.included.push_back(w.windowID);
-    }
-    return t;
-}
-
-CaptureSettings settingsFor(const StreamConfiguration& c, const ContentFilter& filter) {
-    CaptureSettings s;
-    s.size = QSize(c.width, c.height);
-    s.scalesToFit = c.scalesToFit;
-    s.cursor = c.showsCursor;
-    s.intervalMs = int(std::lround(std::max(0.0, c.minimumFrameInterval) * 1000));
-    if (c.sourceRect) {
-        const double k = filter.pointPixelScale();
-        const QRectF r = *c.sourceRect;
-        s.crop = QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k).toRect();
-    }
-    return s;
-}
 
 class X11CaptureStream final : public CaptureStream, public std::enable_shared_from_this<X11CaptureStream> {
 public:
@@ -63,47 +30,45 @@ public:
     }
 
     QCoro::Task<> startCapture() override {
-        auto self = shared_from_this();
-        const CaptureTarget target = targetFor(filter_);
-        const CaptureSettings settings = settingsFor(configuration_, filter_);
-        X11CaptureWorker* worker = worker_;
-        auto op = offMain(post(), [worker, target, settings] { worker->start(target, settings); });
-        co_await op;
+        const CaptureTarget target = CaptureTarget::from(filter_);
+        const CaptureSettings settings = CaptureSettings::from(configuration_, filter_);
+        auto step = onWorker([target, settings](X11CaptureWorker& w) { w.start(target, settings); });
+        co_await step;
     }
 
     QCoro::Task<> updateConfiguration(StreamConfiguration configuration) override {
         auto self = shared_from_this();
-        const CaptureSettings settings = settingsFor(configuration, filter_);
-        X11CaptureWorker* worker = worker_;
-        auto op = offMain(post(), [worker, settings] { worker->configure(settings); });
-        co_await op;
+        const CaptureSettings settings = CaptureSettings::from(configuration, filter_);
+        auto step = onWorker([settings](X11CaptureWorker& w) { w.configure(settings); });
+        co_await step;
         configuration_ = std::move(configuration);
     }
 
     QCoro::Task<> updateContentFilter(ContentFilter filter) override {
         auto self = shared_from_this();
-        const CaptureTarget target = targetFor(filter);
+        const CaptureTarget target = CaptureTarget::from(filter);
         // The source rectangle is in points of the new content.
-        const CaptureSettings settings = settingsFor(configuration_, filter);
-        X11CaptureWorker* worker = worker_;
-        auto op = offMain(post(), [worker, target, settings] { worker->retarget(target, settings); });
-        co_await op;
+        const CaptureSettings settings = CaptureSettings::from(configuration_, filter);
+        auto step = onWorker([target, settings](X11CaptureWorker& w) { w.retarget(target, settings); });
+        co_await step;
         filter_ = std::move(filter);
     }
 
     QCoro::Task<> stopCapture() override {
-        auto self = shared_from_this();
-        X11CaptureWorker* worker = worker_;
-        auto op = offMain(post(), [worker] { worker->stop(); });
-        co_await op;
+        auto step = onWorker([](X11CaptureWorker& w) { w.stop(); });
+        co_await step;
     }
 
 private:
-    std::function<void(std::function<void()>)> post() {
+    // Runs a job on the capture thread and resumes here with its outcome.
+    QCoro::Task<> onWorker(std::function<void(X11CaptureWorker&)> job) {
+        auto self = shared_from_this();
         X11CaptureWorker* worker = worker_;
-        return [worker](std::function<void()> job) {
-            QMetaObject::invokeMethod(worker, std::move(job), Qt::QueuedConnection);
+        auto post = [worker](std::function<void()> run) {
+            QMetaObject::invokeMethod(worker, std::move(run), Qt::QueuedConnection);
         };
+        auto op = offMain(post, [worker, job] { job(*worker); });
+        co_await op;
     }
 
     ContentFilter filter_;
@@ -120,3 +85,16 @@ std::shared_ptr<CaptureStream> makeX11CaptureStream(ContentFilter filter, Stream
 }
 
 } // namespace vx::x11
+
+namespace vx {
+
+X11FrameProbe::X11FrameProbe(const ContentFilter& filter, const StreamConfiguration& configuration)
+    : worker_(std::make_unique<x11::X11CaptureWorker>(StreamHandlers{})) {
+    worker_->start(x11::CaptureTarget::from(filter), x11::CaptureSettings::from(configuration, filter));
+}
+
+X11FrameProbe::~X11FrameProbe() { worker_->stop(); }
+
+QImage X11FrameProbe::frame() { return worker_->frameNow(); }
+
+} // namespace vx

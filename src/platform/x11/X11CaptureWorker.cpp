@@ -24,6 +24,40 @@ double monotonicSeconds() {
 }
 } // namespace
 
+CaptureTarget CaptureTarget::from(const ContentFilter& filter) {
+    CaptureTarget t;
+    t.kind = filter.kind();
+    if (t.kind == ContentFilter::Kind::Window) {
+        t.window = filter.capturedWindow().windowID;
+        return t;
+    }
+    t.displayID = filter.capturedDisplay().displayID;
+    t.display = filter.capturedDisplay().pixelFrame;
+    if (t.kind == ContentFilter::Kind::DisplayExcludingApplications) {
+        // The stage never shows itself.
+        t.excludedPids.insert(QCoreApplication::applicationPid());
+        for (const RunningApplication& app : filter.excludedApplications())
+            if (app.pid > 0) t.excludedPids.insert(app.pid);
+    } else {
+        for (const CaptureWindow& w : filter.includedWindows()) t.included.push_back(w.windowID);
+    }
+    return t;
+}
+
+CaptureSettings CaptureSettings::from(const StreamConfiguration& c, const ContentFilter& filter) {
+    CaptureSettings s;
+    s.size = QSize(c.width, c.height);
+    s.scalesToFit = c.scalesToFit;
+    s.cursor = c.showsCursor;
+    s.intervalMs = int(std::lround(std::max(0.0, c.minimumFrameInterval) * 1000));
+    if (c.sourceRect) {
+        const double k = filter.pointPixelScale();
+        const QRectF r = *c.sourceRect;
+        s.crop = QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k).toRect();
+    }
+    return s;
+}
+
 X11CaptureWorker::X11CaptureWorker(StreamHandlers handlers) : handlers_(std::move(handlers)), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     clock_.start();
@@ -258,18 +292,24 @@ void X11CaptureWorker::makeFrame() {
     if (!running_ || !pending_) return;
     pending_ = false;
     lastFrame_ = clock_.elapsed();
+    const QImage frame = frameNow();
+    if (!frame.isNull() && handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds()});
+    if (conn_) conn_->dispatchQueued(); // damage that arrived while we waited for pixels
+}
+
+QImage X11CaptureWorker::frameNow() {
+    if (!running_) return {};
     // Re-armed before reading, so changes made while we read bring another frame.
     if (damage_) xcb_damage_subtract(conn_->xcb(), damage_, XCB_NONE, XCB_NONE);
-
     const QRect area = sourceArea();
-    if (area.isEmpty()) return;
+    if (area.isEmpty()) return {};
     const QImage::Format format = target_.kind == ContentFilter::Kind::Window && windowDepth_ == 32
                                       ? QImage::Format_ARGB32_Premultiplied
                                       : QImage::Format_RGB32;
     const QSize size = settings_.size.isValid() && !settings_.size.isEmpty() ? settings_.size : area.size();
     const bool direct = area.size() == size;
     QImage* frame = direct ? &freeBuffer(size, format) : &raw_;
-    if (!grabContent(area, *frame)) return;
+    if (!grabContent(area, *frame)) return {};
     QRectF placed(QPointF(0, 0), QSizeF(size));
     if (!direct) {
         QImage& out = freeBuffer(size, format);
@@ -281,7 +321,7 @@ void X11CaptureWorker::makeFrame() {
         frame = &out;
     }
     if (settings_.cursor) drawCursor(*frame, area, placed);
-    if (handlers_.frame) handlers_.frame(CaptureFrame{*frame, monotonicSeconds()});
+    return *frame;
 }
 
 bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {

@@ -22,6 +22,7 @@ struct CaptureTarget {
     QRect display;                         // root pixels
     std::set<qint64> excludedPids;         // left out of a display (this program always)
     std::vector<xcb_window_t> included;    // the only windows of a display
+    static CaptureTarget from(const ContentFilter& filter);
 };
 
 // The stream configuration in pixels.
@@ -31,6 +32,7 @@ struct CaptureSettings {
     bool cursor = true;
     int intervalMs = 0;
     std::optional<QRect> crop; // inside the content, content pixels
+    static CaptureSettings from(const StreamConfiguration& configuration, const ContentFilter& filter);
 };
 
 class X11CaptureWorker final : public QObject {
@@ -43,6 +45,8 @@ public:
     void configure(const CaptureSettings& settings);
     void retarget(const CaptureTarget& target, const CaptureSettings& settings);
     void stop();
+    // One frame now, on the calling thread; null when there is none (say, a minimised window).
+    QImage frameNow();
 
 private:
     void handle(xcb_generic_event_t* event);

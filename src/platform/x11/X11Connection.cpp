@@ -177,8 +177,16 @@ void X11Connection::watch(std::function<void(xcb_generic_event_t*)> handler) {
 }
 
 void X11Connection::dispatchQueued() {
-    if (!handler_) return;
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_)) dispatch(event);
+    if (!handler_ || dispatchPending_) return;
+    // Later, from the event loop: handlers must not run inside the caller's request.
+    dispatchPending_ = true;
+    QMetaObject::invokeMethod(
+        notifier_.get(),
+        [this] {
+            dispatchPending_ = false;
+            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_)) dispatch(event);
+        },
+        Qt::QueuedConnection);
 }
 
 void X11Connection::dispatch(xcb_generic_event_t* event) {

@@ -112,8 +112,8 @@ public:
 
     // Handles events on the calling thread from now on (a QSocketNotifier on the connection).
     void watch(std::function<void(xcb_generic_event_t*)> handler);
-    // Handles events xcb has already read from the socket (after replies were waited for, the
-    // socket notifier does not fire for them). Returns at once when nobody watches.
+    // Handles, from the event loop, events xcb has already read from the socket while waiting for
+    // replies (the socket notifier does not fire for them). Nothing when nobody watches.
     void dispatchQueued();
 
     // Pixel layout of images of a depth: bits per pixel and scanline padding.
@@ -130,6 +130,7 @@ private:
     Extensions ext_;
     std::function<void(xcb_generic_event_t*)> handler_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    bool dispatchPending_ = false;
 };
 
 } // namespace vx::x11

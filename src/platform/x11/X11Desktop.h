@@ -18,4 +18,23 @@ struct X11Services {
 // list is empty, the workspace silent, and every capture operation fails with NoDisplay.
 X11Services makeX11Services();
 
+namespace x11 {
+class X11CaptureWorker;
+}
+
+// Frames of one content filter made on the calling thread, one per call, with no pacing: for
+// benchmarks and probes. Throws CaptureError like a stream's start.
+class X11FrameProbe {
+public:
+    X11FrameProbe(const ContentFilter& filter, const StreamConfiguration& configuration);
+    ~X11FrameProbe();
+    X11FrameProbe(const X11FrameProbe&) = delete;
+    X11FrameProbe& operator=(const X11FrameProbe&) = delete;
+    // Null when there is nothing to show (a minimised window).
+    QImage frame();
+
+private:
+    std::unique_ptr<x11::X11CaptureWorker> worker_;
+};
+
 } // namespace vx

@@ -1,5 +1,6 @@
 #include "X11Grabber.h"
 
+#include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/composite.h>
@@ -9,18 +10,22 @@
 namespace vx::x11 {
 
 namespace {
-// Copies one row of server pixels into 32-bit BGRA.
+// Copies one row of server pixels into 32-bit BGRA. The loops are kept plain so they vectorise.
 void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int depth, int bpp, bool swap) {
-    if (bpp == 32) {
+    if (bpp == 32 && !swap) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(src);
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t p = swap ? __builtin_bswap32(s[x]) : s[x];
-            if (depth == 30) // x2r10g10b10: keep the top 8 bits of each channel
-                p = 0xff000000u | ((p >> 6) & 0xff0000u) | ((p >> 4) & 0xff00u) | ((p >> 2) & 0xffu);
-            else if (depth != 32)
-                p |= 0xff000000u;
-            dst[x] = p;
+        if (depth == 32) {
+            std::memcpy(dst, s, std::size_t(width) * 4);
+        } else if (depth == 30) { // x2r10g10b10: keep the top 8 bits of each channel
+            for (int x = 0; x < width; ++x)
+                dst[x] = 0xff000000u | ((s[x] >> 6) & 0xff0000u) | ((s[x] >> 4) & 0xff00u) | ((s[x] >> 2) & 0xffu);
+        } else {
+            for (int x = 0; x < width; ++x) dst[x] = s[x] | 0xff000000u;
         }
+    } else if (bpp == 32) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(src);
+        for (int x = 0; x < width; ++x) dst[x] = __builtin_bswap32(s[x]);
+        convertRow(reinterpret_cast<const unsigned char*>(dst), dst, width, depth, bpp, false);
     } else if (bpp == 16) { // r5g6b5
         const auto* s = reinterpret_cast<const std::uint16_t*>(src);
         for (int x = 0; x < width; ++x) {

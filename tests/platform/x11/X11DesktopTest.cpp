@@ -144,6 +144,11 @@ TEST_F(X11Desktop, CoveredWindowCapturesItsOwnColour) {
 TEST_F(X11Desktop, DisplayCaptureLeavesAnApplicationOut) {
     Term& red = xterm("red", "60x20+100+100", "Red term");
     xterm("blue", "60x20+400+250", "Blue term"); // covers part of the red one
+    QWidget ours; // a window of this program: never in a display capture
+    ours.setStyleSheet("background: #00ff00");
+    ours.setGeometry(900, 600, 300, 200);
+    ours.show();
+    ASSERT_TRUE(waitUntil([&] { return services.windowList->window(std::uint32_t(ours.winId())).has_value(); }));
     const CaptureDisplay display = content().displays.front();
     auto hasRed = [](const QImage& f) { return countColour(f, kRed) > 1000; };
     const QImage all = frameOf(ContentFilter::display(display, {}), sized(display.pixelFrame.size()), hasRed);
@@ -152,6 +157,8 @@ TEST_F(X11Desktop, DisplayCaptureLeavesAnApplicationOut) {
                                    sized(display.pixelFrame.size()), [](const QImage& f) { return countColour(f, kBlue) > 1000; });
     EXPECT_EQ(countColour(without, kRed), 0);
     EXPECT_GT(countColour(without, kBlue), 1000);
+    EXPECT_EQ(countColour(all, kGreen), 0);
+    EXPECT_EQ(countColour(without, kGreen), 0);
 }
 
 TEST_F(X11Desktop, IncludeOnlyWithCropReturnsExactlyThatRectangle) {
@@ -175,6 +182,10 @@ TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
     QSignalSpy titles(services.workspace.get(), &Workspace::windowTitleChanged);
     QSignalSpy activated(services.workspace.get(), &Workspace::applicationActivated);
     ASSERT_TRUE(run("xdotool", {"windowactivate", "--sync", QString::number(blue.window)}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = services.workspace->frontmostApplication();
+        return front && front->pid == blue.pid;
+    }));
     ASSERT_TRUE(run("xdotool", {"windowactivate", "--sync", QString::number(red.window)}));
     ASSERT_TRUE(waitUntil([&] {
         return !activated.isEmpty() && activated.last()[0].value<RunningApplication>().pid == red.pid;
