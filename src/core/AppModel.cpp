@@ -40,6 +40,9 @@ template <class T> void AppModel::assign(T& field, T value) {
     field = std::move(value);
     Q_EMIT changed();
 }
+// The model's other files assign these too.
+template void AppModel::assign(bool&, bool);
+template void AppModel::assign(QList<CameraDevice>&, QList<CameraDevice>);
 
 void AppModel::setSources(QList<StageSource> value) { assign(sources_, std::move(value)); }
 void AppModel::setFrozen(bool value) { assign(frozen_, value); }
@@ -59,7 +62,7 @@ void AppModel::setCurrent(std::optional<StageSource> value) {
 void AppModel::setHasScreenAccess(bool value) {
     if (value == hasScreenAccess_) return;
     assign(hasScreenAccess_, value);
-    // The live preview follows screen access once the preview exists.
+    updatePreview();
 }
 
 void AppModel::setErrorMessage(std::optional<QString> value) {
@@ -104,6 +107,11 @@ void AppModel::setMusicPreviewing(bool value) {
 
 void AppModel::currentDidChange(const std::optional<StageSource>& old) {
     coverText_ = audienceLine();
+    if (stage_) {
+        stage_->coverText = coverText_;
+        stage_->coverDetail->setText(coverText_);
+        stage_->updateNote();
+    }
     updateTimer();
     if (!old && current_ && musicArmed_) setMusicArmed(false);
     updateMusic();
@@ -148,8 +156,11 @@ void AppModel::updateTimer() {
     if (timer_ && timer_->isActive() && std::abs(timer_->interval() - interval) < 0.001) return;
     timer_ = std::make_unique<Timer>(platform_.clock);
     std::weak_ptr<bool> alive = alive_;
+    // Each firing runs the tick as its own main-thread task, never inside the timer's callback.
     timer_->start(interval, true, [this, alive] {
-        if (!alive.expired()) timerFired();
+        onMain([this, alive] {
+            if (!alive.expired()) timerFired();
+        });
     });
     const StageSettings& s = *settings_;
     const bool pointerEffects = s.drawOn() || s.haloOn() || s.spotlightOn() || s.zoomOn();
@@ -158,11 +169,6 @@ void AppModel::updateTimer() {
         stageView_->updateSpotlight(false);
         if (stageView_->zoomOn) stageView_->updateZoom(false, 0.25);
     }
-}
-
-void AppModel::timerFired() {
-    ++tick;
-    if (platform_.clock->now() - lastReload > 5.0) spawn(reloadSources(), "source reload");
 }
 
 void AppModel::updateMusic() {

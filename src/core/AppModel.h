@@ -1,13 +1,19 @@
 #pragma once
+#include "core/CameraController.h"
+#include "core/PresenterOverlays.h"
+#include "core/StageAction.h"
 #include "core/StageSettings.h"
 #include "core/StageSource.h"
 #include "platform/Async.h"
 #include "platform/Platform.h"
 #include "recording/StageRecorder.h"
+#include "stage/StagePreview.h"
+#include "stage/StageView.h"
 #include "stage/layers/Layer.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <memory>
@@ -17,6 +23,8 @@ namespace vx {
 
 class CaptureEngine;
 class HoldMusic;
+class HotkeyCenter;
+class InkCanvas;
 class PrivacyList;
 class PrivateBadge;
 class ShortcutStore;
@@ -129,6 +137,18 @@ public:
     std::optional<StageSource> resolvePin(const PinnedSource& pin) const { return vx::resolvePin(pin, sources_); }
     void savePins();
 
+    // --- live preview and stage out of sight ------------------------------------------------------
+    // The control panel's live copy of the stage window, drawn into previewLayer(); made on first use.
+    StagePreview& preview();
+    // Preview views now visible; each view reports when it is shown or hidden.
+    int previewsShown() const { return previewsShown_; }
+    void previewViewShown(bool shown);
+    // Streams the preview while a preview view is visible and screen recording is allowed, else stops it.
+    void updatePreview();
+    // Updates stageOutOfSight from the stage window; `closing`: the window is about to close.
+    // Coming back into sight restarts the preview.
+    void checkStageOutOfSight(bool closing);
+
     // --- sources and access ----------------------------------------------------------------------
     QCoro::Task<> reloadSources();
     void requestScreenAccess();
@@ -184,9 +204,130 @@ public:
     double lastReload = -1e9;
     int tick = 0;
 
+    // --- callbacks from the media objects and the stage window ------------------------------------
+    // start() connects them; all run on the main thread and hold the model weakly.
+    void captureStopped(const CaptureError& error);
+    void previewStopped();
+    void firstFrame();
+    // The key tap's presses as the keycaps want them: with Control, Option or Command, no repeats.
+    void keyTapped(const KeyTapEvent& event);
+    void showPressedKeys(int keyCode, int modifiers);
+    void loadLastSetup();
+    void cameraMoved(double x, double y);
+    void cameraAspectChanged(double aspect);
+    void followFace(double x, double y);
+    void stageCloseRequested();
+    QCoro::Task<> takeEverythingOffStage();
+    void updateOverlays();
+    // The last keycaps shown, how many times in a row, and when (clock seconds).
+    struct LastKeys {
+        QString text;
+        int count = 0;
+        double at = 0;
+    };
+    std::optional<LastKeys> lastKeys;
+    QPointF faceTarget{0.5, 0.5};
+    bool faceGliding = false;
+
+    // --- applying the settings -------------------------------------------------------------------
+    // Pushes every setting to what shows it; does nothing before the stage view exists.
+    void applySettings();
+    std::optional<StageView::Presenter> updatePresenterCard() const;
+    void updateKeycaps();
+    void applyQuiet();
+    void updateCaptions();
+    void saveLastSetup();
+    QCoro::Task<> startCamera();
+    QCoro::Task<> recaptureDisplay(CaptureDisplay display);
+    static QSizeF stageAspectFor(StageSettings::StageShape shape);
+    CameraController& camera() const { return *camera_; }
+    // The stage view's drawing canvas, made on first use; needs the stage view.
+    InkCanvas& stageInk();
+    bool cameraRunning = false;
+    QString cameraDeviceInUse;
+    bool quietApplied = false;
+    bool captionOthersInUse = false;
+    double captionOffset = 0;
+    double captionsBegan = 0;
+
+    // --- the main timer and the shared window ----------------------------------------------------
+    bool pointerEffectsOn() const;
+    std::optional<std::uint32_t> currentWindowID() const;
+    void trackSourceWindow(const StageSource& source);
+    void updateGlow();
+    void checkWindowShape(const QRectF& rect);
+    bool isSourceFocused(std::uint32_t windowID);
+    // `pointer`: screen point, origin at the top left of the first display.
+    void placeSpotlightOverlay(std::optional<QPointF> pointer);
+    GlowOverlay& glow() const { return *glow_; }
+    InkOverlay& inkOverlay() const { return *inkOverlay_; }
+    SpotlightOverlay& spotlightOverlay() const { return *spotlightOverlay_; }
+    std::optional<WindowShape> sourceShape;
+    // Measures a captured window's outline (pixels); replaceable for tests.
+    std::function<std::optional<WindowShape>(int, int, const uchar*, qsizetype)> measureWindowShape =
+        &WindowShape::measure;
+    struct FocusCheck {
+        std::uint32_t window = 0;
+        bool focused = false;
+        double at = 0;
+    };
+    std::optional<FocusCheck> focusCheck;
+    // Not built yet: follow focus, the display guard's check, companion windows and pointer
+    // tracking. Each does nothing for now.
+    void checkFollow();
+    void checkGuard();
+    void checkCompanions(std::uint32_t windowID);
+    void restartCompanions();
+    void trackPointer();
+
 Q_SIGNALS:
     void willChange();
     void changed();
+
+    // --- stage actions, hot keys and pointer monitors --------------------------------------------
+    // Every action runs the same operation whether a hot key, a menu or the control panel asked.
+public:
+    // Returns at once; the asynchronous actions run as main-thread tasks.
+    void perform(StageAction action);
+    // The hot keys' handler: performs the action while the model still exists.
+    static void hotkeyPressed(QPointer<AppModel> model, StageAction action);
+    // Grabs one hot key per bound action, after releasing all of them; none while the shortcut
+    // store is suspended. A refused combination clears `hotkeysRegistered` and is named on the
+    // status line.
+    void registerHotkeys();
+    HotkeyCenter& hotkeyCenter();
+    QCoro::Task<> shareFocusedWindow();
+    QCoro::Task<> shareScreenUnderPointer();
+    // `step` +1 or -1; both ends wrap around.
+    void cycleSource(int step);
+    void toggleSolo();
+    void nextCameraCorner();
+    void nextCameraShape();
+    void toggleFreeze();
+    void clearEffects();
+    void toggleRecording();
+    void toggleFollow();
+    void toggleMusic();
+    // `slot` 0 to 8.
+    QCoro::Task<> showPinnedSlot(int slot);
+    void applySceneSlot(int index);
+    void switchProfile(const QString& id);
+    void bringStageForward();
+    // The pointer monitors, once for the life of the process.
+    void installEventMonitors();
+    void mouseClicked();
+    void mouseMoved();
+    // Where the pointer is, in window-list coordinates (points, origin at the top left of the
+    // first display). The system's pointer when unset; tests script it.
+    std::function<QPointF()> pointerLocation;
+    // The status line for an action whose feature this version does not have yet.
+    void reportUnavailable(const QString& feature);
+
+private:
+    void reportHotkeyFailures();
+    std::shared_ptr<HotkeyCenter> hotkeyCenter_;
+    std::shared_ptr<QObject> localMonitor_;
+    // --- end of stage actions ------------------------------------------------------------------------
 
 private:
     void currentDidChange(const std::optional<StageSource>& old);
@@ -236,6 +377,10 @@ private:
     std::unique_ptr<StageWindowController> stage_;
     StageView* stageView_ = nullptr;
     QString coverText_;
+    // --- live preview and stage out of sight ---
+    std::unique_ptr<StagePreview> preview_;
+    int previewsShown_ = 0;
+    QCoro::Task<> restartPreview();
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> musicLimit_;
     // Newest show or take-off; an older one that completes later changes nothing.
@@ -243,6 +388,21 @@ private:
     // Newest source reload; only its answer is applied.
     quint64 reloadRequest_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // --- applying the settings and the main timer --------------------------------------------------
+    void hideKeycaps();
+    void applyCamera();
+    Layer::Ptr cameraPicture() const;
+    // Live captions are not built yet: starting them fails with a clear message.
+    void startCaptions(bool others);
+    void captionsStopped();
+    void restartCaptions();
+    std::unique_ptr<CameraController> camera_ = std::make_unique<CameraController>();
+    std::unique_ptr<GlowOverlay> glow_ = std::make_unique<GlowOverlay>();
+    std::unique_ptr<InkOverlay> inkOverlay_ = std::make_unique<InkOverlay>(platform_.clock);
+    std::unique_ptr<SpotlightOverlay> spotlightOverlay_ = std::make_unique<SpotlightOverlay>();
+    std::shared_ptr<InkCanvas> stageInk_;
+    StageView* stageInkView_ = nullptr;
 };
 
 } // namespace vx

@@ -164,14 +164,7 @@ QCoro::Task<> AppModel::applyGuard(bool hiddenChanged) {
         if (w->owningApplication && isGuardedApp(w->owningApplication->appId)) co_await takeOffStage(false);
         co_return;
     }
-    if (const auto* d = current_->display(); d && hiddenChanged) {
-        const ContentFilter filter = displayFilter(*d);
-        try {
-            co_await engine_->startCapture(filter, captureSize(filter.contentRect().size(), filter.pointPixelScale()));
-        } catch (...) {
-            // The next reload tries again.
-        }
-    }
+    if (const auto* d = current_->display(); d && hiddenChanged) co_await recaptureDisplay(*d);
     if (guardHold) {
         guardHold = false;
         engine_->frozen = frozen_;
@@ -289,8 +282,9 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
         if (w && settings_->nameTagOn() && !siteHidden) {
             if (stageView_) {
                 QImage icon;
-                if (w->owningApplication && platform_.appIcon) {
-                    const QIcon i = platform_.appIcon(w->owningApplication->pid);
+                if (w->owningApplication) {
+                    QIcon i = platform_.appIcon ? platform_.appIcon(w->owningApplication->pid) : QIcon();
+                    if (i.isNull()) i = w->owningApplication->icon;
                     if (!i.isNull()) icon = i.pixmap(128, 128).toImage();
                 }
                 stageView_->showNameTag(icon, w->owningApplication ? w->owningApplication->name : source.detail);
@@ -299,13 +293,11 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
             hideNameTag();
         }
     }
-    if (settings_->rememberSetup()) {
-        LastSetup setup{PinnedSource::fromSource(source), settings_->cameraOn()};
-        standardDefaults_->set(QStringLiteral("lastSetup"), setup.toData());
-    }
+    saveLastSetup();
     setLastSetup(std::nullopt);
     sourceScale = filter->pointPixelScale();
     sourceRect.reset();
+    sourceShape.reset();
     shapeChecked = platform_.clock->now() - 0.75;
     if (stageView_) {
         stageView_->sourceAspect = pixels.width() / pixels.height();
@@ -332,19 +324,6 @@ QCoro::Task<> AppModel::takeOffStage(bool animated) {
     if (request != stageRequest_) co_return;
     if (stageView_) stageView_->releaseHold();
     setErrorMessage(std::nullopt);
-}
-
-void AppModel::clearStage() {
-    setCurrent(std::nullopt);
-    unveil();
-    setFrozen(false);
-    guardHold = false;
-    engine_->frozen = false;
-    sourceRect.reset();
-    companions.clear();
-    companionScreen.reset();
-    ++companionSwitch;
-    if (stageView_) stageView_->setHasPicture(false);
 }
 
 } // namespace vx

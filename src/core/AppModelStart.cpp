@@ -1,6 +1,7 @@
 // Start-up wiring of the stage model.
 #include "AppModel.h"
 
+#include "core/ShortcutStore.h"
 #include "platform/Defaults.h"
 #include "privacy/PrivacyList.h"
 #include "stage/CaptureEngine.h"
@@ -58,6 +59,12 @@ void AppModel::start() {
         connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this, &AppModel::guardedAppLaunched);
     }
     loadPins();
+    // A change of a binding or of `suspended` re-registers every hot key at once.
+    shortcuts_->onChange = [this, alive] {
+        if (!alive.expired()) registerHotkeys();
+    };
+    registerHotkeys();
+    installEventMonitors();
     updateTimer();
     spawn(reloadSources(), "source reload");
 }

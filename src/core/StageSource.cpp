@@ -21,6 +21,7 @@ StageSource StageSource::fromWindow(const CaptureWindow& window, const std::func
     if (const auto& app = window.owningApplication) {
         s.detail = app->name;
         if (iconForPid && app->pid > 0) s.icon = iconForPid(app->pid);
+        if (s.icon.isNull()) s.icon = app->icon;
     }
     s.kind = window;
     return s;

@@ -93,3 +93,5 @@ private:
 void showUpdateCheck(const UpdateCheck& result, QWidget* parent = nullptr);
 
 } // namespace vx
+
+Q_DECLARE_METATYPE(vx::UpdateCheck)

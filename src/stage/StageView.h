@@ -242,6 +242,10 @@ public:
     void placeCameraVideo(bool animated);
 
     bool reduceMotion() const;
+    // Filled in by the idle screen and the blurred backdrop; the stage model calls them after
+    // changing what they show.
+    void updateBackdropBlur();
+    void layoutIdleScreen();
 
 private:
     void after(double seconds, std::function<void()> step);
@@ -250,8 +254,6 @@ private:
     double transitionDuration() const { return std::max(0.15, transitionTime); }
     TimingCurve motion() const { return motionCurve(transitionMotion); }
     // Hooks for the parts of the stage that other features fill in.
-    void updateBackdropBlur();
-    void layoutIdleScreen();
     void layoutVeil();
 
     std::shared_ptr<Clock> clock_;

@@ -76,8 +76,6 @@ QByteArray feed(const char* version, const char* url = "https://velantrix.exampl
 
 } // namespace
 
-Q_DECLARE_METATYPE(vx::UpdateCheck)
-
 TEST(Updates, ComparesTheFeedWithThisVersion) {
     Fixture f;
     f.http.answer("/newer", feed("0.2.0"), "Set-Cookie: session=1\r\n");

@@ -1,0 +1,438 @@
+// Stage actions: hot-key registration, dispatch and the operations behind each action.
+#include "AppModel.h"
+
+#include "core/HotkeyCenter.h"
+#include "core/KeyCombo.h"
+#include "core/ShortcutStore.h"
+#include "platform/TraceLog.h"
+#include "stage/CaptureEngine.h"
+#include "stage/StageView.h"
+#include "stage/ink/InkCanvas.h"
+#include "telemetry/Telemetry.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+namespace vx {
+
+namespace {
+
+const QString kHotkeyFailurePrefix = QStringLiteral("Couldn't register the shortcut ");
+
+QString failureText(const std::exception& e) {
+    if (const auto* c = dynamic_cast<const CaptureError*>(&e)) return c->description();
+    return QString::fromUtf8(e.what());
+}
+
+QString orThat(const QString& name) { return name.isEmpty() ? QStringLiteral("That app") : name; }
+QString orThis(const QString& name) { return name.isEmpty() ? QStringLiteral("This app") : name; }
+
+// Hands the application's left clicks and pointer moves to the model and lets them go on unchanged.
+class LocalPointerMonitor : public QObject {
+public:
+    explicit LocalPointerMonitor(AppModel* model) : model_(model) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Each press reaches the filter once per widget in the chain; only windows count.
+        if (!watched->isWindowType()) return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && model_) model_->mouseClicked();
+        } else if (event->type() == QEvent::MouseMove) {
+            if (model_) model_->mouseMoved();
+        }
+        return false;
+    }
+
+private:
+    QPointer<AppModel> model_;
+};
+
+} // namespace
+
+// --- hot keys ------------------------------------------------------------------------------------
+
+HotkeyCenter& AppModel::hotkeyCenter() {
+    if (!hotkeyCenter_) hotkeyCenter_ = std::make_shared<HotkeyCenter>(platform_.hotkeys);
+    return *hotkeyCenter_;
+}
+
+void AppModel::registerHotkeys() {
+    HotkeyCenter& center = hotkeyCenter();
+    center.unregisterAll();
+    // The settings window is recording a combination: no hot key may fire meanwhile.
+    if (shortcuts_->suspended()) return;
+    bool ok = true;
+    const QPointer<AppModel> self(this);
+    const auto& bindings = shortcuts_->bindings();
+    for (StageAction action : allCases<StageAction>()) {
+        const auto it = bindings.constFind(rawValue(action));
+        if (it == bindings.constEnd()) continue;
+        if (!center.registerHotkey(hotkeyID(action), it->keyCode, it->modifiers,
+                                   [self, action] { hotkeyPressed(self, action); }))
+            ok = false;
+    }
+    setHotkeysRegistered(ok);
+    reportHotkeyFailures();
+}
+
+void AppModel::reportHotkeyFailures() {
+    const auto& failures = hotkeyCenter().failures();
+    if (failures.empty()) {
+        if (errorMessage_ && errorMessage_->startsWith(kHotkeyFailurePrefix)) setErrorMessage(std::nullopt);
+        return;
+    }
+    const HotkeyFailure& first = failures.front();
+    QString text = kHotkeyFailurePrefix + first.combo.displayText(platform_.keyNames.get()) +
+                   QStringLiteral(" for \u201c") + title(StageAction(first.id - 1)) + QStringLiteral("\u201d: ") +
+                   grabResultText(first.reason) + QLatin1Char('.');
+    if (const std::size_t more = failures.size() - 1; more == 1)
+        text += QStringLiteral(" 1 more shortcut couldn't be registered either.");
+    else if (more > 1)
+        text += QStringLiteral(" %1 more shortcuts couldn't be registered either.").arg(more);
+    setErrorMessage(text);
+}
+
+void AppModel::hotkeyPressed(QPointer<AppModel> model, StageAction action) {
+    if (model) model->perform(action);
+}
+
+// --- dispatch --------------------------------------------------------------------------------------
+
+void AppModel::perform(StageAction action) {
+    StageSettings& s = *settings_;
+    switch (action) {
+    case StageAction::shareWindow:
+        spawn(shareFocusedWindow(), "share focused window");
+        return;
+    case StageAction::shareScreen:
+        spawn(shareScreenUnderPointer(), "share screen under pointer");
+        return;
+    case StageAction::follow:
+        toggleFollow();
+        return;
+    case StageAction::stop:
+        spawn(takeEverythingOffStage(), "take everything off stage");
+        return;
+    case StageAction::next:
+        cycleSource(+1);
+        return;
+    case StageAction::previous:
+        cycleSource(-1);
+        return;
+    case StageAction::camera:
+        s.setCameraOn(!s.cameraOn());
+        return;
+    case StageAction::solo:
+        toggleSolo();
+        return;
+    case StageAction::cameraCorner:
+        nextCameraCorner();
+        return;
+    case StageAction::cameraShape:
+        nextCameraShape();
+        return;
+    case StageAction::spotlight:
+        s.setSpotlightOn(!s.spotlightOn());
+        return;
+    case StageAction::halo:
+        s.setHaloOn(!s.haloOn());
+        return;
+    case StageAction::zoom:
+        s.setZoomOn(!s.zoomOn());
+        return;
+    case StageAction::draw:
+        s.setDrawOn(!s.drawOn());
+        return;
+    case StageAction::text:
+        s.setTextOn(!s.textOn());
+        return;
+    case StageAction::freeze:
+        toggleFreeze();
+        return;
+    case StageAction::clear:
+        clearEffects();
+        return;
+    case StageAction::record:
+        toggleRecording();
+        return;
+    case StageAction::liveCaptions:
+        s.setLiveCaptionsOn(!s.liveCaptionsOn());
+        return;
+    case StageAction::keys:
+        s.setKeysOn(!s.keysOn());
+        return;
+    case StageAction::quiet:
+        s.setQuietOn(!s.quietOn());
+        return;
+    case StageAction::pauseGuard:
+        setGuardPaused(!guardPaused_); // the setter runs the guard's change handling with the old value
+        return;
+    case StageAction::music:
+        toggleMusic();
+        return;
+    case StageAction::readyToShare:
+        bringStageForward();
+        return;
+    case StageAction::scene1:
+    case StageAction::scene2:
+    case StageAction::scene3:
+    case StageAction::scene4:
+        applySceneSlot(int(action) - int(StageAction::scene1));
+        return;
+    case StageAction::profile1:
+    case StageAction::profile2:
+    case StageAction::profile3:
+    case StageAction::profile4:
+        // There is no demo profile store yet, so no profile n exists to switch to.
+        reportUnavailable(QStringLiteral("Switching demo profiles"));
+        return;
+    case StageAction::slot1:
+    case StageAction::slot2:
+    case StageAction::slot3:
+    case StageAction::slot4:
+    case StageAction::slot5:
+    case StageAction::slot6:
+    case StageAction::slot7:
+    case StageAction::slot8:
+    case StageAction::slot9:
+        spawn(showPinnedSlot(int(action) - int(StageAction::slot1)), "show pinned source");
+        return;
+    }
+}
+
+void AppModel::reportUnavailable(const QString& feature) {
+    setErrorMessage(feature + QStringLiteral(" is not available in this version of Velantrix yet."));
+}
+
+// --- putting things on stage -----------------------------------------------------------------------
+
+QCoro::Task<> AppModel::shareFocusedWindow() {
+    if (!hasScreenAccess_) {
+        setErrorMessage(QStringLiteral("Allow screen recording first, then quit and reopen Velantrix."));
+        co_return;
+    }
+    Telemetry::shared().count(QStringLiteral("focused_window"));
+    const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    if (!app || app->pid == platform_.ownPid) {
+        setErrorMessage(QStringLiteral("Switch to the window you want to share first, then press the shortcut."));
+        co_return;
+    }
+    if (isGuardedApp(app->appId)) {
+        reportPrivateApp(orThat(app->name));
+        showPrivateBadge(app->pid, std::nullopt, orThis(app->name), true);
+        co_return;
+    }
+    const auto windowID = frontWindowID(app->pid, 120, 40);
+    if (!windowID) {
+        setErrorMessage(orThat(app->name) + QStringLiteral(" has no window to share."));
+        co_return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    ShareableContent content;
+    try {
+        content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
+    } catch (const std::exception& e) {
+        if (!alive.expired()) setErrorMessage(QStringLiteral("Couldn't capture the focused window: ") + failureText(e));
+        co_return;
+    }
+    if (alive.expired()) co_return;
+    for (const CaptureWindow& w : content.windows) {
+        if (w.windowID != *windowID) continue;
+        co_await show(StageSource::fromWindow(w, platform_.appIcon), std::nullopt, false);
+        if (alive.expired()) co_return;
+        co_await reloadSources();
+        co_return;
+    }
+    // Left out of the answer: the window keeps itself private.
+    reportPrivateApp(orThat(app->name));
+    showPrivateBadge(std::nullopt, *windowID, orThis(app->name), false);
+}
+
+QCoro::Task<> AppModel::shareScreenUnderPointer() {
+    std::weak_ptr<bool> alive = alive_;
+    if (displaySources().isEmpty()) {
+        co_await reloadSources();
+        if (alive.expired()) co_return;
+    }
+    const QList<StageSource> displays = displaySources();
+    if (displays.isEmpty()) co_return;
+    const QPointF p = pointerLocation ? pointerLocation() : QPointF(QCursor::pos());
+    std::optional<StageSource> chosen;
+    for (const StageSource& source : displays) {
+        const CaptureDisplay* d = source.display();
+        if (!d) continue;
+        // Right and bottom edges belong to the neighbouring display.
+        const QRectF& r = d->frame;
+        if (p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom()) {
+            chosen = source;
+            break;
+        }
+    }
+    co_await show(chosen.value_or(displays.front()), std::nullopt, false);
+}
+
+void AppModel::cycleSource(int step) {
+    if (sources_.isEmpty()) return;
+    const auto count = sources_.size();
+    qsizetype d = step > 0 ? 0 : -1;
+    if (current_) {
+        for (qsizetype i = 0; i < count; ++i)
+            if (sources_[i].id == current_->id) {
+                d = i + step;
+                break;
+            }
+    }
+    spawn(show(sources_[(d + count) % count], std::nullopt, false), "show next source");
+}
+
+QCoro::Task<> AppModel::showPinnedSlot(int slot) {
+    if (slot < 0 || slot > 8 || !pins_[std::size_t(slot)]) co_return;
+    const PinnedSource pin = *pins_[std::size_t(slot)];
+    Telemetry::shared().count(QStringLiteral("pinned_source"));
+    std::weak_ptr<bool> alive = alive_;
+    co_await reloadSources();
+    if (alive.expired()) co_return;
+    if (const auto source = resolvePin(pin)) {
+        co_await show(*source, std::nullopt, false);
+        co_return;
+    }
+    setErrorMessage(QStringLiteral("Pinned source %1 (%2) isn't open right now.").arg(slot + 1).arg(pin.title));
+}
+
+// --- camera --------------------------------------------------------------------------------------------
+
+void AppModel::toggleSolo() {
+    if (settings_->soloOn()) {
+        settings_->setSoloOn(false);
+        return;
+    }
+    settings_->setCameraOn(true);
+    settings_->setSoloOn(true);
+}
+
+void AppModel::nextCameraCorner() {
+    using Corner = StageSettings::Corner;
+    Corner next = Corner::bottomRight;
+    switch (settings_->cameraCorner()) {
+    case Corner::bottomRight:
+        next = Corner::bottomLeft;
+        break;
+    case Corner::bottomLeft:
+        next = Corner::topLeft;
+        break;
+    case Corner::topLeft:
+        next = Corner::topRight;
+        break;
+    case Corner::topRight:
+    case Corner::center:
+    case Corner::custom:
+        next = Corner::bottomRight;
+        break;
+    }
+    settings_->setCameraCorner(next);
+}
+
+void AppModel::nextCameraShape() {
+    using Shape = StageSettings::CameraShape;
+    const auto shapes = allCases<Shape>(); // circle, rounded, wide, tall
+    settings_->setCameraShape(shapes[(std::size_t(settings_->cameraShape()) + 1) % shapes.size()]);
+}
+
+// --- effects -----------------------------------------------------------------------------------------
+
+void AppModel::toggleFreeze() {
+    if (!current_) return;
+    setFrozen(!frozen_);
+    if (frozen_) Telemetry::shared().count(QStringLiteral("freeze"));
+    // A picture the privacy guard holds stays held after unfreezing.
+    engine_->frozen = frozen_ || guardHold;
+}
+
+void AppModel::clearEffects() {
+    settings_->setDrawOn(false);
+    if (stageView_) stageInk().clear();
+    settings_->setZoomOn(false);
+    settings_->setSpotlightOn(false);
+    settings_->setHaloOn(false);
+    settings_->setTextOn(false);
+}
+
+void AppModel::toggleRecording() {
+    if (recordingBusy_) return;
+    std::weak_ptr<bool> alive = alive_;
+    spawn(
+        [](AppModel* self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
+            if (self->isRecording()) {
+                // Stopping hands the movie to the save panel, which this version does not have.
+                self->reportUnavailable(QStringLiteral("Recording the stage"));
+                co_return;
+            }
+            try {
+                co_await self->recorder_->start();
+            } catch (const RecorderError& e) {
+                if (!alive.expired()) self->setErrorMessage(e.description());
+            }
+        }(this, alive),
+        "toggle recording");
+}
+
+void AppModel::toggleFollow() {
+    if (!following_) {
+        // Nothing would follow the focus, so the switch stays off.
+        reportUnavailable(QStringLiteral("Following the window you switch to"));
+        return;
+    }
+    setFollowing(false);
+    unveil();
+    spawn(takeOffStage(true), "take off stage");
+}
+
+void AppModel::toggleMusic() {
+    if (musicArmed_) {
+        setMusicArmed(false);
+        return;
+    }
+    Telemetry::shared().count(QStringLiteral("hold_music"));
+    setMusicPreviewing(false);
+    setMusicArmed(true);
+}
+
+void AppModel::applySceneSlot(int) {
+    // No scene is ever saved in this version.
+    reportUnavailable(QStringLiteral("Scenes"));
+}
+
+void AppModel::switchProfile(const QString&) { reportUnavailable(QStringLiteral("Switching demo profiles")); }
+
+void AppModel::bringStageForward() {
+    reportUnavailable(QStringLiteral("Putting the stage window first in the share list"));
+}
+
+// --- the pointer -----------------------------------------------------------------------------------------
+
+void AppModel::installEventMonitors() {
+    if (localMonitor_ || !qApp) return;
+    localMonitor_ = std::make_shared<LocalPointerMonitor>(this);
+    qApp->installEventFilter(localMonitor_.get());
+    // Clicks in other programs' windows need a pointer tap the platform does not offer yet; the
+    // main timer still tracks the pointer everywhere.
+    logLine(QStringLiteral("Velantrix: click rings follow clicks in Velantrix's own windows only"));
+}
+
+void AppModel::mouseClicked() {
+    QPointer<AppModel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->stageView_) self->stageView_->rippleAtPointer();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::mouseMoved() {
+    if (settings_->drawOn()) trackPointer();
+}
+
+} // namespace vx

@@ -1,0 +1,74 @@
+// When the control panel's live preview runs, and whether the stage window can be seen at all.
+#include "AppModel.h"
+
+#include "stage/StageView.h"
+#include "stage/StageWindowController.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+namespace vx {
+
+namespace {
+
+// Shown, not minimised, and at least partly on some screen. A window on another virtual desktop
+// is not caught here: Qt does not say which desktop a window is on.
+bool inSight(const QWidget& window) {
+    if (!window.isVisible() || window.isMinimized()) return false;
+    if (const QWindow* handle = window.windowHandle()) {
+        const QWindow::Visibility v = handle->visibility();
+        if (v == QWindow::Hidden || v == QWindow::Minimized) return false;
+    }
+    const QRect frame = window.frameGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(frame)) return true;
+    return false;
+}
+
+} // namespace
+
+StagePreview& AppModel::preview() {
+    if (!preview_)
+        preview_ = std::make_unique<StagePreview>(previewLayer_, platform_.clock,
+                                                  platform_.makeQueue(QStringLiteral("velantrix.preview")));
+    return *preview_;
+}
+
+void AppModel::previewViewShown(bool shown) {
+    previewsShown_ = shown ? previewsShown_ + 1 : std::max(0, previewsShown_ - 1);
+    updatePreview();
+}
+
+void AppModel::updatePreview() {
+    if (!started_ || !stage_) return;
+    if (previewsShown_ > 0 && hasScreenAccess_) {
+        // The preview copies the picture the stage window paints.
+        PreviewTarget target{stage_->window, [view = QPointer<StageView>(stage_->view)] {
+                                 return view ? view->compositor().latest() : QImage();
+                             }};
+        spawn(preview().startPreview(std::move(target)), "preview start");
+    } else {
+        spawn(preview().stopPreview(), "preview stop");
+    }
+}
+
+void AppModel::checkStageOutOfSight(bool closing) {
+    if (!stage_) return;
+    const bool out = closing || !inSight(*stage_->window);
+    if (out == stageOutOfSight_) return;
+    Q_EMIT willChange();
+    stageOutOfSight_ = out;
+    Q_EMIT changed();
+    // Going out of sight only raises the notice; coming back starts the preview afresh.
+    if (!out) spawn(restartPreview(), "preview restart");
+}
+
+QCoro::Task<> AppModel::restartPreview() {
+    std::weak_ptr<bool> alive = alive_;
+    co_await preview().stopPreview();
+    if (!alive.expired()) updatePreview();
+}
+
+} // namespace vx
