@@ -37,7 +37,7 @@ private:
     QGraphicsOpacityEffect* fade_;
     bool closed_ = false;
     double openness_ = 1.0;
-    Animation animation_;
+    ControlAnimation animation_;
 };
 
 // The chevron of a foldable header: "chevron.right" in ink at 45 %, turned down as it opens.

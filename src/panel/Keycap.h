@@ -17,12 +17,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    // Hidden from assistive technology where a neighbour already speaks for it.
+    void setAccessibilityHidden(bool hidden) { accessibilityHidden_ = hidden; }
+    void addAccessibleState(QAccessible::State& state) const override {
+        if (accessibilityHidden_) state.invisible = true;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QString text_;
+    bool accessibilityHidden_ = false;
 };
 
 } // namespace vx

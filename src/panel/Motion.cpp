@@ -30,9 +30,9 @@ bool Motion::reduced() {
     return r && r->isOn();
 }
 
-Animation::~Animation() { stop(); }
+ControlAnimation::~ControlAnimation() { stop(); }
 
-double Animation::eased(double t) {
+double ControlAnimation::eased(double t) {
     static const QEasingCurve curve = [] {
         QEasingCurve c(QEasingCurve::BezierSpline);
         c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
@@ -41,7 +41,7 @@ double Animation::eased(double t) {
     return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
-void Animation::run(double seconds, std::function<void(double)> step) {
+void ControlAnimation::run(double seconds, std::function<void(double)> step) {
     stop();
     if (Motion::reduced() || seconds <= 0) {
         step(1.0);
@@ -56,7 +56,7 @@ void Animation::run(double seconds, std::function<void(double)> step) {
     step_(0.0);
 }
 
-void Animation::tick() {
+void ControlAnimation::tick() {
     const double t = (clock_->now() - start_) / seconds_;
     if (t >= 1.0) {
         auto step = std::move(step_);
@@ -67,7 +67,7 @@ void Animation::tick() {
     step_(eased(t));
 }
 
-void Animation::stop() {
+void ControlAnimation::stop() {
     timer_.reset();
     step_ = nullptr;
 }

@@ -25,12 +25,12 @@ public:
 // One ease-in-out animation: calls `step` with the eased progress 0…1 once per frame and last
 // with exactly 1. While Reduce Motion is on it calls step(1) at once. Starting again replaces
 // the run in progress; destroying it stops it.
-class Animation {
+class ControlAnimation {
 public:
-    Animation() = default;
-    ~Animation();
-    Animation(const Animation&) = delete;
-    Animation& operator=(const Animation&) = delete;
+    ControlAnimation() = default;
+    ~ControlAnimation();
+    ControlAnimation(const ControlAnimation&) = delete;
+    ControlAnimation& operator=(const ControlAnimation&) = delete;
 
     void run(double seconds, std::function<void(double)> step);
     void stop();

@@ -37,7 +37,7 @@ private:
     Binding<bool> isOn_;
     bool shown_;
     double position_;
-    Animation animation_;
+    ControlAnimation animation_;
 };
 
 } // namespace vx

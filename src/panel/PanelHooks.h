@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+namespace vx {
+
+class AppModel;
+class Defaults;
+
+// What the panel needs from the application shell and from features built elsewhere. An empty
+// hook means that piece is not there: its control is shown disabled (or, for a block of another
+// section, left out) rather than pretending to work.
+struct PanelHooks {
+    // Opens the settings window on its stored tab, brought to the front.
+    std::function<void()> openSettings;
+    // Closes the tray drop-down that hosts the panel.
+    std::function<void()> dismiss;
+    // Opens the panel in its own controls window.
+    std::function<void()> openControls;
+    std::function<void()> checkForUpdates;
+    // Quits for real, skipping the keep-running step. Empty: the application quits directly.
+    std::function<void()> quit;
+    // Brings the stage window to the front. Empty: the preview card's click does nothing.
+    std::function<void()> bringStageForward;
+    // Turns follow focus on or off.
+    std::function<void()> toggleFollow;
+    // Opens the status line's fix. Empty: a URL opens with the desktop, anything else names an
+    // access settings pane of the platform.
+    std::function<void(const QString& target)> openFix;
+
+    // Blocks of other sections, each built by its owner for this model; null or empty leaves the
+    // block out.
+    std::function<QWidget*(AppModel&, std::function<void()> manage)> profileBar;
+    std::function<QWidget*(AppModel&)> restoreCard;
+    std::function<QWidget*(AppModel&)> transportRow;
+    std::function<QWidget*(AppModel&)> scenesSection;
+    std::function<QWidget*(AppModel&)> effectsSection;
+    // Adds the profile submenu to the More menu; `manage` opens the profile settings.
+    std::function<void(QMenu& more, std::function<void()> manage)> profileMenu;
+};
+
+// What every piece of one control panel shares.
+struct PanelContext {
+    AppModel& model;
+    std::shared_ptr<Defaults> defaults; // the standard user defaults: view state
+    PanelHooks hooks;
+    bool inWindow = false;
+    // The panel's way to open the settings window.
+    std::function<void()> openSettingsFromPanel;
+};
+
+} // namespace vx
