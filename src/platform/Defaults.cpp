@@ -44,13 +44,15 @@ QJsonValue encodeValue(const QVariant& v) {
         return QJsonArray{"data", QString::fromLatin1(v.toByteArray().toBase64())};
     case QMetaType::QVariantList: {
         QJsonArray a;
-        for (const auto& e : v.toList()) a.append(encodeValue(e));
+        for (const auto& e : v.toList())
+            a.append(encodeValue(e));
         return QJsonArray{"a", a};
     }
     case QMetaType::QVariantMap: {
         QJsonObject o;
         const auto m = v.toMap();
-        for (auto it = m.begin(); it != m.end(); ++it) o.insert(it.key(), encodeValue(it.value()));
+        for (auto it = m.begin(); it != m.end(); ++it)
+            o.insert(it.key(), encodeValue(it.value()));
         return QJsonArray{"m", o};
     }
     default:
@@ -80,7 +82,8 @@ std::optional<QVariant> decodeValue(const QJsonValue& j) {
     }
     if (tag == "s" && p.isString()) return QVariant(p.toString());
     if (tag == "data" && p.isString()) {
-        auto r = QByteArray::fromBase64Encoding(p.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto r =
+            QByteArray::fromBase64Encoding(p.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!r) return std::nullopt;
         return QVariant(*r);
     }
@@ -136,7 +139,8 @@ QVariant normaliseDefaultsValue(const QVariant& v) {
         return QVariant(double(v.toFloat()));
     case QMetaType::QStringList: {
         QVariantList l;
-        for (const auto& s : v.toStringList()) l.append(s);
+        for (const auto& s : v.toStringList())
+            l.append(s);
         return l;
     }
     case QMetaType::QVariantList: {
@@ -203,14 +207,16 @@ void Defaults::load() {
     }
     // Keep the unreadable file so nothing is lost, then start from defaults.
     QString aside = path_ + ".broken";
-    for (int n = 1; QFile::exists(aside); ++n) aside = path_ + ".broken." + QString::number(n);
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = path_ + ".broken." + QString::number(n);
     if (QFile::rename(path_, aside)) brokenPath_ = aside;
     qWarning().noquote() << "Velantrix: settings file" << path_ << "could not be read; kept as" << aside;
 }
 
 QByteArray Defaults::encode(const QVariantMap& values) {
     QJsonObject o;
-    for (auto it = values.begin(); it != values.end(); ++it) o.insert(it.key(), encodeValue(it.value()));
+    for (auto it = values.begin(); it != values.end(); ++it)
+        o.insert(it.key(), encodeValue(it.value()));
     QJsonObject root{{"format", kFormat}, {"version", 1}, {"values", o}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -240,7 +246,8 @@ std::optional<QVariant> Defaults::object(const QString& key) const {
 void Defaults::set(const QString& key, const QVariant& value) {
     const QVariant v = normaliseDefaultsValue(value);
     if (!v.isValid()) {
-        qWarning().noquote() << "Velantrix: cannot store a value of type" << value.typeName() << "under" << key;
+        qWarning().noquote() << "Velantrix: cannot store a value of type" << value.typeName() << "under"
+                             << key;
         return;
     }
     values_.insert(key, v);
@@ -258,7 +265,8 @@ void Defaults::clear() {
     const auto old = values_.keys();
     values_.clear();
     markDirty();
-    for (const auto& k : old) Q_EMIT changed(k);
+    for (const auto& k : old)
+        Q_EMIT changed(k);
 }
 
 void Defaults::markDirty() {
@@ -283,13 +291,20 @@ bool Defaults::flush() {
 
 void Defaults::flushAll() {
     QMutexLocker lock(&registryMutex);
-    for (auto* d : registry()) d->flush();
+    for (auto* d : registry())
+        d->flush();
 }
 
+namespace {
+// The stored value when it has exactly the asked type; no conversions.
+template <class T> std::optional<T> exactly(const std::optional<QVariant>& v, QMetaType::Type type) {
+    if (!v || v->typeId() != type) return std::nullopt;
+    return v->value<T>();
+}
+} // namespace
+
 std::optional<bool> Defaults::boolValue(const QString& key) const {
-    auto v = object(key);
-    if (!v || v->typeId() != QMetaType::Bool) return std::nullopt;
-    return v->toBool();
+    return exactly<bool>(object(key), QMetaType::Bool);
 }
 
 std::optional<double> Defaults::doubleValue(const QString& key) const {
@@ -311,34 +326,27 @@ std::optional<qint64> Defaults::intValue(const QString& key) const {
     if (v->typeId() == QMetaType::LongLong) return v->toLongLong();
     if (v->typeId() == QMetaType::Double) {
         const double d = v->toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 &&
+            d < 9223372036854775808.0)
             return qint64(d);
     }
     return std::nullopt;
 }
 
 std::optional<QString> Defaults::stringValue(const QString& key) const {
-    auto v = object(key);
-    if (!v || v->typeId() != QMetaType::QString) return std::nullopt;
-    return v->toString();
+    return exactly<QString>(object(key), QMetaType::QString);
 }
 
 std::optional<QByteArray> Defaults::dataValue(const QString& key) const {
-    auto v = object(key);
-    if (!v || v->typeId() != QMetaType::QByteArray) return std::nullopt;
-    return v->toByteArray();
+    return exactly<QByteArray>(object(key), QMetaType::QByteArray);
 }
 
 std::optional<QVariantList> Defaults::arrayValue(const QString& key) const {
-    auto v = object(key);
-    if (!v || v->typeId() != QMetaType::QVariantList) return std::nullopt;
-    return v->toList();
+    return exactly<QVariantList>(object(key), QMetaType::QVariantList);
 }
 
 std::optional<QVariantMap> Defaults::dictionaryValue(const QString& key) const {
-    auto v = object(key);
-    if (!v || v->typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return v->toMap();
+    return exactly<QVariantMap>(object(key), QMetaType::QVariantMap);
 }
 
 } // namespace vx
