@@ -53,7 +53,8 @@ FileDefaultsSuites userSuites() {
 
 // The control panel for the tray drop-down or the controls window.
 QWidget* makeControlPanel(AppModel&, bool) {
-    auto* placeholder = new QLabel(QStringLiteral("The control panel is not available in this version of Velantrix yet."));
+    auto* placeholder =
+        new QLabel(QStringLiteral("The control panel is not available in this version of Velantrix yet."));
     placeholder->setTextFormat(Qt::PlainText);
     placeholder->setWordWrap(true);
     placeholder->setMargin(24);
@@ -61,8 +62,19 @@ QWidget* makeControlPanel(AppModel&, bool) {
     return placeholder;
 }
 
+// Says how to get a desktop when there is none; Qt would abort without one.
+bool hasDisplay() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+        return true;
+    printError("Velantrix needs an X11 desktop, and DISPLAY is not set. Start it from your desktop session, "
+               "or try it in a private test desktop: scripts/desktop-session --tray build/velantrix");
+    return false;
+}
+
 int runMode(const LaunchPlan& plan, int argc, char** argv) {
     const bool offscreen = plan.mode != LaunchMode::probeTabs;
+    if (!offscreen && !hasDisplay()) return 1;
     if (offscreen && !prepareOffscreen()) {
         printError("render failed: could not create a private temporary folder");
         return 1;
@@ -83,15 +95,12 @@ int runMode(const LaunchPlan& plan, int argc, char** argv) {
 
 int launchFromCommandLine(int argc, char** argv) {
     QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const LaunchPlan plan = planLaunch(args);
     if (plan.mode != LaunchMode::application) return runMode(plan, argc, argv);
 
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen")) {
-        printError("Velantrix needs an X11 desktop, and DISPLAY is not set. Start it from your desktop session, "
-                   "or try it in a private test desktop: scripts/desktop-session --tray build/velantrix");
-        return 1;
-    }
+    if (!hasDisplay()) return 1;
     QApplication app(argc, argv);
     setIdentity();
     app.setQuitOnLastWindowClosed(false); // closing the last window never quits
