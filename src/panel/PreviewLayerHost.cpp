@@ -55,31 +55,43 @@ void PreviewLayerHost::tick() {
     if (compositor_->needsFrame()) update();
 }
 
+void PreviewLayerHost::scheduleReport() {
+    // Qt hides a widget while it changes parent and the new parent shows it again; looking once
+    // the event loop is back sees only where the host ended up, so a move between two visible
+    // windows reports nothing.
+    if (reportPending_) return;
+    reportPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reportPending_ = false;
+            watchWindow();
+            report();
+        },
+        Qt::QueuedConnection);
+}
+
 bool PreviewLayerHost::event(QEvent* e) {
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::ParentChange || e->type() == QEvent::WinIdChange) {
-        watchWindow();
-        report();
-    }
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::WinIdChange) scheduleReport();
     return handled;
 }
 
 bool PreviewLayerHost::eventFilter(QObject* watched, QEvent* e) {
     if (watched == watched_ && (e->type() == QEvent::Expose || e->type() == QEvent::Show ||
                                 e->type() == QEvent::Hide || e->type() == QEvent::WindowStateChange))
-        QMetaObject::invokeMethod(this, &PreviewLayerHost::report, Qt::QueuedConnection);
+        scheduleReport();
     return QWidget::eventFilter(watched, e);
 }
 
 void PreviewLayerHost::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    watchWindow();
-    report();
+    scheduleReport();
 }
 
 void PreviewLayerHost::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    report();
+    scheduleReport();
 }
 
 void PreviewLayerHost::resizeEvent(QResizeEvent* e) {

@@ -46,6 +46,8 @@ private:
     // The window the host sits in changed: watch the new one only.
     void watchWindow();
     void report();
+    // Reports once the event loop is back, after a burst of hide, reparent and show.
+    void scheduleReport();
     void fitLayer();
     void tick();
 
@@ -56,6 +58,7 @@ private:
     QPointer<QWindow> watched_;
     std::unique_ptr<Timer> frames_;
     bool visible_ = false;
+    bool reportPending_ = false;
     double radius_ = 0;
 };
 
