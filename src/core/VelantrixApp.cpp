@@ -1,7 +1,10 @@
 #include "VelantrixApp.h"
 
 #include "AppDelegate.h"
+#include "AppModel.h"
 #include "CommandLine.h"
+#include "Updates.h"
+#include "panel/ControlPanelView.h"
 #include "panel/Motion.h"
 #include "panel/Palette.h"
 #include "platform/desktop/LinuxPlatform.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -51,15 +55,35 @@ FileDefaultsSuites userSuites() {
     return FileDefaultsSuites(config, QString::fromLatin1(kStandardSuite));
 }
 
-// The control panel for the tray drop-down or the controls window.
-QWidget* makeControlPanel(AppModel&, bool) {
-    auto* placeholder =
-        new QLabel(QStringLiteral("The control panel is not available in this version of Velantrix yet."));
-    placeholder->setTextFormat(Qt::PlainText);
-    placeholder->setWordWrap(true);
-    placeholder->setMargin(24);
-    placeholder->setMinimumWidth(360);
-    return placeholder;
+// The control panel for the tray drop-down or the controls window. The delegate is looked up at
+// each use: the panel may outlive it while the program quits.
+QWidget* makeControlPanel(AppModel& model, bool inWindow) {
+    PanelHooks hooks;
+    hooks.openControls = [] {
+        if (AppDelegate::current) AppDelegate::current->openControls();
+    };
+    hooks.bringStageForward = [] {
+        if (AppDelegate::current) AppDelegate::current->bringStageForward();
+    };
+    hooks.checkForUpdates = [] { Updates::shared().checkForUpdates(); };
+    // The power button quits whatever "Keep Running After Ctrl+Q" says: a plain quit, as the
+    // session's is, which still finishes a running recording first.
+    hooks.quit = [] {
+        if (AppDelegate::current)
+            AppDelegate::current->requestQuit({QuitRequest::From::session, {}});
+        else
+            QCoreApplication::quit();
+    };
+    hooks.toggleFollow = [&model] { model.toggleFollow(); };
+    auto* panel = new ControlPanelView(model, std::move(hooks), inWindow);
+    if (!inWindow) {
+        panel->setFixedHeight(ControlPanelView::kMenuHeight);
+        QPointer<ControlPanelView> guard(panel);
+        panel->context().hooks.dismiss = [guard] {
+            if (guard) guard->window()->hide();
+        };
+    }
+    return panel;
 }
 
 // Says how to get a desktop when there is none; Qt would abort without one.

@@ -30,7 +30,8 @@ bool isWindowLike(const StageSource& s) {
 }
 
 // Title over an optional second line, vertically centred in `rect`; returns nothing.
-void paintTwoLines(QPainter& p, const QWidget* w, const QRectF& rect, const QString& title, const QString& second) {
+void paintTwoLines(QPainter& p, const QWidget* w, const QRectF& rect, const QString& title,
+                   const QString& second) {
     const QFont titleFont = uiFont(kTitlePoints, QFont::Medium);
     const QFont secondFont = uiFont(kDetailPoints);
     const double th = QFontMetricsF(titleFont).height();
@@ -68,9 +69,10 @@ QString sourcesSummary(const AppModel& model) {
 FollowRow::FollowRow(PanelContext& context, QWidget* parent) : PlainButton(parent), context_(context) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Follow my focus"));
-    setToolTip(QStringLiteral("Puts whichever window you switch to on stage. Apps on your privacy list, meeting "
-                              "apps and Velantrix itself are skipped. Choosing a screen or window yourself stops "
-                              "following."));
+    setToolTip(
+        QStringLiteral("Puts whichever window you switch to on stage. Apps on your privacy list, meeting "
+                       "apps and Velantrix itself are skipped. Choosing a screen or window yourself stops "
+                       "following."));
     if (context_.hooks.toggleFollow) {
         setAccessibleDescription(toolTip());
         connect(this, &QAbstractButton::clicked, this, [this] { context_.hooks.toggleFollow(); });
@@ -87,11 +89,17 @@ void FollowRow::refresh() {
     update();
 }
 
-QString FollowRow::badge() const { return context_.model.following() ? kFollowing : QString(); }
+QString FollowRow::badge() const {
+    return context_.model.following() ? kFollowing : QString();
+}
 
-QSize FollowRow::sizeHint() const { return {300, int(std::ceil(twoLineHeight(true) + 2 * kRowPadY))}; }
+QSize FollowRow::sizeHint() const {
+    return {300, int(std::ceil(twoLineHeight(true) + 2 * kRowPadY))};
+}
 
-QString FollowRow::accessibleValue() const { return context_.model.following() ? status_ : QStringLiteral("Off"); }
+QString FollowRow::accessibleValue() const {
+    return context_.model.following() ? status_ : QStringLiteral("Off");
+}
 
 void FollowRow::addAccessibleState(QAccessible::State& state) const {
     if (context_.model.following()) state.selected = true;
@@ -110,10 +118,12 @@ void FollowRow::paintEvent(QPaintEvent*) {
     double right = inner.right();
     if (on) {
         const QSizeF b = badgeSize(kFollowing);
-        paintBadge(p, QRectF(right - b.width(), inner.center().y() - b.height() / 2, b.width(), b.height()), kFollowing);
+        paintBadge(p, QRectF(right - b.width(), inner.center().y() - b.height() / 2, b.width(), b.height()),
+                   kFollowing);
         right -= b.width() + 6;
     }
-    paintTwoLines(p, this, QRectF(tile.right() + kGap, inner.top(), right - tile.right() - kGap, inner.height()),
+    paintTwoLines(p, this,
+                  QRectF(tile.right() + kGap, inner.top(), right - tile.right() - kGap, inner.height()),
                   QStringLiteral("Follow my focus"), status_);
     paintFocusRing(p, roundedRect(r.adjusted(1, 1, -1, -1), kRowRadius));
 }
@@ -134,7 +144,9 @@ QSize SourceButton::sizeHint() const {
     return {200, int(std::ceil(twoLineHeight(!row_->source().detail.isEmpty())))};
 }
 
-QString SourceButton::accessibleValue() const { return row_->isOnStage() ? QStringLiteral("On stage") : QString(); }
+QString SourceButton::accessibleValue() const {
+    return row_->isOnStage() ? QStringLiteral("On stage") : QString();
+}
 
 void SourceButton::addAccessibleState(QAccessible::State& state) const {
     if (row_->isOnStage()) state.selected = true;
@@ -152,11 +164,11 @@ void SourceButton::paintEvent(QPaintEvent*) {
         const QPixmap pm = s.icon.pixmap(QSize(int(kTile), int(kTile)), dpr);
         p.drawPixmap(tile, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
     } else {
-        paintSymbolTile(p, this, tile, isWindowLike(s) ? QStringLiteral("macwindow") : QStringLiteral("display"), 14,
-                        false);
+        paintSymbolTile(p, this, tile,
+                        isWindowLike(s) ? QStringLiteral("macwindow") : QStringLiteral("display"), 14, false);
     }
-    paintTwoLines(p, this, QRectF(tile.right() + kGap, 0, r.width() - tile.right() - kGap, r.height()), s.title,
-                  s.detail);
+    paintTwoLines(p, this, QRectF(tile.right() + kGap, 0, r.width() - tile.right() - kGap, r.height()),
+                  s.title, s.detail);
     paintFocusRing(p, roundedRect(r.adjusted(1, 1, -1, -1), 6));
 }
 
@@ -172,7 +184,8 @@ void SourceButton::focusOutEvent(QFocusEvent* e) {
 
 PinButton::PinButton(SourceRow* row) : PlainButton(row), row_(row) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] { togglePin(row_->context().model, row_->source()); });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { togglePin(row_->context().model, row_->source()); });
 }
 
 bool PinButton::shown() const {
@@ -181,7 +194,8 @@ bool PinButton::shown() const {
 
 QSize PinButton::sizeHint() const {
     double w = 12 + SymbolIcon::side(9.5);
-    if (row_->slot()) w += 3 + QFontMetricsF(uiFont(10.5, QFont::Bold)).horizontalAdvance(QString::number(*row_->slot()));
+    if (row_->slot())
+        w += 3 + QFontMetricsF(uiFont(10.5, QFont::Bold)).horizontalAdvance(QString::number(*row_->slot()));
     const double h = std::max(SymbolIcon::side(9.5), QFontMetricsF(uiFont(10.5, QFont::Bold)).height()) + 6;
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
@@ -240,7 +254,8 @@ void SourceRow::refresh() {
     slot_ = pinIndex(context_.model, source_);
     // The badge is drawn by the row, in room kept free at its trailing edge.
     const double badge = onStage_ ? 6 + badgeSize(kOnStage).width() : 0;
-    layout()->setContentsMargins(int(kRowPadX), int(kRowPadY), int(std::ceil(kRowPadX + badge)), int(kRowPadY));
+    layout()->setContentsMargins(int(kRowPadX), int(kRowPadY), int(std::ceil(kRowPadX + badge)),
+                                 int(kRowPadY));
     describe();
     pin_->updateGeometry();
     main_->updateGeometry();
@@ -262,7 +277,9 @@ void SourceRow::describe() {
     }
 }
 
-QString SourceRow::badge() const { return onStage_ ? kOnStage : QString(); }
+QString SourceRow::badge() const {
+    return onStage_ ? kOnStage : QString();
+}
 
 void SourceRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -270,8 +287,10 @@ void SourceRow::paintEvent(QPaintEvent*) {
     paintRowCard(p, this, r, onStage_, hovering_);
     if (onStage_) {
         const QSizeF b = badgeSize(kOnStage);
-        paintBadge(p, QRectF(r.right() - kRowPadX - b.width(), r.center().y() - b.height() / 2, b.width(), b.height()),
-                   kOnStage);
+        paintBadge(
+            p,
+            QRectF(r.right() - kRowPadX - b.width(), r.center().y() - b.height() / 2, b.width(), b.height()),
+            kOnStage);
     }
 }
 
@@ -324,13 +343,16 @@ SubSection::SubSection(PanelContext& context, const QString& title, const QStrin
     refresh();
 }
 
-bool SubSection::closed() const { return fold_->closed(); }
+bool SubSection::closed() const {
+    return fold_->closed();
+}
 
 void SubSection::setSources(const QList<StageSource>& sources) {
     auto* rows = static_cast<QVBoxLayout*>(list_->layout());
     QList<SourceRow*> next;
     for (const auto& source : sources) {
-        auto it = std::find_if(rows_.begin(), rows_.end(), [&](SourceRow* r) { return r->source().id == source.id; });
+        auto it = std::find_if(rows_.begin(), rows_.end(),
+                               [&](SourceRow* r) { return r->source().id == source.id; });
         SourceRow* row;
         if (it != rows_.end()) {
             row = *it;
@@ -352,6 +374,10 @@ void SubSection::setSources(const QList<StageSource>& sources) {
         rows->insertWidget(i, rows_[i]);
         rows_[i]->show();
     }
+    // The layouts above keep the list's old size until told; before the panel is first shown
+    // nothing else tells them, and its natural height would leave the rows out.
+    list_->layout()->invalidate();
+    list_->updateGeometry();
     refresh();
 }
 
@@ -370,21 +396,26 @@ SourcesSection::SourcesSection(PanelContext& context, QWidget* parent) : QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     follow_ = new FollowRow(context_, content);
-    screens_ = new SubSection(context_, QStringLiteral("Screens"), QStringLiteral("sectionClosed.sources.screens"), content);
-    windows_ = new SubSection(context_, QStringLiteral("Windows"), QStringLiteral("sectionClosed.sources.windows"), content);
+    screens_ = new SubSection(context_, QStringLiteral("Screens"),
+                              QStringLiteral("sectionClosed.sources.screens"), content);
+    windows_ = new SubSection(context_, QStringLiteral("Windows"),
+                              QStringLiteral("sectionClosed.sources.windows"), content);
     column->addWidget(follow_);
     column->addWidget(screens_);
     column->addWidget(windows_);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    section_ = new CollapsibleSection(QStringLiteral("Sources"), sourcesSummary(context_.model), context_.defaults,
-                                      QStringLiteral("sectionClosed.sources"), nullptr, content, this);
+    section_ =
+        new CollapsibleSection(QStringLiteral("Sources"), sourcesSummary(context_.model), context_.defaults,
+                               QStringLiteral("sectionClosed.sources"), nullptr, content, this);
     outer->addWidget(section_);
     refresh();
 }
 
-QList<SourceRow*> SourcesSection::rows() const { return screens_->rows() + windows_->rows(); }
+QList<SourceRow*> SourcesSection::rows() const {
+    return screens_->rows() + windows_->rows();
+}
 
 void SourcesSection::refresh() {
     const auto displays = context_.model.displaySources();
@@ -395,7 +426,8 @@ void SourcesSection::refresh() {
     screens_->setVisible(!displays.isEmpty());
     windows_->setSources(windows);
     windows_->setVisible(!windows.isEmpty());
-    for (SourceRow* row : rows()) row->refresh();
+    for (SourceRow* row : rows())
+        row->refresh();
 }
 
 } // namespace vx

@@ -110,6 +110,10 @@ TEST_F(ControlPanelTest, TheControlsWindowAndTheSamplePanel) {
     EXPECT_FALSE(panel->content()->previewCard()->actsAsButton());
     EXPECT_EQ(sources().rows().size(), 3);
     EXPECT_EQ(sources().rows()[1]->badge(), "ON STAGE");
+    // At its natural height every row has its full height and the footer comes after the list.
+    for (auto* r : sources().rows())
+        EXPECT_EQ(r->height(), r->sizeHint().height());
+    EXPECT_GT(panel->footer()->y(), sources().mapTo(panel.get(), QPoint(0, sources().height())).y());
     // The sample picture's presenter badge sits 12 in from the card's bottom trailing corner.
     PreviewCard* card = panel->content()->previewCard();
     const QPoint badge = card->mapTo(panel.get(), QPoint(card->width() - 12 - 29, card->height() - 12 - 8));

@@ -1,0 +1,159 @@
+#include "core/AppModel.h"
+#include "panel/ControlPanelView.h"
+#include "panel/PanelLook.h"
+#include "panel/SourcesSection.h"
+#include "platform/desktop/LinuxPlatform.h"
+#include "stage/StageWindowController.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+void await(QCoro::Task<> task) {
+    bool finished = false;
+    spawn(
+        [](QCoro::Task<> t, bool* f) -> QCoro::Task<> {
+            co_await std::move(t);
+            *f = true;
+        }(std::move(task), &finished),
+        "test");
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+}
+
+// An xterm of one colour with a known title.
+struct Xterm {
+    QProcess process;
+    Xterm(const QString& title, const QString& colour, const QString& geometry) {
+        process.start("xterm", {"-T", title, "-bg", colour, "-fa", "DejaVuSansMono", "-geometry", geometry});
+    }
+    ~Xterm() {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+SourceRow* rowTitled(ControlPanelView& panel, const QString& title) {
+    if (!panel.content()) return nullptr;
+    for (SourceRow* r : panel.content()->sources()->rows())
+        if (r->source().title == title) return r;
+    return nullptr;
+}
+
+QString outputFile(const QString& name) {
+    const QByteArray bin = qgetenv("VX_BINARY_DIR");
+    QDir dir(bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin));
+    dir.mkpath("test-output/panel");
+    return dir.filePath("test-output/panel/" + name);
+}
+
+// The share of pixels of the picture's middle that are close to the colour.
+double share(const QImage& img, QColor colour) {
+    int hits = 0, total = 0;
+    for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 7)
+        for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 7) {
+            const QColor c = img.pixelColor(x, y);
+            ++total;
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                ++hits;
+        }
+    return total ? double(hits) / total : 0;
+}
+
+} // namespace
+
+TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
+    // Right of the stage window and the panel, so neither covers the other.
+    Xterm alpha("Panel Alpha", "red", "32x14+1610+40");
+    Xterm beta("Panel Beta", "blue", "32x14+1610+420");
+
+    Platform platform = makeLinuxPlatform();
+    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
+    auto appDefaults = platform.defaults->standard();
+    appDefaults->set("stageCovered", false);
+    AppModel model(platform, {"velantrix"}, appDefaults);
+    model.start();
+    ASSERT_TRUE(model.stage());
+    model.stage()->window->move(0, 0);
+    ASSERT_TRUE(waitFor([&] {
+        await(model.reloadSources());
+        const auto titles = [&] {
+            QStringList t;
+            for (const auto& s : model.sources())
+                t << s.title;
+            return t;
+        }();
+        return titles.contains("Panel Alpha") && titles.contains("Panel Beta");
+    })) << "the xterms never appeared in the source list";
+
+    // The panel as the controls window shows it.
+    ControlPanelView panel(model, {}, true);
+    panel.setWindowTitle("Velantrix Controls");
+    panel.resize(ControlPanelView::kWidth, 900);
+    panel.move(1150, 40);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(panel.content()) << "the panel shows the access prompt on a desktop that allows capture";
+
+    SourceRow* alphaRow = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alphaRow = rowTitled(panel, "Panel Alpha")) != nullptr; }));
+    EXPECT_TRUE(alphaRow->badge().isEmpty());
+    EXPECT_EQ(alphaRow->mainButton()->accessibleName().left(13), "Panel Alpha, ");
+
+    QTest::mouseClick(alphaRow->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return model.current() && model.current()->title == "Panel Alpha"; }))
+        << "the click never put the window on stage";
+    ASSERT_TRUE(waitFor([&] {
+        SourceRow* r = rowTitled(panel, "Panel Alpha");
+        return r && r->badge() == "ON STAGE";
+    }));
+    alphaRow = rowTitled(panel, "Panel Alpha");
+    EXPECT_TRUE(rowTitled(panel, "Panel Beta")->badge().isEmpty());
+    EXPECT_EQ(alphaRow->mainButton()->accessibleName().left(13), "Panel Alpha, ");
+
+    // What the audience gets: the window's red in the stage window.
+    const WId stageWindow = model.stage()->window->winId();
+    EXPECT_TRUE(waitFor([&] {
+        return share(model.stage()->window->screen()->grabWindow(stageWindow).toImage(), Qt::red) > 0.5;
+    })) << "red never reached the stage window";
+
+    // The panel on the screen: the row's badge on its brand capsule.
+    panel.raise();
+    QTest::qWait(200);
+    const qreal dpr = panel.devicePixelRatioF();
+    const QImage shot = panel.screen()->grabWindow(panel.winId()).toImage();
+    shot.save(outputFile("panel-desktop.png"));
+    const QRect rowRect(alphaRow->mapTo(&panel, QPoint(0, 0)), alphaRow->size());
+    ASSERT_TRUE(QRect(QPoint(0, 0), panel.size()).contains(rowRect)) << "the row is scrolled out of view";
+    // The capsule sits at the trailing edge, 10 in; its leading padding is plain brand colour.
+    const double badgeWidth = PanelLook::badgeSize("ON STAGE").width();
+    const QPoint badgeProbe(int(rowRect.right() + 1 - 10 - badgeWidth + 4), rowRect.center().y());
+    const QColor badge = shot.pixelColor(badgeProbe * dpr);
+    EXPECT_GT(badge.red(), 180) << badge.name().toStdString();
+    EXPECT_LT(badge.blue(), 120) << badge.name().toStdString();
+
+    // Another click moves the stage and the badge.
+    QTest::mouseClick(rowTitled(panel, "Panel Beta")->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        SourceRow* b = rowTitled(panel, "Panel Beta");
+        SourceRow* a = rowTitled(panel, "Panel Alpha");
+        return model.current() && model.current()->title == "Panel Beta" && b && b->badge() == "ON STAGE" &&
+               a && a->badge().isEmpty();
+    }));
+}
