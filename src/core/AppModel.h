@@ -7,6 +7,7 @@
 #include "platform/Async.h"
 #include "platform/Platform.h"
 #include "recording/StageRecorder.h"
+#include "stage/KeyWatcher.h"
 #include "stage/StagePreview.h"
 #include "stage/StageView.h"
 #include "stage/layers/Layer.h"
@@ -99,6 +100,7 @@ public:
     StageRecorder& recorder() const { return *recorder_; }
     HoldMusic& music() const { return *music_; }
     PrivateBadge& privateBadge() const { return *privateBadge_; }
+    KeyWatcher& keys() const { return *keys_; }
     const Layer::Ptr& previewLayer() const { return previewLayer_; }
     const Platform& platform() const { return platform_; }
     std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
@@ -209,8 +211,7 @@ public:
     void captureStopped(const CaptureError& error);
     void previewStopped();
     void firstFrame();
-    // The key tap's presses as the keycaps want them: with Control, Option or Command, no repeats.
-    void keyTapped(const KeyTapEvent& event);
+    // The key watcher's reports, shown as keycaps.
     void showPressedKeys(int keyCode, int modifiers);
     void loadLastSetup();
     void cameraMoved(double x, double y);
@@ -401,6 +402,7 @@ private:
     std::unique_ptr<GlowOverlay> glow_ = std::make_unique<GlowOverlay>();
     std::unique_ptr<InkOverlay> inkOverlay_ = std::make_unique<InkOverlay>(platform_.clock);
     std::unique_ptr<SpotlightOverlay> spotlightOverlay_ = std::make_unique<SpotlightOverlay>();
+    std::unique_ptr<KeyWatcher> keys_ = std::make_unique<KeyWatcher>(platform_.keyTap, platform_.permissions);
     std::shared_ptr<InkCanvas> stageInk_;
     StageView* stageInkView_ = nullptr;
 };

@@ -53,12 +53,6 @@ void AppModel::firstFrame() {
     if (current_ && stageView_) stageView_->setHasPicture(true);
 }
 
-void AppModel::keyTapped(const KeyTapEvent& event) {
-    if (event.autoRepeat) return;
-    if (!(event.modifiers & (KeyCombo::control | KeyCombo::option | KeyCombo::command))) return;
-    showPressedKeys(event.keyCode, event.modifiers);
-}
-
 void AppModel::showPressedKeys(int keyCode, int modifiers) {
     // The program's own shortcuts never show as keycaps.
     if (!settings_->keysOn() || !current_ || shortcuts_->suspended() || shortcuts_->isBound(keyCode, modifiers)) return;

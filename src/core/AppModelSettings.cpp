@@ -253,13 +253,12 @@ std::optional<StageView::Presenter> AppModel::updatePresenterCard() const {
 void AppModel::updateKeycaps() {
     const bool allowed = platform_.permissions->inputMonitoringAllowed();
     if (allowed != keysAllowed_) assign(keysAllowed_, allowed);
-    KeyTap* tap = platform_.keyTap.get();
     const bool on = settings_->keysOn();
     // Tried again at every apply until it succeeds.
-    if (on && !(tap && tap->isRunning())) {
-        if (!(tap && tap->start()) && settings_->keysOn()) setErrorMessage(kKeysRefused);
+    if (on && !keys_->isWatching()) {
+        if (!keys_->start() && settings_->keysOn()) setErrorMessage(kKeysRefused);
     }
-    if (!on && tap && tap->isRunning()) tap->stop();
+    if (!on && keys_->isWatching()) keys_->stop();
     if (!on) hideKeycaps();
 }
 

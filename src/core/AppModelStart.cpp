@@ -33,6 +33,10 @@ void AppModel::start() {
     previewLayer_->setContentsGravity(ContentsGravity::resizeAspect);
     previewLayer_->setBackgroundColor(Qt::black);
 
+    keys_->onShortcut = [this, alive](int keyCode, int modifiers) {
+        if (!alive.expired()) showPressedKeys(keyCode, modifiers);
+    };
+
     // The stage window around the capture engine's layer.
     stage_ = std::make_unique<StageWindowController>(engine_->layer, platform_);
     stageView_ = stage_->view;

@@ -75,18 +75,28 @@ TEST(Keycaps, NotShownForOwnShortcutsOrWithNothingOnStage) {
     }
 }
 
-TEST(Keycaps, TheKeyTapReportsOnlyModifiedFreshPresses) {
+TEST(Keycaps, KeysTypedInAnyApplicationReachTheStageThroughTheWatcher) {
     StagedRig rig;
     AppModel& m = *rig.model;
+    AppModel* model = &m; // as start() wires it
+    m.keys().onShortcut = [model](int keyCode, int modifiers) { model->showPressedKeys(keyCode, modifiers); };
     m.settings().setKeysOn(true);
+    m.applySettings();
+    ASSERT_TRUE(m.keys().isWatching());
     rig.showWindow();
     const auto before = rig.view.keysNumber;
-    m.keyTapped({kS, 0, false});
-    m.keyTapped({kS, KeyCombo::shift, false});
-    m.keyTapped({kS, kCtrlShift, true});
+    rig.sim.keyTap->type(kS, 0);
+    rig.sim.keyTap->type(kS, KeyCombo::shift);
+    rig.sim.keyTap->type(kS, kCtrlShift, true);
     EXPECT_EQ(rig.view.keysNumber, before);
-    m.keyTapped({kS, kCtrlShift, false});
+    rig.sim.keyTap->type(kS, kCtrlShift);
     EXPECT_EQ(rig.view.keysNumber, before + 1);
+    EXPECT_EQ(rig.view.keysText, keysText(kS, kCtrlShift, rig));
+
+    m.settings().setKeysOn(false);
+    m.applySettings();
+    EXPECT_FALSE(m.keys().isWatching());
+    EXPECT_FALSE(rig.sim.keyTap->type(kS, kCtrlShift)); // the tap no longer listens
 }
 
 TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {

@@ -1,0 +1,47 @@
+#include "KeyWatcher.h"
+
+#include "platform/KeyPositions.h"
+#include "platform/KeyTap.h"
+#include "platform/Permissions.h"
+
+namespace vx {
+
+KeyWatcher::KeyWatcher(std::shared_ptr<KeyTap> tap, std::shared_ptr<Permissions> permissions)
+    : tap_(std::move(tap)), permissions_(std::move(permissions)) {}
+
+KeyWatcher::~KeyWatcher() {
+    stop();
+}
+
+bool KeyWatcher::start() {
+    if (isWatching()) return true;
+    if (!tap_ || (permissions_ && !permissions_->inputMonitoringAllowed())) return false;
+    if (!tap_->start()) return false;
+    connection_ = QObject::connect(tap_.get(), &KeyTap::keyDown, tap_.get(),
+                                   [this](const KeyTapEvent& event) { handleEvent(event); });
+    return true;
+}
+
+void KeyWatcher::stop() {
+    if (!isWatching()) return;
+    QObject::disconnect(connection_);
+    connection_ = {};
+    tap_->stop();
+}
+
+void KeyWatcher::requestAccess(Permissions& permissions) {
+    permissions.requestInputMonitoring();
+    if (!permissions.inputMonitoringAllowed())
+        permissions.openAccessSettings(QStringLiteral("input-monitoring"));
+}
+
+void KeyWatcher::handleEvent(const KeyTapEvent& event) {
+    const int modifiers = event.modifiers & ModifierBit::all;
+    // Typing, with or without Shift, is not a shortcut.
+    if (!(modifiers & (ModifierBit::control | ModifierBit::option | ModifierBit::command))) return;
+    // A held key repeats; the combination was reported when it went down.
+    if (event.autoRepeat) return;
+    if (onShortcut) onShortcut(event.keyCode, modifiers);
+}
+
+} // namespace vx
