@@ -23,7 +23,8 @@ TEST_F(SourcesSectionTest, RowsFollowTheModelsOrderAndTheOneOnStageSaysSo) {
     EXPECT_EQ(sources().screens()->rows().size(), 1);
     EXPECT_EQ(sources().windows()->rows().size(), 3);
     EXPECT_EQ(sources().section()->summary(), "4 to choose from");
-    for (auto* r : sources().rows()) EXPECT_TRUE(r->badge().isEmpty());
+    for (auto* r : sources().rows())
+        EXPECT_TRUE(r->badge().isEmpty());
 
     await(model().show(rig->source(editorDoc)));
     pump();
@@ -47,6 +48,38 @@ TEST_F(SourcesSectionTest, RowsFollowTheModelsOrderAndTheOneOnStageSaysSo) {
     const QPoint rest = other->mapTo(panel.get(), QPoint(4, other->height() / 2));
     EXPECT_TRUE(near(img.pixelColor(probe), over(Palette::hoverFill().resolve(Appearance::light))));
     EXPECT_TRUE(near(img.pixelColor(rest), over(Palette::cardFill().resolve(Appearance::light))));
+}
+
+TEST_F(SourcesSectionTest, WindowsSortByApplicationThenTitleByCodePoint) {
+    CaptureDisplay second;
+    second.displayID = 7;
+    second.frame = QRectF(1920, 0, 2560, 1440);
+    CaptureDisplay first;
+    first.displayID = 1;
+    first.frame = QRectF(0, 0, 1920, 1080);
+    rig->sim.desktop->setDisplays({second, first});
+    const auto lower = rig->sim.desktop->addApplication("org.lower", "app");
+    const auto zoom = rig->sim.desktop->addApplication("org.zoom", "Zoom");
+    const auto self =
+        rig->sim.desktop->addApplication("app.velantrix.Velantrix", "Velantrix", rig->sim.desktop->ownPid());
+    const auto b = rig->window(lower, "b");
+    const auto a = rig->window(lower, "a");
+    const auto meeting = rig->window(zoom, "Meeting");
+    const auto same1 = rig->window(rig->editor, "Same");
+    const auto same2 = rig->window(rig->editor, "Same");
+    rig->window(rig->editor, "Too narrow", {0, 0, 200, 400});
+    rig->window(rig->editor, "Too low", {0, 0, 400, 150});
+    rig->window(rig->editor, "");
+    rig->window(self, "Velantrix Controls");
+    rig->reload();
+    open();
+    // Displays in the desktop's order, then windows by application and title compared by code
+    // point ("Zoom" before "app"); equal ones keep the desktop's front-to-back order (the later
+    // one is in front). Narrow, low, untitled and our own windows are not offered.
+    EXPECT_EQ(rowIds(), (QStringList{"display-7", "display-1", windowId(same2), windowId(same1),
+                                     windowId(meeting), windowId(a), windowId(b)}));
+    EXPECT_EQ(sources().screens()->rows().size(), 2);
+    EXPECT_EQ(sources().section()->summary(), "7 to choose from");
 }
 
 TEST_F(SourcesSectionTest, ClickingARowPutsItOnStageAndEndsFollowing) {
@@ -109,7 +142,8 @@ TEST_F(SourcesSectionTest, PresentOnlyWithSourcesAndEachSubListOnlyWithItsKind) 
 }
 
 TEST_F(SourcesSectionTest, SubListsFoldUnderTheirOwnKeys) {
-    for (const char* t : {"One", "Two", "Three"}) rig->window(rig->editor, t);
+    for (const char* t : {"One", "Two", "Three"})
+        rig->window(rig->editor, t);
     rig->reload();
     open();
     SubSection* windows = sources().windows();
@@ -218,7 +252,8 @@ TEST_F(SourcesSectionTest, AllNineSlotsTakenSaysSoAndChangesNothing) {
     const auto doc = rig->window(rig->editor, "Doc");
     rig->reload();
     PinSlots full;
-    for (int i = 0; i < 9; ++i) full[i] = PinnedSource{std::nullopt, 5000u + i, "Other", "T", ""};
+    for (int i = 0; i < 9; ++i)
+        full[i] = PinnedSource{std::nullopt, 5000u + i, "Other", "T", ""};
     model().setPins(full);
     togglePin(model(), rig->source(doc));
     EXPECT_EQ(model().pins(), full);
