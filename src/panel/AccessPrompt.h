@@ -1,4 +1,5 @@
 #pragma once
+#include "AccessibleControl.h"
 #include "PlainButton.h"
 
 #include <QWidget>
@@ -8,7 +9,7 @@ namespace vx {
 struct PanelContext;
 
 // A symbol painted with the brand gradient.
-class GradientSymbol : public QWidget {
+class GradientSymbol : public QWidget, public DecorativeView {
     Q_OBJECT
 public:
     GradientSymbol(const QString& symbol, double points, QWidget* parent = nullptr);

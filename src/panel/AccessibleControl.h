@@ -21,4 +21,12 @@ public:
     static void install();
 };
 
+// A picture that says nothing a neighbour does not already say: hidden from assistive technology.
+class DecorativeView : public AccessibleControl {
+public:
+    DecorativeView() { install(); }
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    void addAccessibleState(QAccessible::State& state) const override { state.invisible = true; }
+};
+
 } // namespace vx

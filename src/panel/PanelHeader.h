@@ -1,4 +1,5 @@
 #pragma once
+#include "AccessibleControl.h"
 #include "PillButton.h"
 #include "PlainButton.h"
 
@@ -12,7 +13,7 @@ class StageSettings;
 struct PanelContext;
 
 // The program's mark: a brand-gradient tile with a small stage on it.
-class LogoMark : public QWidget {
+class LogoMark : public QWidget, public DecorativeView {
     Q_OBJECT
 public:
     explicit LogoMark(QWidget* parent = nullptr);

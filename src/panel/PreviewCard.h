@@ -14,7 +14,7 @@ struct PanelContext;
 QString stageStatusText(const AppModel& model);
 
 // What lies over the picture: the out-of-sight message and the status capsule.
-class PreviewOverlay : public QWidget {
+class PreviewOverlay : public QWidget, public DecorativeView {
     Q_OBJECT
 public:
     PreviewOverlay(PanelContext& context, QWidget* parent);

@@ -1,4 +1,5 @@
 #pragma once
+#include "AccessibleControl.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,7 @@ class Timer;
 // whether the window holding it is visible on screen. The layer and the callback are fixed
 // when the host is made. Reports alternate, the first is true, and the last one before the host
 // goes is false, so an owner counting them is back where it started once every host is gone.
-class PreviewLayerHost : public QWidget {
+class PreviewLayerHost : public QWidget, public DecorativeView {
     Q_OBJECT
 public:
     using LayerPtr = std::shared_ptr<Layer>;
@@ -64,7 +65,7 @@ private:
 
 // The drawn stand-in for the live picture when the panel is drawn for the sample content: a dark
 // gradient, a mock document with a bar chart and a presenter badge.
-class SamplePicture : public QWidget {
+class SamplePicture : public QWidget, public DecorativeView {
     Q_OBJECT
 public:
     explicit SamplePicture(QWidget* parent = nullptr);

@@ -48,6 +48,9 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
     ASSERT_TRUE(header->moreButton());
     EXPECT_EQ(axName(header->moreButton()), "More");
     EXPECT_EQ(axName(header->quitButton()), "Quit Velantrix");
+    // The logo and the pictures inside the preview card say nothing of their own.
+    ASSERT_TRUE(header->findChild<LogoMark*>());
+    EXPECT_TRUE(ax(header->findChild<LogoMark*>())->state().invisible);
     ASSERT_TRUE(panel->scrollArea());
     EXPECT_FALSE(panel->accessPrompt());
     EXPECT_EQ(panel->footer()->geometry().bottom(), 639);
@@ -63,6 +66,8 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
                                          : 0));
     EXPECT_NEAR(card->height(), card->width() * 9.0 / 16.0, 1);
     EXPECT_EQ(axValue(card), "On stage: Quarterly review.key");
+    EXPECT_TRUE(ax(card->host())->state().invisible);
+    EXPECT_TRUE(ax(card->overlay())->state().invisible);
     // Black behind the picture until the live preview fills it.
     EXPECT_TRUE(near(img.pixelColor(cardRect.center() + QPoint(0, -20)), Qt::black, 8));
 
@@ -131,6 +136,8 @@ TEST_F(ControlPanelTest, WithoutScreenAccessOnlyThePromptStandsBetweenHeaderAndF
     EXPECT_TRUE(panel->header()->isVisible());
     EXPECT_TRUE(panel->footer()->isVisible());
     EXPECT_EQ(panel->accessPrompt()->button()->title(), "Check Again");
+    ASSERT_TRUE(panel->accessPrompt()->findChild<GradientSymbol*>());
+    EXPECT_TRUE(ax(panel->accessPrompt()->findChild<GradientSymbol*>())->state().invisible);
 
     // Access arrives: the button looks again and the content is built.
     rig->sim.permissions->screenAllowed = true;
