@@ -47,9 +47,10 @@ TEST(StageWindow, AspectChangeKeepsTheWidthWithinTheScreenAndTheTopLeftCorner) {
     // The saved frame comes back at the next launch.
     f.stage->saveFrame();
     const QString saved = f.storedFrame().value_or("");
-    f.make();
+    const QSize savedSize = w->geometry().size();
+    f.make(); // the old window is gone from here on
     EXPECT_EQ(f.storedFrame().value_or(""), saved);
-    EXPECT_EQ(f.stage->window->geometry().size(), QSize(w->geometry().size()).isEmpty() ? QSize() : f.stage->window->geometry().size());
+    EXPECT_EQ(f.stage->window->geometry().size(), savedSize);
 }
 
 TEST(StageWindow, CloseRequestKeepsTheWindowOpen) {
