@@ -28,7 +28,9 @@ namespace {
 
 constexpr const char* kControlsFrame = "VelantrixControls";
 
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // Calls `fn` when the watched window is about to close, and saves its frame on moves.
 class WindowWatcher : public QObject {
@@ -96,7 +98,12 @@ AppDelegate::AppDelegate(Platform platform, QStringList arguments, std::shared_p
                          bool headless, PanelFactory panelFactory)
     : platform_(platform), arguments_(arguments), headless_(headless), panelFactory_(std::move(panelFactory)),
       model_(std::make_unique<AppModel>(std::move(platform), std::move(arguments), std::move(appDefaults))),
-      standard_(platform_.defaults->standard()) {}
+      standard_(platform_.defaults->standard()) {
+    finishRecording = [this]() -> QCoro::Task<> {
+        if (model_->isRecording()) co_await model_->recorder().stop();
+    };
+    relaunch = &relaunchProgram;
+}
 
 AppDelegate::~AppDelegate() {
     delete controls_.data();
@@ -123,9 +130,13 @@ void AppDelegate::applicationDidFinishLaunching() {
         self->requestQuit({});
     });
     signals_ = std::make_unique<QuitSignals>();
-    connect(signals_.get(), &QuitSignals::quitRequested, this, [this] { requestQuit({QuitRequest::From::signal, {}}); });
+    connect(signals_.get(), &QuitSignals::quitRequested, this, [this] {
+        requestQuit({QuitRequest::From::signal, {}});
+    });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, [this] { requestQuit({QuitRequest::From::session, {}}); });
+        connect(app, &QGuiApplication::commitDataRequest, this, [this] {
+            requestQuit({QuitRequest::From::session, {}});
+        });
 
     Updates::shared().useSettings(standard_);
     Updates::shared().start();
@@ -143,7 +154,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 // --- tray --------------------------------------------------------------------------------------
 
 void AppDelegate::setUpTray() {
-    tray_ = new QSystemTrayIcon(SymbolIcon::icon(QStringLiteral("movieclapper.fill"), QColor(0xE8, 0xAC, 0x3A)), this);
+    tray_ = new QSystemTrayIcon(
+        SymbolIcon::icon(QStringLiteral("movieclapper.fill"), QColor(0xE8, 0xAC, 0x3A)), this);
     tray_->setToolTip(QStringLiteral("Velantrix"));
     trayMenu_ = new QMenu();
     connect(trayMenu_, &QMenu::aboutToShow, this, &AppDelegate::rebuildTrayMenu);
@@ -167,7 +179,8 @@ void AppDelegate::setUpTray() {
         }
         self->openControls();
     };
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) QTimer::singleShot(1000, this, [check]() mutable { check(); });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(1000, this, [check]() mutable { check(); });
 }
 
 QString AppDelegate::cutTitle(const QString& title) {
@@ -196,7 +209,8 @@ void AppDelegate::rebuildTrayMenu() {
         trayMenu_->addSection(name);
         for (const auto& s : list.mid(0, 25)) {
             QString title = s.title;
-            if (windows && !s.detail.isEmpty()) title += QStringLiteral(" (") + s.detail + QStringLiteral(")");
+            if (windows && !s.detail.isEmpty())
+                title += QStringLiteral(" (") + s.detail + QStringLiteral(")");
             QAction* a = add(title);
             a->setCheckable(true);
             a->setChecked(m.current() && m.current()->id == s.id);
@@ -218,7 +232,8 @@ void AppDelegate::rebuildTrayMenu() {
     connect(off, &QAction::triggered, this, [this] { spawn(model_->takeOffStage(true), "take off stage"); });
     connect(add(QStringLiteral("Put Stage Window First in Share List")), &QAction::triggered, this,
             &AppDelegate::bringStageForward);
-    connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this, &AppDelegate::openControls);
+    connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
+            &AppDelegate::openControls);
     trayMenu_->addSeparator();
     QAction* quit = add(QStringLiteral("Quit Velantrix"));
     quit->setShortcut(QKeySequence::Quit);
@@ -259,16 +274,18 @@ void AppDelegate::togglePanel() {
 void AppDelegate::showWelcome() {
     trace(QStringLiteral("showWelcome"));
     if (!welcome_) {
-        const int page = int(std::clamp<qint64>(standard_->intValue(QStringLiteral("welcomePage")).value_or(0), 0, 3));
+        const int page =
+            int(std::clamp<qint64>(standard_->intValue(QStringLiteral("welcomePage")).value_or(0), 0, 3));
         auto* w = new QWidget(nullptr, Qt::Window);
         w->setObjectName(QStringLiteral("welcome"));
         w->setWindowTitle(QStringLiteral("Welcome to Velantrix"));
         w->setProperty("startPage", page);
         auto* layout = new QVBoxLayout(w);
-        auto* text = new QLabel(QStringLiteral(
-            "The welcome guide is not available in this version of Velantrix yet.\n"
-            "Share the window \u201cVelantrix: Share This Window\u201d in your meeting, then choose what it shows "
-            "from the tray icon."));
+        auto* text =
+            new QLabel(QStringLiteral("The welcome guide is not available in this version of Velantrix yet.\n"
+                                      "Share the window \u201cVelantrix: Share This Window\u201d in your "
+                                      "meeting, then choose what it shows "
+                                      "from the tray icon."));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         layout->addWidget(text);
@@ -276,12 +293,15 @@ void AppDelegate::showWelcome() {
         connect(done, &QPushButton::clicked, this, &AppDelegate::finishWelcome);
         layout->addWidget(done, 0, Qt::AlignRight);
         w->resize(460, 200);
-        new WindowWatcher(w, [this] {
-            welcomeFinished_ = true; // the close button counts as finishing the guide
-            QTimer::singleShot(0, this, &AppDelegate::welcomeClosed);
-        }, {});
+        new WindowWatcher(w,
+                          [this] {
+                              welcomeFinished_ = true; // the close button counts as finishing the guide
+                              QTimer::singleShot(0, this, &AppDelegate::welcomeClosed);
+                          },
+                          {});
         welcome_ = w;
-        if (QScreen* s = QGuiApplication::primaryScreen()) w->move(s->availableGeometry().center() - w->rect().center());
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            w->move(s->availableGeometry().center() - w->rect().center());
     }
     welcome_->show();
     welcome_->raise();
@@ -321,11 +341,13 @@ void AppDelegate::openControls() {
         w->addAction(quit);
         const auto saved = standard_->dataValue(QLatin1String(kControlsFrame));
         if (!saved || !w->restoreGeometry(*saved)) {
-            if (QScreen* s = QGuiApplication::primaryScreen()) w->move(s->availableGeometry().center() - w->rect().center());
+            if (QScreen* s = QGuiApplication::primaryScreen())
+                w->move(s->availableGeometry().center() - w->rect().center());
         }
         QPointer<QWidget> guard(w);
         new WindowWatcher(w, {}, [this, guard] {
-            if (guard && guard->isVisible()) standard_->set(QLatin1String(kControlsFrame), guard->saveGeometry());
+            if (guard && guard->isVisible())
+                standard_->set(QLatin1String(kControlsFrame), guard->saveGeometry());
         });
         controls_ = w;
     }
@@ -363,45 +385,52 @@ bool AppDelegate::keepsRunningOnQuit() const {
 }
 
 bool AppDelegate::requestQuit(const QuitRequest& request) {
+    // A quit already under way (finishing a recording, say) goes on as it is: later requests,
+    // whoever sends them, wait for it instead of cutting it short.
+    if (quitting_) return true;
     const double now = platform_.clock->now();
     const bool armed = quitArmedUntil_ && now < *quitArmedUntil_;
-    if (request.from == QuitRequest::From::program && !welcome_ && keepsRunningOnQuit() && !armed && !quitForReal_) {
+    if (request.from == QuitRequest::From::program && !welcome_ && keepsRunningOnQuit() && !armed &&
+        !quitForReal_) {
         stayInMenuBar();
         return false;
     }
-    const bool alreadyQuitting = quitting_;
     quitting_ = true;
-    if (alreadyQuitting) return true; // a finish in progress quits when it is done
+    bool relaunching = false;
     if (request.from == QuitRequest::From::otherProcess) {
         trace(QStringLiteral("asked to quit by %1").arg(request.requester));
-        if (model_->askedForScreenAccess()) {
-            if (welcome_) standard_->set(QStringLiteral("welcomeResume"), true);
-            relaunchThenQuit();
-            return true;
-        }
+        relaunching = model_->askedForScreenAccess();
+        if (relaunching && welcome_) standard_->set(QStringLiteral("welcomeResume"), true);
     }
-    quitAfterFinishing();
+    quitAfterFinishing(relaunching);
     return true;
 }
 
-void AppDelegate::quitAfterFinishing() {
-    auto finish = [](AppDelegate* self) -> QCoro::Task<> {
+void AppDelegate::quitAfterFinishing(bool relaunching) {
+    auto finish = [](AppDelegate* self, bool relaunching) -> QCoro::Task<> {
         QPointer<AppDelegate> guard(self);
-        // A recording is stopped and kept before the program goes, whoever asked.
-        if (self->model_->isRecording()) co_await self->model_->recorder().stop();
+        // A recording is stopped and kept before the program goes, whoever asked, a relaunch
+        // included; a failure to finish it is the recorder's to report, and the quit goes on.
+        try {
+            if (self->finishRecording) co_await self->finishRecording();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("Velantrix: the recording could not be finished: %1")
+                        .arg(QString::fromUtf8(e.what())));
+        }
         if (!guard) co_return;
+        // The new copy starts only now, so it never meets this one still finishing; this one
+        // quits even when the new one could not be started.
+        if (relaunching && guard->relaunch) {
+            if (const auto reason = guard->relaunch())
+                logLine(QStringLiteral("Velantrix: could not reopen: %1").arg(*reason));
+        }
         Defaults::flushAll();
         Q_EMIT guard->quitNow();
-        QCoreApplication::quit();
+        // Not quit(): Qt's quit first asks every window to close and gives up when one refuses,
+        // and the stage window always refuses (closing it only clears the stage).
+        QCoreApplication::exit(0);
     };
-    spawn(finish(this), "quit");
-}
-
-void AppDelegate::relaunchThenQuit() {
-    // The new copy starts detached; this one quits even when that failed.
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments_.mid(1)))
-        logLine(QStringLiteral("Velantrix: could not reopen: the program could not be started"));
-    quitAfterFinishing();
+    spawn(finish(this, relaunching), "quit");
 }
 
 void AppDelegate::stayInMenuBar() {
@@ -436,6 +465,8 @@ void AppDelegate::hideQuitHint() {
     if (quitHint_ && quitHint_->isVisible()) quitHint_->hide();
 }
 
-bool AppDelegate::quitHintShown() const { return quitHint_ && quitHint_->isVisible(); }
+bool AppDelegate::quitHintShown() const {
+    return quitHint_ && quitHint_->isVisible();
+}
 
 } // namespace vx

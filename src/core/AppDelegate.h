@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/Platform.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -37,8 +39,8 @@ public:
     // Builds the control panel for the tray drop-down (inWindow false) or the controls window.
     using PanelFactory = std::function<QWidget*(AppModel& model, bool inWindow)>;
 
-    AppDelegate(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults, bool headless,
-                PanelFactory panelFactory);
+    AppDelegate(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults,
+                bool headless, PanelFactory panelFactory);
     ~AppDelegate() override;
 
     // The process-wide delegate; set at launch and never cleared.
@@ -57,6 +59,11 @@ public:
     // Builds the tray menu afresh (the other system's Dock menu).
     void rebuildTrayMenu();
 
+    // Stops a running recording and keeps it; every quit waits for it. Replaceable (tests).
+    std::function<QCoro::Task<>()> finishRecording;
+    // Starts a new copy of the program; the reason when it could not. Replaceable (tests).
+    std::function<std::optional<QString>()> relaunch;
+
     QWidget* controlsWindow() const { return controls_; }
     QWidget* welcomeWindow() const { return welcome_; }
     QMenu* trayMenu() const { return trayMenu_; }
@@ -73,8 +80,8 @@ private:
     void stayInMenuBar();
     void endQuitHint();
     void hideQuitHint();
-    void quitAfterFinishing();
-    void relaunchThenQuit();
+    // `relaunching`: a new copy is started once the recording is finished.
+    void quitAfterFinishing(bool relaunching);
     void setUpTray();
     void togglePanel();
     void welcomeClosed();

@@ -120,6 +120,13 @@ public:
     void loadPins();
     void privacyListChanged();
     void guardedAppLaunched(const RunningApplication& application);
+    // Another application came to the front.
+    void appActivated(const RunningApplication& application);
+    // Handlers of the settings subscription and of the stage window's resize.
+    void settingsChanged();
+    void stageWindowResized();
+    // How many times applySettings has pushed the settings (tests).
+    int settingsApplied = 0;
     // The line on the stage window's cover; the stage window shows it when it exists.
     QString coverText() const { return coverText_; }
 

@@ -13,13 +13,13 @@ namespace vx {
 
 namespace {
 
-// Shown, not minimised, and at least partly on some screen. A window on another virtual desktop
-// is not caught here: Qt does not say which desktop a window is on.
+// Shown, not minimised, mapped and at least partly on some screen. A window on another virtual
+// desktop is unmapped by the window manager, so it counts as not exposed.
 bool inSight(const QWidget& window) {
     if (!window.isVisible() || window.isMinimized()) return false;
     if (const QWindow* handle = window.windowHandle()) {
         const QWindow::Visibility v = handle->visibility();
-        if (v == QWindow::Hidden || v == QWindow::Minimized) return false;
+        if (v == QWindow::Hidden || v == QWindow::Minimized || !handle->isExposed()) return false;
     }
     const QRect frame = window.frameGeometry();
     for (const QScreen* screen : QGuiApplication::screens())

@@ -48,6 +48,7 @@ QSizeF AppModel::stageAspectFor(StageSettings::StageShape shape) {
 
 void AppModel::applySettings() {
     if (!stageView_) return;
+    ++settingsApplied;
     StageView& v = *stageView_;
     StageSettings& s = *settings_;
 

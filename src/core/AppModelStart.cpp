@@ -7,7 +7,11 @@
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
+#include "stage/ink/InkCanvas.h"
 #include "telemetry/Telemetry.h"
+
+#include <QEvent>
+#include <QWindow>
 
 namespace vx {
 
@@ -23,26 +27,82 @@ QSizeF aspectOf(StageSettings::StageShape shape) {
     }
     return {16, 9};
 }
+
+// Reports the stage window's moves, resizes, showing, hiding, minimising, change of screen and
+// exposure. Lives as long as the window.
+class StageWindowWatcher : public QObject {
+public:
+    // `report(resized)`.
+    StageWindowWatcher(QWidget* window, std::function<void(bool)> report)
+        : QObject(window), report_(std::move(report)) {
+        window->installEventFilter(this);
+        if (QWindow* handle = window->windowHandle()) {
+            handle->installEventFilter(this);
+            connect(handle, &QWindow::screenChanged, this, [this] { report_(false); });
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == parent()) report_(true);
+            break;
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (watched == parent()) report_(false);
+            break;
+        case QEvent::Expose:
+            if (watched != parent()) report_(false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void(bool)> report_;
+};
+
 } // namespace
 
 void AppModel::start() {
     if (started_ || isSample) return;
     started_ = true;
     std::weak_ptr<bool> alive = alive_;
+    // Every callback holds the model weakly and does nothing once it is gone.
+    auto weak = [this, alive](auto fn) {
+        return [this, alive, fn](auto&&... args) {
+            if (!alive.expired()) fn(this, std::forward<decltype(args)>(args)...);
+        };
+    };
+
+    // The daily check-in is not part of this build: there is no check-in address to start with.
 
     previewLayer_->setContentsGravity(ContentsGravity::resizeAspect);
     previewLayer_->setBackgroundColor(Qt::black);
 
-    keys_->onShortcut = [this, alive](int keyCode, int modifiers) {
-        if (!alive.expired()) showPressedKeys(keyCode, modifiers);
-    };
+    // The media objects report on the main thread.
+    engine_->onStop = weak([](AppModel* m, const CaptureError& e) { m->captureStopped(e); });
+    preview().onStop = weak([](AppModel* m) { m->previewStopped(); });
+    engine_->onFirstFrame = weak([](AppModel* m) { m->firstFrame(); });
+    keys_->onShortcut =
+        weak([](AppModel* m, int keyCode, int modifiers) { m->showPressedKeys(keyCode, modifiers); });
+
+    loadLastSetup();
 
     // The stage window around the capture engine's layer.
     stage_ = std::make_unique<StageWindowController>(engine_->layer, platform_);
     stageView_ = stage_->view;
-    stage_->onCloseRequest = [this, alive] {
-        if (!alive.expired()) spawn(takeOffStage(true), "take off stage");
-    };
+    stageView_->onCameraMoved = weak([](AppModel* m, QPointF p) { m->cameraMoved(p.x(), p.y()); });
+    camera_->onAspect = weak([](AppModel* m, double aspect) { m->cameraAspectChanged(aspect); });
+    camera_->onFace = weak([](AppModel* m, QPointF p) { m->followFace(p.x(), p.y()); });
+    stage_->onCloseRequest = weak([](AppModel* m) { m->stageCloseRequested(); });
+    stageView_->onCameraResized = weak([](AppModel* m, double size) { m->settings_->setCameraSize(size); });
+    stageView_->onCameraZoomed = weak([](AppModel* m, double zoom) { m->settings_->setCameraZoom(zoom); });
+    inkOverlay_->ink()->setOnChange(weak([](AppModel* m) { m->updateOverlays(); }));
+
     if (stage_->parked != settings_->stageHidden()) {
         stage_->parked = settings_->stageHidden();
         stage_->updateCover();
@@ -56,21 +116,52 @@ void AppModel::start() {
     stage_->coverDetail->setText(audienceLine());
     stage_->show();
 
+    // Whether the stage window can be seen. Leaving the active desktop unmaps it, which Qt
+    // reports as a change of exposure. The window never closes while the program runs (a close
+    // request only takes everything off stage); hiding it counts as going out of sight.
+    new StageWindowWatcher(stage_->window, weak([](AppModel* m, bool resized) {
+                               if (resized)
+                                   m->stageWindowResized();
+                               else
+                                   m->checkStageOutOfSight(false);
+                           }));
+    checkStageOutOfSight(false);
+    updatePreview();
+
     // Store subscriptions arrive on a later turn of the main loop and see the new value.
-    connect(guarded_.get(), &PrivacyList::willChange, this, &AppModel::privacyListChanged, Qt::QueuedConnection);
+    connect(guarded_.get(), &PrivacyList::willChange, this, &AppModel::privacyListChanged,
+            Qt::QueuedConnection);
     if (platform_.workspace) {
-        connect(platform_.workspace.get(), &Workspace::applicationWillLaunch, this, &AppModel::guardedAppLaunched);
-        connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this, &AppModel::guardedAppLaunched);
+        connect(platform_.workspace.get(), &Workspace::applicationWillLaunch, this,
+                &AppModel::guardedAppLaunched);
+        connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this,
+                &AppModel::guardedAppLaunched);
+        connect(platform_.workspace.get(), &Workspace::applicationActivated, this, &AppModel::appActivated);
     }
     loadPins();
     // A change of a binding or of `suspended` re-registers every hot key at once.
-    shortcuts_->onChange = [this, alive] {
-        if (!alive.expired()) registerHotkeys();
-    };
+    shortcuts_->onChange = weak([](AppModel* m) { m->registerHotkeys(); });
     registerHotkeys();
     installEventMonitors();
-    updateTimer();
+    // Every assignment is announced, the same value included, and each one is applied.
+    connect(settings_.get(), &StageSettings::willChange, this, &AppModel::settingsChanged,
+            Qt::QueuedConnection);
+    applySettings(); // also sets the main timer going
     spawn(reloadSources(), "source reload");
+}
+
+void AppModel::settingsChanged() {
+    applySettings();
+    // Demo profiles are not built yet, so there is no active profile to write the set-up into.
+}
+
+void AppModel::stageWindowResized() {
+    if (preview_ && preview_->isRunning() && preview_->window()) preview_->reconfigure();
+}
+
+void AppModel::appActivated(const RunningApplication&) {
+    // Follow focus and keeping the stage window first in the share list are not built yet;
+    // nothing else listens to the front application.
 }
 
 void AppModel::loadPins() {
