@@ -28,7 +28,8 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
     top_->setContentsMargins(0, 0, 0, 0);
     top_->setSpacing(10);
     if (!model.isSample && context_.hooks.profileBar)
-        if (QWidget* bar = context_.hooks.profileBar(model, context_.openSettingsFromPanel)) top_->addWidget(bar);
+        if (QWidget* bar = context_.hooks.profileBar(model, context_.openSettingsFromPanel))
+            top_->addWidget(bar);
     preview_ = new PreviewCard(context_, top);
     top_->addWidget(preview_);
     if (context_.hooks.transportRow)
@@ -72,7 +73,11 @@ void PanelContent::paintEvent(QPaintEvent*) {
 }
 
 ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWindow, QWidget* parent)
-    : WindowSurface(parent), context_{model, model.platform().defaults->standard(), std::move(hooks), inWindow, {}} {
+    : WindowSurface(parent), context_{model,
+                                      model.platform().defaults->standard(),
+                                      std::move(hooks),
+                                      inWindow,
+                                      {}} {
     context_.openSettingsFromPanel = [this] { openSettingsFromPanel(); };
     setAccessibleName(QStringLiteral("Velantrix"));
     setFixedWidth(kWidth);
@@ -122,8 +127,10 @@ void ControlPanelView::buildBody() {
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->viewport()->setAutoFillBackground(false);
         content_ = new PanelContent(context_);
-        content_->setAutoFillBackground(false);
         scroll_->setWidget(content_);
+        // The scroll area fills its widget's background unless told otherwise afterwards; the
+        // window's own background shows through instead.
+        content_->setAutoFillBackground(false);
         body_ = scroll_;
     }
     column_->insertWidget(1, body_, 1);

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/ColorScheme.h"
+
+#include <QPalette>
 #include <QWidget>
 
 namespace vx {
@@ -9,6 +12,9 @@ class WindowSurface : public QWidget {
     Q_OBJECT
 public:
     explicit WindowSurface(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    // The palette standard widgets get for an appearance, made from the program's colours.
+    static QPalette systemPalette(Appearance appearance);
 
 protected:
     void paintEvent(QPaintEvent*) override;

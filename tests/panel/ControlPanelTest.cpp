@@ -85,6 +85,18 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
     EXPECT_TRUE(footer->stopHint()->isVisible());
     EXPECT_LT(footer->shareHint()->geometry().right(), footer->stopHint()->geometry().left());
     EXPECT_EQ(footer->stopHint()->geometry().right(), 400 - 16 - 1);
+
+    // The dark appearance recolours the open panel.
+    Palette::setAppearance(Appearance::dark);
+    const QImage dark = grabPanel("control-panel-tray-dark.png");
+    const qreal dpr = panel->devicePixelRatioF();
+    EXPECT_TRUE(near(dark.pixelColor(QPoint(200, 4) * dpr), Palette::windowBackground().resolve(Appearance::dark)));
+    // The scrolling content lets the window's background through.
+    EXPECT_TRUE(near(dark.pixelColor(QPoint(6, sourcesRect.top() + 40) * dpr),
+                     Palette::windowBackground().resolve(Appearance::dark)));
+    const QColor footerDark = over(Palette::wellFill().resolve(Appearance::dark),
+                                   Palette::windowBackground().resolve(Appearance::dark));
+    EXPECT_TRUE(near(dark.pixelColor(QPoint(200, 639) * dpr), footerDark));
 }
 
 TEST_F(ControlPanelTest, TheControlsWindowAndTheSamplePanel) {
