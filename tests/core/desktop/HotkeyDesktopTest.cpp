@@ -1,0 +1,94 @@
+#include "core/AppModel.h"
+#include "platform/desktop/LinuxPlatform.h"
+#include "platform/keys/KeysSession.h"
+#include "platform/x11/X11Hotkeys.h"
+#include "stage/KeyWatcher.h"
+#include "stage/StageView.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+using namespace vx;
+using namespace vx::keystest;
+
+namespace {
+
+// A started model on the test desktop, with its settings in memory.
+struct DesktopModel {
+    Platform platform = [] {
+        Platform p = makeLinuxPlatform();
+        p.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
+        return p;
+    }();
+    AppModel model{platform, {"velantrix"}, platform.defaults->standard()};
+    DesktopModel() { model.start(); }
+
+    std::string status() const { return model.errorMessage().value_or(QString()).toStdString(); }
+    bool onStage(const QString& title) const { return model.current() && model.current()->title == title; }
+};
+
+} // namespace
+
+TEST(HotkeysOnTheDesktop, ControlAltTabPutsTheFocusedWindowOnStage) {
+    DesktopModel d;
+    ASSERT_TRUE(d.model.hotkeysRegistered()) << d.status();
+    FocusedXterm xterm("vx-hotkey-share"); // focused after the stage window appeared
+    ASSERT_TRUE(xterm.ok());
+    ASSERT_FALSE(d.model.current());
+
+    xdotool({"key", "ctrl+alt+Tab"});
+    EXPECT_TRUE(waitUntil([&] { return d.onStage("vx-hotkey-share"); }, 15000)) << d.status();
+    EXPECT_FALSE(d.model.errorMessage()) << d.status();
+}
+
+TEST(HotkeysOnTheDesktop, AHeldShortcutShowsAsOneKeycap) {
+    DesktopModel d;
+    FocusedXterm xterm("vx-hotkey-keycaps");
+    ASSERT_TRUE(xterm.ok());
+    xdotool({"key", "ctrl+alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return d.onStage("vx-hotkey-keycaps"); }, 15000)) << d.status();
+
+    d.model.settings().setKeysOn(true);
+    d.model.applySettings();
+    ASSERT_TRUE(d.model.keys().isWatching()) << d.status();
+
+    // What the watcher reports and the keycaps each report shows, through the model's own wiring.
+    std::vector<std::pair<int, int>> reports;
+    QStringList shown;
+    const auto wired = d.model.keys().onShortcut;
+    ASSERT_TRUE(wired);
+    d.model.keys().onShortcut = [&, wired](int keyCode, int modifiers) {
+        reports.emplace_back(keyCode, modifiers);
+        wired(keyCode, modifiers);
+        shown << d.model.stageView()->keysText;
+    };
+
+    // Held well past the server's auto-repeat delay; the extra presses of the held K are what a
+    // keyboard that repeats sends, whether or not this server repeats keys sent through XTEST.
+    xdotool({"keydown", "ctrl+alt+k"});
+    settle(800);
+    xdotool({"keydown", "k"});
+    xdotool({"keydown", "k"});
+    settle(700);
+    xdotool({"keyup", "ctrl+alt+k"});
+    xdotool({"key", "ctrl+alt+j"}); // a sentinel: once it is reported, everything before it has been
+    ASSERT_TRUE(waitUntil([&] { return !reports.empty() && reports.back().first == 38; }));
+
+    constexpr int kCtrlAlt = 0x1800;
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{40, kCtrlAlt}, {38, kCtrlAlt}}));
+    EXPECT_EQ(shown, (QStringList{"\u2303\u2325K", "\u2303\u2325J"}));
+}
+
+TEST(HotkeysOnTheDesktop, AShortcutAnotherClientHoldsIsReportedAsNotRegistered) {
+    X11Hotkeys otherClient; // its own connection: another X client as far as the server knows
+    ASSERT_EQ(otherClient.grab({1, 0x1800}), GrabResult::grabbed); // spotlight's ⌃⌥S
+    DesktopModel d;
+    EXPECT_FALSE(d.model.hotkeysRegistered());
+    EXPECT_EQ(d.model.errorMessage().value_or(QString()),
+              QStringLiteral(
+                  "Couldn't register the shortcut \u2303\u2325S for \u201cSpotlight\u201d: another program "
+                  "holds this combination."));
+}
