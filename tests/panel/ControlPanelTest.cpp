@@ -90,7 +90,8 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
     Palette::setAppearance(Appearance::dark);
     const QImage dark = grabPanel("control-panel-tray-dark.png");
     const qreal dpr = panel->devicePixelRatioF();
-    EXPECT_TRUE(near(dark.pixelColor(QPoint(200, 4) * dpr), Palette::windowBackground().resolve(Appearance::dark)));
+    EXPECT_TRUE(
+        near(dark.pixelColor(QPoint(200, 4) * dpr), Palette::windowBackground().resolve(Appearance::dark)));
     // The scrolling content lets the window's background through.
     EXPECT_TRUE(near(dark.pixelColor(QPoint(6, sourcesRect.top() + 40) * dpr),
                      Palette::windowBackground().resolve(Appearance::dark)));
@@ -192,9 +193,23 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
     std::unique_ptr<QMenu> again(panel->header()->buildMoreMenu());
     EXPECT_TRUE(again->actions()[4]->isChecked());
 
+    // Keeping running after Ctrl+Q does not stop the power button from quitting at once.
+    int quits = 0, opened = 0;
+    PanelHooks shell = hooks;
+    shell.quit = [&] { ++quits; };
+    shell.openControls = [&] { ++opened; };
+    panel.reset();
+    open(false, shell);
+    QTest::mouseClick(panel->header()->quitButton(), Qt::LeftButton);
+    EXPECT_EQ(quits, 1);
+    std::unique_ptr<QMenu> withShell(panel->header()->buildMoreMenu());
+    ASSERT_TRUE(withShell->actions()[1]->isEnabled());
+    withShell->actions()[1]->trigger();
+    EXPECT_EQ(opened, 1);
+
     // "Look Again for Windows" reloads the list.
     const auto late = rig->window(rig->mail, "Late");
-    again->actions()[0]->trigger();
+    withShell->actions()[0]->trigger();
     ASSERT_TRUE(settle([&] { return rig->sourceIds().contains(windowId(late)); }));
 
     panel.reset();
