@@ -167,20 +167,17 @@ void AppDelegate::setUpTray() {
     tray_->show();
     // Without a tray host the controls window is the panel's home. A host started with the
     // session may appear a moment after us, so look again for a few seconds.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    auto* look = new QTimer(this);
+    look->setInterval(1000);
     auto checks = std::make_shared<int>(0);
-    QPointer<AppDelegate> self(this);
-    std::function<void()> check;
-    check = [self, checks, check]() mutable {
-        if (!self) return;
-        if (QSystemTrayIcon::isSystemTrayAvailable()) return;
-        if (++*checks < 5) {
-            QTimer::singleShot(1000, self, [check]() mutable { check(); });
-            return;
-        }
-        self->openControls();
-    };
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        QTimer::singleShot(1000, this, [check]() mutable { check(); });
+    connect(look, &QTimer::timeout, this, [this, look, checks] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && ++*checks < 5) return;
+        look->stop();
+        look->deleteLater();
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) openControls();
+    });
+    look->start();
 }
 
 QString AppDelegate::cutTitle(const QString& title) {
