@@ -43,6 +43,8 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
     // Header, content in a scroll view, footer.
     PanelHeader* header = panel->header();
     EXPECT_EQ(header->geometry().top(), 0);
+    // 14 above and 12 below the 30-point logo.
+    EXPECT_EQ(header->height(), 14 + 30 + 12);
     EXPECT_EQ(header->stageToggle()->title(), "Show my view");
     EXPECT_EQ(axName(header->settingsButton()), "Settings");
     ASSERT_TRUE(header->moreButton());
@@ -107,6 +109,7 @@ TEST_F(ControlPanelTest, TheControlsWindowAndTheSamplePanel) {
     panel->resize(400, 700);
     grabPanel("control-panel-window.png");
     EXPECT_EQ(panel->header()->layout()->contentsMargins().top(), 34);
+    EXPECT_EQ(panel->header()->height(), 34 + 30 + 12);
     EXPECT_FALSE(panel->content()->previewCard()->actsAsButton());
     EXPECT_EQ(axValue(panel->content()->previewCard()), "Idle");
 
