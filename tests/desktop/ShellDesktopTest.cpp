@@ -1,5 +1,6 @@
 // The built program on the test desktop: tray or controls window at launch, one copy at a time,
 // quitting on SIGTERM, and the share-window shortcut with the live preview.
+#include "core/SingleInstance.h"
 #include "platform/AppId.h"
 #include "platform/Defaults.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +179,38 @@ TEST(WithATrayHost, SigtermQuitsAtOnceAndNeverStartsANewCopy) {
     EXPECT_EQ(p.exitCode(), 0);
     QTest::qWait(1500);
     EXPECT_TRUE(windowsTitled(kStageTitle).isEmpty()) << "a new copy was started";
+}
+
+TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
+    if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
+    Program program;
+    QProcess& first = program.launch({"--pretend-asked"});
+    const qint64 firstPid = first.processId();
+    // Whatever happens, no copy of ours outlives the test.
+    const auto stopCopies = qScopeGuard([] {
+        for (const QString& w : windowsTitled(kStageTitle))
+            if (const QString p = QString::fromLocal8Bit(run("xdotool", {"getwindowpid", w})).trimmed();
+                !p.isEmpty())
+                QProcess::execute("kill", {"-TERM", p});
+    });
+    SingleInstance asker(program.env.value("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(asker.send(SingleInstance::kQuit));
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+    // The new copy is detached from us; it has a stage window of its own (X may give it the same
+    // window id) and stays past its single-instance check.
+    QString stage, pid;
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList found = windowsTitled(kStageTitle);
+        if (found.size() != 1) return false;
+        stage = found.first();
+        pid = QString::fromLocal8Bit(run("xdotool", {"getwindowpid", stage})).trimmed();
+        return !pid.isEmpty() && pid != QString::number(firstPid);
+    })) << "no new copy";
+    QTest::qWait(4000);
+    EXPECT_EQ(windowsTitled(kStageTitle), QStringList{stage});
+    QProcess::execute("kill", {"-TERM", pid});
+    EXPECT_TRUE(waitFor([] { return windowsTitled(kStageTitle).isEmpty(); }));
 }
 
 TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunch) {
