@@ -228,7 +228,7 @@ void AppDelegate::rebuildTrayMenu() {
     off->setEnabled(m.current().has_value());
     connect(off, &QAction::triggered, this, [this] { spawn(model_->takeOffStage(true), "take off stage"); });
     connect(add(QStringLiteral("Put Stage Window First in Share List")), &QAction::triggered, this,
-            &AppDelegate::bringStageForward);
+            [this] { model_->bringStageForward(); });
     connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
             &AppDelegate::openControls);
     trayMenu_->addSeparator();
@@ -361,6 +361,7 @@ void AppDelegate::bringStageForward() {
         stage->show();
         stage->window->raise();
         stage->window->activateWindow();
+        model_->checkStageOutOfSight(false);
     }
 }
 
