@@ -196,3 +196,61 @@ TEST(Quit, WithoutScreenAccessAskedAnotherProcessOnlyQuits) {
     EXPECT_EQ(relaunches, 0);
     EXPECT_TRUE(log.traces.contains("asked to quit by pid 9"));
 }
+
+TEST(Quit, KeepRunningOnQuitIsReadOnlyAsABool) {
+    struct Case {
+        const char* what;
+        std::optional<QVariant> stored;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true},
+        {"off", QVariant(false), true},
+        {"stored as a text", QVariant(QStringLiteral("true")), true},
+        {"on", QVariant(true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        rig.standard->set("welcomed", true);
+        if (c.stored) rig.standard->set("keepRunningOnQuit", *c.stored);
+        AppDelegate& d = rig.launch();
+        EXPECT_EQ(d.requestQuit({}), c.quits);
+        pump();
+        EXPECT_EQ(rig.quits, c.quits ? 1 : 0);
+        EXPECT_EQ(d.quitHintShown(), !c.quits);
+    }
+}
+
+TEST(Quit, TheHintArmsASecondQuitForTwoAndAHalfSeconds) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    rig.standard->set("keepRunningOnQuit", true);
+    AppDelegate& d = rig.launch();
+    d.openControls();
+    ASSERT_TRUE(d.controlsWindow()->isVisible());
+
+    EXPECT_FALSE(d.requestQuit({}));
+    EXPECT_FALSE(d.controlsWindow()->isVisible()) << "the controls window closes";
+    EXPECT_TRUE(d.quitHintShown());
+    // After the hint has ended, the next request only shows it again.
+    rig.sim.clock->advance(2.6);
+    EXPECT_FALSE(d.quitHintShown());
+    EXPECT_FALSE(d.requestQuit({}));
+    EXPECT_TRUE(d.quitHintShown());
+    // Within the 2.5 s, the second request quits.
+    rig.sim.clock->advance(2.0);
+    EXPECT_TRUE(d.requestQuit({}));
+    pump();
+    EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(Quit, WithTheWelcomeGuideOpenTheFirstQuitQuits) {
+    ShellRig rig;
+    rig.standard->set("keepRunningOnQuit", true);
+    AppDelegate& d = rig.launch(); // never welcomed: the guide is open
+    ASSERT_TRUE(d.welcomeWindow());
+    EXPECT_TRUE(d.requestQuit({}));
+    pump();
+    EXPECT_EQ(rig.quits, 1);
+}
