@@ -280,12 +280,14 @@ public:
         double at = 0;
     };
     std::optional<FocusCheck> focusCheck;
-    // Not built yet: follow focus, the display guard's check, companion windows and pointer
-    // tracking. Each does nothing for now.
+    // Not built yet: follow focus, the display guard's check and companion windows. Each does
+    // nothing for now.
     void checkFollow();
     void checkGuard();
     void checkCompanions(std::uint32_t windowID);
     void restartCompanions();
+    // The captured cursor, the on-screen spotlight and the stage's pointer effects and drawing,
+    // from one read of the pointer.
     void trackPointer();
 
 Q_SIGNALS:

@@ -29,14 +29,18 @@ QString orThat(const QString& name) { return name.isEmpty() ? QStringLiteral("Th
 QString orThis(const QString& name) { return name.isEmpty() ? QStringLiteral("This app") : name; }
 
 // Hands the application's left clicks and pointer moves to the model and lets them go on unchanged.
+// The global monitor sees our own windows too, so while it listens this one stays quiet: one
+// click, one set of rings.
 class LocalPointerMonitor : public QObject {
 public:
-    explicit LocalPointerMonitor(AppModel* model) : model_(model) {}
+    LocalPointerMonitor(AppModel* model, std::shared_ptr<PointerMonitor> global)
+        : model_(model), global_(std::move(global)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Each press reaches the filter once per widget in the chain; only windows count.
         if (!watched->isWindowType()) return false;
+        if (global_ && global_->isRunning()) return false;
         if (event->type() == QEvent::MouseButtonPress) {
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && model_) model_->mouseClicked();
         } else if (event->type() == QEvent::MouseMove) {
@@ -47,6 +51,7 @@ protected:
 
 private:
     QPointer<AppModel> model_;
+    std::shared_ptr<PointerMonitor> global_;
 };
 
 } // namespace
@@ -413,11 +418,16 @@ void AppModel::bringStageForward() {
 // --- the pointer -----------------------------------------------------------------------------------------
 
 void AppModel::installEventMonitors() {
-    if (localMonitor_ || !qApp) return;
-    localMonitor_ = std::make_shared<LocalPointerMonitor>(this);
-    qApp->installEventFilter(localMonitor_.get());
-    // Clicks in other programs' windows need a pointer tap the platform does not offer yet; the
-    // main timer still tracks the pointer everywhere.
+    if (localMonitor_) return;
+    localMonitor_ = std::make_shared<LocalPointerMonitor>(this, platform_.pointer);
+    if (qApp) qApp->installEventFilter(localMonitor_.get());
+    if (const auto& global = platform_.pointer) {
+        // The model is the context: its end disconnects both.
+        connect(global.get(), &PointerMonitor::leftButtonDown, this, &AppModel::mouseClicked);
+        connect(global.get(), &PointerMonitor::moved, this, &AppModel::mouseMoved);
+        if (global->start()) return;
+    }
+    // The main timer still tracks the pointer everywhere.
     logLine(QStringLiteral("Velantrix: click rings follow clicks in Velantrix's own windows only"));
 }
 

@@ -9,6 +9,7 @@
 #include "KeyNames.h"
 #include "KeyTap.h"
 #include "Permissions.h"
+#include "PointerMonitor.h"
 #include "SerialQueue.h"
 #include "ScreenCapture.h"
 #include "WindowList.h"
@@ -35,6 +36,7 @@ struct Platform {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<GlobalHotkeys> hotkeys;
     std::shared_ptr<KeyTap> keyTap;
+    std::shared_ptr<PointerMonitor> pointer;
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     // This program's process id as the window list and capture service report it.

@@ -2,6 +2,7 @@
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
+#include "platform/x11/X11PointerMonitor.h"
 #include "X11Permissions.h"
 
 #include "DesktopReduceMotion.h"
@@ -25,6 +26,7 @@ Platform makeLinuxPlatform() {
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
     p.hotkeys = std::make_shared<X11Hotkeys>();
     p.keyTap = std::make_shared<X11KeyTap>();
+    p.pointer = std::make_shared<X11PointerMonitor>();
     p.keyNames = std::make_shared<X11KeyNames>();
     X11Services x11 = makeX11Services();
     p.screenCapture = x11.screenCapture;

@@ -27,6 +27,7 @@ Platform SimPlatform::platform() const {
     p.workspace = desktop;
     p.hotkeys = hotkeys;
     p.keyTap = keyTap;
+    p.pointer = pointer;
     p.keyNames = keyNames;
     p.makeQueue = [](const QString& label) -> std::unique_ptr<SerialQueue> {
         return std::make_unique<ManualQueue>(label);

@@ -7,6 +7,7 @@
 #include "SimKeyNames.h"
 #include "SimKeyTap.h"
 #include "SimPermissions.h"
+#include "SimPointerMonitor.h"
 
 #include <QTemporaryDir>
 
@@ -24,6 +25,7 @@ struct SimPlatform {
     std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
     std::shared_ptr<SimHotkeys> hotkeys = std::make_shared<SimHotkeys>();
     std::shared_ptr<SimKeyTap> keyTap = std::make_shared<SimKeyTap>();
+    std::shared_ptr<SimPointerMonitor> pointer = std::make_shared<SimPointerMonitor>();
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
