@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -425,8 +426,9 @@ void AppDelegate::quitAfterFinishing(bool relaunching) {
         Defaults::flushAll();
         Q_EMIT guard->quitNow();
         // Not quit(): Qt's quit first asks every window to close and gives up when one refuses,
-        // and the stage window always refuses (closing it only clears the stage).
-        QCoreApplication::exit(0);
+        // and the stage window always refuses (closing it only clears the stage). Without a
+        // running loop (tests pumping events) exit() would only poison the next loop.
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
     };
     spawn(finish(this, relaunching), "quit");
 }
