@@ -8,7 +8,6 @@
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
 #include "stage/ink/InkCanvas.h"
-#include "telemetry/Telemetry.h"
 
 #include <QEvent>
 #include <QWindow>
@@ -16,17 +15,6 @@
 namespace vx {
 
 namespace {
-QSizeF aspectOf(StageSettings::StageShape shape) {
-    switch (shape) {
-    case StageSettings::StageShape::wide:
-        return {16, 9};
-    case StageSettings::StageShape::laptop:
-        return {16, 10};
-    case StageSettings::StageShape::classic:
-        return {4, 3};
-    }
-    return {16, 9};
-}
 
 // Reports the stage window's moves, resizes, showing, hiding, minimising, change of screen and
 // exposure. Lives as long as the window.
@@ -107,7 +95,7 @@ void AppModel::start() {
         stage_->parked = settings_->stageHidden();
         stage_->updateCover();
     }
-    const QSizeF aspect = aspectOf(settings_->stageShape());
+    const QSizeF aspect = stageAspectFor(settings_->stageShape());
     if (stage_->aspect != aspect) {
         stage_->aspect = aspect;
         stage_->applyAspect();
