@@ -1,0 +1,194 @@
+#include "platform/KeyPositions.h"
+#include "platform/x11/X11PointerMonitor.h"
+
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+bool settleUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms) {
+    settleUntil([] { return false; }, ms);
+}
+
+// Drives the session's pointer and keyboard through XTEST.
+void xdotool(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
+}
+
+// A jump of the pointer: a warp, no device moved, so no move is reported.
+void pointerTo(QPoint p) {
+    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+// The pointer device moving, as a hand on the mouse would.
+void pointerBy(int dx, int dy) {
+    xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
+}
+
+// An xterm of another client at a known place; the monitor must hear what happens in it.
+class Xterm {
+public:
+    Xterm() {
+        process_.start("xterm", {"-T", "vx-pointer", "-geometry", "80x20+40+40", "-e", "sleep", "600"});
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--name", "^vx-pointer$"});
+        search.waitForFinished(10000);
+        window_ = QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0).trimmed();
+        if (!window_.isEmpty()) QProcess::execute("xdotool", {"windowactivate", "--sync", window_});
+        // Its middle, in root coordinates.
+        QProcess geometry;
+        geometry.start("xdotool", {"getwindowgeometry", "--shell", window_});
+        geometry.waitForFinished(5000);
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split('\n')) {
+            const auto kv = line.split('=');
+            if (kv.size() != 2) continue;
+            if (kv[0] == "X") x = kv[1].toInt();
+            if (kv[0] == "Y") y = kv[1].toInt();
+            if (kv[0] == "WIDTH") w = kv[1].toInt();
+            if (kv[0] == "HEIGHT") h = kv[1].toInt();
+        }
+        centre_ = QPoint(x + w / 2, y + h / 2);
+    }
+    ~Xterm() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+    bool ok() const { return !window_.isEmpty() && !centre_.isNull(); }
+    QPoint centre() const { return centre_; }
+
+private:
+    QProcess process_;
+    QString window_;
+    QPoint centre_;
+};
+
+struct Pointer : ::testing::Test {
+    std::unique_ptr<X11PointerMonitor> monitor;
+    int clicks = 0, moves = 0;
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
+        monitor = std::make_unique<X11PointerMonitor>();
+        QObject::connect(monitor.get(), &PointerMonitor::leftButtonDown, [this] { ++clicks; });
+        QObject::connect(monitor.get(), &PointerMonitor::moved, [this] { ++moves; });
+    }
+};
+
+} // namespace
+
+TEST_F(Pointer, HearsClicksAndMovesInAnotherApplication) {
+    Xterm xterm;
+    ASSERT_TRUE(xterm.ok());
+    ASSERT_TRUE(monitor->start());
+    EXPECT_TRUE(monitor->start());
+    ASSERT_TRUE(monitor->isRunning());
+
+    pointerTo(xterm.centre());
+    pointerBy(-30, -20);
+    ASSERT_TRUE(settleUntil([&] { return moves > 0; }));
+    xdotool({"click", "1"});
+    ASSERT_TRUE(settleUntil([&] { return clicks == 1; }));
+
+    // Right and middle clicks are not left clicks.
+    xdotool({"click", "3"});
+    xdotool({"click", "2"});
+    settle(300);
+    EXPECT_EQ(clicks, 1);
+
+    // A drag: one press, then moves with the button held.
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(settleUntil([&] { return clicks == 2; }));
+    settle(100);
+    moves = 0;
+    pointerBy(40, 25);
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(settleUntil([&] { return moves > 0; }));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Pointer, StoppedMonitorHearsNothing) {
+    ASSERT_TRUE(monitor->start());
+    monitor->stop();
+    monitor->stop();
+    EXPECT_FALSE(monitor->isRunning());
+    pointerTo({300, 300});
+    xdotool({"click", "1"});
+    pointerBy(20, 10);
+    settle(300);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(moves, 0);
+}
+
+TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
+    Xterm xterm;
+    ASSERT_TRUE(xterm.ok());
+    const QPoint inXterm = xterm.centre();
+    pointerTo(inXterm);
+    auto state = monitor->query();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->position, QPointF(inXterm));
+    EXPECT_EQ(state->modifiers, 0);
+    EXPECT_FALSE(state->overOwnWindow);
+
+    xdotool({"keydown", "ctrl"});
+    state = monitor->query();
+    xdotool({"keyup", "ctrl"});
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->modifiers, ModifierBit::control);
+    xdotool({"keydown", "ctrl+shift+alt+super"});
+    state = monitor->query();
+    xdotool({"keyup", "ctrl+shift+alt+super"});
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->modifiers,
+              ModifierBit::control | ModifierBit::shift | ModifierBit::option | ModifierBit::command);
+
+    // One of our own windows, framed by the window manager.
+    QWidget ours;
+    ours.setWindowTitle("vx-pointer-ours");
+    ours.resize(300, 200);
+    ours.show();
+    ASSERT_TRUE(settleUntil([&] { return ours.windowHandle() && ours.windowHandle()->isExposed(); }));
+    settle(200); // the window manager places and frames it
+    const QPoint onOurs = ours.mapToGlobal(QPoint(150, 100));
+    pointerTo(onOurs);
+    state = monitor->query();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->overOwnWindow);
+    EXPECT_EQ(state->position, QPointF(onOurs));
+
+    // An overlay of ours that lets the pointer through does not count: the xterm is under it.
+    QWidget overlay(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                                 Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
+    overlay.setGeometry(QRect(inXterm - QPoint(50, 50), QSize(100, 100)));
+    overlay.show();
+    ASSERT_TRUE(settleUntil([&] { return overlay.windowHandle() && overlay.windowHandle()->isExposed(); }));
+    pointerTo(inXterm);
+    state = monitor->query();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->overOwnWindow);
+
+    // Hidden, our window no longer counts.
+    ours.hide();
+    settle(200);
+    pointerTo(onOurs);
+    state = monitor->query();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->overOwnWindow);
+}
