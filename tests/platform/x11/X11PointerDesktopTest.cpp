@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace vx;
 
@@ -191,4 +192,42 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
     state = monitor->query();
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->overOwnWindow);
+}
+
+// A left-handed pointer: the button the server maps to the left one is what counts.
+TEST_F(Pointer, LeftClickFollowsTheButtonMapping) {
+    Xterm xterm;
+    ASSERT_TRUE(xterm.ok());
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto* current = xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr);
+    ASSERT_TRUE(current);
+    const std::uint8_t* map = xcb_get_pointer_mapping_map(current);
+    std::vector<std::uint8_t> original(map, map + xcb_get_pointer_mapping_map_length(current));
+    free(current);
+    ASSERT_GE(original.size(), 3u);
+    auto setMapping = [&](std::vector<std::uint8_t> m) {
+        auto* r = xcb_set_pointer_mapping_reply(
+            c, xcb_set_pointer_mapping(c, std::uint8_t(m.size()), m.data()), nullptr);
+        const bool ok = r && r->status == XCB_MAPPING_STATUS_SUCCESS;
+        free(r);
+        return ok;
+    };
+    ASSERT_TRUE(monitor->start());
+    std::vector<std::uint8_t> swapped = original;
+    std::swap(swapped[0], swapped[2]);
+    ASSERT_TRUE(setMapping(swapped));
+    settle(200); // the running monitor hears of the new mapping
+    pointerTo(xterm.centre());
+    xdotool({"click", "1"}); // now the right button
+    settle(300);
+    const int afterRight = clicks;
+    xdotool({"click", "3"}); // now the left one
+    const bool heard = settleUntil([&] { return clicks > afterRight; });
+    settle(200);
+    EXPECT_TRUE(setMapping(original));
+    xcb_disconnect(c);
+    EXPECT_EQ(afterRight, 0);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(clicks, 1);
 }
