@@ -11,17 +11,6 @@
 using namespace vx;
 using namespace vx::keystest;
 
-namespace {
-
-void pointerTo(QPoint p) {
-    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-}
-void pointerBy(int dx, int dy) {
-    xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
-}
-
-} // namespace
-
 // The whole road on a real desktop: the main timer reads the pointer over a shared xterm, a click
 // in the xterm rings on the stage, the stage window itself takes the pointer away, and moving with
 // Control held draws.

@@ -11,42 +11,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/DesktopKit.h"
+
 using namespace vx;
+using namespace vx::desktoptest;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-void await(QCoro::Task<> task) {
-    bool finished = false;
-    spawn(
-        [](QCoro::Task<> t, bool* f) -> QCoro::Task<> {
-            co_await std::move(t);
-            *f = true;
-        }(std::move(task), &finished),
-        "test");
-    ASSERT_TRUE(waitFor([&] { return finished; }));
-}
-
-// An xterm of one colour with a known title.
-struct Xterm {
-    QProcess process;
-    Xterm(const QString& title, const QString& colour, const QString& geometry) {
-        process.start("xterm", {"-T", title, "-bg", colour, "-fa", "DejaVuSansMono", "-geometry", geometry});
-    }
-    ~Xterm() {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-};
 
 SourceRow* rowTitled(ControlPanelView& panel, const QString& title) {
     if (!panel.content()) return nullptr;
@@ -62,26 +32,12 @@ QString outputFile(const QString& name) {
     return dir.filePath("test-output/panel/" + name);
 }
 
-// The share of pixels of the picture's middle that are close to the colour.
-double share(const QImage& img, QColor colour) {
-    int hits = 0, total = 0;
-    for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 7)
-        for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 7) {
-            const QColor c = img.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40)
-                ++hits;
-        }
-    return total ? double(hits) / total : 0;
-}
-
 } // namespace
 
 TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
     // Right of the stage window and the panel, so neither covers the other.
-    Xterm alpha("Panel Alpha", "red", "32x14+1610+40");
-    Xterm beta("Panel Beta", "blue", "32x14+1610+420");
+    Xterm alpha("Panel Alpha", {.geometry = "32x14+1610+40", .colour = "red"});
+    Xterm beta("Panel Beta", {.geometry = "32x14+1610+420", .colour = "blue"});
 
     Platform platform = makeLinuxPlatform();
     platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
@@ -91,7 +47,7 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
     model.start();
     ASSERT_TRUE(model.stage());
     model.stage()->window->move(0, 0);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         await(model.reloadSources());
         const auto titles = [&] {
             QStringList t;
@@ -112,14 +68,14 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
     ASSERT_TRUE(panel.content()) << "the panel shows the access prompt on a desktop that allows capture";
 
     SourceRow* alphaRow = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (alphaRow = rowTitled(panel, "Panel Alpha")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (alphaRow = rowTitled(panel, "Panel Alpha")) != nullptr; }));
     EXPECT_TRUE(alphaRow->badge().isEmpty());
     EXPECT_EQ(alphaRow->mainButton()->accessibleName().left(13), "Panel Alpha, ");
 
     QTest::mouseClick(alphaRow->mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return model.current() && model.current()->title == "Panel Alpha"; }))
+    ASSERT_TRUE(waitUntil([&] { return model.current() && model.current()->title == "Panel Alpha"; }))
         << "the click never put the window on stage";
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         SourceRow* r = rowTitled(panel, "Panel Alpha");
         return r && r->badge() == "ON STAGE";
     }));
@@ -129,8 +85,8 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
 
     // What the audience gets: the window's red in the stage window.
     const WId stageWindow = model.stage()->window->winId();
-    EXPECT_TRUE(waitFor([&] {
-        return share(model.stage()->window->screen()->grabWindow(stageWindow).toImage(), Qt::red) > 0.5;
+    EXPECT_TRUE(waitUntil([&] {
+        return colourShare(model.stage()->window->screen()->grabWindow(stageWindow).toImage(), Qt::red) > 0.5;
     })) << "red never reached the stage window";
 
     // The panel on the screen: the row's badge on its brand capsule.
@@ -150,7 +106,7 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
 
     // Another click moves the stage and the badge.
     QTest::mouseClick(rowTitled(panel, "Panel Beta")->mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         SourceRow* b = rowTitled(panel, "Panel Beta");
         SourceRow* a = rowTitled(panel, "Panel Alpha");
         return model.current() && model.current()->title == "Panel Beta" && b && b->badge() == "ON STAGE" &&

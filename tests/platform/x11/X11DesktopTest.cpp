@@ -7,25 +7,12 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "support/DesktopKit.h"
+
 using namespace vx;
+using namespace vx::desktoptest;
 
 namespace {
-
-// Runs the event loop until `done` holds or `ms` pass.
-bool waitUntil(const std::function<bool()>& done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-bool run(const QString& program, const QStringList& args) {
-    return QProcess::execute(program, args) == 0;
-}
 
 struct Term {
     std::unique_ptr<QProcess> process;
@@ -36,7 +23,8 @@ struct Term {
 class X11Desktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
         services = makeX11Services();
     }
     void TearDown() override {
@@ -52,8 +40,9 @@ protected:
     Term& xterm(const QString& colour, const QString& geometry, const QString& title) {
         Term t;
         t.process = std::make_unique<QProcess>();
-        t.process->start("xterm", {"-bg", colour, "-fg", colour, "-cr", colour, "-fa", "DejaVuSansMono", "-geometry",
-                                   geometry, "-T", title, "-xrm", "XTerm*allowTitleOps: true", "-e", "sleep", "600"});
+        t.process->start("xterm",
+                         {"-bg", colour, "-fg", colour, "-cr", colour, "-fa", "DejaVuSansMono", "-geometry",
+                          geometry, "-T", title, "-xrm", "XTerm*allowTitleOps: true", "-e", "sleep", "600"});
         EXPECT_TRUE(t.process->waitForStarted());
         t.pid = t.process->processId();
         waitUntil([&] {
@@ -67,7 +56,9 @@ protected:
         return terms.back();
     }
 
-    ShareableContent content() { return QCoro::waitFor(services.screenCapture->shareableContent(ContentQuery{})); }
+    ShareableContent content() {
+        return QCoro::waitFor(services.screenCapture->shareableContent(ContentQuery{}));
+    }
     CaptureWindow captured(std::uint32_t number) {
         for (const CaptureWindow& w : content().windows)
             if (w.windowID == number) return w;
@@ -87,12 +78,13 @@ protected:
         std::mutex mutex;
         QImage last;
         int count = 0;
-        auto stream = services.screenCapture->makeStream(filter, config, {[&](const CaptureFrame& f) {
-                                                             std::lock_guard lock(mutex);
-                                                             last = f.image;
-                                                             ++count;
-                                                         },
-                                                         {}});
+        auto stream = services.screenCapture->makeStream(filter, config,
+                                                         {[&](const CaptureFrame& f) {
+                                                              std::lock_guard lock(mutex);
+                                                              last = f.image;
+                                                              ++count;
+                                                          },
+                                                          {}});
         QCoro::waitFor(stream->startCapture());
         waitUntil([&] {
             std::lock_guard lock(mutex);
@@ -117,7 +109,8 @@ int countColour(const QImage& image, QRgb rgb) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) n += (line[x] | 0xff000000u) == rgb;
+        for (int x = 0; x < image.width(); ++x)
+            n += (line[x] | 0xff000000u) == rgb;
     }
     return n;
 }
@@ -131,8 +124,9 @@ TEST_F(X11Desktop, CoveredWindowCapturesItsOwnColour) {
     xterm("blue", "60x20+100+100", "Blue term"); // exactly over the red one
     const CaptureWindow window = captured(red.window);
     EXPECT_EQ(window.owningApplication->pid, red.pid);
-    const QImage frame = frameOf(ContentFilter::window(window), sized(window.pixelFrame.size()),
-                                 [](const QImage& f) { return countColour(f, kRed) > f.width() * f.height() * 9 / 10; });
+    const QImage frame =
+        frameOf(ContentFilter::window(window), sized(window.pixelFrame.size()),
+                [](const QImage& f) { return countColour(f, kRed) > f.width() * f.height() * 9 / 10; });
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.size(), window.pixelFrame.size());
     EXPECT_EQ(frame.format(), QImage::Format_RGB32);
@@ -144,17 +138,19 @@ TEST_F(X11Desktop, CoveredWindowCapturesItsOwnColour) {
 TEST_F(X11Desktop, DisplayCaptureLeavesAnApplicationOut) {
     Term& red = xterm("red", "60x20+100+100", "Red term");
     xterm("blue", "60x20+400+250", "Blue term"); // covers part of the red one
-    QWidget ours; // a window of this program: never in a display capture
+    QWidget ours;                                // a window of this program: never in a display capture
     ours.setStyleSheet("background: #00ff00");
     ours.setGeometry(900, 600, 300, 200);
     ours.show();
-    ASSERT_TRUE(waitUntil([&] { return services.windowList->window(std::uint32_t(ours.winId())).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return services.windowList->window(std::uint32_t(ours.winId())).has_value(); }));
     const CaptureDisplay display = content().displays.front();
     auto hasRed = [](const QImage& f) { return countColour(f, kRed) > 1000; };
     const QImage all = frameOf(ContentFilter::display(display, {}), sized(display.pixelFrame.size()), hasRed);
     EXPECT_TRUE(hasRed(all));
-    const QImage without = frameOf(ContentFilter::display(display, {application(red.pid)}),
-                                   sized(display.pixelFrame.size()), [](const QImage& f) { return countColour(f, kBlue) > 1000; });
+    const QImage without =
+        frameOf(ContentFilter::display(display, {application(red.pid)}), sized(display.pixelFrame.size()),
+                [](const QImage& f) { return countColour(f, kBlue) > 1000; });
     EXPECT_EQ(countColour(without, kRed), 0);
     EXPECT_GT(countColour(without, kBlue), 1000);
     EXPECT_EQ(countColour(all, kGreen), 0);
@@ -181,17 +177,18 @@ TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
     Term& blue = xterm("blue", "40x10+500+100", "Blue term");
     QSignalSpy titles(services.workspace.get(), &Workspace::windowTitleChanged);
     QSignalSpy activated(services.workspace.get(), &Workspace::applicationActivated);
-    ASSERT_TRUE(run("xdotool", {"windowactivate", "--sync", QString::number(blue.window)}));
+    ASSERT_TRUE(succeeds("xdotool", {"windowactivate", "--sync", QString::number(blue.window)}));
     ASSERT_TRUE(waitUntil([&] {
         const auto front = services.workspace->frontmostApplication();
         return front && front->pid == blue.pid;
     }));
-    ASSERT_TRUE(run("xdotool", {"windowactivate", "--sync", QString::number(red.window)}));
+    ASSERT_TRUE(succeeds("xdotool", {"windowactivate", "--sync", QString::number(red.window)}));
     ASSERT_TRUE(waitUntil([&] {
         return !activated.isEmpty() && activated.last()[0].value<RunningApplication>().pid == red.pid;
     }));
     EXPECT_EQ(services.workspace->frontmostApplication()->pid, red.pid);
-    ASSERT_TRUE(run("wmctrl", {"-i", "-r", QString::number(red.window), "-N", QString::fromUtf8("Renamed – ü")}));
+    ASSERT_TRUE(succeeds("wmctrl",
+                         {"-i", "-r", QString::number(red.window), "-N", QString::fromUtf8("Renamed – ü")}));
     ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
     EXPECT_EQ(titles.last()[0].value<std::uint32_t>(), red.window);
     EXPECT_EQ(titles.last()[1].toString(), QString::fromUtf8("Renamed – ü"));
@@ -203,12 +200,13 @@ TEST_F(X11Desktop, DestroyingTheCapturedWindowStopsTheStreamWithAnError) {
     std::atomic<int> frames = 0;
     std::mutex mutex;
     std::optional<CaptureError> stopped;
-    auto stream = services.screenCapture->makeStream(
-        ContentFilter::window(captured(red.window)), sized({200, 100}),
-        {[&](const CaptureFrame&) { ++frames; }, [&](const CaptureError& e) {
-             std::lock_guard lock(mutex);
-             stopped = e;
-         }});
+    auto stream =
+        services.screenCapture->makeStream(ContentFilter::window(captured(red.window)), sized({200, 100}),
+                                           {[&](const CaptureFrame&) { ++frames; },
+                                            [&](const CaptureError& e) {
+                                                std::lock_guard lock(mutex);
+                                                stopped = e;
+                                            }});
     QCoro::waitFor(stream->startCapture());
     ASSERT_TRUE(waitUntil([&] { return frames > 0; }));
     red.process->kill();
@@ -226,10 +224,11 @@ TEST_F(X11Desktop, MisbehavingClientsNeitherCrashNorBlock) {
     Term& odd = xterm("red", "40x10+100+100", "Odd term");
     const QString id = QString::number(odd.window);
     // A lying _NET_WM_PID, a malformed giant icon and a huge title.
-    ASSERT_TRUE(run("xprop", {"-id", id, "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1"}));
-    ASSERT_TRUE(run("xprop", {"-id", id, "-f", "_NET_WM_ICON", "32c", "-set", "_NET_WM_ICON", "4000,4000,1,2,3"}));
+    ASSERT_TRUE(succeeds("xprop", {"-id", id, "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1"}));
+    ASSERT_TRUE(succeeds(
+        "xprop", {"-id", id, "-f", "_NET_WM_ICON", "32c", "-set", "_NET_WM_ICON", "4000,4000,1,2,3"}));
     const QString huge(100000, 'x');
-    ASSERT_TRUE(run("xdotool", {"set_window", "--name", huge, id}));
+    ASSERT_TRUE(succeeds("xdotool", {"set_window", "--name", huge, id}));
     ASSERT_TRUE(waitUntil([&] {
         auto w = services.windowList->window(odd.window);
         return w && w->name && w->name->startsWith("xxx");
@@ -241,9 +240,10 @@ TEST_F(X11Desktop, MisbehavingClientsNeitherCrashNorBlock) {
     EXPECT_EQ(app.appId, "debian-xterm");
 
     // A window without any name.
-    ASSERT_TRUE(run("xprop", {"-id", id, "-remove", "WM_NAME"}));
-    ASSERT_TRUE(run("xprop", {"-id", id, "-remove", "_NET_WM_NAME"}));
-    waitUntil([&] { return !services.windowList->window(odd.window)->name.value_or("").startsWith("xxx"); }, 2000);
+    ASSERT_TRUE(succeeds("xprop", {"-id", id, "-remove", "WM_NAME"}));
+    ASSERT_TRUE(succeeds("xprop", {"-id", id, "-remove", "_NET_WM_NAME"}));
+    waitUntil([&] { return !services.windowList->window(odd.window)->name.value_or("").startsWith("xxx"); },
+              2000);
 
     // Gone between the list and the capture.
     const CaptureWindow window = captured(odd.window);
@@ -267,7 +267,8 @@ TEST_F(X11Desktop, ListsManyWindowsFrontToBackAndOrdersBelow) {
     }
     ASSERT_TRUE(waitUntil([&] {
         int n = 0;
-        for (const WindowInfo& w : services.windowList->onScreenWindows()) n += w.name && w.name->startsWith("Many ");
+        for (const WindowInfo& w : services.windowList->onScreenWindows())
+            n += w.name && w.name->startsWith("Many ");
         return n == 40;
     }));
     const auto list = services.windowList->onScreenWindows();
@@ -294,14 +295,16 @@ TEST_F(X11Desktop, CompositorFullScreenWindowStillCaptures) {
     if (!run("sh", {"-c", "xwininfo -root -tree | grep -qi picom || pgrep -x picom >/dev/null"}))
         GTEST_SKIP() << "no compositing manager in this session";
     Term& green = xterm("green", "40x10+100+100", "Green term");
-    ASSERT_TRUE(run("wmctrl", {"-i", "-r", QString::number(green.window), "-b", "add,fullscreen"}));
+    ASSERT_TRUE(succeeds("wmctrl", {"-i", "-r", QString::number(green.window), "-b", "add,fullscreen"}));
     ASSERT_TRUE(waitUntil([&] {
         auto w = services.windowList->window(green.window);
         return w && w->bounds && w->bounds->width() >= 1900;
     }));
     QThread::msleep(300);
     const CaptureWindow window = captured(green.window);
-    auto mostlyGreen = [](const QImage& f) { return countColour(f, kGreen) > f.width() * f.height() * 9 / 10; };
+    auto mostlyGreen = [](const QImage& f) {
+        return countColour(f, kGreen) > f.width() * f.height() * 9 / 10;
+    };
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::window(window), sized({960, 540}), mostlyGreen)));
     const CaptureDisplay display = content().displays.front();
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::display(display, {}), sized({960, 540}), mostlyGreen)));

@@ -8,77 +8,12 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include "support/DesktopKit.h"
+
 using namespace vx;
+using namespace vx::desktoptest;
 
 namespace {
-
-bool settleUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int ms) {
-    settleUntil([] { return false; }, ms);
-}
-
-// Drives the session's pointer and keyboard through XTEST.
-void xdotool(const QStringList& args) {
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
-}
-
-// A jump of the pointer: a warp, no device moved, so no move is reported.
-void pointerTo(QPoint p) {
-    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-}
-// The pointer device moving, as a hand on the mouse would.
-void pointerBy(int dx, int dy) {
-    xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
-}
-
-// An xterm of another client at a known place; the monitor must hear what happens in it.
-class Xterm {
-public:
-    Xterm() {
-        process_.start("xterm", {"-T", "vx-pointer", "-geometry", "80x20+40+40", "-e", "sleep", "600"});
-        QProcess search;
-        search.start("xdotool", {"search", "--sync", "--name", "^vx-pointer$"});
-        search.waitForFinished(10000);
-        window_ = QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0).trimmed();
-        if (!window_.isEmpty()) QProcess::execute("xdotool", {"windowactivate", "--sync", window_});
-        // Its middle, in root coordinates.
-        QProcess geometry;
-        geometry.start("xdotool", {"getwindowgeometry", "--shell", window_});
-        geometry.waitForFinished(5000);
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split('\n')) {
-            const auto kv = line.split('=');
-            if (kv.size() != 2) continue;
-            if (kv[0] == "X") x = kv[1].toInt();
-            if (kv[0] == "Y") y = kv[1].toInt();
-            if (kv[0] == "WIDTH") w = kv[1].toInt();
-            if (kv[0] == "HEIGHT") h = kv[1].toInt();
-        }
-        centre_ = QPoint(x + w / 2, y + h / 2);
-    }
-    ~Xterm() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
-    }
-    bool ok() const { return !window_.isEmpty() && !centre_.isNull(); }
-    QPoint centre() const { return centre_; }
-
-private:
-    QProcess process_;
-    QString window_;
-    QPoint centre_;
-};
 
 struct Pointer : ::testing::Test {
     std::unique_ptr<X11PointerMonitor> monitor;
@@ -95,7 +30,7 @@ struct Pointer : ::testing::Test {
 } // namespace
 
 TEST_F(Pointer, HearsClicksAndMovesInAnotherApplication) {
-    Xterm xterm;
+    Xterm xterm("vx-pointer", {.geometry = "80x20+40+40", .command = {"sleep", "600"}});
     ASSERT_TRUE(xterm.ok());
     ASSERT_TRUE(monitor->start());
     EXPECT_TRUE(monitor->start());
@@ -103,9 +38,9 @@ TEST_F(Pointer, HearsClicksAndMovesInAnotherApplication) {
 
     pointerTo(xterm.centre());
     pointerBy(-30, -20);
-    ASSERT_TRUE(settleUntil([&] { return moves > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return moves > 0; }));
     xdotool({"click", "1"});
-    ASSERT_TRUE(settleUntil([&] { return clicks == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return clicks == 1; }));
 
     // Right and middle clicks are not left clicks.
     xdotool({"click", "3"});
@@ -115,12 +50,12 @@ TEST_F(Pointer, HearsClicksAndMovesInAnotherApplication) {
 
     // A drag: one press, then moves with the button held.
     xdotool({"mousedown", "1"});
-    ASSERT_TRUE(settleUntil([&] { return clicks == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return clicks == 2; }));
     settle(100);
     moves = 0;
     pointerBy(40, 25);
     xdotool({"mouseup", "1"});
-    EXPECT_TRUE(settleUntil([&] { return moves > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return moves > 0; }));
     EXPECT_EQ(clicks, 2);
 }
 
@@ -138,7 +73,7 @@ TEST_F(Pointer, StoppedMonitorHearsNothing) {
 }
 
 TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
-    Xterm xterm;
+    Xterm xterm("vx-pointer", {.geometry = "80x20+40+40", .command = {"sleep", "600"}});
     ASSERT_TRUE(xterm.ok());
     const QPoint inXterm = xterm.centre();
     pointerTo(inXterm);
@@ -165,7 +100,7 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
     ours.setWindowTitle("vx-pointer-ours");
     ours.resize(300, 200);
     ours.show();
-    ASSERT_TRUE(settleUntil([&] { return ours.windowHandle() && ours.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntil([&] { return ours.windowHandle() && ours.windowHandle()->isExposed(); }));
     settle(200); // the window manager places and frames it
     const QPoint onOurs = ours.mapToGlobal(QPoint(150, 100));
     pointerTo(onOurs);
@@ -179,7 +114,7 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
                                  Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
     overlay.setGeometry(QRect(inXterm - QPoint(50, 50), QSize(100, 100)));
     overlay.show();
-    ASSERT_TRUE(settleUntil([&] { return overlay.windowHandle() && overlay.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntil([&] { return overlay.windowHandle() && overlay.windowHandle()->isExposed(); }));
     pointerTo(inXterm);
     state = monitor->query();
     ASSERT_TRUE(state);
@@ -196,7 +131,7 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
 
 // A left-handed pointer: the button the server maps to the left one is what counts.
 TEST_F(Pointer, LeftClickFollowsTheButtonMapping) {
-    Xterm xterm;
+    Xterm xterm("vx-pointer", {.geometry = "80x20+40+40", .command = {"sleep", "600"}});
     ASSERT_TRUE(xterm.ok());
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
@@ -223,7 +158,7 @@ TEST_F(Pointer, LeftClickFollowsTheButtonMapping) {
     settle(300);
     const int afterRight = clicks;
     xdotool({"click", "3"}); // now the left one
-    const bool heard = settleUntil([&] { return clicks > afterRight; });
+    const bool heard = waitUntil([&] { return clicks > afterRight; });
     settle(200);
     EXPECT_TRUE(setMapping(original));
     xcb_disconnect(c);

@@ -1,0 +1,153 @@
+#pragma once
+// What the desktop tests share: other programs of the test desktop, waiting on the event loop,
+// xdotool, xterms and colour probes.
+#include "platform/Async.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vx::desktoptest {
+
+// Runs a program of the test desktop to its end; its exit code.
+inline int run(const QString& program, const QStringList& args) {
+    return QProcess::execute(program, args);
+}
+
+inline bool succeeds(const QString& program, const QStringList& args) {
+    return run(program, args) == 0;
+}
+
+// A program's standard output, or nothing when it does not finish in time.
+inline QByteArray output(const QString& program, const QStringList& args, int ms = 10000) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+// Drives the session's pointer and keyboard through XTEST.
+inline void xdotool(const QStringList& args) {
+    ASSERT_EQ(run("xdotool", args), 0) << args.join(' ').toStdString();
+}
+
+// Runs the event loop until `done` holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Keeps the event loop running for a while (to see that nothing more arrives).
+inline void settle(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+// Runs a task on the event loop to its end.
+inline void await(QCoro::Task<> task, int ms = 15000) {
+    auto finished = std::make_shared<bool>(false);
+    spawn(
+        [](QCoro::Task<> t, std::shared_ptr<bool> f) -> QCoro::Task<> {
+            co_await std::move(t);
+            *f = true;
+        }(std::move(task), finished),
+        "test");
+    ASSERT_TRUE(waitUntil([&] { return *finished; }, ms));
+}
+
+// Holds a combination down for `ms` while this process keeps handling events.
+inline void hold(const QString& combo, int ms) {
+    xdotool({"keydown", combo});
+    settle(ms);
+    xdotool({"keyup", combo});
+}
+
+// A jump of the pointer: a warp, no device moved.
+inline void pointerTo(QPoint p) {
+    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+// The pointer device moving, as a hand on the mouse would.
+inline void pointerBy(int dx, int dy) {
+    xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
+}
+
+// An xterm of another client with a known title, for the duration of a test.
+class Xterm {
+public:
+    struct Options {
+        QString geometry = QStringLiteral("80x20+50+50");
+        QString colour;      // background, empty for the default
+        QStringList command; // runs inside it, empty for a shell
+        bool focus = true;   // waits for it and activates it
+    };
+    explicit Xterm(const QString& title, Options options) {
+        QStringList args{"-T", title, "-geometry", options.geometry, "-fa", "DejaVuSansMono"};
+        if (!options.colour.isEmpty()) args << "-bg" << options.colour;
+        if (!options.command.isEmpty()) args << "-e" << options.command;
+        process_.start("xterm", args);
+        if (!options.focus) return;
+        window_ = QString::fromLatin1(output("xdotool", {"search", "--sync", "--name", "^" + title + "$"}))
+                      .split('\n')
+                      .value(0)
+                      .trimmed();
+        if (!window_.isEmpty()) run("xdotool", {"windowactivate", "--sync", window_});
+    }
+    explicit Xterm(const QString& title) : Xterm(title, Options{}) {}
+    ~Xterm() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+    bool ok() const { return !window_.isEmpty(); }
+    // Its middle in root coordinates.
+    QPoint centre() const {
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line :
+             QString::fromLatin1(output("xdotool", {"getwindowgeometry", "--shell", window_})).split('\n')) {
+            const auto kv = line.split('=');
+            if (kv.size() != 2) continue;
+            if (kv[0] == "X") x = kv[1].toInt();
+            if (kv[0] == "Y") y = kv[1].toInt();
+            if (kv[0] == "WIDTH") w = kv[1].toInt();
+            if (kv[0] == "HEIGHT") h = kv[1].toInt();
+        }
+        return {x + w / 2, y + h / 2};
+    }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    QString window_;
+};
+
+// The share of pixels in the middle of the picture that are close to the colour.
+inline double colourShare(const QImage& img, QColor colour) {
+    int hits = 0, total = 0;
+    for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 7)
+        for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 7) {
+            const QColor c = img.pixelColor(x, y);
+            ++total;
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                ++hits;
+        }
+    return total ? double(hits) / total : 0;
+}
+
+} // namespace vx::desktoptest
