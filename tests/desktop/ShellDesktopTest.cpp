@@ -15,57 +15,25 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/DesktopKit.h"
+
 using namespace vx;
+using namespace vx::desktoptest;
 
 namespace {
 
 const QString kStageTitle = QStringLiteral("Velantrix: Share This Window");
 const QString kControlsTitle = QStringLiteral("Velantrix Controls");
 
-bool waitFor(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
-
-QByteArray run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return p.readAllStandardOutput();
-}
-
 // X windows whose whole title is `title`.
 QStringList windowsTitled(const QString& title) {
-    const QString out = QString::fromLocal8Bit(
-        run("xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
+    const QString out = QString::fromLocal8Bit(output(
+        "xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
     return out.split('\n', Qt::SkipEmptyParts);
 }
 
 QImage grab(const QString& window) {
-    return QImage::fromData(run("import", {"-window", window, "png:-"}), "PNG");
-}
-
-// The share of the picture's pixels close to `colour`.
-double share(const QImage& img, QColor colour) {
-    if (img.isNull()) return 0;
-    int hits = 0, total = 0;
-    for (int y = 0; y < img.height(); y += 5)
-        for (int x = 0; x < img.width(); x += 5) {
-            const QColor c = img.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40)
-                ++hits;
-        }
-    return total ? double(hits) / total : 0;
+    return QImage::fromData(output("import", {"-window", window, "png:-"}), "PNG");
 }
 
 // A copy of the program with its own settings and runtime folder, welcomed already and with the
@@ -111,24 +79,12 @@ struct Program {
     // Starts a copy and waits for its stage window.
     QProcess& launch(QStringList args = {}) {
         QProcess& p = start(std::move(args));
-        EXPECT_TRUE(waitFor([] { return windowsTitled(kStageTitle).size() == 1; })) << "no stage window";
+        EXPECT_TRUE(waitUntil([] { return windowsTitled(kStageTitle).size() == 1; })) << "no stage window";
         return p;
     }
 };
 
 // An xterm of one colour with a known title.
-struct Xterm {
-    QProcess process;
-    Xterm(const QString& title, const QString& colour, const QString& geometry) {
-        process.start("xterm", {"-T", title, "-bg", colour, "-fa", "DejaVuSansMono", "-geometry", geometry});
-        EXPECT_TRUE(waitFor([&] { return windowsTitled(title).size() == 1; })) << title.toStdString();
-    }
-    ~Xterm() {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-};
-
 bool trayHost() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
@@ -136,7 +92,7 @@ bool trayHost() {
 // Our icon docked in the tray host's panel.
 bool iconInTray() {
     for (const QString& panel : windowsTitled("panel"))
-        if (run("xwininfo", {"-tree", "-id", panel}).contains("\"Velantrix\"")) return true;
+        if (output("xwininfo", {"-tree", "-id", panel}).contains("\"Velantrix\"")) return true;
     return false;
 }
 
@@ -146,7 +102,7 @@ TEST(WithATrayHost, TheIconAppearsAndNoControlsWindowOpens) {
     if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
     Program program;
     program.launch();
-    EXPECT_TRUE(waitFor(iconInTray)) << "no icon in the tray";
+    EXPECT_TRUE(waitUntil(iconInTray)) << "no icon in the tray";
     QTest::qWait(1500);
     EXPECT_TRUE(windowsTitled(kControlsTitle).isEmpty());
 }
@@ -189,7 +145,7 @@ TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
     // Whatever happens, no copy of ours outlives the test.
     const auto stopCopies = qScopeGuard([] {
         for (const QString& w : windowsTitled(kStageTitle))
-            if (const QString p = QString::fromLocal8Bit(run("xdotool", {"getwindowpid", w})).trimmed();
+            if (const QString p = QString::fromLocal8Bit(output("xdotool", {"getwindowpid", w})).trimmed();
                 !p.isEmpty())
                 QProcess::execute("kill", {"-TERM", p});
     });
@@ -200,55 +156,57 @@ TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
     // The new copy is detached from us; it has a stage window of its own (X may give it the same
     // window id) and stays past its single-instance check.
     QString stage, pid;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const QStringList found = windowsTitled(kStageTitle);
         if (found.size() != 1) return false;
         stage = found.first();
-        pid = QString::fromLocal8Bit(run("xdotool", {"getwindowpid", stage})).trimmed();
+        pid = QString::fromLocal8Bit(output("xdotool", {"getwindowpid", stage})).trimmed();
         return !pid.isEmpty() && pid != QString::number(firstPid);
     })) << "no new copy";
     QTest::qWait(4000);
     EXPECT_EQ(windowsTitled(kStageTitle), QStringList{stage});
     QProcess::execute("kill", {"-TERM", pid});
-    EXPECT_TRUE(waitFor([] { return windowsTitled(kStageTitle).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([] { return windowsTitled(kStageTitle).isEmpty(); }));
 }
 
 TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunch) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     Program program;
     program.launch();
-    EXPECT_TRUE(waitFor([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    EXPECT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     const QColor magenta(255, 0, 255), green(0, 255, 0);
-    Xterm alpha("Share Alpha", magenta.name(), "30x10+1450+780");
+    Xterm alpha("Share Alpha", {.geometry = "30x10+1450+780", .colour = magenta.name()});
     Program program;
     program.launch();
-    ASSERT_TRUE(waitFor([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
     // Side by side, so a grab of each window shows that window alone.
     const QString stage = windowsTitled(kStageTitle).first();
     const QString controls = windowsTitled(kControlsTitle).first();
-    run("xdotool", {"windowmove", "--sync", stage, "0", "0"});
-    run("xdotool", {"windowmove", "--sync", controls, "1450", "20"});
-    EXPECT_LT(share(grab(stage), magenta), 0.05);
+    output("xdotool", {"windowmove", "--sync", stage, "0", "0"});
+    output("xdotool", {"windowmove", "--sync", controls, "1450", "20"});
+    EXPECT_LT(colourShare(grab(stage), magenta, Area::whole), 0.05);
 
     auto shareFocused = [](const QString& title) {
-        run("xdotool", {"windowactivate", "--sync", windowsTitled(title).first()});
+        output("xdotool", {"windowactivate", "--sync", windowsTitled(title).first()});
         QTest::qWait(300);
-        run("xdotool", {"key", "ctrl+alt+Tab"});
+        output("xdotool", {"key", "ctrl+alt+Tab"});
     };
     shareFocused("Share Alpha");
-    EXPECT_TRUE(waitFor([&] { return share(grab(stage), magenta) > 0.4; })) << "not on stage";
-    EXPECT_TRUE(waitFor([&] { return share(grab(controls), magenta) > 0.05; })) << "not in the live preview";
+    EXPECT_TRUE(waitUntil([&] { return colourShare(grab(stage), magenta, Area::whole) > 0.4; }))
+        << "not on stage";
+    EXPECT_TRUE(waitUntil([&] { return colourShare(grab(controls), magenta, Area::whole) > 0.05; }))
+        << "not in the live preview";
 
     // A second window replaces the first on the same stage window.
-    Xterm beta("Share Beta", green.name(), "30x10+1680+780");
+    Xterm beta("Share Beta", {.geometry = "30x10+1680+780", .colour = green.name()});
     shareFocused("Share Beta");
-    EXPECT_TRUE(waitFor([&] { return share(grab(stage), green) > 0.4; }))
+    EXPECT_TRUE(waitUntil([&] { return colourShare(grab(stage), green, Area::whole) > 0.4; }))
         << "the second window is not on stage";
-    EXPECT_LT(share(grab(stage), magenta), 0.05);
+    EXPECT_LT(colourShare(grab(stage), magenta, Area::whole), 0.05);
     EXPECT_EQ(windowsTitled(kStageTitle), QStringList{stage});
-    EXPECT_TRUE(waitFor([&] { return share(grab(controls), green) > 0.05; }));
+    EXPECT_TRUE(waitUntil([&] { return colourShare(grab(controls), green, Area::whole) > 0.05; }));
 }

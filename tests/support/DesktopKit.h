@@ -136,11 +136,15 @@ private:
     QString window_;
 };
 
-// The share of pixels in the middle of the picture that are close to the colour.
-inline double colourShare(const QImage& img, QColor colour) {
+// The share of pixels close to the colour, in the middle half of the picture or in all of it.
+enum class Area { middle, whole };
+inline double colourShare(const QImage& img, QColor colour, Area area = Area::middle) {
+    const QRect r = area == Area::whole
+                        ? img.rect()
+                        : QRect(img.width() / 4, img.height() / 4, img.width() / 2, img.height() / 2);
     int hits = 0, total = 0;
-    for (int y = img.height() / 4; y < img.height() * 3 / 4; y += 7)
-        for (int x = img.width() / 4; x < img.width() * 3 / 4; x += 7) {
+    for (int y = r.top(); y <= r.bottom(); y += 5)
+        for (int x = r.left(); x <= r.right(); x += 5) {
             const QColor c = img.pixelColor(x, y);
             ++total;
             if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&

@@ -9,27 +9,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/DesktopKit.h"
+
 using namespace vx;
+using namespace vx::desktoptest;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(50);
-    }
-    return true;
+QString text(const QString& program, const QStringList& args) {
+    return QString::fromLocal8Bit(output(program, args)).trimmed();
 }
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 } // namespace
 
 TEST(StageOutOfSight, CoveredStaysInSightMinimisedOrOnAnotherDesktopDoesNot) {
@@ -38,34 +26,35 @@ TEST(StageOutOfSight, CoveredStaysInSightMinimisedOrOnAnotherDesktopDoesNot) {
     AppModel model(platform, {"velantrix"}, platform.defaults->standard());
     model.start();
     QWidget& stage = *model.stage()->window;
-    ASSERT_TRUE(waitFor([&] { return !model.stageOutOfSight(); })) << "never in sight after start";
+    ASSERT_TRUE(waitUntil([&] { return !model.stageOutOfSight(); })) << "never in sight after start";
 
     // An xterm over the whole stage window: the meeting still captures it, so it is in sight.
     QProcess cover;
     cover.start("xterm", {"-T", "Stage Cover", "-fa", "DejaVuSansMono"});
     QString coverId;
-    ASSERT_TRUE(waitFor([&] {
-        return !(coverId = run("xdotool", {"search", "--name", "^Stage Cover$"})).isEmpty();
+    ASSERT_TRUE(waitUntil([&] {
+        return !(coverId = text("xdotool", {"search", "--name", "^Stage Cover$"})).isEmpty();
     }));
     const QRect frame = stage.frameGeometry().adjusted(-10, -10, 10, 10);
-    run("xdotool",
-        {"windowsize", "--sync", coverId, QString::number(frame.width()), QString::number(frame.height())});
-    run("xdotool", {"windowmove", "--sync", coverId, QString::number(frame.x()), QString::number(frame.y())});
-    run("xdotool", {"windowactivate", "--sync", coverId});
+    text("xdotool",
+         {"windowsize", "--sync", coverId, QString::number(frame.width()), QString::number(frame.height())});
+    text("xdotool",
+         {"windowmove", "--sync", coverId, QString::number(frame.x()), QString::number(frame.y())});
+    text("xdotool", {"windowactivate", "--sync", coverId});
     QTest::qWait(500);
     EXPECT_FALSE(model.stageOutOfSight()) << "a covered stage window counted as out of sight";
     cover.kill();
     cover.waitForFinished(3000);
 
     // Another desktop: the window manager unmaps the stage window there.
-    run("wmctrl", {"-n", "2"});
-    run("wmctrl", {"-s", "1"});
-    EXPECT_TRUE(waitFor([&] { return model.stageOutOfSight(); })) << "on another desktop";
-    run("wmctrl", {"-s", "0"});
-    EXPECT_TRUE(waitFor([&] { return !model.stageOutOfSight(); })) << "back on its desktop";
+    text("wmctrl", {"-n", "2"});
+    text("wmctrl", {"-s", "1"});
+    EXPECT_TRUE(waitUntil([&] { return model.stageOutOfSight(); })) << "on another desktop";
+    text("wmctrl", {"-s", "0"});
+    EXPECT_TRUE(waitUntil([&] { return !model.stageOutOfSight(); })) << "back on its desktop";
 
     stage.showMinimized();
-    EXPECT_TRUE(waitFor([&] { return model.stageOutOfSight(); })) << "minimised";
+    EXPECT_TRUE(waitUntil([&] { return model.stageOutOfSight(); })) << "minimised";
     stage.showNormal();
-    EXPECT_TRUE(waitFor([&] { return !model.stageOutOfSight(); })) << "restored";
+    EXPECT_TRUE(waitUntil([&] { return !model.stageOutOfSight(); })) << "restored";
 }
