@@ -139,6 +139,20 @@ TEST(StageView, NameTagEntersAfterHalfTheTransitionAndLeaves) {
     EXPECT_DOUBLE_EQ(s.view.nameBox->opacity(), 1.0);
 }
 
+TEST(StageView, NameTagWithoutANameNeverShowsThePreviousOne) {
+    StageFixture s(QSizeF(1280, 720));
+    s.view.setNameTagNow(QImage(), "Secret Plans");
+    s.view.setNameTagNow(QImage(), "");
+    EXPECT_DOUBLE_EQ(s.view.nameBox->opacity(), 0.0);
+    s.view.showNameTag(QImage(), "Secret Plans");
+    s.advance(3);
+    s.view.showNameTag(QImage(), ""); // a source without an owner or a title
+    for (int i = 0; i < 30; ++i) {
+        s.advance(0.1);
+        EXPECT_DOUBLE_EQ(s.view.nameBox->presented<double>(LayerProperty::opacity), 0.0);
+    }
+}
+
 TEST(StageView, NameTagStepsOffVisibleBoxesAndStaysOnStage) {
     StageFixture s(QSizeF(1280, 720));
     s.view.captionBox->setHidden(false);
