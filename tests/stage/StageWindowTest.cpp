@@ -53,6 +53,16 @@ TEST(StageWindow, AspectChangeKeepsTheWidthWithinTheScreenAndTheTopLeftCorner) {
     EXPECT_EQ(f.stage->window->geometry().size(), savedSize);
 }
 
+TEST(StageWindow, AWindowOffEveryScreenTakesTheAspectWithoutTheScreenLimit) {
+    WindowFixture f;
+    f.stage->show();
+    QWidget* w = f.stage->window;
+    w->move(40000, 40000);
+    f.stage->aspect = QSizeF(4, 3);
+    f.stage->applyAspect();
+    EXPECT_EQ(w->geometry().size(), QSize(1280, 960));
+}
+
 TEST(StageWindow, CloseRequestKeepsTheWindowOpen) {
     WindowFixture f;
     f.stage->show();
