@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include <vector>
+
 namespace vx {
 
 QPainterPath roundedRect(const QRectF& rect, double radius) {
@@ -14,7 +16,9 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
-QPainterPath capsule(const QRectF& rect) { return roundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
+QPainterPath capsule(const QRectF& rect) {
+    return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
 
 void paintCard(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
                double lineWidth) {
@@ -32,22 +36,85 @@ void paintCard(QPainter& p, const QRectF& rect, double radius, const QBrush& fil
     p.restore();
 }
 
+namespace {
+
+// One pass of a box blur of half-width `r` along rows (`horizontal`) or columns of an 8-bit mask.
+void boxBlur(QImage& mask, int r, bool horizontal) {
+    const int w = mask.width(), h = mask.height();
+    const int lines = horizontal ? h : w, length = horizontal ? w : h;
+    std::vector<int> line(static_cast<std::size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> uchar& { return horizontal ? mask.scanLine(l)[i] : mask.scanLine(i)[l]; };
+        for (int i = 0; i < length; ++i)
+            line[std::size_t(i)] = at(i);
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < length) ? line[std::size_t(i)] : 0;
+        const int span = 2 * r + 1;
+        for (int i = 0; i < length; ++i) {
+            at(i) = uchar(sum / span);
+            const int in = i + r + 1, out = i - r;
+            if (in < length) sum += line[std::size_t(in)];
+            if (out >= 0) sum -= line[std::size_t(out)];
+        }
+    }
+}
+
+} // namespace
+
 void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, QPointF offset) {
     if (color.alpha() == 0) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QPainterPath moved = shape.translated(offset);
-    // A few widening layers approximate the blur; their alphas add up to the shadow's.
-    constexpr int layers = 3;
-    for (int i = layers; i >= 1; --i) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * radius * i / layers);
-        QColor c = color;
-        c.setAlphaF(color.alphaF() / layers);
-        p.setBrush(c);
-        p.drawPath(radius > 0 ? (stroker.createStroke(moved) + moved).simplified() : moved);
+    if (radius <= 3) {
+        // A few widening layers are enough for a small shadow; their alphas add up to the shadow's.
+        constexpr int layers = 3;
+        for (int i = layers; i >= 1; --i) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(2 * radius * i / layers);
+            QColor c = color;
+            c.setAlphaF(color.alphaF() / layers);
+            p.setBrush(c);
+            p.drawPath(radius > 0 ? (stroker.createStroke(moved) + moved).simplified() : moved);
+        }
+        p.restore();
+        return;
     }
+    // A wide shadow is blurred for real: layers would show as bands. Three box passes make a
+    // near-Gaussian falloff with a standard deviation of half the radius.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double sigma = radius / 2;
+    const double margin = std::ceil(3 * sigma);
+    const QRectF bounds = moved.boundingRect().adjusted(-margin, -margin, margin, margin);
+    QImage mask(QSize(int(std::ceil(bounds.width() * dpr)), int(std::ceil(bounds.height() * dpr))),
+                QImage::Format_Alpha8);
+    if (mask.isNull()) {
+        p.restore();
+        return;
+    }
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.scale(dpr, dpr);
+        mp.translate(-bounds.topLeft());
+        mp.fillPath(moved, Qt::black);
+    }
+    const int r = std::max(1, int(std::lround(sigma * dpr)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(mask, r, true);
+        boxBlur(mask, r, false);
+    }
+    QImage shadow(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(color);
+    {
+        QPainter sp(&shadow);
+        sp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        sp.drawImage(0, 0, mask);
+    }
+    p.drawImage(bounds, shadow);
     p.restore();
 }
 

@@ -16,7 +16,6 @@ PreviewLayerHost::PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onV
                                    std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent), layer_(std::move(layer)), onVisible_(std::move(onVisible)), clock_(std::move(clock)),
       compositor_(std::make_unique<Compositor>(layer_)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

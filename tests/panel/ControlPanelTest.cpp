@@ -107,7 +107,11 @@ TEST_F(ControlPanelTest, TheControlsWindowAndTheSamplePanel) {
     rig->reload();
     open(true);
     panel->resize(400, 700);
-    grabPanel("control-panel-window.png");
+    const QImage window = grabPanel("control-panel-window.png");
+    // The live picture is cut to the card's rounded corners; the light window shows outside them.
+    const QPoint corner =
+        panel->content()->previewCard()->mapTo(panel.get(), QPoint(1, 1)) * panel->devicePixelRatioF();
+    EXPECT_GT(qGray(window.pixel(corner)), 150);
     EXPECT_EQ(panel->header()->layout()->contentsMargins().top(), 34);
     EXPECT_EQ(panel->header()->height(), 34 + 30 + 12);
     EXPECT_FALSE(panel->content()->previewCard()->actsAsButton());
