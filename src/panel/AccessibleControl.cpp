@@ -25,13 +25,28 @@ public:
         return s;
     }
 
+    int childCount() const override {
+        return control_->accessibleChildrenIgnored() ? 0 : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override {
+        return control_->accessibleChildrenIgnored() ? nullptr : QAccessibleWidget::child(index);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return control_->accessibleChildrenIgnored() ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return control_->accessibleChildrenIgnored() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+
     QStringList actionNames() const override {
         return control_->accessibleActions() + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& name) override {
-        if (control_->accessibleActions().contains(name)) control_->doAccessibleAction(name);
-        else QAccessibleWidget::doAction(name);
+        if (control_->accessibleActions().contains(name))
+            control_->doAccessibleAction(name);
+        else
+            QAccessibleWidget::doAction(name);
     }
 
 private:
@@ -41,7 +56,8 @@ private:
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (auto* control = dynamic_cast<AccessibleControl*>(widget)) return new ControlAccessible(widget, control);
+    if (auto* control = dynamic_cast<AccessibleControl*>(widget))
+        return new ControlAccessible(widget, control);
     return nullptr;
 }
 

@@ -16,6 +16,8 @@ public:
     // Names from QAccessibleActionInterface (pressAction, increaseAction, ...).
     virtual QStringList accessibleActions() const { return {}; }
     virtual void doAccessibleAction(const QString& name) { Q_UNUSED(name); }
+    // True for a control that speaks for the views inside it, which are then not exposed.
+    virtual bool accessibleChildrenIgnored() const { return false; }
 
     // Makes Qt's accessibility ask our controls through this interface. Idempotent.
     static void install();

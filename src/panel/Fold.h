@@ -70,6 +70,8 @@ public:
 
     QString accessibleValue() const override { return value_ ? value_() : QString(); }
     void addAccessibleState(QAccessible::State& state) const override;
+    // The header is one button; its title, badge and summary are spoken through its name and value.
+    bool accessibleChildrenIgnored() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -36,6 +36,7 @@ TEST_F(Sections, FoldedSectionSpeaksItsSummaryAndUnfoldsOnClick) {
     EXPECT_EQ(axValue(header), "Collapsed, 3");
     EXPECT_EQ(axHelp(header), "Shows this section");
     EXPECT_TRUE(ax(header)->state().collapsed);
+    EXPECT_EQ(ax(header)->childCount(), 0) << "the header is one element; its title and summary are not read again";
     auto summaries = header->findChildren<InkText*>();
     ASSERT_EQ(summaries.size(), 2);
     EXPECT_EQ(summaries[0]->shownText(), "SCENES") << "drawn upper-cased";
