@@ -3,7 +3,6 @@
 #include "SymbolIcon.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <vector>
 
@@ -68,22 +67,13 @@ void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, do
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QPainterPath moved = shape.translated(offset);
-    if (radius <= 3) {
-        // A few widening layers are enough for a small shadow; their alphas add up to the shadow's.
-        constexpr int layers = 3;
-        for (int i = layers; i >= 1; --i) {
-            QPainterPathStroker stroker;
-            stroker.setWidth(2 * radius * i / layers);
-            QColor c = color;
-            c.setAlphaF(color.alphaF() / layers);
-            p.setBrush(c);
-            p.drawPath(radius > 0 ? (stroker.createStroke(moved) + moved).simplified() : moved);
-        }
+    if (radius <= 0) {
+        p.fillPath(moved, color);
         p.restore();
         return;
     }
-    // A wide shadow is blurred for real: layers would show as bands. Three box passes make a
-    // near-Gaussian falloff with a standard deviation of half the radius.
+    // Repeated box passes make a near-Gaussian falloff with a standard deviation of half the
+    // radius; a small shadow takes fewer passes so it stays as tight as asked.
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const double sigma = radius / 2;
     const double margin = std::ceil(3 * sigma);
@@ -102,8 +92,11 @@ void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, do
         mp.translate(-bounds.topLeft());
         mp.fillPath(moved, Qt::black);
     }
-    const int r = std::max(1, int(std::lround(sigma * dpr)));
-    for (int pass = 0; pass < 3; ++pass) {
+    const double deviation = sigma * dpr;
+    const int r = std::max(1, int(std::lround(deviation)));
+    // One pass of half-width r has a variance of r(r + 1) / 3.
+    const int passes = std::clamp(int(std::lround(3 * deviation * deviation / (r * (r + 1)))), 1, 3);
+    for (int pass = 0; pass < passes; ++pass) {
         boxBlur(mask, r, true);
         boxBlur(mask, r, false);
     }
