@@ -53,7 +53,9 @@ FoldChevron::FoldChevron(const Fold* fold, double points, QWidget* parent)
 
 QSize FoldChevron::sizeHint() const {
     const int side = int(std::ceil(SymbolIcon::side(points_)));
-    return {std::max(10, int(std::ceil(points_ + 1))), side};
+    // The frame is one point wider than the symbol: 10 for a section's 9-point chevron, 9 for a
+    // sub-list's 8-point one.
+    return {int(std::ceil(points_ + 1)), side};
 }
 
 void FoldChevron::paintEvent(QPaintEvent*) {
