@@ -1,5 +1,6 @@
 #include "Percent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -7,7 +8,8 @@ namespace vx {
 QString percentText(double fraction) {
     const double scaled = fraction * 100.0;
     if (!std::isfinite(scaled)) return QStringLiteral("0 %");
-    return QString::number(std::llround(scaled)) + QStringLiteral(" %");
+    // Kept inside what a whole number can hold, so a wild value cannot wrap to a negative one.
+    return QString::number(std::llround(std::clamp(scaled, -1e15, 1e15))) + QStringLiteral(" %");
 }
 
 QString spokenPercent(double value, double lower, double upper) {
