@@ -256,7 +256,11 @@ void StageWindowController::restoreFrame() {
 
 void StageWindowController::show() {
     applyAspect();
-    window->show(); // ordered front without taking the keyboard from the presenter
+    // Ordered front without taking the keyboard from the presenter; the action that brings the
+    // stage forward makes it key itself.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
+    window->raise();
     updateCover();
     QPointer<StageWindowController> self(this);
     for (const double delay : {0.0, 0.3, 1.0})

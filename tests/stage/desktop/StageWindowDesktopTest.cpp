@@ -62,6 +62,28 @@ TEST(StageWindowDesktop, TheWindowShowsExactlyTheComposedPicture) {
 }
 
 
+// Showing the stage orders it to the front but leaves the keyboard where the presenter has it.
+TEST(StageWindowDesktop, ShowingTheStageDoesNotTakeTheKeyboard) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/desktop-session";
+    SimPlatform sim;
+    QWidget other;
+    other.setWindowTitle("Meeting");
+    other.resize(400, 300);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return other.isActiveWindow(); }, 10));
+    StageWindowController stage(Layer::make(), sim.platform());
+    stage.show();
+    ASSERT_TRUE(waitFor([&] { return stage.window->windowHandle() && stage.window->windowHandle()->isExposed(); }, 10));
+    waitFor([] { return false; }, 0.5);
+    EXPECT_TRUE(other.isActiveWindow());
+    EXPECT_FALSE(stage.window->isActiveWindow());
+    // Brought forward on purpose, it does take the keyboard.
+    stage.show();
+    stage.window->activateWindow();
+    EXPECT_TRUE(waitFor([&] { return stage.window->isActiveWindow(); }, 10));
+}
+
 // The announcement and the keycaps as the audience gets them: drawn into the shared window's
 // own pixels, dark boxes with white text over the picture.
 TEST(StageWindowDesktop, NameTagAndKeycapsShowOnTheSharedPicture) {
