@@ -27,6 +27,7 @@ AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Def
     privateBadge_ = std::make_unique<PrivateBadge>();
     music_ = std::make_unique<HoldMusic>();
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
+    captionsBegan = platform_.clock->now();
     coverText_ = audienceLine();
     Telemetry::shared().configure(standardDefaults_);
 }

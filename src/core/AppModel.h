@@ -395,6 +395,16 @@ private:
     std::unique_ptr<Timer> musicLimit_;
     // Newest show or take-off; an older one that completes later changes nothing.
     quint64 stageRequest_ = 0;
+    // An overtaken show whose capture started anyway: the stream shows it until a newer show
+    // succeeds or a take-off stops it, so a newer show that fails puts it on stage after all.
+    struct OvertakenShow {
+        StageSource source;
+        double scale = 1;
+        QSizeF pixels;
+    };
+    std::optional<OvertakenShow> overtakenShow_;
+    // The steps of a show once its capture runs.
+    void showSucceeded(const StageSource& source, double scale, QSizeF pixels);
     // Newest source reload; only its answer is applied.
     quint64 reloadRequest_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

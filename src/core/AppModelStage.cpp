@@ -6,6 +6,7 @@
 #include "privacy/PrivateBadge.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
+#include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
 #include "telemetry/Telemetry.h"
 
@@ -16,12 +17,17 @@ namespace vx {
 namespace {
 
 // Application names, then titles, by code points after canonical normalisation; case-sensitive.
+// Compared as code points, not UTF-16 units, so characters beyond the BMP sort after U+FFFF.
 bool sourceLess(const StageSource& a, const StageSource& b) {
-    auto key = [](const QString& s) { return s.normalized(QString::NormalizationForm_C); };
-    const QString da = key(a.detail), db = key(b.detail);
+    auto key = [](const QString& s) { return s.normalized(QString::NormalizationForm_C).toUcs4(); };
+    const auto da = key(a.detail), db = key(b.detail);
     if (da != db) return da < db;
     return key(a.title) < key(b.title);
 }
+
+// Status-line and badge names for an application without one.
+QString orThat(const QString& name) { return name.isEmpty() ? QStringLiteral("That app") : name; }
+QString orThis(const QString& name) { return name.isEmpty() ? QStringLiteral("This app") : name; }
 
 QString description(const std::exception& e) {
     if (const auto* c = dynamic_cast<const CaptureError*>(&e)) return c->description();
@@ -230,8 +236,6 @@ void AppModel::showPrivateBadge(std::optional<qint64> pid, std::optional<std::ui
 
 QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Transition> transition,
                              bool keepFollowing) {
-    // A newer show or take-off always wins over this one, whatever order they complete in.
-    const quint64 request = ++stageRequest_;
     std::weak_ptr<bool> alive = alive_;
     if (!keepFollowing && following_) setFollowing(false);
     stopCountdown();
@@ -244,13 +248,17 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
     } else if (const auto* w = source.window()) {
         if (!keepFollowing) Telemetry::shared().count(QStringLiteral("window_shown"));
         if (w->owningApplication && isGuardedApp(w->owningApplication->appId)) {
-            reportPrivateApp(source.detail);
+            reportPrivateApp(orThat(source.detail));
             showPrivateBadge(std::nullopt, w->windowID,
-                             w->owningApplication->name.isEmpty() ? source.detail : w->owningApplication->name, true);
+                             orThis(w->owningApplication->name.isEmpty() ? source.detail : w->owningApplication->name),
+                             true);
             co_return;
         }
         filter = ContentFilter::window(*w);
     }
+    // Only requests that reach the capture overtake earlier ones: a refused window leaves a
+    // show still on its way to run its course, as the stream will show it.
+    const quint64 request = ++stageRequest_;
     const QSizeF pixels = captureSize(filter->contentRect().size(), filter->pointPixelScale());
     if (stageView_) {
         stageView_->transitionOnce = transition;
@@ -268,11 +276,22 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
     } catch (const std::exception& e) {
         if (alive.expired() || request != stageRequest_) co_return;
         if (stageView_) stageView_->dropHold();
+        // The stream kept what an overtaken show put there; the model says so.
+        if (auto overtaken = std::exchange(overtakenShow_, std::nullopt))
+            showSucceeded(overtaken->source, overtaken->scale, overtaken->pixels);
         setErrorMessage(QStringLiteral("Couldn't show ") + source.title + QStringLiteral(": ") + description(e));
         co_return;
     }
-    if (alive.expired() || request != stageRequest_) co_return;
+    if (alive.expired()) co_return;
+    if (request != stageRequest_) {
+        overtakenShow_ = OvertakenShow{source, filter->pointPixelScale(), pixels};
+        co_return;
+    }
+    overtakenShow_.reset();
+    showSucceeded(source, filter->pointPixelScale(), pixels);
+}
 
+void AppModel::showSucceeded(const StageSource& source, double scale, QSizeF pixels) {
     unveil();
     const bool same = current_ && current_->id == source.id;
     setCurrent(source);
@@ -293,9 +312,11 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
             hideNameTag();
         }
     }
+    // A new picture starts with a clean canvas, also when the same source is shown again.
+    if (stageView_) stageInk().clear();
     saveLastSetup();
     setLastSetup(std::nullopt);
-    sourceScale = filter->pointPixelScale();
+    sourceScale = scale;
     sourceRect.reset();
     sourceShape.reset();
     shapeChecked = platform_.clock->now() - 0.75;
@@ -304,6 +325,7 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
         stageView_->layout();
     }
     setErrorMessage(std::nullopt);
+    std::weak_ptr<bool> alive = alive_;
     engine_->awaited = CaptureEngine::Awaited{2, [this, alive] {
                                                    if (!alive.expired() && stageView_) stageView_->releaseHold();
                                                }};
@@ -318,6 +340,7 @@ QCoro::Task<> AppModel::takeOffStage(bool animated) {
     }
     co_await engine_->stopCapture();
     if (alive.expired()) co_return;
+    overtakenShow_.reset();
     // The capture is stopped whatever came after, so the model says so; a newer show owns the
     // held picture and the status line.
     clearStage();

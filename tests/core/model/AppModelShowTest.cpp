@@ -1,7 +1,9 @@
 #include "AppModelFixture.h"
+#include "StagedRig.h"
 
 #include "platform/Defaults.h"
 #include "privacy/PrivateBadge.h"
+#include "stage/ink/InkCanvas.h"
 
 using namespace vx;
 using namespace vx::test;
@@ -103,17 +105,28 @@ TEST(Show, AFailedStartKeepsWhatWasOnStage) {
     EXPECT_EQ(m.errorMessage(), QString("Couldn't show B: It closed."));
 }
 
-TEST(Show, OverlappingRequestsTheNewestWins) {
+TEST(Show, OverlappingRequestsEndWithWhatTheStreamShows) {
+    enum class Newer { show, takeOff, failingShow, refusedShow };
     struct Case {
         const char* name;
-        bool takeOff; // the newer request takes everything off stage instead of showing B
+        Newer newer;
+        const char* onStage; // "A", "B" or "-"
+        bool olderSeen;      // the older show reached `current` at some point
     };
-    for (const Case& c : {Case{"two shows", false}, Case{"show, then take off", true}}) {
+    for (const Case& c : {Case{"two shows: the newest wins", Newer::show, "B", false},
+                          Case{"show, then take off", Newer::takeOff, "-", false},
+                          // The stream kept A, so the model must say A is on stage.
+                          Case{"a newer show that fails leaves the older one on stage", Newer::failingShow, "A", true},
+                          Case{"a refused private window lets the earlier show finish", Newer::refusedShow, "A", true}}) {
         SCOPED_TRACE(c.name);
         ModelRig rig;
         AppModel& m = *rig.model;
-        const auto a = rig.window(rig.editor, "A");
-        const auto b = rig.window(rig.editor, "B");
+        const auto a = rig.window(rig.editor, "A", {100, 100, 640, 480}, Qt::red);
+        const auto b = rig.window(rig.mail, "B", {100, 100, 640, 480}, Qt::blue);
+        const QString idA = QStringLiteral("window-%1").arg(a), idB = QStringLiteral("window-%1").arg(b);
+        if (c.newer == Newer::refusedShow) m.guarded().addApp("org.mail", "Mail");
+        if (c.newer == Newer::failingShow)
+            rig.sim.desktop->failNext(SimDesktop::Operation::Filter, CaptureError(CaptureError::Code::ContentUnavailable, "It closed."));
         CurrentLog log(m);
         rig.sim.desktop->holdOperations(true);
         bool firstDone = false, secondDone = false;
@@ -126,7 +139,7 @@ TEST(Show, OverlappingRequestsTheNewestWins) {
             if (off) co_await m->takeOffStage(false);
             else co_await m->show(s);
             *d = true;
-        }(&m, rig.source(b), c.takeOff, &secondDone), "newer");
+        }(&m, rig.source(b), c.newer == Newer::takeOff, &secondDone), "newer");
         pump();
         rig.sim.desktop->holdOperations(false);
         for (int i = 0; i < 20 && !(firstDone && secondDone); ++i) {
@@ -134,15 +147,47 @@ TEST(Show, OverlappingRequestsTheNewestWins) {
             pump();
         }
         ASSERT_TRUE(firstDone && secondDone);
-        // The older show never reached the stage.
-        EXPECT_FALSE(log.seen.contains(QStringLiteral("window-%1").arg(a))) << log.seen.join(' ').toStdString();
-        if (c.takeOff) {
-            EXPECT_FALSE(m.current());
-            EXPECT_FALSE(m.engine().isRunning());
-        } else {
-            EXPECT_EQ(m.current()->id, QStringLiteral("window-%1").arg(b));
+        EXPECT_EQ(log.seen.contains(idA), c.olderSeen) << log.seen.join(' ').toStdString();
+        const QString expected = c.onStage == QString("A") ? idA : c.onStage == QString("B") ? idB : QString();
+        EXPECT_EQ(m.current() ? m.current()->id : QString(), expected);
+        EXPECT_EQ(m.engine().isRunning(), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            frames(rig, 1);
+            EXPECT_EQ(m.engine().layer->contents().pixelColor(10, 10), QColor(expected == idA ? Qt::red : Qt::blue));
         }
+        if (c.newer == Newer::failingShow) EXPECT_EQ(m.errorMessage(), QString("Couldn't show B: It closed."));
     }
+}
+
+TEST(Show, AnApplicationWithoutANameIsCalledThatAppAndThisApp) {
+    ModelRig rig;
+    AppModel& m = *rig.model;
+    const auto nameless = rig.sim.desktop->addApplication("org.nameless2", "");
+    const auto w = rig.window(nameless, "Secret");
+    m.guarded().addApp("org.nameless2", "");
+    await(m.show(rig.source(w)));
+    EXPECT_FALSE(m.current());
+    EXPECT_EQ(m.errorMessage(), QString("That app is private, so the stage is blurred. Choose another window to show it again."));
+    ASSERT_TRUE(m.privateBadge().lastShown);
+    EXPECT_EQ(m.privateBadge().lastShown->text, "This app is on your privacy list");
+}
+
+TEST(Show, TheSameSourceAgainClearsTheDrawingAndTheLineButNotTheNameTag) {
+    StagedRig rig;
+    AppModel& m = *rig.model;
+    const auto w = rig.showWindow();
+    m.stageInk().addStroke(InkCanvas::DrawTool::pen, {{0.1, 0.1}, {0.9, 0.9}});
+    m.setErrorMessage(QString("something"));
+    const auto nameNumber = rig.view.nameNumber;
+    await(m.show(rig.source(w)));
+    EXPECT_TRUE(m.stageInk().strokes().empty());
+    EXPECT_FALSE(m.errorMessage());
+    EXPECT_EQ(rig.view.nameNumber, nameNumber);
+
+    // Another source clears it too.
+    m.stageInk().addStroke(InkCanvas::DrawTool::pen, {{0.1, 0.1}, {0.9, 0.9}});
+    rig.showDisplay();
+    EXPECT_TRUE(m.stageInk().strokes().empty());
 }
 
 TEST(Show, SampleSourcesOnlyEndFollowFocus) {

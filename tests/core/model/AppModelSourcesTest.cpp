@@ -44,6 +44,20 @@ TEST(ReloadSources, WhatIsOfferedAndInWhatOrder) {
     EXPECT_EQ(rig.model->sources().size(), 8);
 }
 
+TEST(ReloadSources, NamesSortByCodePointNotByUtf16Unit) {
+    ModelRig rig;
+    auto& d = *rig.sim.desktop;
+    // U+FF21 comes before U+1F600, though the latter's first UTF-16 unit (a surrogate) is smaller.
+    const auto emoji = rig.window(d.addApplication("org.emoji", QString::fromUcs4(U"\U0001F600 Chat")), "x");
+    const auto wide = rig.window(d.addApplication("org.wide", QString::fromUcs4(U"\uFF21 Notes")), "x");
+    // Canonically equal names compare equal, so the title decides.
+    const auto composed = rig.window(d.addApplication("org.cafe1", QString::fromUtf8("Caf\u00e9")), "b");
+    const auto decomposed = rig.window(d.addApplication("org.cafe2", QString::fromUtf8("Cafe\u0301")), "a");
+    rig.reload();
+    auto id = [](std::uint32_t n) { return QStringLiteral("window-%1").arg(n); };
+    EXPECT_EQ(rig.sourceIds(), (QStringList{"display-1", id(decomposed), id(composed), id(wide), id(emoji)}));
+}
+
 TEST(ReloadSources, AccessAndFailures) {
     ModelRig rig;
     rig.window(rig.editor, "Doc");
