@@ -278,11 +278,23 @@ void AppModel::applyQuiet() {
 
 QCoro::Task<> AppModel::recaptureDisplay(CaptureDisplay display) {
     const ContentFilter filter = displayFilter(display);
+    std::weak_ptr<bool> alive = alive_;
+    QString failure;
     try {
         co_await engine_->startCapture(filter, captureSize(filter.contentRect().size(), filter.pointPixelScale()));
-    } catch (...) {
-        // The next change or source reload captures it again.
+    } catch (const CaptureError& e) {
+        failure = e.description();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
+    if (failure.isEmpty() || alive.expired()) co_return;
+    // The running stream still has the old filter, which may show a guarded application or
+    // notifications the presenter asked to leave out: the display comes off stage rather than
+    // going on as if it had been applied.
+    const auto* shown = current_ ? current_->display() : nullptr;
+    if (!shown || shown->displayID != display.displayID) co_return;
+    co_await takeOffStage(false);
+    if (!alive.expired()) setErrorMessage(QStringLiteral("Capture stopped: ") + failure);
 }
 
 void AppModel::updateCaptions() {

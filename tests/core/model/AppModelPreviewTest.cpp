@@ -136,4 +136,23 @@ TEST(AppModelPreview, BackInSightWithoutAShownViewLeavesThePreviewStopped) {
     EXPECT_FALSE(rig.streaming());
 }
 
+TEST(AppModelPreview, AStoppedPreviewIsTriedAgainTwoSecondsLaterAsOftenAsItStops) {
+    PreviewRig rig;
+    AppModel& m = *rig.model;
+    m.previewViewShown(true);
+    for (int stop = 0; stop < 2; ++stop) {
+        const quint64 stream = rig.stream();
+        ASSERT_TRUE(rig.streaming());
+        await(m.preview().stopPreview()); // as the stream's stop with an error leaves it
+        m.previewStopped();
+        rig.sim.clock->advance(1.9);
+        pump();
+        EXPECT_FALSE(rig.streaming()) << stop;
+        rig.sim.clock->advance(0.1);
+        pump();
+        EXPECT_TRUE(rig.streaming()) << stop;
+        EXPECT_GT(rig.stream(), stream) << stop;
+    }
+}
+
 } // namespace

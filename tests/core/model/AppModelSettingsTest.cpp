@@ -236,3 +236,18 @@ TEST(ApplySettings, TheStageWindowFollowsShapeAndCover) {
     EXPECT_EQ(m.stage()->coverText, m.audienceLine());
     EXPECT_TRUE(m.audienceLine().contains("Coffee break"));
 }
+
+TEST(ApplySettings, ADisplayThatCannotTakeTheQuietFilterComesOffStage) {
+    StagedRig rig;
+    AppModel& m = *rig.model;
+    rig.showDisplay();
+    rig.sim.desktop->failNext(SimDesktop::Operation::Filter,
+                              CaptureError(CaptureError::Code::Failed, "The filter was refused."));
+    m.settings().setQuietOn(true);
+    m.applySettings();
+    pump(20);
+    // Going on with the old filter would show what quiet mode leaves out.
+    EXPECT_FALSE(m.current());
+    EXPECT_FALSE(m.engine().isRunning());
+    EXPECT_EQ(m.errorMessage(), QString("Capture stopped: The filter was refused."));
+}
