@@ -167,12 +167,17 @@ bool StageSettings::isMovie() const {
 }
 
 namespace {
-std::optional<QImage> readImage(const QString& path) {
+// `maxPixels` > 0 bounds the longer side: formats that can (JPEG) decode straight at that size, so a
+// large photo costs neither its full size in memory nor a refusal by the reader's allocation limit.
+std::optional<QImage> readImage(const QString& path, int maxPixels = 0) {
     // Open the file ourselves: given a name, QImageReader would also try other extensions.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&file);
     reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (maxPixels > 0 && full.isValid() && std::max(full.width(), full.height()) > maxPixels)
+        reader.setScaledSize(full.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
     QImage img = reader.read();
     if (img.isNull()) return std::nullopt;
     return img;
@@ -199,7 +204,7 @@ std::optional<QImage> StageSettings::loadThumbnail(const QString& name,
     if (cache && cache->first == name) return cache->second;
     auto file = mediaFile(name);
     if (!file) return std::nullopt;
-    auto img = readImage(*file);
+    auto img = readImage(*file, maxPixels);
     if (!img) return std::nullopt;
     if (std::max(img->width(), img->height()) > maxPixels)
         *img = img->scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);

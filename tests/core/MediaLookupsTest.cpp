@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -137,4 +138,19 @@ TEST(MediaLookups, LogoThumbnailIsAtMost800) {
     m.writeImage(m.mediaPath("logo-1.png"), {2000, 500});
     m.settings.setPresenterLogoName("logo-1.png");
     EXPECT_EQ(m.settings.presenterLogo()->size(), QSize(800, 200));
+}
+
+TEST(MediaLookups, LargePhotoIsDecodedAtThumbnailSize) {
+    // A photo whose full decode is over the reader's memory limit still gives its thumbnail.
+    Media m;
+    QImage big(6000, 4000, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    ASSERT_TRUE(big.save(m.mediaPath("presenter-1.jpg"), "JPEG", 60));
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(40); // megabytes; the full picture needs about 92
+    m.settings.setPresenterPhotoName("presenter-1.jpg");
+    const auto photo = m.settings.presenterPhoto();
+    QImageReader::setAllocationLimit(limit);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->size(), QSize(1200, 800));
 }
