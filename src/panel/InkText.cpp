@@ -4,6 +4,7 @@
 #include "Typography.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace vx {
 
@@ -52,7 +53,60 @@ void InkText::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QString InkText::shownText() const { return uppercase_ ? text_.toUpper() : text_; }
+void InkText::setTabularDigits(bool on) {
+    tabularDigits_ = on;
+    refresh();
+}
+
+namespace {
+double digitWidth(const QFontMetricsF& fm) {
+    double w = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        w = std::max(w, fm.horizontalAdvance(QLatin1Char(d)));
+    return w;
+}
+} // namespace
+
+double InkText::lineWidth(const QString& text) const {
+    const QFontMetricsF fm(font_);
+    if (!tabularDigits_) return fm.horizontalAdvance(text);
+    const double digit = digitWidth(fm);
+    double w = 0;
+    for (const QChar c : text)
+        w += c.isDigit() ? digit : fm.horizontalAdvance(c);
+    return w;
+}
+
+void InkText::paintTabular(QPainter& p, const QRectF& r, const QString& text) const {
+    const QFontMetricsF fm(font_);
+    const double digit = digitWidth(fm);
+    const double width = lineWidth(text);
+    const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment_) & Qt::AlignHorizontal_Mask;
+    double x = r.left();
+    if (h & Qt::AlignRight)
+        x = r.right() - width;
+    else if (h & Qt::AlignHCenter)
+        x = r.center().x() - width / 2;
+    double y = r.top() + fm.ascent();
+    if (alignment_ & Qt::AlignVCenter)
+        y = r.center().y() - fm.height() / 2 + fm.ascent();
+    else if (alignment_ & Qt::AlignBottom)
+        y = r.bottom() - fm.descent();
+    for (const QChar c : text) {
+        const double advance = fm.horizontalAdvance(c);
+        if (c.isDigit()) {
+            p.drawText(QPointF(x + (digit - advance) / 2, y), QString(c));
+            x += digit;
+        } else {
+            p.drawText(QPointF(x, y), QString(c));
+            x += advance;
+        }
+    }
+}
+
+QString InkText::shownText() const {
+    return uppercase_ ? text_.toUpper() : text_;
+}
 
 void InkText::refresh() {
     updateGeometry();
@@ -61,7 +115,7 @@ void InkText::refresh() {
 
 QSize InkText::sizeHint() const {
     const QFontMetricsF fm(font_);
-    const double w = fm.horizontalAdvance(shownText());
+    const double w = lineWidth(shownText());
     if (wrap_ == Wrap::wrap) {
         // A paragraph prefers a readable width; its height follows the width it gets.
         const int width = int(std::ceil(std::min(w, 280.0)));
@@ -95,13 +149,18 @@ void InkText::paintEvent(QPaintEvent*) {
     const QRectF r = rect();
     switch (wrap_) {
     case Wrap::wrap:
-        p.drawText(r, int(alignment_ & ~Qt::AlignVertical_Mask) | Qt::AlignTop | Qt::TextWordWrap, shownText());
+        p.drawText(r, int(alignment_ & ~Qt::AlignVertical_Mask) | Qt::AlignTop | Qt::TextWordWrap,
+                   shownText());
         break;
     case Wrap::elide:
-        p.drawText(r, int(alignment_), QFontMetricsF(font_).elidedText(shownText(), Qt::ElideRight, r.width()));
+        p.drawText(r, int(alignment_),
+                   QFontMetricsF(font_).elidedText(shownText(), Qt::ElideRight, r.width()));
         break;
     case Wrap::none:
-        p.drawText(r, int(alignment_), shownText());
+        if (tabularDigits_)
+            paintTabular(p, r, shownText());
+        else
+            p.drawText(r, int(alignment_), shownText());
         break;
     }
 }

@@ -16,7 +16,8 @@ class InkText : public QWidget, public AccessibleControl {
 public:
     enum class Wrap { none, elide, wrap };
 
-    InkText(const QString& text, double points, QFont::Weight weight, double inkOpacity, QWidget* parent = nullptr);
+    InkText(const QString& text, double points, QFont::Weight weight, double inkOpacity,
+            QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);
@@ -27,6 +28,8 @@ public:
     void setWrap(Wrap wrap);
     void setInk(const AdaptiveColor& ink, double opacity);
     void setAlignment(Qt::Alignment alignment);
+    // Every digit takes the width of the widest one, so a changing number keeps its width.
+    void setTabularDigits(bool on);
     // Hidden from assistive technology where a neighbour already speaks for it.
     void setAccessibilityHidden(bool hidden) { accessibilityHidden_ = hidden; }
     void setAccessibleRole(QAccessible::Role role) { role_ = role; }
@@ -45,11 +48,14 @@ protected:
 
 private:
     void refresh();
+    double lineWidth(const QString& text) const;
+    void paintTabular(QPainter& p, const QRectF& r, const QString& text) const;
     QString text_;
     QFont font_;
     const AdaptiveColor* ink_;
     double opacity_;
     bool uppercase_ = false;
+    bool tabularDigits_ = false;
     Wrap wrap_ = Wrap::none;
     Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
     bool accessibilityHidden_ = false;

@@ -42,6 +42,7 @@ ValueSlider::ValueSlider(const QString& label, Binding<double> value, double low
     row->addStretch(1);
     valueText_ = new InkText(QString(), 11.5, QFont::DemiBold, 0.85, this);
     valueText_->setAccessibilityHidden(true);
+    valueText_->setTabularDigits(true);
     row->addWidget(valueText_);
     column->addLayout(row);
 
@@ -53,6 +54,8 @@ ValueSlider::ValueSlider(const QString& label, Binding<double> value, double low
     refresh();
 }
 
-QString ValueSlider::valueText() const { return valueText_->text(); }
+QString ValueSlider::valueText() const {
+    return valueText_->text();
+}
 
 } // namespace vx
