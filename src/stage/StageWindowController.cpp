@@ -325,7 +325,9 @@ void StageWindowController::updateNote() {
 void StageWindowController::placeNote() {
     if (!noteShown_ && (parked || view->hasPicture())) return;
     const QRect content = window->geometry();
-    const int w = std::min(noteLabel->fontMetrics().horizontalAdvance(noteLabel->text()) + 28, content.width() - 32);
+    // The text's width rounded up: rounded down, the label would cut the last letters off.
+    const int text = int(std::ceil(QFontMetricsF(noteLabel->font()).horizontalAdvance(noteLabel->text())));
+    const int w = std::min(text + 28, content.width() - 32);
     // 16 points above the content's bottom edge (the screen's y points down).
     note->setGeometry(content.x() + (content.width() - w) / 2, content.y() + content.height() - 16 - kNoteHeight, w,
                       kNoteHeight);

@@ -99,6 +99,14 @@ TEST(StageWindow, CoverAndNoteFollowParkingPictureAndVisibility) {
     EXPECT_FALSE(f.stage->noteShown());
 }
 
+TEST(StageWindow, NoteFitsItsWholeLineOnAWideStage) {
+    WindowFixture f;
+    f.stage->show();
+    ASSERT_TRUE(f.stage->noteShown());
+    const ElidedLabel* label = f.stage->noteLabel;
+    EXPECT_EQ(label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->width()), label->text());
+}
+
 TEST(StageWindow, NoteOnANarrowStageIs448Wide) {
     WindowFixture f;
     f.stage->window->resize(480, 270);
