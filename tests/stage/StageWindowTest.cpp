@@ -92,6 +92,10 @@ TEST(StageWindow, CoverAndNoteFollowParkingPictureAndVisibility) {
     EXPECT_TRUE(f.stage->coverShown());
     EXPECT_FALSE(f.stage->noteShown());
     EXPECT_EQ(f.stage->cover->geometry(), content);
+    // The cover follows the stage window when it is moved or resized.
+    f.stage->window->setGeometry(content.translated(40, 30).adjusted(0, 0, -160, -90));
+    EXPECT_EQ(f.stage->cover->geometry(), f.stage->window->geometry());
+    f.stage->window->setGeometry(content);
     f.stage->parked = false;
     f.stage->updateCover();
     EXPECT_TRUE(f.stage->noteShown());
