@@ -44,6 +44,8 @@ StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
 QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
     crop_ = crop;
     auto lock = co_await operations_.lock();
+    // A start queued behind this one may have stored its own crop meanwhile.
+    crop_ = crop;
     const StreamConfiguration configuration = makeConfiguration(size);
     if (stream_) {
         auto stream = stream_;

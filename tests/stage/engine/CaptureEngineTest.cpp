@@ -212,6 +212,22 @@ TEST(CaptureEngine, EdgeCases) {
              r.frames();
              EXPECT_EQ(r.shown(), QColor(Qt::blue)); // the later request wins
          }},
+        {"starts queued behind a running one each configure with their own crop",
+         [](Rig& r) {
+             r.desktop->holdOperations(true);
+             spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
+             spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50)), "cropped");
+             spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "uncropped");
+             pump();
+             r.desktop->holdOperations(false);
+             for (int i = 0; i < 20; ++i) {
+                 r.desktop->releaseOperations();
+                 pump();
+             }
+             EXPECT_EQ(r.desktop->calls.filter("configure"),
+                       (QStringList{"configure 800x600 crop 0,0 100x50", "configure 800x600"}));
+             EXPECT_EQ(r.engine.crop(), std::nullopt);
+         }},
         {"frames of a stopped stream never reach the picture",
          [](Rig& r) {
              ASSERT_FALSE(r.start(r.first));
