@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -141,16 +142,30 @@ TEST(MediaLookups, LogoThumbnailIsAtMost800) {
 }
 
 TEST(MediaLookups, LargePhotoIsDecodedAtThumbnailSize) {
-    // A photo whose full decode is over the reader's memory limit still gives its thumbnail.
+    // A photo whose full decode is over the reader's memory limit still gives its thumbnail, turned
+    // upright by its orientation tag.
     Media m;
     QImage big(6000, 4000, QImage::Format_RGB32);
     big.fill(Qt::darkCyan);
-    ASSERT_TRUE(big.save(m.mediaPath("presenter-1.jpg"), "JPEG", 60));
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(40); // megabytes; the full picture needs about 92
-    m.settings.setPresenterPhotoName("presenter-1.jpg");
-    const auto photo = m.settings.presenterPhoto();
-    QImageReader::setAllocationLimit(limit);
-    ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->size(), QSize(1200, 800));
+    struct Case {
+        const char* name;
+        QImageIOHandler::Transformation turn;
+        QSize size;
+    };
+    const Case cases[] = {{"presenter-1.jpg", QImageIOHandler::TransformationNone, {1200, 800}},
+                          {"presenter-2.jpg", QImageIOHandler::TransformationRotate90, {800, 1200}}};
+    for (const auto& [name, turn, size] : cases) {
+        SCOPED_TRACE(name);
+        QImageWriter writer(m.mediaPath(name), "JPEG");
+        writer.setQuality(60);
+        writer.setTransformation(turn);
+        ASSERT_TRUE(writer.write(big));
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(40); // megabytes; the full picture needs about 92
+        m.settings.setPresenterPhotoName(name);
+        const auto photo = m.settings.presenterPhoto();
+        QImageReader::setAllocationLimit(limit);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->size(), size);
+    }
 }
