@@ -57,10 +57,12 @@ bool LoginItem::entryEnabled(const QString& entryPath) {
     QFile file(entryPath);
     if (!file.open(QIODevice::ReadOnly)) return false;
     bool inMain = false;
+    bool hasMain = false; // a file without the main group is no entry the session starts
     while (!file.atEnd()) {
         const QByteArray line = file.readLine(4096).trimmed();
         if (line.startsWith('[')) {
             inMain = line == "[Desktop Entry]";
+            hasMain = hasMain || inMain;
             continue;
         }
         if (!inMain) continue;
@@ -71,7 +73,7 @@ bool LoginItem::entryEnabled(const QString& entryPath) {
         if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
             return false;
     }
-    return true;
+    return hasMain;
 }
 
 bool LoginItem::write(bool on) const {

@@ -32,7 +32,7 @@ public:
     static std::optional<QString> entryText(const QString& program);
     // The program as one quoted Exec argument, with the desktop-entry escapes.
     static std::optional<QString> execArgument(const QString& program);
-    // An entry counts as on unless it is hidden or switched off.
+    // An entry counts as on when it has its main group and is neither hidden nor switched off.
     static bool entryEnabled(const QString& entryPath);
 
 Q_SIGNALS:

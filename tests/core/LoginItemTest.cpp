@@ -117,6 +117,9 @@ TEST(LoginItem, HiddenOrSwitchedOffEntriesReadOff) {
         {"[Desktop Entry]\nHidden=true\n", false},
         {"[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n", false},
         {"[Desktop Entry]\nHidden=false\n[Desktop Action x]\nHidden=true\n", true},
+        {"", false},
+        {"Exec=velantrix\n", false},
+        {"[Desktop Action x]\nExec=velantrix\n", false},
     };
     for (const auto& [text, on] : cases) {
         writeFile(entry, text);
