@@ -40,15 +40,15 @@ QString description(const std::exception& e) {
 
 QCoro::Task<> AppModel::reloadSources() {
     if (isSample) co_return;
+    // Overlapping reloads: only the newest answer counts, so a stale list can never bring back
+    // a window the guard has since hidden, nor access that was withdrawn meanwhile.
+    const quint64 request = ++reloadRequest_;
     setHasScreenAccess(platform_.permissions->screenRecordingAllowed());
     lastReload = platform_.clock->now();
     if (!hasScreenAccess_) {
         setSources({});
         co_return;
     }
-    // Overlapping reloads: only the newest answer counts, so a stale list can never bring back
-    // a window the guard has since hidden.
-    const quint64 request = ++reloadRequest_;
     std::weak_ptr<bool> alive = alive_;
     ShareableContent content;
     try {

@@ -131,6 +131,25 @@ TEST(ReloadSources, OnlyTheNewestAnswerIsApplied) {
     EXPECT_EQ(m.sources().size(), 3);
 }
 
+TEST(ReloadSources, AnAnswerOutlivedByWithdrawnAccessIsDropped) {
+    SimPlatform sim;
+    auto delayed = std::make_shared<DelayedContent>(sim.desktop);
+    delayed->clock = sim.clock;
+    Platform p = sim.platform();
+    p.screenCapture = delayed;
+    AppModel m(p, {"velantrix"}, sim.defaults->standard());
+    sim.desktop->addWindow(sim.desktop->addApplication("org.editor", "Editor"), "Doc", QRectF(0, 0, 800, 600));
+    spawn(m.reloadSources(), "asked with access");
+    pump();
+    sim.permissions->screenAllowed = false;
+    spawn(m.reloadSources(), "without access");
+    pump();
+    delayed->released.insert(0);
+    for (int i = 0; i < 5; ++i) sim.clock->advance(0.02), pump();
+    EXPECT_TRUE(m.sources().isEmpty());
+    EXPECT_FALSE(m.hasScreenAccess());
+}
+
 TEST(SourceHelpers, CornerWidgetAndFrontWindow) {
     const QRectF other(100, 100, 800, 600);
     struct Case {
