@@ -43,10 +43,8 @@ public:
     }
 
     void doAction(const QString& name) override {
-        if (control_->accessibleActions().contains(name))
-            control_->doAccessibleAction(name);
-        else
-            QAccessibleWidget::doAction(name);
+        if (control_->accessibleActions().contains(name)) control_->doAccessibleAction(name);
+        else QAccessibleWidget::doAction(name);
     }
 
 private:
@@ -56,12 +54,37 @@ private:
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (auto* control = dynamic_cast<AccessibleControl*>(widget))
-        return new ControlAccessible(widget, control);
+    if (auto* control = dynamic_cast<AccessibleControl*>(widget)) return new ControlAccessible(widget, control);
     return nullptr;
 }
 
+std::function<void(QAccessibleEvent&)>& announcementListener() {
+    static std::function<void(QAccessibleEvent&)> listener;
+    return listener;
+}
+
+void announce(QAccessibleEvent& event) {
+    if (announcementListener()) announcementListener()(event);
+    else QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
+
+void setAnnouncementListener(std::function<void(QAccessibleEvent&)> listener) {
+    announcementListener() = std::move(listener);
+}
+
+void announceValueChange(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface) return;
+    QAccessibleValueChangeEvent event(widget, iface->text(QAccessible::Value));
+    announce(event);
+}
+
+void announceStateChange(QWidget* widget, QAccessible::State changed) {
+    QAccessibleStateChangeEvent event(widget, changed);
+    announce(event);
+}
 
 void AccessibleControl::install() {
     static const bool installed = [] {

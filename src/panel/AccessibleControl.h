@@ -1,6 +1,9 @@
 #pragma once
 #include <QAccessible>
 #include <QStringList>
+#include <functional>
+
+class QWidget;
 
 namespace vx {
 
@@ -22,6 +25,14 @@ public:
     // Makes Qt's accessibility ask our controls through this interface. Idempotent.
     static void install();
 };
+
+// Tell assistive technology that what `widget` speaks as its value, or one of its states
+// (`changed` marks which), has just changed, so a screen reader can read the new one out.
+void announceValueChange(QWidget* widget);
+void announceStateChange(QWidget* widget, QAccessible::State changed);
+// Where announcements go: the desktop's accessibility bridge, or the listener a test installs
+// (null restores the bridge).
+void setAnnouncementListener(std::function<void(QAccessibleEvent&)> listener);
 
 // A picture that says nothing a neighbour does not already say: hidden from assistive technology.
 class DecorativeView : public AccessibleControl {

@@ -16,9 +16,11 @@ BrandSlider::BrandSlider(Binding<double> value, double lower, double upper, cons
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
+    announced_ = value_.get();
     value_.observe(this, [this] {
         update();
         Q_EMIT valueShown();
+        announceIfChanged();
     });
 }
 
@@ -35,6 +37,14 @@ void BrandSlider::write(double v) {
     value_.set(v);
     update();
     Q_EMIT valueShown();
+    announceIfChanged();
+}
+
+void BrandSlider::announceIfChanged() {
+    // The binding reports every write, the same value included; only a new value is read out.
+    if (value() == announced_) return;
+    announced_ = value();
+    announceValueChange(this);
 }
 
 void BrandSlider::step(int direction) {

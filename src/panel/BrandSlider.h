@@ -53,10 +53,12 @@ protected:
 private:
     void dragTo(double x);
     void write(double v);
+    void announceIfChanged();
     Binding<double> value_;
     double lower_;
     double upper_;
     std::function<QString(double)> spoken_;
+    double announced_ = 0;
 };
 
 } // namespace vx

@@ -42,14 +42,24 @@ void ChoiceCell::keyPressEvent(QKeyEvent* e) {
 ChoiceGroup::ChoiceGroup(Binding<int> selection, int columns, QWidget* parent)
     : QWidget(parent), selection_(std::move(selection)), columns_(std::max(1, columns)) {
     AccessibleControl::install();
-    selection_.observe(this, [this] {
-        for (auto* cell : cells_) cell->update();
-    });
+    shownSelection_ = selection_.get();
+    selection_.observe(this, [this] { showSelection(); });
 }
 
 void ChoiceGroup::choose(int index) {
     selection_.set(index);
+    showSelection();
+}
+
+void ChoiceGroup::showSelection() {
     for (auto* cell : cells_) cell->update();
+    const int now = selection_.get();
+    if (now == shownSelection_) return;
+    QAccessible::State changed;
+    changed.selected = true;
+    for (int i : {shownSelection_, now})
+        if (i >= 0 && i < cells_.size()) announceStateChange(cells_[i], changed);
+    shownSelection_ = now;
 }
 
 QSize ChoiceGroup::gridHint(int spacing, int margin) const {

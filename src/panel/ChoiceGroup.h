@@ -59,7 +59,10 @@ protected:
     void addCell(ChoiceCell* cell) { cells_.append(cell); }
 
 private:
+    // Redraws the cells and tells assistive technology which cells were chosen and unchosen.
+    void showSelection();
     Binding<int> selection_;
+    int shownSelection_ = -1;
     int columns_;
     QList<ChoiceCell*> cells_;
 };

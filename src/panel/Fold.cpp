@@ -30,6 +30,7 @@ void Fold::sync() {
     const bool closed = defaults_->boolFor(key_);
     if (closed == closed_) return;
     closed_ = closed;
+    Q_EMIT closedChanged();
     const double from = openness_;
     const double to = closed ? 0.0 : 1.0;
     if (!closed) content_->setVisible(true);
@@ -71,6 +72,13 @@ FoldHeader::FoldHeader(Fold* fold, QWidget* parent) : PlainButton(parent), fold_
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, fold, &Fold::toggle);
     connect(fold, &Fold::changed, this, qOverload<>(&QWidget::update));
+    connect(fold, &Fold::closedChanged, this, [this] {
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        announceStateChange(this, changed);
+        announceValueChange(this);
+    });
 }
 
 void FoldHeader::addView(QWidget* view, int stretch) {

@@ -27,7 +27,10 @@ public:
     double openness() const { return openness_; }
 
 Q_SIGNALS:
+    // Every step of a fold, and the change of the flag itself.
     void changed();
+    // The folded flag changed (before the animation runs).
+    void closedChanged();
 
 private:
     void sync();

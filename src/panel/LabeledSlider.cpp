@@ -54,8 +54,6 @@ ValueSlider::ValueSlider(const QString& label, Binding<double> value, double low
     refresh();
 }
 
-QString ValueSlider::valueText() const {
-    return valueText_->text();
-}
+QString ValueSlider::valueText() const { return valueText_->text(); }
 
 } // namespace vx

@@ -26,6 +26,10 @@ void SwitchRow::sync() {
     const bool on = isOn_.get();
     if (on == shown_) return;
     shown_ = on;
+    QAccessible::State changed;
+    changed.checked = true;
+    announceStateChange(this, changed);
+    announceValueChange(this);
     const double from = position_;
     const double to = on ? 1.0 : 0.0;
     animation_.run(Motion::kSwitch, [this, from, to](double t) {

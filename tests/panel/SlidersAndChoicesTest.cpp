@@ -6,6 +6,7 @@
 #include "panel/LabeledSlider.h"
 #include "panel/OptionCard.h"
 #include "panel/Percent.h"
+#include "panel/SwitchRow.h"
 #include "panel/SettingBinding.h"
 #include "panel/TransitionPicker.h"
 #include "platform/sim/SimPlatform.h"
@@ -22,10 +23,9 @@ TEST_F(Sliders, KeyboardAndAccessibilityStepsStayInTheRange) {
         Qt::Key key;
         double to;
     };
-    const std::vector<Row> rows{
-        {0.98, Qt::Key_Up, 1.0},    {0.98, Qt::Key_Right, 1.0}, {1.0, Qt::Key_Up, 1.0},
-        {0.02, Qt::Key_Down, 0.0},  {0.02, Qt::Key_Left, 0.0},  {0.0, Qt::Key_Left, 0.0},
-        {0.5, Qt::Key_Right, 0.55}, {1.7, Qt::Key_Down, 1.0},   {-0.2, Qt::Key_Up, 0.0}};
+    const std::vector<Row> rows{{0.98, Qt::Key_Up, 1.0},    {0.98, Qt::Key_Right, 1.0}, {1.0, Qt::Key_Up, 1.0},
+                                {0.02, Qt::Key_Down, 0.0},  {0.02, Qt::Key_Left, 0.0},  {0.0, Qt::Key_Left, 0.0},
+                                {0.5, Qt::Key_Right, 0.55}, {1.7, Qt::Key_Down, 1.0},   {-0.2, Qt::Key_Up, 0.0}};
     for (const auto& r : rows) {
         auto value = stateBinding(r.from);
         BrandSlider slider(value, 0.0, 1.0, "Dimming");
@@ -48,15 +48,14 @@ TEST_F(Sliders, PressAndDragSetTheValueUnderTheKnobCentre) {
     auto value = stateBinding(0.5);
     BrandSlider slider(value, 1.0, 3.0, "Zoom level");
     shown(slider, QSize(214, 18)); // travel of 200 for the knob's left edge
-    const std::vector<std::pair<int, double>> clicks{{0, 1.0},  {7, 1.0},   {107, 2.0},
-                                                     {57, 1.5}, {207, 3.0}, {213, 3.0}};
+    const std::vector<std::pair<int, double>> clicks{{0, 1.0}, {7, 1.0}, {107, 2.0}, {57, 1.5}, {207, 3.0}, {213, 3.0}};
     for (const auto& [x, expected] : clicks) {
         QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(x, 9));
         EXPECT_NEAR(value.get(), expected, 1e-9) << "x " << x;
     }
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(7, 9));
-    QMouseEvent move(QEvent::MouseMove, QPointF(47, 9), QPointF(47, 9), QPointF(47, 9), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(47, 9), QPointF(47, 9), QPointF(47, 9), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&slider, &move);
     EXPECT_NEAR(value.get(), 1.4, 1e-9) << "every drag movement writes, unsnapped";
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(47, 9));
@@ -125,8 +124,8 @@ class Choices : public PanelTest {};
 TEST_F(Choices, ChoiceBarChoosesByClickAndArrowKeys) {
     using Tool = StageSettingsTypes::DrawTool;
     auto tool = stateBinding(Tool::arrow);
-    ChoiceBar* bar = makeChoiceBar<Tool>(
-        tool, {{Tool::pen, "Pen"}, {Tool::arrow, "Arrow"}, {Tool::box, "Box"}}, "Drawing tool");
+    ChoiceBar* bar = makeChoiceBar<Tool>(tool, {{Tool::pen, "Pen"}, {Tool::arrow, "Arrow"}, {Tool::box, "Box"}},
+                                        "Drawing tool");
     std::unique_ptr<ChoiceBar> owner(bar);
     QImage img = shown(*bar, QSize(240, bar->sizeHint().height()));
     const auto& cells = bar->cells();
@@ -155,11 +154,9 @@ TEST_F(Choices, ChoiceBarChoosesByClickAndArrowKeys) {
 
 TEST_F(Choices, ASelectionOutsideTheOptionsShowsNoChosenSegment) {
     auto shape = stateBinding(QString("hexagon"));
-    std::unique_ptr<ChoiceBar> bar(
-        makeChoiceBar<QString>(shape, {{"wide", "16:9"}, {"classic", "4:3"}}, "Stage shape"));
+    std::unique_ptr<ChoiceBar> bar(makeChoiceBar<QString>(shape, {{"wide", "16:9"}, {"classic", "4:3"}}, "Stage shape"));
     shown(*bar);
-    for (auto* cell : bar->cells())
-        EXPECT_FALSE(cell->chosen());
+    for (auto* cell : bar->cells()) EXPECT_FALSE(cell->chosen());
     QTest::mouseClick(bar->cells()[1], Qt::LeftButton);
     EXPECT_EQ(shape.get(), "classic");
     EXPECT_TRUE(bar->cells()[1]->chosen());
@@ -168,8 +165,7 @@ TEST_F(Choices, ASelectionOutsideTheOptionsShowsNoChosenSegment) {
 TEST_F(Choices, TransitionPickerShowsAllEightInTwoRowsAndWritesTheSetting) {
     SimPlatform sim;
     StageSettings settings(sim.defaults->standard(), sim.paths);
-    TransitionPicker picker(
-        settingBinding(&settings, &StageSettings::transition, &StageSettings::setTransition));
+    TransitionPicker picker(settingBinding(&settings, &StageSettings::transition, &StageSettings::setTransition));
     const QImage img = shown(picker, QSize(360, picker.sizeHint().height()));
     const auto& cells = picker.cells();
     ASSERT_EQ(cells.size(), 8);
@@ -182,8 +178,7 @@ TEST_F(Choices, TransitionPickerShowsAllEightInTwoRowsAndWritesTheSetting) {
     // Fade is the default: filled with the gradient, amber at its top leading corner.
     EXPECT_TRUE(ax(cells[1])->state().selected);
     EXPECT_TRUE(near(pixel(img, cells[1]->x() + 3, cells[1]->y() + 3), Palette::brandAmber(), 10));
-    EXPECT_TRUE(
-        near(pixel(img, cells[0]->x() + 3, cells[0]->y() + 3), over(QColor::fromRgbF(0, 0, 0, 0.055f)), 2));
+    EXPECT_TRUE(near(pixel(img, cells[0]->x() + 3, cells[0]->y() + 3), over(QColor::fromRgbF(0, 0, 0, 0.055f)), 2));
 
     QTest::mouseClick(cells[6], Qt::LeftButton);
     EXPECT_EQ(settings.transition(), StageSettingsTypes::Transition::iris);
@@ -234,6 +229,93 @@ TEST_F(Cards, FixedCardAlwaysShowsItsContentWhateverIsStored) {
     auto headings = card.findChildren<InkText*>();
     ASSERT_EQ(headings.size(), 1);
     EXPECT_EQ(ax(headings[0])->role(), QAccessible::Heading);
+}
+
+} // namespace vx
+
+namespace vx {
+
+// Records what the controls tell assistive technology.
+class Announcements : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        heard().clear();
+        setAnnouncementListener([](QAccessibleEvent& event) { record(&event); });
+    }
+    void TearDown() override {
+        setAnnouncementListener(nullptr);
+        PanelTest::TearDown();
+    }
+    struct Heard {
+        QObject* object;
+        QAccessible::Event type;
+        QString value;
+        QAccessible::State changed;
+    };
+    static std::vector<Heard>& heard() {
+        static std::vector<Heard> list;
+        return list;
+    }
+    static bool told(QObject* object, QAccessible::Event type) {
+        return std::any_of(heard().begin(), heard().end(),
+                           [&](const Heard& h) { return h.object == object && h.type == type; });
+    }
+
+private:
+    static void record(QAccessibleEvent* event) {
+        Heard h{event->object(), event->type(), {}, {}};
+        if (event->type() == QAccessible::ValueChanged)
+            h.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+        if (event->type() == QAccessible::StateChanged)
+            h.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        heard().push_back(h);
+    }
+};
+
+TEST_F(Announcements, ValueAndStateChangesAreAnnounced) {
+    // A slider stepped from the keyboard says its new value; a step at the end says nothing.
+    auto level = stateBinding(0.5);
+    BrandSlider slider(level, 0.0, 1.0, "Dimming");
+    shown(slider, QSize(200, 18));
+    slider.setFocus();
+    QTest::keyClick(&slider, Qt::Key_Right);
+    ASSERT_TRUE(told(&slider, QAccessible::ValueChanged));
+    EXPECT_EQ(heard().back().value, "55 percent");
+    level.set(1.0);
+    heard().clear();
+    QTest::keyClick(&slider, Qt::Key_Right);
+    EXPECT_FALSE(told(&slider, QAccessible::ValueChanged));
+
+    // A switch says it was checked.
+    auto isOn = stateBinding(false);
+    SwitchRow row("Mirror my camera", isOn);
+    shown(row, QSize(240, 20));
+    row.click();
+    ASSERT_TRUE(told(&row, QAccessible::StateChanged));
+    EXPECT_TRUE(std::any_of(heard().begin(), heard().end(), [&](const Heard& h) {
+        return h.object == &row && h.type == QAccessible::StateChanged && h.changed.checked;
+    }));
+
+    // A card header says it folded; choosing a segment tells the old and the new one.
+    auto* content = new QWidget;
+    OptionCard card("Camera", "camera", defaults, content);
+    shown(card, QSize(260, card.sizeHint().height()));
+    heard().clear();
+    card.header()->click();
+    EXPECT_TRUE(told(card.header(), QAccessible::StateChanged));
+    EXPECT_TRUE(told(card.header(), QAccessible::ValueChanged));
+
+    using Tool = StageSettingsTypes::DrawTool;
+    auto tool = stateBinding(Tool::pen);
+    std::unique_ptr<ChoiceBar> bar(makeChoiceBar<Tool>(
+        tool, {{Tool::pen, "Pen"}, {Tool::arrow, "Arrow"}, {Tool::box, "Box"}}, "Drawing tool"));
+    shown(*bar, QSize(240, bar->sizeHint().height()));
+    heard().clear();
+    tool.set(Tool::box);
+    EXPECT_TRUE(told(bar->cells()[0], QAccessible::StateChanged));
+    EXPECT_TRUE(told(bar->cells()[2], QAccessible::StateChanged));
+    EXPECT_FALSE(told(bar->cells()[1], QAccessible::StateChanged));
 }
 
 } // namespace vx
