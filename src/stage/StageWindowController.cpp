@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace vx {
 
@@ -236,6 +238,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
 StageWindowController::~StageWindowController() { delete window; }
 
 void StageWindowController::restoreFrame() {
+    QSize size(1280, 720);
     const auto stored = defaults_ ? defaults_->stringValue(kFrameKey) : std::nullopt;
     if (stored) {
         const QStringList parts = stored->split(' ');
@@ -243,14 +246,21 @@ void StageWindowController::restoreFrame() {
         int v[4] = {};
         for (int i = 0; ok && i < 4; ++i) v[i] = parts[i].toInt(&ok);
         if (ok && v[2] > 0 && v[3] > 0) {
-            window->setGeometry(v[0], v[1], v[2], v[3]);
-            return;
+            const QRect saved(v[0], v[1], v[2], v[3]);
+            // A frame saved on a screen that is gone keeps its size but comes back into sight.
+            const auto screens = QGuiApplication::screens();
+            if (std::any_of(screens.begin(), screens.end(),
+                            [&](QScreen* s) { return s->availableGeometry().intersects(saved); })) {
+                window->setGeometry(saved);
+                return;
+            }
+            size = saved.size();
         }
     }
-    window->resize(1280, 720);
+    window->resize(size);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(640, 360));
+        window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }
 }
 

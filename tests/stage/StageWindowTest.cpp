@@ -63,6 +63,20 @@ TEST(StageWindow, AWindowOffEveryScreenTakesTheAspectWithoutTheScreenLimit) {
     EXPECT_EQ(w->geometry().size(), QSize(1280, 960));
 }
 
+TEST(StageWindow, AFrameSavedOnAScreenThatIsGoneComesBackIntoSight) {
+    WindowFixture f;
+    f.sim.defaults->standard()->set("VelantrixStage", "40000 40000 1024 576");
+    f.make();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(f.stage->window->geometry().size(), QSize(1024, 576));
+    EXPECT_NEAR(f.stage->window->geometry().center().x(), area.center().x(), 1);
+    EXPECT_NEAR(f.stage->window->geometry().center().y(), area.center().y(), 1);
+    // One still on a screen stays where it was.
+    f.sim.defaults->standard()->set("VelantrixStage", "10 20 1024 576");
+    f.make();
+    EXPECT_EQ(f.stage->window->geometry(), QRect(10, 20, 1024, 576));
+}
+
 TEST(StageWindow, CloseRequestKeepsTheWindowOpen) {
     WindowFixture f;
     f.stage->show();
