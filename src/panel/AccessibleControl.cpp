@@ -7,7 +7,7 @@ namespace vx {
 
 namespace {
 
-class ControlAccessible final : public QAccessibleWidget {
+class ControlAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     ControlAccessible(QWidget* w, AccessibleControl* control)
         : QAccessibleWidget(w, control->accessibleRole()), control_(control) {}
@@ -24,6 +24,21 @@ public:
         control_->addAccessibleState(s);
         return s;
     }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface && control_->accessiblePercent())
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override {
+        const auto percent = control_->accessiblePercent();
+        return percent ? QVariant(*percent) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override { control_->setAccessiblePercent(value.toDouble()); }
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 5.0; }
 
     int childCount() const override {
         return control_->accessibleChildrenIgnored() ? 0 : QAccessibleWidget::childCount();
@@ -75,8 +90,9 @@ void setAnnouncementListener(std::function<void(QAccessibleEvent&)> listener) {
 }
 
 void announceValueChange(QWidget* widget) {
+    // The bridge carries value changes only for controls with a numeric value.
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-    if (!iface) return;
+    if (!iface || !iface->valueInterface()) return;
     QAccessibleValueChangeEvent event(widget, iface->text(QAccessible::Value));
     announce(event);
 }

@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ public:
     // Names from QAccessibleActionInterface (pressAction, increaseAction, ...).
     virtual QStringList accessibleActions() const { return {}; }
     virtual void doAccessibleAction(const QString& name) { Q_UNUSED(name); }
+    // A control with a position in a range (a slider) gives it as a whole percentage 0…100, which
+    // the desktop's accessibility bridge reads as a number and may set; none for other controls.
+    virtual std::optional<double> accessiblePercent() const { return std::nullopt; }
+    virtual void setAccessiblePercent(double percent) { Q_UNUSED(percent); }
     // True for a control that speaks for the views inside it, which are then not exposed.
     virtual bool accessibleChildrenIgnored() const { return false; }
 
@@ -26,8 +31,8 @@ public:
     static void install();
 };
 
-// Tell assistive technology that what `widget` speaks as its value, or one of its states
-// (`changed` marks which), has just changed, so a screen reader can read the new one out.
+// Tell assistive technology that the value of `widget` (a control with a numeric value), or one
+// of its states (`changed` marks which), has just changed, so a screen reader can read it out.
 void announceValueChange(QWidget* widget);
 void announceStateChange(QWidget* widget, QAccessible::State changed);
 // Where announcements go: the desktop's accessibility bridge, or the listener a test installs

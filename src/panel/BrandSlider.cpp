@@ -63,6 +63,15 @@ QString BrandSlider::accessibleValue() const {
     return spoken_ ? spoken_(value()) : spokenPercent(value(), lower_, upper_);
 }
 
+std::optional<double> BrandSlider::accessiblePercent() const {
+    return double(wholePercent(value(), lower_, upper_));
+}
+
+void BrandSlider::setAccessiblePercent(double percent) {
+    if (!std::isfinite(percent)) return;
+    write(lower_ + std::clamp(percent, 0.0, 100.0) / 100.0 * (upper_ - lower_));
+}
+
 QStringList BrandSlider::accessibleActions() const {
     return {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
 }

@@ -35,6 +35,8 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
     QString accessibleValue() const override;
+    std::optional<double> accessiblePercent() const override;
+    void setAccessiblePercent(double percent) override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
 

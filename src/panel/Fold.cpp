@@ -77,7 +77,6 @@ FoldHeader::FoldHeader(Fold* fold, QWidget* parent) : PlainButton(parent), fold_
         changed.expanded = true;
         changed.collapsed = true;
         announceStateChange(this, changed);
-        announceValueChange(this);
     });
 }
 

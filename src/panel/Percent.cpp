@@ -12,11 +12,14 @@ QString percentText(double fraction) {
     return QString::number(std::llround(std::clamp(scaled, -1e15, 1e15))) + QStringLiteral(" %");
 }
 
-QString spokenPercent(double value, double lower, double upper) {
+long long wholePercent(double value, double lower, double upper) {
     const double span = upper - lower;
     const double f = span > 0 ? (value - lower) / span : 0.0;
-    const long long n = (f > 0 && std::isfinite(f)) ? std::llround(std::min(f, 1.0) * 100.0) : 0;
-    return QString::number(n) + QStringLiteral(" percent");
+    return (f > 0 && std::isfinite(f)) ? std::llround(std::min(f, 1.0) * 100.0) : 0;
+}
+
+QString spokenPercent(double value, double lower, double upper) {
+    return QString::number(wholePercent(value, lower, upper)) + QStringLiteral(" percent");
 }
 
 } // namespace vx

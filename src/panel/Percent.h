@@ -11,5 +11,7 @@ QString percentText(double fraction);
 // followed by " percent", 0 at or below the lower bound and 100 at or above the upper one. An empty
 // range speaks 0.
 QString spokenPercent(double value, double lower, double upper);
+// The whole percentage that spokenPercent reads out.
+long long wholePercent(double value, double lower, double upper);
 
 } // namespace vx

@@ -29,7 +29,6 @@ void SwitchRow::sync() {
     QAccessible::State changed;
     changed.checked = true;
     announceStateChange(this, changed);
-    announceValueChange(this);
     const double from = position_;
     const double to = on ? 1.0 : 0.0;
     animation_.run(Motion::kSwitch, [this, from, to](double t) {

@@ -68,6 +68,11 @@ TEST_F(Sliders, LooksAndSpeaksItsPosition) {
     EXPECT_EQ(axName(&slider), "Dimming");
     EXPECT_EQ(ax(&slider)->role(), QAccessible::Slider);
     EXPECT_EQ(axValue(&slider), "33 percent");
+    // The desktop's bridge reads and sets the same whole percentage as a number.
+    QAccessibleValueInterface* number = ax(&slider)->valueInterface();
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->currentValue().toDouble(), 33.0);
+    EXPECT_EQ(number->maximumValue().toDouble(), 100.0);
     // Gradient left of the knob, the ink track right of it, a white knob centred on the value.
     const double knobCentre = 200 * 0.333 + 7;
     EXPECT_TRUE(near(pixel(img, 3, 9), Palette::brandAmber(), 14));
@@ -83,6 +88,10 @@ TEST_F(Sliders, LooksAndSpeaksItsPosition) {
     value.set(-0.2);
     EXPECT_EQ(axValue(&slider), "0 percent");
     EXPECT_EQ(slider.knobX(), 0.0);
+    number->setCurrentValue(50.0);
+    EXPECT_NEAR(value.get(), 0.5, 1e-12);
+    number->setCurrentValue(140.0);
+    EXPECT_EQ(value.get(), 1.0) << "kept inside the range";
 }
 
 TEST_F(Sliders, LabeledAndValueSlidersSpeakThroughTheSlider) {
@@ -304,7 +313,7 @@ TEST_F(Announcements, ValueAndStateChangesAreAnnounced) {
     heard().clear();
     card.header()->click();
     EXPECT_TRUE(told(card.header(), QAccessible::StateChanged));
-    EXPECT_TRUE(told(card.header(), QAccessible::ValueChanged));
+    EXPECT_FALSE(ax(card.header())->valueInterface()) << "its value is text; the bridge hears the state";
 
     using Tool = StageSettingsTypes::DrawTool;
     auto tool = stateBinding(Tool::pen);
