@@ -86,6 +86,12 @@ FollowRow::FollowRow(PanelContext& context, QWidget* parent) : PlainButton(paren
 
 void FollowRow::refresh() {
     status_ = followStatusText(context_.model);
+    if (context_.model.following() != following_) {
+        following_ = context_.model.following();
+        QAccessible::State changed;
+        changed.selected = true;
+        announceStateChange(this, changed);
+    }
     update();
 }
 
@@ -250,7 +256,13 @@ void SourceRow::setSource(StageSource source) {
 
 void SourceRow::refresh() {
     const auto& current = context_.model.current();
+    const bool wasOnStage = onStage_;
     onStage_ = current && current->id == source_.id;
+    if (onStage_ != wasOnStage) {
+        QAccessible::State changed;
+        changed.selected = true;
+        announceStateChange(main_, changed);
+    }
     slot_ = pinIndex(context_.model, source_);
     // The badge is drawn by the row, in room kept free at its trailing edge.
     const double badge = onStage_ ? 6 + badgeSize(kOnStage).width() : 0;

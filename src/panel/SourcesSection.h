@@ -38,6 +38,7 @@ protected:
 private:
     PanelContext& context_;
     QString status_;
+    bool following_ = false;
 };
 
 class SourceRow;

@@ -26,9 +26,17 @@ TEST_F(SourcesSectionTest, RowsFollowTheModelsOrderAndTheOneOnStageSaysSo) {
     for (auto* r : sources().rows())
         EXPECT_TRUE(r->badge().isEmpty());
 
+    // A screen reader hears that the row is now the one on stage.
+    std::vector<QObject*> selectionTold;
+    setAnnouncementListener([&](QAccessibleEvent& e) {
+        if (e.type() == QAccessible::StateChanged && static_cast<QAccessibleStateChangeEvent&>(e).changedStates().selected)
+            selectionTold.push_back(e.object());
+    });
     await(model().show(rig->source(editorDoc)));
     pump();
+    setAnnouncementListener(nullptr);
     SourceRow* onStage = row(windowId(editorDoc));
+    EXPECT_EQ(std::count(selectionTold.begin(), selectionTold.end(), onStage->mainButton()), 1);
     EXPECT_EQ(onStage->badge(), "ON STAGE");
     EXPECT_TRUE(onStage->isOnStage());
     EXPECT_EQ(axValue(onStage->mainButton()), "On stage");
@@ -182,7 +190,13 @@ TEST_F(SourcesSectionTest, FollowRowTellsWhatFollowingDoes) {
     EXPECT_EQ(axValue(follow), "Off");
     EXPECT_TRUE(follow->badge().isEmpty());
 
+    int selectionTold = 0;
+    setAnnouncementListener([&](QAccessibleEvent& e) {
+        if (e.object() == follow && e.type() == QAccessible::StateChanged) ++selectionTold;
+    });
     model().setFollowing(true);
+    setAnnouncementListener(nullptr);
+    EXPECT_EQ(selectionTold, 1) << "a screen reader hears that following is on";
     EXPECT_EQ(follow->statusText(), "Waiting for a window");
     EXPECT_EQ(follow->badge(), "FOLLOWING");
     EXPECT_TRUE(ax(follow)->state().selected);
