@@ -181,13 +181,13 @@ QCoro::Task<> AppModel::applyGuard(bool hiddenChanged) {
 void AppModel::setVeil() {
     if (!stageView_) return;
     if (veiled || siteHidden) {
-        stageView_->veil = std::make_pair(siteHidden ? QStringLiteral("Private tab") : QStringLiteral("Private window"),
+        stageView_->veil = std::make_pair(veiled ? QStringLiteral("Private window") : QStringLiteral("Private tab"),
                                           QStringLiteral("Not shared with the audience"));
         hideNameTag();
     } else {
         stageView_->veil.reset();
     }
-    stageView_->layout();
+    stageView_->setVeil();
 }
 
 void AppModel::checkSites() {

@@ -224,11 +224,67 @@ void StageView::layoutLayers() {
     if (onInkRelayout) onInkRelayout();
 }
 
-// The letterbox backdrop, the idle screen and the veil are drawn by their own features; until
-// they exist these layers keep their looks and stay empty.
+// The letterbox backdrop and the idle screen are drawn by their own features; until they exist
+// these layers keep their looks and stay empty.
 void StageView::updateBackdropBlur() {}
 void StageView::layoutIdleScreen() {}
-void StageView::layoutVeil() { veilLayer->setFrame(bounds()); }
+
+// --- veil
+
+void StageView::setVeil() {
+    withoutActions([&] { layoutVeil(); });
+    const bool on = veil.has_value();
+    const QString blurKey = keyPathName(LayerProperty::blurRadius);
+    if (on) {
+        // The picture is blurred at once: easing the blur in would show the private picture
+        // sharp for a moment. Only the darkening and the card fade in.
+        withoutActions([&] {
+            pictureHost->removeAnimation(blurKey);
+            pictureHost->setBlurRadius(veilBlurRadius);
+            pictureHost->setBlurFilter(true);
+        });
+        animateChanges(0.25, TimingCurve::standard(), [&] { veilLayer->setOpacity(1); });
+        return;
+    }
+    QPointer<StageView> self(this);
+    animateChanges(
+        0.25, TimingCurve::standard(),
+        [&] {
+            veilLayer->setOpacity(0);
+            pictureHost->setBlurRadius(0);
+        },
+        [self] {
+            // A veil set again while this one faded keeps its blur.
+            if (self && !self->veil) withoutActions([&] { self->pictureHost->setBlurFilter(false); });
+        });
+}
+
+void StageView::layoutVeil() {
+    veilLayer->setFrame(bounds());
+    const double w = width(), h = height();
+    if (!veil || h <= 0) return;
+    const auto& [title, subtitle] = *veil;
+    const double t = std::max(14.0, 0.05 * h);
+    const double s = std::max(11.0, 0.03 * h);
+    const double block = 1.5 * t + 1.6 * s;
+    const double midX = w / 2, midY = h / 2;
+    const double top = midY + block / 2; // y up: the block's upper edge
+    const QFont titleFont = TextLayer::systemFont(t, QFont::DemiBold);
+    const QFont subtitleFont = TextLayer::systemFont(s, QFont::Normal);
+    const double tw = TextLayer::lineWidth(titleFont, title);
+    const double sw = TextLayer::lineWidth(subtitleFont, subtitle);
+    const double padX = 1.1 * t;
+    const double cardW = std::min(0.9 * w, 2 * padX + std::max(tw, sw));
+    const double cardH = block + 1.2 * padX;
+    veilCard->setFrame(QRectF(midX - cardW / 2, midY - cardH / 2, cardW, cardH));
+    veilCard->setCornerRadius(0.7 * t);
+    veilTitleLayer->setString(title);
+    veilTitleLayer->setFont(titleFont);
+    veilTitleLayer->setFrame(QRectF(0.1 * w, top - 1.5 * t, 0.8 * w, 1.5 * t));
+    veilSubtitleLayer->setString(subtitle);
+    veilSubtitleLayer->setFont(subtitleFont);
+    veilSubtitleLayer->setFrame(QRectF(0.1 * w, top - 1.5 * t - 1.6 * s, 0.8 * w, 1.6 * s));
+}
 
 QRectF StageView::pictureRect() const {
     const QRectF b = bounds();

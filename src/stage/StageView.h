@@ -235,6 +235,12 @@ public:
     void hideKeys(std::int64_t number);
     void layoutCaptions();
 
+    // --- veil
+    // Shows `veil` (set it first) over a blurred picture, or lifts both when it is none.
+    void setVeil();
+    void layoutVeil();
+    static constexpr double veilBlurRadius = 36;
+
     // --- camera bubble geometry
     QRectF cameraFrame() const;
     void styleCamera(bool solo, bool cutout, const QRectF& rect);
@@ -253,8 +259,6 @@ private:
     double width() const { return size_.width(); }
     double transitionDuration() const { return std::max(0.15, transitionTime); }
     TimingCurve motion() const { return motionCurve(transitionMotion); }
-    // Hooks for the parts of the stage that other features fill in.
-    void layoutVeil();
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<ReduceMotion> reduceMotion_;

@@ -93,6 +93,26 @@ TEST(Show, AGuardedWindowIsRefused) {
     EXPECT_FALSE(m.badgedWindow);
 }
 
+TEST(Show, ARefusedPrivateWindowVeilsTheStageUntilAnotherSourceShows) {
+    StagedRig rig;
+    AppModel& m = *rig.model;
+    rig.showWindow();
+    m.guarded().addApp("org.mail", "Mail");
+    await(m.show(rig.source(rig.window(rig.mail, "Inbox"))));
+    ASSERT_TRUE(rig.view.veil);
+    EXPECT_EQ(rig.view.veil->first, "Private window");
+    EXPECT_EQ(rig.view.veil->second, "Not shared with the audience");
+    rig.sim.clock->advance(0.3);
+    EXPECT_DOUBLE_EQ(rig.view.veilLayer->presented<double>(LayerProperty::opacity), 1.0);
+    EXPECT_TRUE(rig.view.pictureHost->hasBlurFilter());
+
+    rig.showWindow();
+    rig.sim.clock->advance(0.3);
+    EXPECT_FALSE(rig.view.veil);
+    EXPECT_DOUBLE_EQ(rig.view.veilLayer->presented<double>(LayerProperty::opacity), 0.0);
+    EXPECT_FALSE(rig.view.pictureHost->hasBlurFilter());
+}
+
 TEST(Show, AFailedStartKeepsWhatWasOnStage) {
     ModelRig rig;
     AppModel& m = *rig.model;
