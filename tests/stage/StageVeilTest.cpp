@@ -76,7 +76,6 @@ TEST(StageVeil, CardCentredOverABlurredPicture) {
 
     // Pixels: both lines show light on the dark card; the card is darker than the veiled
     // picture beside it, the same on either side; the picture has lost its stripes.
-    if (qEnvironmentVariableIsSet("VX_VEIL_PNG")) s.view.picture().save(qEnvironmentVariable("VX_VEIL_PNG"));
     EXPECT_GT(s.brightestIn(title.intersected(card)), 180);
     EXPECT_GT(s.brightestIn(subtitle.intersected(card)), 110);
     const double y = card.center().y(); // clear of the rounded corners and the text
