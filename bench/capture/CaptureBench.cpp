@@ -38,7 +38,8 @@ struct Scene {
             QThread::msleep(100);
             content = QCoro::waitFor(services.screenCapture->shareableContent(ContentQuery{}));
             int found = 0;
-            for (const CaptureWindow& w : content.windows) found += w.title && w.title->startsWith("Bench ");
+            for (const CaptureWindow& w : content.windows)
+                found += w.title && w.title->startsWith("Bench ");
             ready = found == 5 && !content.displays.empty();
         }
         if (!ready) return;
@@ -76,7 +77,8 @@ void runProbe(benchmark::State& state, const ContentFilter& filter, QSize size, 
         benchmark::DoNotOptimize(frame.constBits());
         ++frames;
     }
-    const double perFrame = std::chrono::duration<double>(Clock::now() - start).count() / double(std::max<std::int64_t>(frames, 1));
+    const double perFrame = std::chrono::duration<double>(Clock::now() - start).count() /
+                            double(std::max<std::int64_t>(frames, 1));
     if (plain) plainSeconds = perFrame;
     state.counters["ms_per_frame"] = perFrame * 1000;
     state.counters["ratio_to_plain_grab"] = plainSeconds > 0 ? perFrame / plainSeconds : 0;

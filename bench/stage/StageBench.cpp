@@ -24,7 +24,8 @@ QImage desktopLikeFrame(int shade) {
     p.fillRect(img.rect(), g);
     p.setPen(Qt::black);
     p.setFont(QFont("DejaVu Sans", 18));
-    for (int i = 0; i < 30; ++i) p.drawText(120, 80 + i * 42, QString("Line %1 of a document on the shared screen").arg(i));
+    for (int i = 0; i < 30; ++i)
+        p.drawText(120, 80 + i * 42, QString("Line %1 of a document on the shared screen").arg(i));
     p.fillRect(QRect(1600, 300, 700, 500), QColor(240, 120, 40));
     return img;
 }

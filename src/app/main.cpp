@@ -1,3 +1,5 @@
 #include "core/VelantrixApp.h"
 
-int main(int argc, char** argv) { return vx::launchFromCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+    return vx::launchFromCommandLine(argc, argv);
+}

@@ -45,13 +45,27 @@ template <class T> void AppModel::assign(T& field, T value) {
 template void AppModel::assign(bool&, bool);
 template void AppModel::assign(QList<CameraDevice>&, QList<CameraDevice>);
 
-void AppModel::setSources(QList<StageSource> value) { assign(sources_, std::move(value)); }
-void AppModel::setFrozen(bool value) { assign(frozen_, value); }
-void AppModel::setPins(const PinSlots& value) { assign(pins_, value); }
-void AppModel::setHotkeysRegistered(bool value) { assign(hotkeysRegistered_, value); }
-void AppModel::setRecordingSince(std::optional<QDateTime> value) { assign(recordingSince_, std::move(value)); }
-void AppModel::setErrorFix(std::optional<ErrorFix> value) { assign(errorFix_, std::move(value)); }
-void AppModel::setLastSetup(std::optional<LastSetup> value) { assign(lastSetup_, std::move(value)); }
+void AppModel::setSources(QList<StageSource> value) {
+    assign(sources_, std::move(value));
+}
+void AppModel::setFrozen(bool value) {
+    assign(frozen_, value);
+}
+void AppModel::setPins(const PinSlots& value) {
+    assign(pins_, value);
+}
+void AppModel::setHotkeysRegistered(bool value) {
+    assign(hotkeysRegistered_, value);
+}
+void AppModel::setRecordingSince(std::optional<QDateTime> value) {
+    assign(recordingSince_, std::move(value));
+}
+void AppModel::setErrorFix(std::optional<ErrorFix> value) {
+    assign(errorFix_, std::move(value));
+}
+void AppModel::setLastSetup(std::optional<LastSetup> value) {
+    assign(lastSetup_, std::move(value));
+}
 
 void AppModel::setCurrent(std::optional<StageSource> value) {
     Q_EMIT willChange();
@@ -119,26 +133,33 @@ void AppModel::currentDidChange(const std::optional<StageSource>& old) {
     if (isRecording() && settings_->recordChapters()) {
         const bool stageChanged = bool(old) != bool(current_) || (old && current_ && old->id != current_->id);
         if (stageChanged) {
-            if (suppressNextSourceChapter) suppressNextSourceChapter = false;
-            else recorder_->markChapter(current_ ? current_->title : QStringLiteral("Idle screen"));
+            if (suppressNextSourceChapter)
+                suppressNextSourceChapter = false;
+            else
+                recorder_->markChapter(current_ ? current_->title : QStringLiteral("Idle screen"));
         }
     }
-    if (isRecording() && settings_->recordSound()) spawn(recorder_->changeSound(stageSoundApp()), "sound change");
+    if (isRecording() && settings_->recordSound())
+        spawn(recorder_->changeSound(stageSoundApp()), "sound change");
 }
 
 QString AppModel::audienceLine() const {
     if (settings_->soloOn() && settings_->cameraOn()) return QStringLiteral("Your audience sees your camera");
     if (current_)
-        return QStringLiteral("Your audience sees ") + (current_->title.isEmpty() ? current_->detail : current_->title);
+        return QStringLiteral("Your audience sees ") +
+               (current_->title.isEmpty() ? current_->detail : current_->title);
     // Blanks only: line breaks inside or around the title stay.
     QString title = settings_->idleTitle();
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype start = 0, end = title.size();
-    while (start < end && blank(title[start])) ++start;
-    while (end > start && blank(title[end - 1])) --end;
+    while (start < end && blank(title[start]))
+        ++start;
+    while (end > start && blank(title[end - 1]))
+        --end;
     title = title.mid(start, end - start);
     if (title.isEmpty()) return QStringLiteral("Nothing on stage, so your audience sees the idle screen");
-    return QStringLiteral("Nothing on stage, so your audience sees \u201c") + title + QStringLiteral("\u201d");
+    return QStringLiteral("Nothing on stage, so your audience sees \u201c") + title +
+           QStringLiteral("\u201d");
 }
 
 double AppModel::timerInterval() const {
@@ -258,7 +279,9 @@ QList<StageSource> AppModel::windowSources() const {
     return out;
 }
 
-void AppModel::savePins() { appDefaults_->set(QStringLiteral("pins"), encodePins(pins_)); }
+void AppModel::savePins() {
+    appDefaults_->set(QStringLiteral("pins"), encodePins(pins_));
+}
 
 void AppModel::stopCountdown() {
     if (countdownEnd_) assign(countdownEnd_, std::optional<QDateTime>());

@@ -143,7 +143,9 @@ public:
     void unveil();
     QList<StageSource> displaySources() const;
     QList<StageSource> windowSources() const;
-    std::optional<StageSource> resolvePin(const PinnedSource& pin) const { return vx::resolvePin(pin, sources_); }
+    std::optional<StageSource> resolvePin(const PinnedSource& pin) const {
+        return vx::resolvePin(pin, sources_);
+    }
     void savePins();
 
     // --- live preview and stage out of sight ------------------------------------------------------
@@ -171,8 +173,8 @@ public:
                        bool keepFollowing = false);
     QCoro::Task<> takeOffStage(bool animated);
     void reportPrivateApp(const QString& name);
-    void showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID, const QString& name,
-                          bool onList);
+    void showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID,
+                          const QString& name, bool onList);
     void clearStage();
 
     // --- privacy guard, as far as the stage model needs it -------------------------------------

@@ -25,8 +25,12 @@ QString failureText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-QString orThat(const QString& name) { return name.isEmpty() ? QStringLiteral("That app") : name; }
-QString orThis(const QString& name) { return name.isEmpty() ? QStringLiteral("This app") : name; }
+QString orThat(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("That app") : name;
+}
+QString orThis(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("This app") : name;
+}
 
 // Hands the application's left clicks and pointer moves to the model and lets them go on unchanged.
 // The global monitor sees our own windows too, so while it listens this one stays quiet: one
@@ -42,7 +46,8 @@ protected:
         if (!watched->isWindowType()) return false;
         if (global_ && global_->isRunning()) return false;
         if (event->type() == QEvent::MouseButtonPress) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && model_) model_->mouseClicked();
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && model_)
+                model_->mouseClicked();
         } else if (event->type() == QEvent::MouseMove) {
             if (model_) model_->mouseMoved();
         }
@@ -90,8 +95,8 @@ void AppModel::reportHotkeyFailures() {
     }
     const HotkeyFailure& first = failures.front();
     QString text = kHotkeyFailurePrefix + first.combo.displayText(platform_.keyNames.get()) +
-                   QStringLiteral(" for \u201c") + title(StageAction(first.id - 1)) + QStringLiteral("\u201d: ") +
-                   grabResultText(first.reason) + QLatin1Char('.');
+                   QStringLiteral(" for \u201c") + title(StageAction(first.id - 1)) +
+                   QStringLiteral("\u201d: ") + grabResultText(first.reason) + QLatin1Char('.');
     if (const std::size_t more = failures.size() - 1; more == 1)
         text += QStringLiteral(" 1 more shortcut couldn't be registered either.");
     else if (more > 1)
@@ -221,7 +226,8 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
     Telemetry::shared().count(QStringLiteral("focused_window"));
     const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!app || app->pid == platform_.ownPid) {
-        setErrorMessage(QStringLiteral("Switch to the window you want to share first, then press the shortcut."));
+        setErrorMessage(
+            QStringLiteral("Switch to the window you want to share first, then press the shortcut."));
         co_return;
     }
     if (isGuardedApp(app->appId)) {
@@ -239,7 +245,8 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
     try {
         content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
     } catch (const std::exception& e) {
-        if (!alive.expired()) setErrorMessage(QStringLiteral("Couldn't capture the focused window: ") + failureText(e));
+        if (!alive.expired())
+            setErrorMessage(QStringLiteral("Couldn't capture the focused window: ") + failureText(e));
         co_return;
     }
     if (alive.expired()) co_return;
@@ -303,7 +310,8 @@ QCoro::Task<> AppModel::showPinnedSlot(int slot) {
         co_await show(*source, std::nullopt, false);
         co_return;
     }
-    setErrorMessage(QStringLiteral("Pinned source %1 (%2) isn't open right now.").arg(slot + 1).arg(pin.title));
+    setErrorMessage(
+        QStringLiteral("Pinned source %1 (%2) isn't open right now.").arg(slot + 1).arg(pin.title));
 }
 
 // --- camera --------------------------------------------------------------------------------------------
@@ -409,7 +417,9 @@ void AppModel::applySceneSlot(int) {
     reportUnavailable(QStringLiteral("Scenes"));
 }
 
-void AppModel::switchProfile(const QString&) { reportUnavailable(QStringLiteral("Switching demo profiles")); }
+void AppModel::switchProfile(const QString&) {
+    reportUnavailable(QStringLiteral("Switching demo profiles"));
+}
 
 void AppModel::bringStageForward() {
     reportUnavailable(QStringLiteral("Putting the stage window first in the share list"));

@@ -55,13 +55,17 @@ void AppModel::firstFrame() {
 
 void AppModel::showPressedKeys(int keyCode, int modifiers) {
     // The program's own shortcuts never show as keycaps.
-    if (!settings_->keysOn() || !current_ || shortcuts_->suspended() || shortcuts_->isBound(keyCode, modifiers)) return;
+    if (!settings_->keysOn() || !current_ || shortcuts_->suspended() ||
+        shortcuts_->isBound(keyCode, modifiers))
+        return;
     const QString text = KeyCombo{keyCode, modifiers}.displayText(platform_.keyNames.get());
     const double now = platform_.clock->now();
     // Counted from the previous press of the same combination, so a quick series keeps counting.
-    const int count = lastKeys && lastKeys->text == text && now - lastKeys->at < 1.4 ? lastKeys->count + 1 : 1;
+    const int count =
+        lastKeys && lastKeys->text == text && now - lastKeys->at < 1.4 ? lastKeys->count + 1 : 1;
     lastKeys = LastKeys{text, count, now};
-    if (stageView_) stageView_->showKeys(count < 2 ? text : text + QStringLiteral(" \u00d7") + QString::number(count));
+    if (stageView_)
+        stageView_->showKeys(count < 2 ? text : text + QStringLiteral(" \u00d7") + QString::number(count));
 }
 
 void AppModel::loadLastSetup() {
@@ -119,8 +123,8 @@ QCoro::Task<> AppModel::takeEverythingOffStage() {
 
 void AppModel::updateOverlays() {
     InkOverlay& overlay = *inkOverlay_;
-    const bool drawing = settings_->drawOnScreen() && !overlay.ink()->strokes().empty() && current_ && sourceRect &&
-                         sourceOnScreen;
+    const bool drawing = settings_->drawOnScreen() && !overlay.ink()->strokes().empty() && current_ &&
+                         sourceRect && sourceOnScreen;
     if (drawing && current_->isDisplay()) {
         overlay.update(*sourceRect, std::nullopt);
         return;

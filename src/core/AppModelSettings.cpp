@@ -77,8 +77,10 @@ void AppModel::applySettings() {
     ink.setColor(haloColor(s.drawColor()));
     ink.setFadeAfter(s.drawFadeSeconds());
     ink.setTidiesShapes(s.drawTidy());
-    if (!s.drawOnScreen()) ink.setMirror(nullptr);
-    else if (!ink.mirror()) ink.setMirror(inkOverlay_->ink());
+    if (!s.drawOnScreen())
+        ink.setMirror(nullptr);
+    else if (!ink.mirror())
+        ink.setMirror(inkOverlay_->ink());
     if (!s.drawOn()) ink.draw(std::nullopt);
 
     // Camera bubble.
@@ -124,7 +126,8 @@ void AppModel::applySettings() {
     v.idleLogoHidden = s.idleLogo() == StageSettings::IdleLogo::none;
     v.idleBackground = s.backgroundImage().value_or(QImage());
     const auto backgroundFile = s.isMovie() ? s.backgroundURL() : std::nullopt;
-    v.idleBackgroundVideo = backgroundFile ? std::optional(QUrl::fromLocalFile(*backgroundFile)) : std::nullopt;
+    v.idleBackgroundVideo =
+        backgroundFile ? std::optional(QUrl::fromLocalFile(*backgroundFile)) : std::nullopt;
     v.idleBackgroundShade = s.builtinBackgroundID() ? 0.12 : 0.38;
     v.presenter = updatePresenterCard();
     v.presenterSpot = s.presenterSpot();
@@ -205,7 +208,7 @@ void AppModel::applyCamera() {
 
 Layer::Ptr AppModel::cameraPicture() const {
     return camera_->backgroundMode() != StageSettings::CameraBackground::off ? camera_->processedLayer
-                                                                              : camera_->previewLayer;
+                                                                             : camera_->previewLayer;
 }
 
 QCoro::Task<> AppModel::startCamera() {
@@ -232,7 +235,8 @@ QCoro::Task<> AppModel::startCamera() {
     }
     if (stageView_) stageView_->setCameraPreview(cameraPicture());
     QList<CameraDevice> devices;
-    for (const auto& d : camera_->availableCameras()) devices << CameraDevice{d.id, d.name};
+    for (const auto& d : camera_->availableCameras())
+        devices << CameraDevice{d.id, d.name};
     assign(cameras_, std::move(devices));
 }
 
@@ -247,7 +251,8 @@ std::optional<StageView::Presenter> AppModel::updatePresenterCard() const {
     card.detail = detail.join(QStringLiteral(" \u00b7 "));
     card.photo = settings_->presenterPhotoCropped().value_or(QImage());
     card.logo = settings_->presenterLogo().value_or(QImage());
-    if (card.name.isEmpty() && card.detail.isEmpty() && card.photo.isNull() && card.logo.isNull()) return std::nullopt;
+    if (card.name.isEmpty() && card.detail.isEmpty() && card.photo.isNull() && card.logo.isNull())
+        return std::nullopt;
     return card;
 }
 
@@ -281,7 +286,8 @@ QCoro::Task<> AppModel::recaptureDisplay(CaptureDisplay display) {
     std::weak_ptr<bool> alive = alive_;
     QString failure;
     try {
-        co_await engine_->startCapture(filter, captureSize(filter.contentRect().size(), filter.pointPixelScale()));
+        co_await engine_->startCapture(filter,
+                                       captureSize(filter.contentRect().size(), filter.pointPixelScale()));
     } catch (const CaptureError& e) {
         failure = e.description();
     } catch (const std::exception& e) {

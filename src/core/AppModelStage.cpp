@@ -26,8 +26,12 @@ bool sourceLess(const StageSource& a, const StageSource& b) {
 }
 
 // Status-line and badge names for an application without one.
-QString orThat(const QString& name) { return name.isEmpty() ? QStringLiteral("That app") : name; }
-QString orThis(const QString& name) { return name.isEmpty() ? QStringLiteral("This app") : name; }
+QString orThat(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("That app") : name;
+}
+QString orThis(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("This app") : name;
+}
 
 QString description(const std::exception& e) {
     if (const auto* c = dynamic_cast<const CaptureError*>(&e)) return c->description();
@@ -56,8 +60,10 @@ QCoro::Task<> AppModel::reloadSources() {
     } catch (const std::exception& e) {
         if (alive.expired() || request != reloadRequest_) co_return;
         setSources({});
-        if (hasScreenAccess_) setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + description(e));
-        else setErrorMessage(std::nullopt);
+        if (hasScreenAccess_)
+            setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + description(e));
+        else
+            setErrorMessage(std::nullopt);
         co_return;
     }
     if (alive.expired() || request != reloadRequest_) co_return;
@@ -100,7 +106,8 @@ QCoro::Task<> AppModel::reloadSources() {
     std::stable_sort(windows.begin(), windows.end(), sourceLess);
     setSources(displays + windows);
     setHasScreenAccess(true);
-    if (errorMessage_ && errorMessage_->startsWith(QStringLiteral("Couldn't list"))) setErrorMessage(std::nullopt);
+    if (errorMessage_ && errorMessage_->startsWith(QStringLiteral("Couldn't list")))
+        setErrorMessage(std::nullopt);
     co_await applyGuard(hiddenChanged);
 }
 
@@ -154,13 +161,16 @@ bool AppModel::isGuardedApp(const std::optional<QString>& appId) const {
     return unmutedGuardedIDs(guarded_->guardedBundleIDs()).contains(*appId);
 }
 
-bool AppModel::isMuted(const QString& key) const { return guardPaused_ || mutedPrivacy_.contains(key); }
+bool AppModel::isMuted(const QString& key) const {
+    return guardPaused_ || mutedPrivacy_.contains(key);
+}
 
 ContentFilter AppModel::displayFilter(const CaptureDisplay& display) const {
     std::vector<RunningApplication> excluding;
     if (ownApp) excluding.push_back(*ownApp);
     excluding.insert(excluding.end(), hiddenApps.begin(), hiddenApps.end());
-    if (settings_->quietOn()) excluding.insert(excluding.end(), notificationApps.begin(), notificationApps.end());
+    if (settings_->quietOn())
+        excluding.insert(excluding.end(), notificationApps.begin(), notificationApps.end());
     return ContentFilter::display(display, std::move(excluding));
 }
 
@@ -174,15 +184,17 @@ QCoro::Task<> AppModel::applyGuard(bool hiddenChanged) {
     if (guardHold) {
         guardHold = false;
         engine_->frozen = frozen_;
-        if (errorMessage_ && errorMessage_->startsWith(QStringLiteral("The picture is held"))) setErrorMessage(std::nullopt);
+        if (errorMessage_ && errorMessage_->startsWith(QStringLiteral("The picture is held")))
+            setErrorMessage(std::nullopt);
     }
 }
 
 void AppModel::setVeil() {
     if (!stageView_) return;
     if (veiled || siteHidden) {
-        stageView_->veil = std::make_pair(veiled ? QStringLiteral("Private window") : QStringLiteral("Private tab"),
-                                          QStringLiteral("Not shared with the audience"));
+        stageView_->veil =
+            std::make_pair(veiled ? QStringLiteral("Private window") : QStringLiteral("Private tab"),
+                           QStringLiteral("Not shared with the audience"));
         hideNameTag();
     } else {
         stageView_->veil.reset();
@@ -209,11 +221,13 @@ void AppModel::reportPrivateApp(const QString& name) {
         veiled = true;
         setVeil();
     }
-    setErrorMessage(name + QStringLiteral(" is private, so the stage is blurred. Choose another window to show it again."));
+    setErrorMessage(
+        name +
+        QStringLiteral(" is private, so the stage is blurred. Choose another window to show it again."));
 }
 
-void AppModel::showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID, const QString& name,
-                                bool onList) {
+void AppModel::showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID,
+                                const QString& name, bool onList) {
     if (!settings_->privateBadgeOn()) return;
     std::optional<WindowInfo> match;
     for (const auto& entry : platform_.windowList->onScreenWindows()) {
@@ -221,7 +235,8 @@ void AppModel::showPrivateBadge(std::optional<qint64> pid, std::optional<std::ui
         if (windowID) {
             if (entry.number == *windowID) match = entry;
         } else if (pid) {
-            if (entry.ownerPid == *pid && entry.layer == 0 && entry.bounds->width() > 200 && entry.bounds->height() > 150)
+            if (entry.ownerPid == *pid && entry.layer == 0 && entry.bounds->width() > 200 &&
+                entry.bounds->height() > 150)
                 match = entry;
         }
         if (match) break;
@@ -229,7 +244,8 @@ void AppModel::showPrivateBadge(std::optional<qint64> pid, std::optional<std::ui
     if (!match || badgedWindow == match->number) return;
     badgedWindow = match->number;
     privateBadge_->show(*match->bounds, match->number,
-                        name + (onList ? QStringLiteral(" is on your privacy list") : QStringLiteral(" keeps this window private")));
+                        name + (onList ? QStringLiteral(" is on your privacy list")
+                                       : QStringLiteral(" keeps this window private")));
 }
 
 // --- putting sources on stage --------------------------------------------------------------------
@@ -249,9 +265,10 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
         if (!keepFollowing) Telemetry::shared().count(QStringLiteral("window_shown"));
         if (w->owningApplication && isGuardedApp(w->owningApplication->appId)) {
             reportPrivateApp(orThat(source.detail));
-            showPrivateBadge(std::nullopt, w->windowID,
-                             orThis(w->owningApplication->name.isEmpty() ? source.detail : w->owningApplication->name),
-                             true);
+            showPrivateBadge(
+                std::nullopt, w->windowID,
+                orThis(w->owningApplication->name.isEmpty() ? source.detail : w->owningApplication->name),
+                true);
             co_return;
         }
         filter = ContentFilter::window(*w);
@@ -279,7 +296,8 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
         // The stream kept what an overtaken show put there; the model says so.
         if (auto overtaken = std::exchange(overtakenShow_, std::nullopt))
             showSucceeded(overtaken->source, overtaken->scale, overtaken->pixels);
-        setErrorMessage(QStringLiteral("Couldn't show ") + source.title + QStringLiteral(": ") + description(e));
+        setErrorMessage(QStringLiteral("Couldn't show ") + source.title + QStringLiteral(": ") +
+                        description(e));
         co_return;
     }
     if (alive.expired()) co_return;
@@ -306,7 +324,8 @@ void AppModel::showSucceeded(const StageSource& source, double scale, QSizeF pix
                     if (i.isNull()) i = w->owningApplication->icon;
                     if (!i.isNull()) icon = i.pixmap(128, 128).toImage();
                 }
-                stageView_->showNameTag(icon, w->owningApplication ? w->owningApplication->name : source.detail);
+                stageView_->showNameTag(icon,
+                                        w->owningApplication ? w->owningApplication->name : source.detail);
             }
         } else {
             hideNameTag();
@@ -327,16 +346,19 @@ void AppModel::showSucceeded(const StageSource& source, double scale, QSizeF pix
     setErrorMessage(std::nullopt);
     std::weak_ptr<bool> alive = alive_;
     engine_->awaited = CaptureEngine::Awaited{2, [this, alive] {
-                                                   if (!alive.expired() && stageView_) stageView_->releaseHold();
-                                               }};
+                                                  if (!alive.expired() && stageView_)
+                                                      stageView_->releaseHold();
+                                              }};
 }
 
 QCoro::Task<> AppModel::takeOffStage(bool animated) {
     const quint64 request = ++stageRequest_;
     std::weak_ptr<bool> alive = alive_;
     if (stageView_) {
-        if (animated) stageView_->holdPicture(false);
-        else stageView_->dropHold();
+        if (animated)
+            stageView_->holdPicture(false);
+        else
+            stageView_->dropHold();
     }
     co_await engine_->stopCapture();
     if (alive.expired()) co_return;

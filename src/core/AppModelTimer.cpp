@@ -28,7 +28,8 @@ void AppModel::timerFired() {
     // At 60 firings a second the frame is read every sixth one, unless something drawn on the
     // presenter's screen has to stay exactly on the window.
     const bool skip = sourceRect && pointerEffectsOn() && !settings_->glowOn() &&
-                      inkOverlay_->ink()->strokes().empty() && !spotlightOverlay_->window.visible && tick % 6 != 0;
+                      inkOverlay_->ink()->strokes().empty() && !spotlightOverlay_->window.visible &&
+                      tick % 6 != 0;
     if (!skip) trackSourceWindow(*current_);
     updateGlow();
     trackPointer();
@@ -50,7 +51,8 @@ void AppModel::trackSourceWindow(const StageSource& source) {
         // The newest bounds the source list knows (it is reloaded every few seconds).
         QRectF bounds = d->frame;
         for (const auto& s : sources_)
-            if (const auto* listed = s.display(); listed && listed->displayID == d->displayID) bounds = listed->frame;
+            if (const auto* listed = s.display(); listed && listed->displayID == d->displayID)
+                bounds = listed->frame;
         sourceRect = bounds;
         sourceOnScreen = true;
         return;
@@ -114,23 +116,26 @@ void AppModel::checkWindowShape(const QRectF& rect) {
     if (format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied &&
         format != QImage::Format_RGB32)
         return;
-    const auto shape = measureWindowShape(frame.width(), frame.height(), frame.constBits(), frame.bytesPerLine());
+    const auto shape =
+        measureWindowShape(frame.width(), frame.height(), frame.constBits(), frame.bytesPerLine());
     if (!shape) return;
     const double k = rect.width() / frame.width(); // pixels to points
-    const WindowShape points{shape->left * k, shape->top * k, shape->right * k, shape->bottom * k, shape->radius * k};
+    const WindowShape points{shape->left * k, shape->top * k, shape->right * k, shape->bottom * k,
+                             shape->radius * k};
     if (points.radius > 60) return;
     sourceShape = points;
 }
 
 bool AppModel::isSourceFocused(std::uint32_t windowID) {
     const double now = platform_.clock->now();
-    if (focusCheck && focusCheck->window == windowID && now - focusCheck->at < 0.1) return focusCheck->focused;
+    if (focusCheck && focusCheck->window == windowID && now - focusCheck->at < 0.1)
+        return focusCheck->focused;
     bool focused = false;
     const auto front = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (front && front->pid != platform_.ownPid) {
         const auto frontWindow = frontWindowID(front->pid, 200, 150);
-        focused = frontWindow && (*frontWindow == windowID ||
-                                  std::find(companions.begin(), companions.end(), *frontWindow) != companions.end());
+        focused = frontWindow && (*frontWindow == windowID || std::find(companions.begin(), companions.end(),
+                                                                        *frontWindow) != companions.end());
     }
     focusCheck = FocusCheck{windowID, focused, now};
     return focused;
@@ -139,9 +144,9 @@ bool AppModel::isSourceFocused(std::uint32_t windowID) {
 void AppModel::placeSpotlightOverlay(std::optional<QPointF> pointer) {
     SpotlightOverlay& overlay = *spotlightOverlay_;
     const StageSettings& s = *settings_;
-    const bool shown = pointerEffectsOn() && s.spotlightOn() && s.spotlightOnScreen() && pointer && current_ &&
-                       !current_->isSample() && sourceRect && sourceRect->width() > 0 && sourceRect->height() > 0 &&
-                       sourceOnScreen;
+    const bool shown = pointerEffectsOn() && s.spotlightOn() && s.spotlightOnScreen() && pointer &&
+                       current_ && !current_->isSample() && sourceRect && sourceRect->width() > 0 &&
+                       sourceRect->height() > 0 && sourceOnScreen;
     if (!shown) {
         if (overlay.window.visible) overlay.window.orderOut();
         return;
@@ -171,8 +176,10 @@ void AppModel::placeSpotlightOverlay(std::optional<QPointF> pointer) {
         }
     });
     // Over a window it sits just above that window, so windows in front of it stay undimmed.
-    if (const auto id = currentWindowID()) overlay.window.orderAbove(*id);
-    else overlay.window.orderInFront();
+    if (const auto id = currentWindowID())
+        overlay.window.orderAbove(*id);
+    else
+        overlay.window.orderInFront();
 }
 
 // --- not built yet ---------------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 
 namespace vx {
 
-CameraError::CameraError(Kind kind) : std::runtime_error(kind == Kind::denied ? "camera denied" : "no camera"), kind_(kind) {}
+CameraError::CameraError(Kind kind)
+    : std::runtime_error(kind == Kind::denied ? "camera denied" : "no camera"), kind_(kind) {}
 
 QString CameraError::description() const {
     if (kind_ == Kind::denied)
-        return QStringLiteral("Camera access is off. Turn it on in System Settings, Privacy & Security, Camera.");
+        return QStringLiteral(
+            "Camera access is off. Turn it on in System Settings, Privacy & Security, Camera.");
     return QStringLiteral("No camera found.");
 }
 
@@ -52,8 +54,12 @@ QCoro::Task<> CameraController::start(QString) {
 
 void CameraController::stop() {}
 
-void CameraController::clearProcessed() { processedLayer->setContents(QImage()); }
+void CameraController::clearProcessed() {
+    processedLayer->setContents(QImage());
+}
 
-QList<CameraController::Device> CameraController::availableCameras() const { return {}; }
+QList<CameraController::Device> CameraController::availableCameras() const {
+    return {};
+}
 
 } // namespace vx

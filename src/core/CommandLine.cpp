@@ -8,24 +8,26 @@ namespace vx {
 LaunchPlan planLaunch(const QStringList& args) {
     LaunchPlan plan;
     for (const auto& a : args) {
-        if (std::any_of(headlessFlags.begin(), headlessFlags.end(), [&](const char* f) { return a == QLatin1String(f); })) {
+        if (std::any_of(headlessFlags.begin(), headlessFlags.end(),
+                        [&](const char* f) { return a == QLatin1String(f); })) {
             plan.headless = true;
             break;
         }
     }
     // Priority order, wherever the flags stand.
-    constexpr std::array<std::pair<const char*, LaunchMode>, 4> modes{{{"--render-panel", LaunchMode::renderPanel},
-                                                                       {"--probe-tabs", LaunchMode::probeTabs},
-                                                                       {"--render-scene", LaunchMode::renderScene},
-                                                                       {"--render-stage", LaunchMode::renderStage}}};
+    constexpr std::array<std::pair<const char*, LaunchMode>, 4> modes{
+        {{"--render-panel", LaunchMode::renderPanel},
+         {"--probe-tabs", LaunchMode::probeTabs},
+         {"--render-scene", LaunchMode::renderScene},
+         {"--render-stage", LaunchMode::renderStage}}};
     for (const auto& [flag, mode] : modes) {
         if (args.contains(QLatin1String(flag))) {
             plan.mode = mode;
             break;
         }
     }
-    plan.scratchDefaults =
-        std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1String("--render")); });
+    plan.scratchDefaults = std::any_of(
+        args.begin(), args.end(), [](const QString& a) { return a.startsWith(QLatin1String("--render")); });
     return plan;
 }
 

@@ -9,8 +9,8 @@ class Defaults;
 class DefaultsSuites;
 
 // Arguments that make this run headless (no tray icon, no windows of the normal application).
-inline constexpr std::array<const char*, 5> headlessFlags{"--render-panel", "--render-stage", "--render-scene",
-                                                          "--render-site", "--probe-tabs"};
+inline constexpr std::array<const char*, 5> headlessFlags{"--render-panel", "--render-stage",
+                                                          "--render-scene", "--render-site", "--probe-tabs"};
 
 enum class LaunchMode { application, renderPanel, probeTabs, renderScene, renderStage };
 

@@ -28,7 +28,8 @@ void HotkeyCenter::install(std::shared_ptr<GlobalHotkeys> service) {
         connection_ = connect(service_.get(), &GlobalHotkeys::pressed, this, &HotkeyCenter::pressed);
 }
 
-bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers, std::function<void()> handler) {
+bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
+                                  std::function<void()> handler) {
     const KeyCombo combo{keyCode, modifiers};
     GrabResult result = GrabResult::unavailable;
     if (keyCode < 0 || modifiers < 0)
@@ -70,7 +71,9 @@ void HotkeyCenter::pressed(HotkeyCombo combo) {
     std::vector<std::uint32_t> ids;
     for (const Ref& r : refs_)
         if (r.combo == combo && std::find(ids.begin(), ids.end(), r.id) == ids.end()) ids.push_back(r.id);
-    for (std::uint32_t id : ids) QMetaObject::invokeMethod(this, [this, id] { fire(id); }, Qt::QueuedConnection);
+    for (std::uint32_t id : ids)
+        QMetaObject::invokeMethod(
+            this, [this, id] { fire(id); }, Qt::QueuedConnection);
 }
 
 } // namespace vx

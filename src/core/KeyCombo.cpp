@@ -13,8 +13,8 @@ namespace {
 
 const QHash<int, QString>& functionKeyNames() {
     static const QHash<int, QString> names{
-        {122, "F1"}, {120, "F2"}, {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},
-        {98, "F7"},  {100, "F8"}, {101, "F9"},  {109, "F10"}, {103, "F11"}, {111, "F12"},
+        {122, "F1"}, {120, "F2"}, {99, "F3"},  {118, "F4"},  {96, "F5"},   {97, "F6"},
+        {98, "F7"},  {100, "F8"}, {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"},
     };
     return names;
 }
@@ -26,9 +26,9 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey kSpecialKeys[] = {
-    {36, "↩", Qt::Key_Return}, {48, "⇥", Qt::Key_Tab},   {49, "Space", Qt::Key_Space},
+    {36, "↩", Qt::Key_Return},    {48, "⇥", Qt::Key_Tab},    {49, "Space", Qt::Key_Space},
     {51, "⌫", Qt::Key_Backspace}, {53, "⎋", Qt::Key_Escape}, {123, "←", Qt::Key_Left},
-    {124, "→", Qt::Key_Right},  {125, "↓", Qt::Key_Down},  {126, "↑", Qt::Key_Up},
+    {124, "→", Qt::Key_Right},    {125, "↓", Qt::Key_Down},  {126, "↑", Qt::Key_Up},
 };
 
 const SpecialKey* special(int keyCode) {

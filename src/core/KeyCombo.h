@@ -38,6 +38,8 @@ struct KeyCombo {
     static std::optional<KeyCombo> fromJson(const QJsonValue& value);
 };
 
-inline size_t qHash(const KeyCombo& c, size_t seed = 0) { return qHashMulti(seed, c.keyCode, c.modifiers); }
+inline size_t qHash(const KeyCombo& c, size_t seed = 0) {
+    return qHashMulti(seed, c.keyCode, c.modifiers);
+}
 
 } // namespace vx

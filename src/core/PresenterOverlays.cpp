@@ -5,7 +5,9 @@
 
 namespace vx {
 
-std::optional<WindowShape> WindowShape::measure(int, int, const uchar*, qsizetype) { return std::nullopt; }
+std::optional<WindowShape> WindowShape::measure(int, int, const uchar*, qsizetype) {
+    return std::nullopt;
+}
 
 void OverlayWindow::orderAbove(std::uint32_t window) {
     level = kNormalLevel;
@@ -24,8 +26,10 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
     rect = newRect;
     shape = std::move(newShape);
     window.frame = newRect;
-    if (windowNumber) window.orderAbove(*windowNumber);
-    else window.orderInFront();
+    if (windowNumber)
+        window.orderAbove(*windowNumber);
+    else
+        window.orderInFront();
 }
 
 InkOverlay::InkOverlay(std::shared_ptr<Clock> clock) : host(Layer::make()), clock_(std::move(clock)) {}
@@ -37,7 +41,10 @@ const std::shared_ptr<InkCanvas>& InkOverlay::ink() {
         // The overlay's layer has y upwards; the canvas counts y from the top.
         Layer* h = host.get();
         ink_ = std::make_shared<InkCanvas>(
-            host, [h](QPointF p) { return QPointF(p.x() * h->bounds().width(), (1 - p.y()) * h->bounds().height()); },
+            host,
+            [h](QPointF p) {
+                return QPointF(p.x() * h->bounds().width(), (1 - p.y()) * h->bounds().height());
+            },
             [h] { return std::max(3.0, 0.007 * h->bounds().height()); }, clock_);
     }
     return ink_;
@@ -49,11 +56,14 @@ void InkOverlay::update(const QRectF& rect, std::optional<std::uint32_t> windowN
         withoutActions([&] { host->setFrame(QRectF(0, 0, rect.width(), rect.height())); });
         if (ink_) ink_->relayout();
     }
-    if (windowNumber) window.orderAbove(*windowNumber);
-    else window.orderInFront();
+    if (windowNumber)
+        window.orderAbove(*windowNumber);
+    else
+        window.orderInFront();
 }
 
-SpotlightOverlay::SpotlightOverlay() : dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()) {
+SpotlightOverlay::SpotlightOverlay()
+    : dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()) {
     dimHost->setAllowsGroupOpacity(true);
     dimOutside->setFillColor(Qt::black);
     dimOutside->setFillRule(Qt::OddEvenFill);

@@ -24,7 +24,8 @@ struct WindowShape {
 
     // Measures 32-bit BGRA pixels; none when no outline can be measured. This version has no
     // outline measurement, so there is never a shape and overlays hug the whole frame.
-    static std::optional<WindowShape> measure(int width, int height, const uchar* bits, qsizetype bytesPerRow);
+    static std::optional<WindowShape> measure(int width, int height, const uchar* bits,
+                                              qsizetype bytesPerRow);
 };
 
 // One presenter-only window as the stage model places it: shown or not, its frame (points, origin
@@ -57,7 +58,8 @@ public:
     QRectF rect;
     std::optional<WindowShape> shape;
     // With a window number the rectangle is that window's frame; without, a display's.
-    void update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> shape, const QRectF& rect);
+    void update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> shape,
+                const QRectF& rect);
 };
 
 // The stage's drawings repeated over the shared window or display.

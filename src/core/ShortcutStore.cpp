@@ -21,17 +21,18 @@ struct DefaultPair {
 QList<DefaultPair> defaultPairs() {
     using A = StageAction;
     QList<DefaultPair> pairs{
-        {A::shareWindow, {48, kCtrlOpt}}, {A::shareScreen, {13, kCtrlOpt}}, {A::follow, {0, kCtrlOpt}},
-        {A::stop, {7, kCtrlOpt}},         {A::next, {47, kCtrlOpt}},        {A::previous, {43, kCtrlOpt}},
-        {A::camera, {9, kCtrlOpt}},       {A::solo, {46, kCtrlOpt}},        {A::spotlight, {1, kCtrlOpt}},
-        {A::halo, {4, kCtrlOpt}},         {A::zoom, {6, kCtrlOpt}},         {A::draw, {35, kCtrlOpt}},
-        {A::text, {16, kCtrlOpt}},        {A::freeze, {11, kCtrlOpt}},      {A::clear, {31, kCtrlOpt}},
+        {A::shareWindow, {48, kCtrlOpt}}, {A::shareScreen, {13, kCtrlOpt}},  {A::follow, {0, kCtrlOpt}},
+        {A::stop, {7, kCtrlOpt}},         {A::next, {47, kCtrlOpt}},         {A::previous, {43, kCtrlOpt}},
+        {A::camera, {9, kCtrlOpt}},       {A::solo, {46, kCtrlOpt}},         {A::spotlight, {1, kCtrlOpt}},
+        {A::halo, {4, kCtrlOpt}},         {A::zoom, {6, kCtrlOpt}},          {A::draw, {35, kCtrlOpt}},
+        {A::text, {16, kCtrlOpt}},        {A::freeze, {11, kCtrlOpt}},       {A::clear, {31, kCtrlOpt}},
         {A::record, {15, kCtrlOpt}},      {A::liveCaptions, {37, kCtrlOpt}}, {A::keys, {45, kCtrlOpt}},
         {A::quiet, {12, kCtrlOpt}},
     };
     constexpr int digits[] = {18, 19, 20, 21, 23, 22, 26, 28, 25}; // 1 to 9
     auto group = [&](std::span<const StageAction> actions, int modifiers) {
-        for (std::size_t i = 0; i < actions.size(); ++i) pairs.append({actions[i], {digits[i], modifiers}});
+        for (std::size_t i = 0; i < actions.size(); ++i)
+            pairs.append({actions[i], {digits[i], modifiers}});
     };
     group(StageActions::sceneActions(), kCtrlOpt | KeyCombo::command);
     group(StageActions::profileActions(), kCtrlOpt | KeyCombo::shift);
@@ -66,7 +67,8 @@ ShortcutStore::ShortcutStore(std::shared_ptr<Defaults> defaults, QObject* parent
 
 ShortcutStore::Bindings ShortcutStore::defaultBindings() {
     Bindings out;
-    for (const DefaultPair& p : defaultPairs()) out.insert(rawValue(p.action), p.combo);
+    for (const DefaultPair& p : defaultPairs())
+        out.insert(rawValue(p.action), p.combo);
     return out;
 }
 
@@ -79,7 +81,8 @@ QStringList ShortcutStore::legacyKnownActions() {
 
 QByteArray ShortcutStore::encode(const Bindings& bindings) {
     QJsonObject o;
-    for (auto it = bindings.begin(); it != bindings.end(); ++it) o.insert(it.key(), it.value().toJson());
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        o.insert(it.key(), it.value().toJson());
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -118,7 +121,8 @@ void ShortcutStore::load() {
     // counts them as seen, so a later launch would not add them again.
     if (merged) defaults_->set(kShortcuts, encode(bindings_));
     QVariantList all;
-    for (StageAction a : allCases<StageAction>()) all << rawValue(a);
+    for (StageAction a : allCases<StageAction>())
+        all << rawValue(a);
     defaults_->set(kKnown, all);
 }
 

@@ -6,7 +6,8 @@ namespace {
 
 template <std::size_t N> constexpr std::array<StageAction, N> run(StageAction first) {
     std::array<StageAction, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = StageAction(std::size_t(first) + i);
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = StageAction(std::size_t(first) + i);
     return out;
 }
 
@@ -30,38 +31,71 @@ std::optional<std::pair<const char*, int>> numbered(StageAction a) {
 QString title(StageAction a) {
     if (auto n = numbered(a)) return QString::fromLatin1(n->first) + QString::number(n->second + 1);
     switch (a) {
-    case StageAction::shareWindow: return QStringLiteral("Put the window I'm in on stage");
-    case StageAction::shareScreen: return QStringLiteral("Put the screen under the pointer on stage");
-    case StageAction::follow: return QStringLiteral("Follow the window I switch to");
-    case StageAction::stop: return QStringLiteral("Take everything off stage");
-    case StageAction::next: return QStringLiteral("Next source");
-    case StageAction::previous: return QStringLiteral("Previous source");
-    case StageAction::camera: return QStringLiteral("Camera");
-    case StageAction::solo: return QStringLiteral("Just me");
-    case StageAction::cameraCorner: return QStringLiteral("Camera to the next corner");
-    case StageAction::cameraShape: return QStringLiteral("Next camera shape");
-    case StageAction::spotlight: return QStringLiteral("Spotlight");
-    case StageAction::halo: return QStringLiteral("Click highlight");
-    case StageAction::zoom: return QStringLiteral("Zoom in on the pointer");
-    case StageAction::draw: return QStringLiteral("Draw on the stage");
-    case StageAction::text: return QStringLiteral("Text on stage");
-    case StageAction::freeze: return QStringLiteral("Freeze the picture");
-    case StageAction::clear: return QStringLiteral("Clear effects");
-    case StageAction::record: return QStringLiteral("Start or stop recording");
-    case StageAction::liveCaptions: return QStringLiteral("Live captions");
-    case StageAction::keys: return QStringLiteral("Show shortcuts I press");
-    case StageAction::quiet: return QStringLiteral("Quiet mode");
-    case StageAction::pauseGuard: return QStringLiteral("Pause or resume the privacy guard");
-    case StageAction::music: return QStringLiteral("Hold music on the idle screen");
-    case StageAction::readyToShare: return QStringLiteral("Put the stage window first in the share list");
-    default: break;
+    case StageAction::shareWindow:
+        return QStringLiteral("Put the window I'm in on stage");
+    case StageAction::shareScreen:
+        return QStringLiteral("Put the screen under the pointer on stage");
+    case StageAction::follow:
+        return QStringLiteral("Follow the window I switch to");
+    case StageAction::stop:
+        return QStringLiteral("Take everything off stage");
+    case StageAction::next:
+        return QStringLiteral("Next source");
+    case StageAction::previous:
+        return QStringLiteral("Previous source");
+    case StageAction::camera:
+        return QStringLiteral("Camera");
+    case StageAction::solo:
+        return QStringLiteral("Just me");
+    case StageAction::cameraCorner:
+        return QStringLiteral("Camera to the next corner");
+    case StageAction::cameraShape:
+        return QStringLiteral("Next camera shape");
+    case StageAction::spotlight:
+        return QStringLiteral("Spotlight");
+    case StageAction::halo:
+        return QStringLiteral("Click highlight");
+    case StageAction::zoom:
+        return QStringLiteral("Zoom in on the pointer");
+    case StageAction::draw:
+        return QStringLiteral("Draw on the stage");
+    case StageAction::text:
+        return QStringLiteral("Text on stage");
+    case StageAction::freeze:
+        return QStringLiteral("Freeze the picture");
+    case StageAction::clear:
+        return QStringLiteral("Clear effects");
+    case StageAction::record:
+        return QStringLiteral("Start or stop recording");
+    case StageAction::liveCaptions:
+        return QStringLiteral("Live captions");
+    case StageAction::keys:
+        return QStringLiteral("Show shortcuts I press");
+    case StageAction::quiet:
+        return QStringLiteral("Quiet mode");
+    case StageAction::pauseGuard:
+        return QStringLiteral("Pause or resume the privacy guard");
+    case StageAction::music:
+        return QStringLiteral("Hold music on the idle screen");
+    case StageAction::readyToShare:
+        return QStringLiteral("Put the stage window first in the share list");
+    default:
+        break;
     }
     return {};
 }
 
-std::span<const StageAction> StageActions::slotActions() { return kSlots; }
-std::span<const StageAction> StageActions::sceneActions() { return kScenes; }
-std::span<const StageAction> StageActions::profileActions() { return kProfiles; }
-std::span<const StageAction> StageActions::generalActions() { return kGeneral; }
+std::span<const StageAction> StageActions::slotActions() {
+    return kSlots;
+}
+std::span<const StageAction> StageActions::sceneActions() {
+    return kScenes;
+}
+std::span<const StageAction> StageActions::profileActions() {
+    return kProfiles;
+}
+std::span<const StageAction> StageActions::generalActions() {
+    return kGeneral;
+}
 
 } // namespace vx

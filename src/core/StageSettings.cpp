@@ -8,38 +8,57 @@ namespace vx {
 namespace {
 
 // Reading one stored value as a property's kind; none when missing or not convertible without loss.
-std::optional<bool> read(const Defaults& d, const QString& key, const bool*) { return d.boolValue(key); }
-std::optional<double> read(const Defaults& d, const QString& key, const double*) { return d.doubleValue(key); }
-std::optional<qint64> read(const Defaults& d, const QString& key, const qint64*) { return d.intValue(key); }
-std::optional<QString> read(const Defaults& d, const QString& key, const QString*) { return d.stringValue(key); }
+std::optional<bool> read(const Defaults& d, const QString& key, const bool*) {
+    return d.boolValue(key);
+}
+std::optional<double> read(const Defaults& d, const QString& key, const double*) {
+    return d.doubleValue(key);
+}
+std::optional<qint64> read(const Defaults& d, const QString& key, const qint64*) {
+    return d.intValue(key);
+}
+std::optional<QString> read(const Defaults& d, const QString& key, const QString*) {
+    return d.stringValue(key);
+}
 std::optional<QPointF> read(const Defaults& d, const QString& key, const QPointF*) {
     auto a = d.arrayValue(key);
     if (!a || a->size() != 2) return std::nullopt;
     double xy[2];
     for (int i = 0; i < 2; ++i) {
         const auto& v = (*a)[i];
-        if (v.typeId() == QMetaType::Double) xy[i] = v.toDouble();
-        else if (v.typeId() == QMetaType::LongLong) xy[i] = double(v.toLongLong());
-        else return std::nullopt;
+        if (v.typeId() == QMetaType::Double)
+            xy[i] = v.toDouble();
+        else if (v.typeId() == QMetaType::LongLong)
+            xy[i] = double(v.toLongLong());
+        else
+            return std::nullopt;
     }
     return QPointF(xy[0], xy[1]);
 }
 template <class E>
-    requires std::is_enum_v<E>
-std::optional<E> read(const Defaults& d, const QString& key, const E*) {
+requires std::is_enum_v<E> std::optional<E> read(const Defaults& d, const QString& key, const E*) {
     auto s = d.stringValue(key);
     if (!s) return std::nullopt;
     return fromRawValue<E>(*s);
 }
 
-QVariant stored(bool v) { return v; }
-QVariant stored(double v) { return v; }
-QVariant stored(qint64 v) { return v; }
-QVariant stored(const QString& v) { return v; }
-QVariant stored(const QPointF& p) { return QVariantList{p.x(), p.y()}; }
+QVariant stored(bool v) {
+    return v;
+}
+QVariant stored(double v) {
+    return v;
+}
+QVariant stored(qint64 v) {
+    return v;
+}
+QVariant stored(const QString& v) {
+    return v;
+}
+QVariant stored(const QPointF& p) {
+    return QVariantList{p.x(), p.y()};
+}
 template <class E>
-    requires std::is_enum_v<E>
-QVariant stored(E e) {
+requires std::is_enum_v<E> QVariant stored(E e) {
     return rawValue(e);
 }
 
@@ -56,7 +75,7 @@ StageSettings::~StageSettings() = default;
 
 void StageSettings::load() {
     const Defaults& d = *defaults_;
-#define VX_READ(T, name, Name, key, def)                                                                       \
+#define VX_READ(T, name, Name, key, def)                                                                     \
     if (auto v = read(d, QStringLiteral(key), static_cast<const T*>(nullptr))) name##_ = *v;
     VX_STAGE_SETTINGS(VX_READ)
 #undef VX_READ
@@ -69,8 +88,10 @@ void StageSettings::load() {
     // Migrations of older keys, in memory only.
     if (!d.doubleValue("drawFadeSeconds")) drawFadeSeconds_ = d.boolValue("drawFades") == false ? 0.0 : 5.0;
     if (!read(d, "transition", static_cast<const Transition*>(nullptr))) {
-        if (auto fade = d.boolValue("fadeBetween")) transition_ = *fade ? Transition::fade : Transition::cut;
-        else transition_ = Transition::fade;
+        if (auto fade = d.boolValue("fadeBetween"))
+            transition_ = *fade ? Transition::fade : Transition::cut;
+        else
+            transition_ = Transition::fade;
     }
     if (!read(d, "idleLogo", static_cast<const IdleLogo*>(nullptr)))
         idleLogo_ = idleImageName_.isEmpty() ? IdleLogo::app : IdleLogo::own;
@@ -83,7 +104,7 @@ void StageSettings::load() {
 
     // The remembered switches go through their setters, which write their keys back.
     if (rememberSetup_) {
-#define VX_RESTORE(name, Name, remembered)                                                                     \
+#define VX_RESTORE(name, Name, remembered)                                                                   \
     if constexpr (remembered) set##Name(d.boolFor(QStringLiteral("on." #name)));
         VX_STAGE_SWITCHES(VX_RESTORE)
 #undef VX_RESTORE
@@ -95,7 +116,7 @@ void StageSettings::save(const QString& key, const QVariant& value) {
     Q_EMIT changed(key);
 }
 
-#define VX_SETTER(T, name, Name, key, def)                                                                     \
+#define VX_SETTER(T, name, Name, key, def)                                                                   \
     void StageSettings::set##Name(const T& value) {                                                          \
         Q_EMIT willChange();                                                                                 \
         name##_ = value;                                                                                     \
@@ -104,7 +125,7 @@ void StageSettings::save(const QString& key, const QVariant& value) {
 VX_STAGE_SETTINGS(VX_SETTER)
 #undef VX_SETTER
 
-#define VX_SWITCH_SETTER(name, Name, remembered)                                                               \
+#define VX_SWITCH_SETTER(name, Name, remembered)                                                             \
     void StageSettings::set##Name(bool value) {                                                              \
         Q_EMIT willChange();                                                                                 \
         name##_ = value;                                                                                     \
@@ -145,7 +166,9 @@ std::optional<QString> StageSettings::builtinOrMedia(const QString& value, const
     return mediaFile(value);
 }
 
-std::optional<QString> StageSettings::musicURL() const { return builtinOrMedia(musicTrack_, "Music-", "m4a"); }
+std::optional<QString> StageSettings::musicURL() const {
+    return builtinOrMedia(musicTrack_, "Music-", "m4a");
+}
 
 std::optional<QString> StageSettings::backgroundURL() const {
     return builtinOrMedia(idleBackgroundName_, "Background-", "mp4");
@@ -216,7 +239,9 @@ std::optional<QImage> StageSettings::presenterPhoto() {
     return loadThumbnail(presenterPhotoName_, photoCache, 1200);
 }
 
-std::optional<QImage> StageSettings::presenterLogo() { return loadThumbnail(presenterLogoName_, logoCache, 800); }
+std::optional<QImage> StageSettings::presenterLogo() {
+    return loadThumbnail(presenterLogoName_, logoCache, 800);
+}
 
 std::optional<QImage> StageSettings::croppedPhoto(const QImage& photo, double zoom, double x, double y) {
     const double w = photo.width(), h = photo.height();

@@ -16,7 +16,7 @@ class AppPaths;
 
 // The persisted values: type, property, setter suffix, defaults key, default.
 // Every value is saved under its key the moment it is assigned.
-#define VX_STAGE_SETTINGS(X)                                                                                   \
+#define VX_STAGE_SETTINGS(X)                                                                                 \
     X(bool, rememberSetup, RememberSetup, "rememberSetup", true)                                             \
     X(QString, captionLanguage, CaptionLanguage, "captionLanguage", QString())                               \
     X(bool, keepTranscript, KeepTranscript, "keepTranscript", true)                                          \
@@ -89,7 +89,7 @@ class AppPaths;
     X(bool, meetingPromptOn, MeetingPromptOn, "meetingPromptOn", true)
 
 // The ten effect switches; all start off. The second column marks the six remembered ones.
-#define VX_STAGE_SWITCHES(X)                                                                                   \
+#define VX_STAGE_SWITCHES(X)                                                                                 \
     X(cameraOn, CameraOn, false)                                                                             \
     X(soloOn, SoloOn, false)                                                                                 \
     X(spotlightOn, SpotlightOn, true)                                                                        \
@@ -120,20 +120,28 @@ public:
     StageSettings(std::shared_ptr<Defaults> defaults, std::shared_ptr<AppPaths> paths);
     ~StageSettings() override;
 
-#define VX_DECLARE(T, name, Name, key, def)                                                                    \
-    T name() const { return name##_; }                                                                       \
+#define VX_DECLARE(T, name, Name, key, def)                                                                  \
+    T name() const {                                                                                         \
+        return name##_;                                                                                      \
+    }                                                                                                        \
     void set##Name(const T& value);
     VX_STAGE_SETTINGS(VX_DECLARE)
 #undef VX_DECLARE
 
-#define VX_DECLARE_SWITCH(name, Name, remembered)                                                              \
-    bool name() const { return name##_; }                                                                    \
+#define VX_DECLARE_SWITCH(name, Name, remembered)                                                            \
+    bool name() const {                                                                                      \
+        return name##_;                                                                                      \
+    }                                                                                                        \
     void set##Name(bool value);
     VX_STAGE_SWITCHES(VX_DECLARE_SWITCH)
 #undef VX_DECLARE_SWITCH
 
-    Defaults& defaults() const { return *defaults_; }
-    std::shared_ptr<Defaults> defaultsStore() const { return defaults_; }
+    Defaults& defaults() const {
+        return *defaults_;
+    }
+    std::shared_ptr<Defaults> defaultsStore() const {
+        return defaults_;
+    }
 
     // Media lookups over the current values.
     std::optional<QString> builtinTrackID() const;

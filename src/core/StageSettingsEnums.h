@@ -28,9 +28,7 @@ struct StageSettingsTypes {
 template <class E> struct EnumCases;
 
 #define VX_ENUM_CASES(E, ...)                                                                                \
-    template <> struct EnumCases<StageSettingsTypes::E> {                                                    \
-        static constexpr std::array names{__VA_ARGS__};                                                      \
-    };
+    template <> struct EnumCases<StageSettingsTypes::E> { static constexpr std::array names{__VA_ARGS__}; };
 
 VX_ENUM_CASES(Corner, "topLeft", "topRight", "bottomLeft", "bottomRight", "center", "custom")
 VX_ENUM_CASES(CameraShape, "circle", "rounded", "wide", "tall")
@@ -65,7 +63,8 @@ template <class E> std::optional<E> fromRawValue(const QString& text) {
 template <class E> constexpr auto allCases() {
     constexpr auto n = EnumCases<E>::names.size();
     std::array<E, n> out{};
-    for (std::size_t i = 0; i < n; ++i) out[i] = E(i);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = E(i);
     return out;
 }
 

@@ -9,12 +9,14 @@ StageSource StageSource::fromDisplay(const CaptureDisplay& display, int position
     StageSource s;
     s.id = QStringLiteral("display-%1").arg(display.displayID);
     s.title = QStringLiteral("Screen %1").arg(position + 1);
-    s.detail = QStringLiteral("%1 x %2").arg(qRound(display.frame.width())).arg(qRound(display.frame.height()));
+    s.detail =
+        QStringLiteral("%1 x %2").arg(qRound(display.frame.width())).arg(qRound(display.frame.height()));
     s.kind = display;
     return s;
 }
 
-StageSource StageSource::fromWindow(const CaptureWindow& window, const std::function<QIcon(qint64)>& iconForPid) {
+StageSource StageSource::fromWindow(const CaptureWindow& window,
+                                    const std::function<QIcon(qint64)>& iconForPid) {
     StageSource s;
     s.id = QStringLiteral("window-%1").arg(window.windowID);
     s.title = window.title.value_or(QStringLiteral("Untitled"));
@@ -107,7 +109,9 @@ std::optional<LastSetup> LastSetup::fromJson(const QJsonValue& value) {
     return s;
 }
 
-QByteArray LastSetup::toData() const { return QJsonDocument(toJson()).toJson(QJsonDocument::Compact); }
+QByteArray LastSetup::toData() const {
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+}
 
 std::optional<LastSetup> LastSetup::fromData(const QByteArray& data) {
     const auto doc = QJsonDocument::fromJson(data);
@@ -117,7 +121,8 @@ std::optional<LastSetup> LastSetup::fromData(const QByteArray& data) {
 
 QByteArray encodePins(const PinSlots& pins) {
     QJsonArray a;
-    for (const auto& p : pins) a.append(p ? QJsonValue(p->toJson()) : QJsonValue(QJsonValue::Null));
+    for (const auto& p : pins)
+        a.append(p ? QJsonValue(p->toJson()) : QJsonValue(QJsonValue::Null));
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
@@ -149,8 +154,8 @@ std::optional<StageSource> resolvePin(const PinnedSource& pin, const QList<Stage
             // The server hands out window ids again; the id only counts for the same application.
             const auto* w = s.window();
             const auto& owner = w ? w->owningApplication : std::nullopt;
-            const bool sameApp = pin.appId.isEmpty() ? s.detail == pin.app
-                                                     : (owner && owner->appId == pin.appId);
+            const bool sameApp =
+                pin.appId.isEmpty() ? s.detail == pin.app : (owner && owner->appId == pin.appId);
             if (sameApp) return s;
         }
     }

@@ -39,7 +39,8 @@ void GradientSymbol::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), img);
 }
 
-BrandCapsuleButton::BrandCapsuleButton(const QString& title, QWidget* parent) : PlainButton(parent), title_(title) {
+BrandCapsuleButton::BrandCapsuleButton(const QString& title, QWidget* parent)
+    : PlainButton(parent), title_(title) {
     setFont(uiFont(13, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
@@ -80,9 +81,10 @@ AccessPrompt::AccessPrompt(PanelContext& context, QWidget* parent) : QWidget(par
     title->setAccessibleRole(QAccessible::Heading);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto* body = new InkText(QStringLiteral("Velantrix uses it to show your windows and screens on the stage. "
-                                            "Nothing is recorded, saved or sent anywhere."),
-                             12.5, QFont::Normal, 0.65, this);
+    auto* body =
+        new InkText(QStringLiteral("Velantrix uses it to show your windows and screens on the stage. "
+                                   "Nothing is recorded, saved or sent anywhere."),
+                    12.5, QFont::Normal, 0.65, this);
     body->setWrap(InkText::Wrap::wrap);
     body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(body);
@@ -94,9 +96,10 @@ AccessPrompt::AccessPrompt(PanelContext& context, QWidget* parent) : QWidget(par
     connect(button_, &QAbstractButton::clicked, this, [&context] { context.model.requestScreenAccess(); });
     column->addWidget(button_, 0, Qt::AlignHCenter);
 
-    auto* note = new InkText(QStringLiteral("Velantrix reads screens and windows on an X11 desktop. Log in to an X11 "
-                                            "(Xorg) session, then reopen Velantrix."),
-                             11, QFont::Normal, 0.55, this);
+    auto* note =
+        new InkText(QStringLiteral("Velantrix reads screens and windows on an X11 desktop. Log in to an X11 "
+                                   "(Xorg) session, then reopen Velantrix."),
+                    11, QFont::Normal, 0.55, this);
     note->setWrap(InkText::Wrap::wrap);
     note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(note);

@@ -58,8 +58,10 @@ public:
     }
 
     void doAction(const QString& name) override {
-        if (control_->accessibleActions().contains(name)) control_->doAccessibleAction(name);
-        else QAccessibleWidget::doAction(name);
+        if (control_->accessibleActions().contains(name))
+            control_->doAccessibleAction(name);
+        else
+            QAccessibleWidget::doAction(name);
     }
 
 private:
@@ -69,7 +71,8 @@ private:
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (auto* control = dynamic_cast<AccessibleControl*>(widget)) return new ControlAccessible(widget, control);
+    if (auto* control = dynamic_cast<AccessibleControl*>(widget))
+        return new ControlAccessible(widget, control);
     return nullptr;
 }
 
@@ -79,8 +82,10 @@ std::function<void(QAccessibleEvent&)>& announcementListener() {
 }
 
 void announce(QAccessibleEvent& event) {
-    if (announcementListener()) announcementListener()(event);
-    else QAccessible::updateAccessibility(&event);
+    if (announcementListener())
+        announcementListener()(event);
+    else
+        QAccessible::updateAccessibility(&event);
 }
 
 } // namespace

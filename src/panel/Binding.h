@@ -35,22 +35,23 @@ template <class T> Binding<T> stateBinding(T initial) {
     };
     auto state = std::make_shared<State>();
     state->value = std::move(initial);
-    return Binding<T>{
-        [state] { return state->value; },
-        [state](const T& v) {
-            state->value = v;
-            Q_EMIT state->notifier.changed();
-        },
-        [state](QObject* context, std::function<void()> onChange) {
-            QObject::connect(&state->notifier, &ChangeNotifier::changed, context, std::move(onChange));
-        }};
+    return Binding<T>{[state] { return state->value; },
+                      [state](const T& v) {
+                          state->value = v;
+                          Q_EMIT state->notifier.changed();
+                      },
+                      [state](QObject* context, std::function<void()> onChange) {
+                          QObject::connect(&state->notifier, &ChangeNotifier::changed, context,
+                                           std::move(onChange));
+                      }};
 }
 
 // A binding that maps another one, e.g. a choice's value to its position in a list.
 template <class To, class From>
-Binding<To> mapBinding(Binding<From> from, std::function<To(const From&)> to, std::function<From(const To&)> back) {
-    return Binding<To>{[from, to] { return to(from.get()); }, [from, back](const To& v) { from.set(back(v)); },
-                       from.watch};
+Binding<To> mapBinding(Binding<From> from, std::function<To(const From&)> to,
+                       std::function<From(const To&)> back) {
+    return Binding<To>{[from, to] { return to(from.get()); },
+                       [from, back](const To& v) { from.set(back(v)); }, from.watch};
 }
 
 } // namespace vx

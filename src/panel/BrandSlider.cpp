@@ -10,7 +10,8 @@
 
 namespace vx {
 
-BrandSlider::BrandSlider(Binding<double> value, double lower, double upper, const QString& label, QWidget* parent)
+BrandSlider::BrandSlider(Binding<double> value, double lower, double upper, const QString& label,
+                         QWidget* parent)
     : QWidget(parent), value_(std::move(value)), lower_(lower), upper_(upper) {
     AccessibleControl::install();
     setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +32,9 @@ double BrandSlider::fraction() const {
     return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
 }
 
-double BrandSlider::knobX() const { return std::max(0.0, width() - kKnob) * fraction(); }
+double BrandSlider::knobX() const {
+    return std::max(0.0, width() - kKnob) * fraction();
+}
 
 void BrandSlider::write(double v) {
     value_.set(v);
@@ -77,8 +80,10 @@ QStringList BrandSlider::accessibleActions() const {
 }
 
 void BrandSlider::doAccessibleAction(const QString& name) {
-    if (name == QAccessibleActionInterface::increaseAction()) step(+1);
-    else if (name == QAccessibleActionInterface::decreaseAction()) step(-1);
+    if (name == QAccessibleActionInterface::increaseAction())
+        step(+1);
+    else if (name == QAccessibleActionInterface::decreaseAction())
+        step(-1);
 }
 
 void BrandSlider::mousePressEvent(QMouseEvent* e) {
@@ -93,11 +98,21 @@ void BrandSlider::mouseMoveEvent(QMouseEvent* e) {
 void BrandSlider::keyPressEvent(QKeyEvent* e) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     switch (e->key()) {
-    case Qt::Key_Up: step(+1); break;
-    case Qt::Key_Down: step(-1); break;
-    case Qt::Key_Right: step(rtl ? -1 : +1); break;
-    case Qt::Key_Left: step(rtl ? +1 : -1); break;
-    default: QWidget::keyPressEvent(e); return;
+    case Qt::Key_Up:
+        step(+1);
+        break;
+    case Qt::Key_Down:
+        step(-1);
+        break;
+    case Qt::Key_Right:
+        step(rtl ? -1 : +1);
+        break;
+    case Qt::Key_Left:
+        step(rtl ? +1 : -1);
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
     }
 }
 

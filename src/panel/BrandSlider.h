@@ -14,7 +14,8 @@ namespace vx {
 class BrandSlider : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
-    BrandSlider(Binding<double> value, double lower, double upper, const QString& label, QWidget* parent = nullptr);
+    BrandSlider(Binding<double> value, double lower, double upper, const QString& label,
+                QWidget* parent = nullptr);
 
     double value() const { return value_.get(); }
     double lower() const { return lower_; }

@@ -31,7 +31,8 @@ protected:
         }
         p.setFont(uiFont(kPoints, on ? QFont::DemiBold : QFont::Normal));
         p.setPen(Palette::primaryInk().in(this, on ? 1.0 : 0.65));
-        p.drawText(r, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(label(), Qt::ElideRight, r.width()));
+        p.drawText(r, Qt::AlignCenter,
+                   QFontMetricsF(p.font()).elidedText(label(), Qt::ElideRight, r.width()));
     }
 };
 
@@ -52,7 +53,9 @@ ChoiceBar::ChoiceBar(const QStringList& labels, Binding<int> selection, QWidget*
     }
 }
 
-QSize ChoiceBar::sizeHint() const { return gridHint(2, 2); }
+QSize ChoiceBar::sizeHint() const {
+    return gridHint(2, 2);
+}
 
 void ChoiceBar::paintEvent(QPaintEvent*) {
     QPainter p(this);

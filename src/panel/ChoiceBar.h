@@ -23,7 +23,8 @@ template <class T>
 ChoiceBar* makeChoiceBar(Binding<T> selection, std::vector<std::pair<T, QString>> options,
                          const QString& accessibleName, QWidget* parent = nullptr) {
     QStringList labels;
-    for (const auto& option : options) labels << option.second;
+    for (const auto& option : options)
+        labels << option.second;
     auto values = std::make_shared<std::vector<std::pair<T, QString>>>(std::move(options));
     auto index = mapBinding<int, T>(
         std::move(selection),

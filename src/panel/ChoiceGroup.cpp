@@ -13,7 +13,9 @@ ChoiceCell::ChoiceCell(ChoiceGroup* group, int index, const QString& label, doub
     connect(this, &QAbstractButton::clicked, group, [group, index] { group->choose(index); });
 }
 
-bool ChoiceCell::chosen() const { return group_->selected() == index_; }
+bool ChoiceCell::chosen() const {
+    return group_->selected() == index_;
+}
 
 void ChoiceCell::addAccessibleState(QAccessible::State& state) const {
     state.selectable = true;
@@ -31,11 +33,20 @@ void ChoiceCell::paintEvent(QPaintEvent*) {
 void ChoiceCell::keyPressEvent(QKeyEvent* e) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     switch (e->key()) {
-    case Qt::Key_Left: group_->moveFrom(index_, rtl ? 1 : -1, 0); return;
-    case Qt::Key_Right: group_->moveFrom(index_, rtl ? -1 : 1, 0); return;
-    case Qt::Key_Up: group_->moveFrom(index_, 0, -1); return;
-    case Qt::Key_Down: group_->moveFrom(index_, 0, 1); return;
-    default: PlainButton::keyPressEvent(e);
+    case Qt::Key_Left:
+        group_->moveFrom(index_, rtl ? 1 : -1, 0);
+        return;
+    case Qt::Key_Right:
+        group_->moveFrom(index_, rtl ? -1 : 1, 0);
+        return;
+    case Qt::Key_Up:
+        group_->moveFrom(index_, 0, -1);
+        return;
+    case Qt::Key_Down:
+        group_->moveFrom(index_, 0, 1);
+        return;
+    default:
+        PlainButton::keyPressEvent(e);
     }
 }
 
@@ -52,7 +63,8 @@ void ChoiceGroup::choose(int index) {
 }
 
 void ChoiceGroup::showSelection() {
-    for (auto* cell : cells_) cell->update();
+    for (auto* cell : cells_)
+        cell->update();
     const int now = selection_.get();
     if (now == shownSelection_) return;
     QAccessible::State changed;
@@ -64,7 +76,8 @@ void ChoiceGroup::showSelection() {
 
 QSize ChoiceGroup::gridHint(int spacing, int margin) const {
     QSize cell;
-    for (auto* c : cells_) cell = cell.expandedTo(c->sizeHint());
+    for (auto* c : cells_)
+        cell = cell.expandedTo(c->sizeHint());
     const int n = int(cells_.size());
     const int columns = std::min(columns_, std::max(1, n));
     const int rows = (n + columns - 1) / columns;

@@ -46,7 +46,9 @@ CollapsibleSection::CollapsibleSection(const QString& title, const QString& summ
     refresh();
 }
 
-bool CollapsibleSection::closed() const { return fold_->closed(); }
+bool CollapsibleSection::closed() const {
+    return fold_->closed();
+}
 
 void CollapsibleSection::setSummary(const QString& summary) {
     summary_ = summary;

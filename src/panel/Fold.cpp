@@ -24,7 +24,9 @@ Fold::Fold(std::shared_ptr<Defaults> defaults, QString key, QWidget* content, QO
     });
 }
 
-void Fold::toggle() { defaults_->set(key_, !closed_); }
+void Fold::toggle() {
+    defaults_->set(key_, !closed_);
+}
 
 void Fold::sync() {
     const bool closed = defaults_->boolFor(key_);
@@ -62,7 +64,8 @@ QSize FoldChevron::sizeHint() const {
 void FoldChevron::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double side = std::min<double>(SymbolIcon::side(points_), std::min(width(), height()));
-    paintChevron(p, QRectF(rect()).center(), side, 90.0 * fold_->openness(), Palette::primaryInk().in(this, 0.45));
+    paintChevron(p, QRectF(rect()).center(), side, 90.0 * fold_->openness(),
+                 Palette::primaryInk().in(this, 0.45));
 }
 
 FoldHeader::FoldHeader(Fold* fold, QWidget* parent) : PlainButton(parent), fold_(fold) {
@@ -85,9 +88,13 @@ void FoldHeader::addView(QWidget* view, int stretch) {
     static_cast<QHBoxLayout*>(layout())->addWidget(view, stretch, Qt::AlignVCenter);
 }
 
-void FoldHeader::addSpacing(int points) { static_cast<QHBoxLayout*>(layout())->addSpacing(points); }
+void FoldHeader::addSpacing(int points) {
+    static_cast<QHBoxLayout*>(layout())->addSpacing(points);
+}
 
-void FoldHeader::addStretch() { static_cast<QHBoxLayout*>(layout())->addStretch(1); }
+void FoldHeader::addStretch() {
+    static_cast<QHBoxLayout*>(layout())->addStretch(1);
+}
 
 void FoldHeader::addAccessibleState(QAccessible::State& state) const {
     state.expandable = true;

@@ -61,7 +61,8 @@ void InkText::setTabularDigits(bool on) {
 namespace {
 double digitWidth(const QFontMetricsF& fm) {
     double w = 0;
-    for (char d = '0'; d <= '9'; ++d) w = std::max(w, fm.horizontalAdvance(QLatin1Char(d)));
+    for (char d = '0'; d <= '9'; ++d)
+        w = std::max(w, fm.horizontalAdvance(QLatin1Char(d)));
     return w;
 }
 } // namespace
@@ -71,7 +72,8 @@ double InkText::lineWidth(const QString& text) const {
     if (!tabularDigits_) return fm.horizontalAdvance(text);
     const double digit = digitWidth(fm);
     double w = 0;
-    for (const QChar c : text) w += c.isDigit() ? digit : fm.horizontalAdvance(c);
+    for (const QChar c : text)
+        w += c.isDigit() ? digit : fm.horizontalAdvance(c);
     return w;
 }
 
@@ -81,11 +83,15 @@ void InkText::paintTabular(QPainter& p, const QRectF& r, const QString& text) co
     const double width = lineWidth(text);
     const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment_) & Qt::AlignHorizontal_Mask;
     double x = r.left();
-    if (h & Qt::AlignRight) x = r.right() - width;
-    else if (h & Qt::AlignHCenter) x = r.center().x() - width / 2;
+    if (h & Qt::AlignRight)
+        x = r.right() - width;
+    else if (h & Qt::AlignHCenter)
+        x = r.center().x() - width / 2;
     double y = r.top() + fm.ascent();
-    if (alignment_ & Qt::AlignVCenter) y = r.center().y() - fm.height() / 2 + fm.ascent();
-    else if (alignment_ & Qt::AlignBottom) y = r.bottom() - fm.descent();
+    if (alignment_ & Qt::AlignVCenter)
+        y = r.center().y() - fm.height() / 2 + fm.ascent();
+    else if (alignment_ & Qt::AlignBottom)
+        y = r.bottom() - fm.descent();
     for (const QChar c : text) {
         const double advance = fm.horizontalAdvance(c);
         if (c.isDigit()) {
@@ -98,7 +104,9 @@ void InkText::paintTabular(QPainter& p, const QRectF& r, const QString& text) co
     }
 }
 
-QString InkText::shownText() const { return uppercase_ ? text_.toUpper() : text_; }
+QString InkText::shownText() const {
+    return uppercase_ ? text_.toUpper() : text_;
+}
 
 void InkText::refresh() {
     updateGeometry();
@@ -141,14 +149,18 @@ void InkText::paintEvent(QPaintEvent*) {
     const QRectF r = rect();
     switch (wrap_) {
     case Wrap::wrap:
-        p.drawText(r, int(alignment_ & ~Qt::AlignVertical_Mask) | Qt::AlignTop | Qt::TextWordWrap, shownText());
+        p.drawText(r, int(alignment_ & ~Qt::AlignVertical_Mask) | Qt::AlignTop | Qt::TextWordWrap,
+                   shownText());
         break;
     case Wrap::elide:
-        p.drawText(r, int(alignment_), QFontMetricsF(font_).elidedText(shownText(), Qt::ElideRight, r.width()));
+        p.drawText(r, int(alignment_),
+                   QFontMetricsF(font_).elidedText(shownText(), Qt::ElideRight, r.width()));
         break;
     case Wrap::none:
-        if (tabularDigits_) paintTabular(p, r, shownText());
-        else p.drawText(r, int(alignment_), shownText());
+        if (tabularDigits_)
+            paintTabular(p, r, shownText());
+        else
+            p.drawText(r, int(alignment_), shownText());
         break;
     }
 }

@@ -16,7 +16,8 @@ class InkText : public QWidget, public AccessibleControl {
 public:
     enum class Wrap { none, elide, wrap };
 
-    InkText(const QString& text, double points, QFont::Weight weight, double inkOpacity, QWidget* parent = nullptr);
+    InkText(const QString& text, double points, QFont::Weight weight, double inkOpacity,
+            QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);

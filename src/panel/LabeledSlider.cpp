@@ -54,6 +54,8 @@ ValueSlider::ValueSlider(const QString& label, Binding<double> value, double low
     refresh();
 }
 
-QString ValueSlider::valueText() const { return valueText_->text(); }
+QString ValueSlider::valueText() const {
+    return valueText_->text();
+}
 
 } // namespace vx

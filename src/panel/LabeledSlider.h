@@ -13,8 +13,8 @@ class InkText;
 class LabeledSlider : public QWidget {
     Q_OBJECT
 public:
-    LabeledSlider(const QString& label, const QString& spoken, Binding<double> value, double lower, double upper,
-                  double labelWidth = 34, QWidget* parent = nullptr);
+    LabeledSlider(const QString& label, const QString& spoken, Binding<double> value, double lower,
+                  double upper, double labelWidth = 34, QWidget* parent = nullptr);
     BrandSlider* slider() const { return slider_; }
 
 private:

@@ -30,7 +30,9 @@ bool Motion::reduced() {
     return r && r->isOn();
 }
 
-ControlAnimation::~ControlAnimation() { stop(); }
+ControlAnimation::~ControlAnimation() {
+    stop();
+}
 
 double ControlAnimation::eased(double t) {
     static const QEasingCurve curve = [] {

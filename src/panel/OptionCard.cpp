@@ -16,7 +16,8 @@ InkText* titleText(const QString& title, QWidget* parent) {
 }
 } // namespace
 
-OptionCard::OptionCard(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+OptionCard::OptionCard(const QString& title, QWidget* content, QWidget* parent)
+    : QWidget(parent), content_(content) {
     auto* heading = titleText(title, this);
     heading->setAccessibleRole(QAccessible::Heading);
     build(title, heading);
@@ -47,7 +48,9 @@ void OptionCard::build(const QString& title, QWidget* heading) {
     column->addWidget(content_);
 }
 
-bool OptionCard::closed() const { return fold_ && fold_->closed(); }
+bool OptionCard::closed() const {
+    return fold_ && fold_->closed();
+}
 
 void OptionCard::paintEvent(QPaintEvent*) {
     QPainter p(this);

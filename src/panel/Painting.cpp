@@ -15,7 +15,9 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
-QPainterPath capsule(const QRectF& rect) { return roundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
+QPainterPath capsule(const QRectF& rect) {
+    return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
 
 void paintCard(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
                double lineWidth) {
@@ -42,9 +44,11 @@ void boxBlur(QImage& mask, int r, bool horizontal) {
     std::vector<int> line(static_cast<std::size_t>(length));
     for (int l = 0; l < lines; ++l) {
         auto at = [&](int i) -> uchar& { return horizontal ? mask.scanLine(l)[i] : mask.scanLine(i)[l]; };
-        for (int i = 0; i < length; ++i) line[std::size_t(i)] = at(i);
+        for (int i = 0; i < length; ++i)
+            line[std::size_t(i)] = at(i);
         int sum = 0;
-        for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < length) ? line[std::size_t(i)] : 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < length) ? line[std::size_t(i)] : 0;
         const int span = 2 * r + 1;
         for (int i = 0; i < length; ++i) {
             at(i) = uchar(sum / span);

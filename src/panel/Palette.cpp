@@ -9,8 +9,12 @@ namespace {
 
 const char* const kOverrideProperty = "vxAppearance";
 
-QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
-QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
+QColor white(double alpha) {
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+QColor black(double alpha) {
+    return QColor::fromRgbF(0, 0, 0, float(alpha));
+}
 
 Appearance& currentAppearance() {
     static Appearance a = Appearance::light;
@@ -20,11 +24,13 @@ Appearance& currentAppearance() {
 void repaintAll(QWidget* root = nullptr) {
     if (root) {
         root->update();
-        for (auto* child : root->findChildren<QWidget*>()) child->update();
+        for (auto* child : root->findChildren<QWidget*>())
+            child->update();
         return;
     }
     if (!qApp) return;
-    for (auto* w : QApplication::allWidgets()) w->update();
+    for (auto* w : QApplication::allWidgets())
+        w->update();
 }
 
 } // namespace
@@ -34,14 +40,18 @@ QColor sRGBColor(double red, double green, double blue) {
 }
 
 QColor adaptiveColor(std::optional<Appearance> appearance, const QColor& dark,
-                     const std::optional<QColor>& highContrastDark, const std::optional<QColor>& highContrastLight,
-                     const QColor& light) {
+                     const std::optional<QColor>& highContrastDark,
+                     const std::optional<QColor>& highContrastLight, const QColor& light) {
     if (!appearance) return light;
     switch (*appearance) {
-    case Appearance::dark: return dark;
-    case Appearance::highContrastDark: return highContrastDark.value_or(dark);
-    case Appearance::highContrastLight: return highContrastLight.value_or(light);
-    case Appearance::light: return light;
+    case Appearance::dark:
+        return dark;
+    case Appearance::highContrastDark:
+        return highContrastDark.value_or(dark);
+    case Appearance::highContrastLight:
+        return highContrastLight.value_or(light);
+    case Appearance::light:
+        return light;
     }
     return light;
 }
@@ -114,7 +124,9 @@ QLinearGradient Palette::brandGradient(const QRectF& rect, Qt::LayoutDirection d
     return g;
 }
 
-Appearance Palette::appearance() { return currentAppearance(); }
+Appearance Palette::appearance() {
+    return currentAppearance();
+}
 
 Appearance Palette::appearanceOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {

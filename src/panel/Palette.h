@@ -17,8 +17,8 @@ QColor sRGBColor(double red, double green, double blue);
 // nothing known) gives the light variant, and a missing high-contrast variant falls back to the
 // plain dark or light one.
 QColor adaptiveColor(std::optional<Appearance> appearance, const QColor& dark,
-                     const std::optional<QColor>& highContrastDark, const std::optional<QColor>& highContrastLight,
-                     const QColor& light);
+                     const std::optional<QColor>& highContrastDark,
+                     const std::optional<QColor>& highContrastLight, const QColor& light);
 
 // A colour with a dark and a light variant, resolved each time it is drawn.
 struct AdaptiveColor {

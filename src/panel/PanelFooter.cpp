@@ -23,10 +23,10 @@ constexpr double kPoints = 11.5;
 
 // "⌘" stands for the Super key on this desktop and is read out so.
 const std::pair<QChar, const char*> kSpokenGlyphs[] = {
-    {QChar(0x2303), "Control "}, {QChar(0x2325), "Option "},     {QChar(0x21E7), "Shift "},
-    {QChar(0x2318), "Super "},   {QChar(0x2190), "Left arrow"},  {QChar(0x2192), "Right arrow"},
-    {QChar(0x2191), "Up arrow"}, {QChar(0x2193), "Down arrow"},  {QChar(0x232B), "Delete"},
-    {QChar(0x21A9), "Return"},   {QChar(0x21E5), "Tab"},         {QChar(0x238B), "Escape"},
+    {QChar(0x2303), "Control "}, {QChar(0x2325), "Option "},    {QChar(0x21E7), "Shift "},
+    {QChar(0x2318), "Super "},   {QChar(0x2190), "Left arrow"}, {QChar(0x2192), "Right arrow"},
+    {QChar(0x2191), "Up arrow"}, {QChar(0x2193), "Down arrow"}, {QChar(0x232B), "Delete"},
+    {QChar(0x21A9), "Return"},   {QChar(0x21E5), "Tab"},        {QChar(0x238B), "Escape"},
 };
 
 // A button in the desktop's own style; its title is plain text, never a mnemonic.
@@ -44,13 +44,16 @@ QString spokenKeys(const QString& keyText) {
     for (const QChar c : keyText) {
         const auto* hit = std::find_if(std::begin(kSpokenGlyphs), std::end(kSpokenGlyphs),
                                        [c](const auto& g) { return g.first == c; });
-        if (hit != std::end(kSpokenGlyphs)) out += QLatin1String(hit->second);
-        else out += c;
+        if (hit != std::end(kSpokenGlyphs))
+            out += QLatin1String(hit->second);
+        else
+            out += c;
     }
     return out;
 }
 
-SymbolView::SymbolView(const QString& symbol, double points, const AdaptiveColor& ink, double opacity, QWidget* parent)
+SymbolView::SymbolView(const QString& symbol, double points, const AdaptiveColor& ink, double opacity,
+                       QWidget* parent)
     : QWidget(parent), symbol_(symbol), points_(points), ink_(&ink), opacity_(opacity) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -80,8 +83,12 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, QWidget* pa
     setSizePolicy(policy);
 }
 
-void SymbolLabel::setText(const QString& text) { text_->setText(text); }
-QString SymbolLabel::text() const { return text_->text(); }
+void SymbolLabel::setText(const QString& text) {
+    text_->setText(text);
+}
+QString SymbolLabel::text() const {
+    return text_->text();
+}
 
 ShortcutHint::ShortcutHint(PanelContext& context, StageAction action, const QString& label, QWidget* parent)
     : QWidget(parent), context_(context), action_(action), label_(label) {
@@ -137,13 +144,14 @@ PanelFooter::PanelFooter(PanelContext& context, QWidget* parent) : QWidget(paren
     column->addWidget(guard_);
     connect(resume_, &QPushButton::clicked, this, [this] { context_.model.setGuardPaused(false); });
 
-    hotkeys_ = new SymbolLabel(QStringLiteral("keyboard"), QStringLiteral("Some shortcuts are taken by another app."),
-                               this);
+    hotkeys_ = new SymbolLabel(QStringLiteral("keyboard"),
+                               QStringLiteral("Some shortcuts are taken by another app."), this);
     column->addWidget(hotkeys_);
 
     auto* hints = new QHBoxLayout;
     hints->setSpacing(6);
-    share_ = new ShortcutHint(context_, StageAction::shareWindow, QStringLiteral("share the window you're in"), this);
+    share_ = new ShortcutHint(context_, StageAction::shareWindow,
+                              QStringLiteral("share the window you're in"), this);
     stop_ = new ShortcutHint(context_, StageAction::stop, QStringLiteral("off stage"), this);
     hints->addWidget(share_);
     hints->addStretch(1);
@@ -181,8 +189,10 @@ void PanelFooter::openFix() {
         return;
     }
     const QUrl url(fix->target, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty()) QDesktopServices::openUrl(url);
-    else context_.model.platform().permissions->openAccessSettings(fix->target);
+    if (url.isValid() && !url.scheme().isEmpty())
+        QDesktopServices::openUrl(url);
+    else
+        context_.model.platform().permissions->openAccessSettings(fix->target);
 }
 
 void PanelFooter::paintEvent(QPaintEvent*) {

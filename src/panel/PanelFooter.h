@@ -21,7 +21,8 @@ QString spokenKeys(const QString& keyText);
 class SymbolView : public QWidget {
     Q_OBJECT
 public:
-    SymbolView(const QString& symbol, double points, const AdaptiveColor& ink, double opacity, QWidget* parent = nullptr);
+    SymbolView(const QString& symbol, double points, const AdaptiveColor& ink, double opacity,
+               QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

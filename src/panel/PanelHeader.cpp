@@ -21,9 +21,13 @@ constexpr double kIconPoints = 12, kIconPad = 6;
 const QString kKeepRunningKey = QStringLiteral("keepRunningOnQuit");
 } // namespace
 
-QString menuText(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString menuText(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
-LogoMark::LogoMark(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+LogoMark::LogoMark(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
 
 void LogoMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -38,7 +42,8 @@ void LogoMark::paintEvent(QPaintEvent*) {
     p.setBrush(Palette::onBrand());
     p.drawPath(roundedRect(screen, 2 * u));
     p.drawRect(QRectF(r.center().x() - 1 * u, screen.bottom(), 2 * u, 3 * u));
-    p.drawPath(roundedRect(QRectF(r.center().x() - 4.5 * u, screen.bottom() + 3 * u, 9 * u, 1.6 * u), 0.8 * u));
+    p.drawPath(
+        roundedRect(QRectF(r.center().x() - 4.5 * u, screen.bottom() + 3 * u, 9 * u, 1.6 * u), 0.8 * u));
     p.setBrush(Palette::brandOrange());
     p.drawEllipse(QPointF(screen.center().x(), screen.center().y()), 2.6 * u, 2.6 * u);
 }
@@ -77,7 +82,8 @@ void HeaderIcon::paintEvent(QPaintEvent*) {
 
 StageToggle::StageToggle(StageSettings& settings, QWidget* parent)
     : PillButton(QString(), QString(), QString(), nullptr, parent), settings_(settings) {
-    connect(this, &QAbstractButton::clicked, this, [this] { settings_.setStageHidden(!settings_.stageHidden()); });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { settings_.setStageHidden(!settings_.stageHidden()); });
     connect(&settings_, &StageSettings::changed, this, [this](const QString&) { refresh(); });
     refresh();
 }
@@ -86,9 +92,10 @@ void StageToggle::refresh() {
     const bool hidden = settings_.stageHidden();
     setTitle(hidden ? QStringLiteral("Show my view") : QStringLiteral("Cover my view"));
     setSymbol(hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"));
-    const QString help = hidden ? QStringLiteral("Show the picture in the stage window on your own screen.")
-                                : QStringLiteral("Cover the stage window on your own screen. Your audience still "
-                                                 "sees the picture.");
+    const QString help =
+        hidden ? QStringLiteral("Show the picture in the stage window on your own screen.")
+               : QStringLiteral("Cover the stage window on your own screen. Your audience still "
+                                "sees the picture.");
     setToolTip(help);
     setAccessibleDescription(help);
 }
@@ -127,8 +134,8 @@ PanelHeader::PanelHeader(PanelContext& context, QWidget* parent) : QWidget(paren
         row->addWidget(more_, 0, Qt::AlignVCenter);
     }
 
-    quit_ = new HeaderIcon(QStringLiteral("power"), QStringLiteral("Quit Velantrix"), QStringLiteral("Quit Velantrix"),
-                           this);
+    quit_ = new HeaderIcon(QStringLiteral("power"), QStringLiteral("Quit Velantrix"),
+                           QStringLiteral("Quit Velantrix"), this);
     connect(quit_, &QAbstractButton::clicked, this, &PanelHeader::quit);
     row->addWidget(quit_, 0, Qt::AlignVCenter);
 }
@@ -142,13 +149,17 @@ QMenu* PanelHeader::buildMoreMenu(QWidget* parent) {
     if (context_.hooks.profileMenu) context_.hooks.profileMenu(*menu, context_.openSettingsFromPanel);
     if (!context_.inWindow) {
         QAction* open = menu->addAction(menuText(QStringLiteral("Open Controls as a Window")));
-        if (context_.hooks.openControls) connect(open, &QAction::triggered, menu, context_.hooks.openControls);
-        else open->setEnabled(false);
+        if (context_.hooks.openControls)
+            connect(open, &QAction::triggered, menu, context_.hooks.openControls);
+        else
+            open->setEnabled(false);
     }
     menu->addSeparator();
     QAction* updates = menu->addAction(menuText(QStringLiteral("Check for Updates…")));
-    if (context_.hooks.checkForUpdates) connect(updates, &QAction::triggered, menu, context_.hooks.checkForUpdates);
-    else updates->setEnabled(false);
+    if (context_.hooks.checkForUpdates)
+        connect(updates, &QAction::triggered, menu, context_.hooks.checkForUpdates);
+    else
+        updates->setEnabled(false);
     QAction* keep = menu->addAction(menuText(QStringLiteral("Keep Running After Ctrl+Q")));
     keep->setCheckable(true);
     keep->setChecked(context_.defaults->boolFor(kKeepRunningKey));
@@ -159,8 +170,10 @@ QMenu* PanelHeader::buildMoreMenu(QWidget* parent) {
 
 void PanelHeader::quit() {
     // Quitting from the panel always quits, even when the program would keep running otherwise.
-    if (context_.hooks.quit) context_.hooks.quit();
-    else QCoreApplication::quit();
+    if (context_.hooks.quit)
+        context_.hooks.quit();
+    else
+        QCoreApplication::quit();
 }
 
 } // namespace vx

@@ -48,13 +48,15 @@ void paintBadge(QPainter& p, const QRectF& rect, const QString& text) {
     p.restore();
 }
 
-void paintSymbolTile(QPainter& p, const QWidget* widget, const QRectF& tile, const QString& symbol, double points,
-                     bool active) {
+void paintSymbolTile(QPainter& p, const QWidget* widget, const QRectF& tile, const QString& symbol,
+                     double points, bool active) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    if (active) p.setBrush(Palette::brandGradient(tile, widget->layoutDirection()));
-    else p.setBrush(Palette::primaryInk().in(widget, 0.10));
+    if (active)
+        p.setBrush(Palette::brandGradient(tile, widget->layoutDirection()));
+    else
+        p.setBrush(Palette::primaryInk().in(widget, 0.10));
     p.drawPath(roundedRect(tile, kTileRadius));
     const double side = SymbolIcon::side(points);
     const QRectF glyph(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side);

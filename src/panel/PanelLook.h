@@ -28,8 +28,8 @@ void paintBadge(QPainter& p, const QRectF& rect, const QString& text);
 
 // A symbol on a 26-point rounded tile: ink at 80 % on ink at 10 %, or `onBrand` on the brand
 // gradient while active.
-void paintSymbolTile(QPainter& p, const QWidget* widget, const QRectF& tile, const QString& symbol, double points,
-                     bool active);
+void paintSymbolTile(QPainter& p, const QWidget* widget, const QRectF& tile, const QString& symbol,
+                     double points, bool active);
 
 // Draws plain text on one line, cut with an ellipsis when it does not fit.
 void paintLine(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

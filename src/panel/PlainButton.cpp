@@ -8,8 +8,8 @@
 namespace vx {
 
 bool isKeyboardFocusReason(Qt::FocusReason reason) {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
-           reason == Qt::OtherFocusReason;
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
 PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
@@ -19,7 +19,9 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::ArrowCursor);
 }
 
-QStringList PlainButton::accessibleActions() const { return {QAccessibleActionInterface::pressAction()}; }
+QStringList PlainButton::accessibleActions() const {
+    return {QAccessibleActionInterface::pressAction()};
+}
 
 void PlainButton::doAccessibleAction(const QString& name) {
     if (name == QAccessibleActionInterface::pressAction()) click();

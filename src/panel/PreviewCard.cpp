@@ -17,7 +17,9 @@ namespace vx {
 namespace {
 constexpr double kAspect = 16.0 / 9.0;
 
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
+QColor white(double opacity) {
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
 } // namespace
 
 QString stageStatusText(const AppModel& model) {
@@ -30,9 +32,13 @@ PreviewOverlay::PreviewOverlay(PanelContext& context, QWidget* parent) : QWidget
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool PreviewOverlay::showsOutOfSight() const { return context_.model.stageOutOfSight() && !context_.model.isSample; }
+bool PreviewOverlay::showsOutOfSight() const {
+    return context_.model.stageOutOfSight() && !context_.model.isSample;
+}
 
-bool PreviewOverlay::showsCapsule() const { return context_.model.current() || context_.model.frozen(); }
+bool PreviewOverlay::showsCapsule() const {
+    return context_.model.current() || context_.model.frozen();
+}
 
 namespace {
 struct CapsuleLayout {
@@ -74,16 +80,17 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
         const QFont head = uiFont(12.5, QFont::DemiBold);
         const QFont body = uiFont(11);
         const QString headText = QStringLiteral("The stage window is out of sight");
-        const QString bodyText = QStringLiteral("Your meeting gets no picture from it. Click to bring it back.");
+        const QString bodyText =
+            QStringLiteral("Your meeting gets no picture from it. Click to bring it back.");
         const double width = r.width() - 40;
         const double side = SymbolIcon::side(22);
         const double headH = QFontMetricsF(head).height();
-        const QRectF bodyBox = QFontMetricsF(body).boundingRect(QRectF(0, 0, width, 1000),
-                                                                Qt::AlignHCenter | Qt::TextWordWrap, bodyText);
+        const QRectF bodyBox = QFontMetricsF(body).boundingRect(
+            QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, bodyText);
         const double total = side + 5 + headH + 5 + bodyBox.height();
         double y = r.center().y() - total / 2;
-        SymbolIcon::paint(p, QRectF(r.center().x() - side / 2, y, side, side), QStringLiteral("macwindow.badge.plus"),
-                          Qt::white);
+        SymbolIcon::paint(p, QRectF(r.center().x() - side / 2, y, side, side),
+                          QStringLiteral("macwindow.badge.plus"), Qt::white);
         y += side + 5;
         PanelLook::paintLine(p, QRectF(20, y, width, headH), headText, head, Qt::white, Qt::AlignCenter);
         y += headH + 5;
@@ -102,10 +109,12 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
         p.setBrush(context_.model.current() ? Palette::brandAmber() : white(0.4));
         p.drawEllipse(QRectF(x, cy - 3.5, 7, 7));
         x += 7 + 6;
-        PanelLook::paintLine(p, QRectF(x, cap.top(), c.wordWidth + 1, cap.height()), c.word, c.wordFont, Qt::white);
+        PanelLook::paintLine(p, QRectF(x, cap.top(), c.wordWidth + 1, cap.height()), c.word, c.wordFont,
+                             Qt::white);
         x += c.wordWidth + 6;
         if (!c.title.isEmpty())
-            PanelLook::paintLine(p, QRectF(x, cap.top(), c.titleWidth, cap.height()), c.title, c.titleFont, Qt::white);
+            PanelLook::paintLine(p, QRectF(x, cap.top(), c.titleWidth, cap.height()), c.title, c.titleFont,
+                                 Qt::white);
     }
     // The card's border lies over the picture, so the topmost layer draws it.
     constexpr double w = 1.5;
@@ -134,7 +143,10 @@ PreviewCard::PreviewCard(PanelContext& context, QWidget* parent) : PlainButton(p
         // report may come while the panel is torn down, after the model.
         QPointer<AppModel> owner(&model);
         host_ = new PreviewLayerHost(
-            model.previewLayer(), [owner](bool visible) { if (owner) owner->previewViewShown(visible); },
+            model.previewLayer(),
+            [owner](bool visible) {
+                if (owner) owner->previewViewShown(visible);
+            },
             model.platform().clock, this);
         host_->setCornerRadius(kRadius);
     }
@@ -159,9 +171,15 @@ void PreviewCard::refresh() {
     update();
 }
 
-int PreviewCard::heightForWidth(int width) const { return int(std::round(width / kAspect)); }
-QSize PreviewCard::sizeHint() const { return {368, heightForWidth(368)}; }
-QSize PreviewCard::minimumSizeHint() const { return {160, 90}; }
+int PreviewCard::heightForWidth(int width) const {
+    return int(std::round(width / kAspect));
+}
+QSize PreviewCard::sizeHint() const {
+    return {368, heightForWidth(368)};
+}
+QSize PreviewCard::minimumSizeHint() const {
+    return {160, 90};
+}
 
 QAccessible::Role PreviewCard::accessibleRole() const {
     return asButton_ ? QAccessible::Button : QAccessible::Graphic;
@@ -174,7 +192,9 @@ QString PreviewCard::accessibleValue() const {
     return stageStatusText(model);
 }
 
-QStringList PreviewCard::accessibleActions() const { return asButton_ ? PlainButton::accessibleActions() : QStringList(); }
+QStringList PreviewCard::accessibleActions() const {
+    return asButton_ ? PlainButton::accessibleActions() : QStringList();
+}
 
 void PreviewCard::resizeEvent(QResizeEvent* e) {
     PlainButton::resizeEvent(e);

@@ -2,7 +2,8 @@
 
 namespace vx {
 
-SectionTitle::SectionTitle(const QString& text, QWidget* parent) : InkText(text, 10.5, QFont::Bold, 0.5, parent) {
+SectionTitle::SectionTitle(const QString& text, QWidget* parent)
+    : InkText(text, 10.5, QFont::Bold, 0.5, parent) {
     applyHeadingStyle(*this);
     setAccessibleRole(QAccessible::Heading);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

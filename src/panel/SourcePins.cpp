@@ -20,7 +20,8 @@ void togglePin(AppModel& model, const StageSource& source) {
         pins[std::size_t(*slot - 1)].reset();
         model.setPins(pins);
     } else {
-        const auto free = std::find_if(pins.begin(), pins.end(), [](const auto& pin) { return !pin.has_value(); });
+        const auto free =
+            std::find_if(pins.begin(), pins.end(), [](const auto& pin) { return !pin.has_value(); });
         if (free == pins.end()) {
             model.setErrorMessage(QStringLiteral("All nine numbers are taken. Unpin a source first."));
         } else {

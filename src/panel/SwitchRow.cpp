@@ -62,7 +62,8 @@ QStringList SwitchRow::accessibleActions() const {
 }
 
 void SwitchRow::doAccessibleAction(const QString& name) {
-    if (name == QAccessibleActionInterface::toggleAction() || name == QAccessibleActionInterface::pressAction())
+    if (name == QAccessibleActionInterface::toggleAction() ||
+        name == QAccessibleActionInterface::pressAction())
         click();
 }
 

@@ -96,7 +96,8 @@ void SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& sym
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPixmap pm = pixmap(symbol, s, color, dpr);
     if (pm.isNull()) return;
-    painter.drawPixmap(QRectF(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s), pm, QRectF(pm.rect()));
+    painter.drawPixmap(QRectF(rect.center().x() - s / 2, rect.center().y() - s / 2, s, s), pm,
+                       QRectF(pm.rect()));
 }
 
 } // namespace vx

@@ -25,7 +25,8 @@ public:
 
     // The symbol in `color` filling a square of `side` device-independent pixels; a null
     // pixmap for an unknown name.
-    static QPixmap pixmap(const QString& symbol, double side, const QColor& color, qreal devicePixelRatio = 1.0);
+    static QPixmap pixmap(const QString& symbol, double side, const QColor& color,
+                          qreal devicePixelRatio = 1.0);
     static QIcon icon(const QString& symbol, const QColor& color);
     // Draws the symbol in `color`, centred in `rect` at the largest square that fits.
     static void paint(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& color);

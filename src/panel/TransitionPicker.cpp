@@ -32,13 +32,16 @@ public:
 
 protected:
     void paintCell(QPainter& p, const QRectF& r, bool on) override {
-        if (on) paintCard(p, r, 7, Palette::brandGradient(r, layoutDirection()), Qt::transparent);
-        else paintCard(p, r, 7, Palette::wellFill().in(this), Palette::hairline().in(this));
+        if (on)
+            paintCard(p, r, 7, Palette::brandGradient(r, layoutDirection()), Qt::transparent);
+        else
+            paintCard(p, r, 7, Palette::wellFill().in(this), Palette::hairline().in(this));
 
         const QColor ink = on ? Palette::onBrand() : Palette::primaryInk().in(this, 0.85);
         const QFontMetricsF fm(font());
         const double side = SymbolIcon::side(kSymbolPoints);
-        const double textWidth = std::min(fm.horizontalAdvance(label()), std::max(0.0, r.width() - side - kGap));
+        const double textWidth =
+            std::min(fm.horizontalAdvance(label()), std::max(0.0, r.width() - side - kGap));
         double x = r.center().x() - (side + kGap + textWidth) / 2;
         SymbolIcon::paint(p, QRectF(x, r.center().y() - side / 2, side, side), symbol_, ink);
         x += side + kGap;
@@ -70,19 +73,28 @@ TransitionPicker::TransitionPicker(Binding<Transition> selection, QWidget* paren
         grid->addWidget(cell, i / 4, i % 4);
         ++i;
     }
-    for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c, 1);
 }
 
 QString TransitionPicker::symbol(Transition transition) {
     switch (transition) {
-    case Transition::cut: return QStringLiteral("scissors");
-    case Transition::fade: return QStringLiteral("circle.lefthalf.filled");
-    case Transition::slide: return QStringLiteral("rectangle.righthalf.inset.filled.arrow.right");
-    case Transition::zoom: return QStringLiteral("arrow.up.left.and.arrow.down.right");
-    case Transition::flip: return QStringLiteral("rectangle.portrait.rotate");
-    case Transition::cube: return QStringLiteral("cube");
-    case Transition::iris: return QStringLiteral("circle.dashed");
-    case Transition::blur: return QStringLiteral("drop");
+    case Transition::cut:
+        return QStringLiteral("scissors");
+    case Transition::fade:
+        return QStringLiteral("circle.lefthalf.filled");
+    case Transition::slide:
+        return QStringLiteral("rectangle.righthalf.inset.filled.arrow.right");
+    case Transition::zoom:
+        return QStringLiteral("arrow.up.left.and.arrow.down.right");
+    case Transition::flip:
+        return QStringLiteral("rectangle.portrait.rotate");
+    case Transition::cube:
+        return QStringLiteral("cube");
+    case Transition::iris:
+        return QStringLiteral("circle.dashed");
+    case Transition::blur:
+        return QStringLiteral("drop");
     }
     return {};
 }

@@ -25,10 +25,14 @@ std::optional<DesktopEntry> DesktopEntryIndex::parse(const QString& path) {
         if (eq <= 0) continue;
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Name")) entry.name = value;
-        else if (key == QLatin1String("Icon")) entry.icon = value;
-        else if (key == QLatin1String("StartupWMClass")) entry.startupWMClass = value;
-        else if (key == QLatin1String("Hidden") && value == QLatin1String("true")) return std::nullopt;
+        if (key == QLatin1String("Name"))
+            entry.name = value;
+        else if (key == QLatin1String("Icon"))
+            entry.icon = value;
+        else if (key == QLatin1String("StartupWMClass"))
+            entry.startupWMClass = value;
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            return std::nullopt;
     }
     return entry;
 }
@@ -75,15 +79,16 @@ const DesktopEntry* DesktopEntryIndex::byWmClass(const QString& instance, const 
     for (const auto& e : entries_) {
         const QString last = e.id.section('.', -1);
         for (const QString& name : {instance, wmClass}) {
-            if (nonEmptyEqual(name, e.id, Qt::CaseInsensitive) || nonEmptyEqual(name, last, Qt::CaseInsensitive))
+            if (nonEmptyEqual(name, e.id, Qt::CaseInsensitive) ||
+                nonEmptyEqual(name, last, Qt::CaseInsensitive))
                 return &e;
         }
     }
     return nullptr;
 }
 
-AppIdentity identifyApplication(const QString& gtkApplicationId, const QString& wmInstance, const QString& wmClass,
-                                const DesktopEntryIndex& index) {
+AppIdentity identifyApplication(const QString& gtkApplicationId, const QString& wmInstance,
+                                const QString& wmClass, const DesktopEntryIndex& index) {
     auto fromEntry = [](const DesktopEntry& e) { return AppIdentity{e.id, e.name, e.icon}; };
     if (!gtkApplicationId.isEmpty()) {
         if (const DesktopEntry* e = index.byId(gtkApplicationId)) return fromEntry(*e);
@@ -106,7 +111,8 @@ QImage iconFromNetWmIcon(std::span<const std::uint32_t> data, int preferred) {
     };
     for (std::size_t i = 0; i + 2 <= data.size();) {
         const std::uint32_t w = data[i], h = data[i + 1];
-        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || std::size_t(w) * h > data.size() - i - 2) break;
+        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || std::size_t(w) * h > data.size() - i - 2)
+            break;
         if (better(w)) best = i, bestW = w, bestH = h;
         i += 2 + std::size_t(w) * h;
     }

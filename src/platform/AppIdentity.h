@@ -46,8 +46,8 @@ struct AppIdentity {
 };
 
 // `_GTK_APPLICATION_ID` first, then the desktop entry matching WM_CLASS, then WM_CLASS's class.
-AppIdentity identifyApplication(const QString& gtkApplicationId, const QString& wmInstance, const QString& wmClass,
-                                const DesktopEntryIndex& index);
+AppIdentity identifyApplication(const QString& gtkApplicationId, const QString& wmInstance,
+                                const QString& wmClass, const DesktopEntryIndex& index);
 
 // Picks the icon of `_NET_WM_ICON` (width, height, then width*height ARGB values, repeated)
 // nearest to `preferred` pixels and at least as large when possible. Malformed entries end the

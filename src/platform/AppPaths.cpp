@@ -18,7 +18,8 @@ std::optional<QString> resourceIn(const QString& folder, const QString& name, co
 
 SystemAppPaths::SystemAppPaths() {
     const QString exeDir = QCoreApplication::applicationDirPath();
-    resourceFolders_ << QDir(exeDir).filePath("../share/velantrix/resources") << QDir(exeDir).filePath("resources");
+    resourceFolders_ << QDir(exeDir).filePath("../share/velantrix/resources")
+                     << QDir(exeDir).filePath("resources");
 #ifdef VX_SOURCE_RESOURCES
     resourceFolders_ << QStringLiteral(VX_SOURCE_RESOURCES);
 #endif

@@ -28,7 +28,8 @@ private:
 // Fixed folders (tests, sim platform).
 class FixedAppPaths final : public AppPaths {
 public:
-    FixedAppPaths(QString media, QString resources) : media_(std::move(media)), resources_(std::move(resources)) {}
+    FixedAppPaths(QString media, QString resources)
+        : media_(std::move(media)), resources_(std::move(resources)) {}
     QString mediaFolder() const override { return media_; }
     std::optional<QString> resource(const QString& name, const QString& extension) const override;
 

@@ -32,7 +32,8 @@ private:
 // Awaitable wait on a Clock: `co_await sleepFor(clock, 0.5);` resumes on the main thread.
 class SleepAwaiter {
 public:
-    SleepAwaiter(std::shared_ptr<Clock> clock, double seconds) : clock_(std::move(clock)), seconds_(seconds) {}
+    SleepAwaiter(std::shared_ptr<Clock> clock, double seconds)
+        : clock_(std::move(clock)), seconds_(seconds) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
         clock_->schedule(seconds_, [h] { h.resume(); });

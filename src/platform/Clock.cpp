@@ -14,7 +14,8 @@ struct SystemClock::Impl {
 SystemClock::SystemClock() : d(std::make_unique<Impl>()) {}
 
 SystemClock::~SystemClock() {
-    for (auto& [id, t] : d->timers) delete t;
+    for (auto& [id, t] : d->timers)
+        delete t;
 }
 
 double SystemClock::now() const {
@@ -22,7 +23,9 @@ double SystemClock::now() const {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-QDateTime SystemClock::wallNow() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::wallNow() const {
+    return QDateTime::currentDateTime();
+}
 
 TimerId SystemClock::schedule(double delay, std::function<void()> fn) {
     const TimerId id = d->next++;
@@ -83,10 +86,13 @@ void SteppedClock::advance(double seconds) {
 
 void SteppedClock::advanceInSteps(double seconds, double dt) {
     const int steps = int(std::ceil(seconds / dt - 1e-9));
-    for (int i = 0; i < steps; ++i) advance(std::min(dt, seconds - i * dt));
+    for (int i = 0; i < steps; ++i)
+        advance(std::min(dt, seconds - i * dt));
 }
 
-void SteppedClock::runDue() { advance(0); }
+void SteppedClock::runDue() {
+    advance(0);
+}
 
 void Timer::start(double interval, bool repeating, std::function<void()> fn) {
     stop();

@@ -11,10 +11,14 @@ Appearance appearanceFromPortal(uint colorScheme, uint contrast) {
 
 const char* appearanceName(Appearance a) {
     switch (a) {
-    case Appearance::light: return "light";
-    case Appearance::dark: return "dark";
-    case Appearance::highContrastLight: return "highContrastLight";
-    case Appearance::highContrastDark: return "highContrastDark";
+    case Appearance::light:
+        return "light";
+    case Appearance::dark:
+        return "dark";
+    case Appearance::highContrastLight:
+        return "highContrastLight";
+    case Appearance::highContrastDark:
+        return "highContrastDark";
     }
     return "light";
 }

@@ -12,7 +12,8 @@ ContentFilter ContentFilter::window(CaptureWindow window) {
 }
 
 ContentFilter ContentFilter::display(CaptureDisplay display, std::vector<RunningApplication> excluding) {
-    return ContentFilter(Kind::DisplayExcludingApplications, {}, std::move(display), std::move(excluding), {});
+    return ContentFilter(Kind::DisplayExcludingApplications, {}, std::move(display), std::move(excluding),
+                         {});
 }
 
 ContentFilter ContentFilter::displayIncluding(CaptureDisplay display, std::vector<CaptureWindow> including) {

@@ -34,8 +34,8 @@ public:
     bool operator==(const ContentFilter& other) const;
 
 private:
-    ContentFilter(Kind kind, CaptureWindow window, CaptureDisplay display, std::vector<RunningApplication> excluded,
-                  std::vector<CaptureWindow> included);
+    ContentFilter(Kind kind, CaptureWindow window, CaptureDisplay display,
+                  std::vector<RunningApplication> excluded, std::vector<CaptureWindow> included);
     Kind kind_ = Kind::Window;
     CaptureWindow window_;
     CaptureDisplay display_;

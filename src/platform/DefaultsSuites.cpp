@@ -8,7 +8,8 @@
 namespace vx {
 
 FileDefaultsSuites::FileDefaultsSuites(QString folder, QString standardName, QString scratchRoot)
-    : folder_(std::move(folder)), standardName_(std::move(standardName)), scratchRoot_(std::move(scratchRoot)) {}
+    : folder_(std::move(folder)), standardName_(std::move(standardName)),
+      scratchRoot_(std::move(scratchRoot)) {}
 
 namespace {
 bool safeSuiteName(const QString& name) {
@@ -29,7 +30,8 @@ QString makePrivateTempFolder(const QString& prefix, const QString& root) {
     auto dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(prefix + "-XXXXXX"));
     if (!dir->isValid()) return {};
     // QTemporaryDir creates the folder 0700; make sure of it anyway.
-    if (!QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return {};
+    if (!QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
     const QString path = dir->path();
     kept.push_back(std::move(dir));
     return path;
@@ -50,6 +52,8 @@ std::shared_ptr<Defaults> MemoryDefaultsSuites::suite(const QString& name) {
     return d;
 }
 
-std::shared_ptr<Defaults> MemoryDefaultsSuites::scratch(const QString& name) { return Defaults::inMemory(name); }
+std::shared_ptr<Defaults> MemoryDefaultsSuites::scratch(const QString& name) {
+    return Defaults::inMemory(name);
+}
 
 } // namespace vx

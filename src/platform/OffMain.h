@@ -14,8 +14,7 @@ namespace vx {
 // g++ 12 destroys temporaries of a co_await expression twice.
 //   auto op = offMain(post, [] { return 42; });
 //   int n = co_await op;
-template <class T>
-class OffMainAwaiter {
+template <class T> class OffMainAwaiter {
 public:
     using Post = std::function<void(std::function<void()>)>;
     OffMainAwaiter(Post post, std::function<T()> fn) : post_(std::move(post)), fn_(std::move(fn)) {}
@@ -23,8 +22,10 @@ public:
     void await_suspend(std::coroutine_handle<> h) {
         post_([this, h] {
             try {
-                if constexpr (std::is_void_v<T>) fn_();
-                else result_.emplace(fn_());
+                if constexpr (std::is_void_v<T>)
+                    fn_();
+                else
+                    result_.emplace(fn_());
             } catch (...) {
                 error_ = std::current_exception();
             }
@@ -43,8 +44,7 @@ private:
     std::exception_ptr error_;
 };
 
-template <class Fn>
-auto offMain(std::function<void(std::function<void()>)> post, Fn fn) {
+template <class Fn> auto offMain(std::function<void(std::function<void()>)> post, Fn fn) {
     using T = std::invoke_result_t<Fn>;
     return OffMainAwaiter<T>(std::move(post), std::function<T()>(std::move(fn)));
 }

@@ -5,7 +5,8 @@ namespace vx {
 QRectF outputRect(const QSizeF& source, const QSizeF& output, bool scalesToFit) {
     if (!scalesToFit || source.isEmpty()) return QRectF(QPointF(0, 0), output);
     const QSizeF fitted = source.scaled(output, Qt::KeepAspectRatio);
-    return QRectF(QPointF((output.width() - fitted.width()) / 2, (output.height() - fitted.height()) / 2), fitted);
+    return QRectF(QPointF((output.width() - fitted.width()) / 2, (output.height() - fitted.height()) / 2),
+                  fitted);
 }
 
 QString describe(const ContentFilter& filter) {

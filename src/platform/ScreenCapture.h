@@ -43,10 +43,10 @@ struct ContentQuery {
 struct StreamConfiguration {
     int width = 1920; // output size in pixels
     int height = 1080;
-    bool scalesToFit = true;  // content is scaled into the output keeping its aspect ratio
+    bool scalesToFit = true; // content is scaled into the output keeping its aspect ratio
     bool showsCursor = true;
     enum class PixelFormat { BGRA } pixelFormat = PixelFormat::BGRA;
-    double minimumFrameInterval = 0; // seconds; 0 means as fast as changes arrive
+    double minimumFrameInterval = 0;  // seconds; 0 means as fast as changes arrive
     std::optional<QRectF> sourceRect; // points, inside the filter's content rectangle
     int queueDepth = 0;               // 0: the service's default
 

@@ -74,7 +74,8 @@ void ManualQueue::drain() {
     while (!jobs_.empty()) {
         auto jobs = std::move(jobs_);
         jobs_.clear();
-        for (auto& job : jobs) job();
+        for (auto& job : jobs)
+            job();
     }
 }
 

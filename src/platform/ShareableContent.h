@@ -11,10 +11,10 @@ namespace vx {
 
 // A running application as the window list and the capture service know it.
 struct RunningApplication {
-    QString appId;   // our application id (desktop id, WM_CLASS class, ...)
-    qint64 pid = 0;  // 0 when unknown
-    QString name;    // display name; may be empty
-    QIcon icon;      // null when none is known
+    QString appId;  // our application id (desktop id, WM_CLASS class, ...)
+    qint64 pid = 0; // 0 when unknown
+    QString name;   // display name; may be empty
+    QIcon icon;     // null when none is known
 };
 
 // A capturable display. Frames are in points (Qt logical pixels) with the origin at the top left

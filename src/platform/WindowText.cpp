@@ -46,15 +46,21 @@ QString decodeWindowText(const QByteArray& raw, TextType type,
     const QByteArray bytes = (nul >= 0 ? raw.left(nul) : raw).left(kMaxTitleBytes);
     QString text;
     switch (type) {
-    case TextType::Utf8: text = QString::fromUtf8(bytes); break;
-    case TextType::Latin1: text = QString::fromLatin1(bytes); break;
+    case TextType::Utf8:
+        text = QString::fromUtf8(bytes);
+        break;
+    case TextType::Latin1:
+        text = QString::fromLatin1(bytes);
+        break;
     case TextType::CompoundText: {
         std::optional<QString> converted;
         if (compound) converted = compound(bytes);
         text = converted ? *converted : QString::fromLatin1(withoutEscapes(bytes));
         break;
     }
-    case TextType::Other: text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes); break;
+    case TextType::Other:
+        text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        break;
     }
     return boundText(text);
 }

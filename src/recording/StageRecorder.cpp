@@ -3,11 +3,14 @@
 namespace vx {
 
 QCoro::Task<> StageRecorder::start() {
-    throw RecorderError(QStringLiteral("Recording the stage is not available in this version of Velantrix yet."));
+    throw RecorderError(
+        QStringLiteral("Recording the stage is not available in this version of Velantrix yet."));
     co_return;
 }
 
-QCoro::Task<StageRecorder::Finished> StageRecorder::stop() { co_return Finished{}; }
+QCoro::Task<StageRecorder::Finished> StageRecorder::stop() {
+    co_return Finished{};
+}
 
 void StageRecorder::markChapter(const QString& title) {
     const QString t = title.trimmed();

@@ -20,8 +20,8 @@ struct SoundChoice {
     static SoundChoice none() { return {Kind::noApplication, std::nullopt}; }
     static SoundChoice of(RunningApplication app) { return {Kind::application, std::move(app)}; }
     bool operator==(const SoundChoice& o) const {
-        return kind == o.kind && (kind != Kind::application || (application && o.application &&
-                                                                application->pid == o.application->pid));
+        return kind == o.kind && (kind != Kind::application ||
+                                  (application && o.application && application->pid == o.application->pid));
     }
 };
 

@@ -16,7 +16,8 @@ struct StagePreview::Stream {
     int inFlight = 0;
 };
 
-StagePreview::StagePreview(Layer::Ptr layer_, std::shared_ptr<Clock> clock, std::unique_ptr<SerialQueue> queue)
+StagePreview::StagePreview(Layer::Ptr layer_, std::shared_ptr<Clock> clock,
+                           std::unique_ptr<SerialQueue> queue)
     : layer(std::move(layer_)), clock_(std::move(clock)), queue_(std::move(queue)) {}
 
 StagePreview::~StagePreview() = default;
@@ -25,10 +26,13 @@ const PreviewConfiguration* StagePreview::configuration() const {
     return stream_ ? &stream_->configuration : nullptr;
 }
 
-quint64 StagePreview::streamNumber() const { return stream_ ? stream_->number : 0; }
+quint64 StagePreview::streamNumber() const {
+    return stream_ ? stream_->number : 0;
+}
 
 PreviewConfiguration StagePreview::makeConfiguration(QSizeF contentSize) {
-    const double height = contentSize.width() > 0 ? 800.0 * contentSize.height() / contentSize.width() : 450.0;
+    const double height =
+        contentSize.width() > 0 ? 800.0 * contentSize.height() / contentSize.width() : 450.0;
     PreviewConfiguration c;
     c.size = QSize(800, int(std::round(height / 2)) * 2);
     return c;

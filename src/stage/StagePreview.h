@@ -25,9 +25,9 @@ struct PreviewTarget {
 
 // How the preview samples the stage picture.
 struct PreviewConfiguration {
-    QSize size;                  // the picture is scaled to fit inside, aspect kept
+    QSize size; // the picture is scaled to fit inside, aspect kept
     double minimumFrameInterval = 1.0 / 20;
-    int queueDepth = 3;          // pictures being scaled at once; more are skipped
+    int queueDepth = 3; // pictures being scaled at once; more are skipped
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     bool operator==(const PreviewConfiguration&) const = default;
 };

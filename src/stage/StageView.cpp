@@ -12,17 +12,24 @@ namespace vx {
 
 TimingCurve motionCurve(StageSettingsTypes::Motion motion) {
     switch (motion) {
-    case StageSettingsTypes::Motion::smooth: return TimingCurve::bezier(0.65, 0, 0.35, 1);
-    case StageSettingsTypes::Motion::soft: return TimingCurve::bezier(0.33, 0, 0.15, 1);
-    case StageSettingsTypes::Motion::snappy: return TimingCurve::bezier(0.2, 0.9, 0.3, 1);
+    case StageSettingsTypes::Motion::smooth:
+        return TimingCurve::bezier(0.65, 0, 0.35, 1);
+    case StageSettingsTypes::Motion::soft:
+        return TimingCurve::bezier(0.33, 0, 0.15, 1);
+    case StageSettingsTypes::Motion::snappy:
+        return TimingCurve::bezier(0.2, 0.9, 0.3, 1);
     }
     return TimingCurve::bezier(0.65, 0, 0.35, 1);
 }
 
 namespace {
 
-QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
-QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
+QColor white(double alpha) {
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+QColor black(double alpha) {
+    return QColor::fromRgbF(0, 0, 0, float(alpha));
+}
 
 void boxLook(const Layer::Ptr& l, double background) {
     l->setBackgroundColor(black(background));
@@ -38,22 +45,24 @@ void textLook(const TextLayer::Ptr& t, QColor colour, Qt::Alignment alignment, T
 
 } // namespace
 
-StageView::StageView(Layer::Ptr capture, std::shared_ptr<Clock> clock, std::shared_ptr<ReduceMotion> reduceMotion,
-                     QObject* parent)
+StageView::StageView(Layer::Ptr capture, std::shared_ptr<Clock> clock,
+                     std::shared_ptr<ReduceMotion> reduceMotion, QObject* parent)
     : QObject(parent), root(Layer::make()), captureLayer(std::move(capture)), pictureHost(Layer::make()),
       heldLayer(Layer::make()), heldBlur(Layer::make()), heldPicture(Layer::make()), blurLayer(Layer::make()),
-      dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()), rippleHost(Layer::make()),
-      drawHost(Layer::make()), cameraShadowLayer(Layer::make()), cameraClip(Layer::make()),
-      idleBackgroundLayer(Layer::make()), idleVideoLayer(Layer::make()), idleScrim(Layer::make()),
-      idleImageLayer(Layer::make()), idleTitleLayer(TextLayer::make()), idleSubtitleLayer(TextLayer::make()),
-      countdownLayer(TextLayer::make()), presenterCard(Layer::make()), presenterPhoto(Layer::make()),
-      presenterInitials(Layer::make()), presenterInitialsLabel(TextLayer::make()), presenterName(TextLayer::make()),
+      dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()),
+      rippleHost(Layer::make()), drawHost(Layer::make()), cameraShadowLayer(Layer::make()),
+      cameraClip(Layer::make()), idleBackgroundLayer(Layer::make()), idleVideoLayer(Layer::make()),
+      idleScrim(Layer::make()), idleImageLayer(Layer::make()), idleTitleLayer(TextLayer::make()),
+      idleSubtitleLayer(TextLayer::make()), countdownLayer(TextLayer::make()), presenterCard(Layer::make()),
+      presenterPhoto(Layer::make()), presenterInitials(Layer::make()),
+      presenterInitialsLabel(TextLayer::make()), presenterName(TextLayer::make()),
       presenterDetail(TextLayer::make()), presenterLogo(Layer::make()), captionBox(Layer::make()),
       captionLabel(TextLayer::make()), irisRing(ShapeLayer::make()), keysBox(Layer::make()),
-      keysLabel(TextLayer::make()), liveBox(Layer::make()), liveLabel(TextLayer::make()), veilLayer(Layer::make()),
-      veilCard(Layer::make()), veilTitleLayer(TextLayer::make()), veilSubtitleLayer(TextLayer::make()),
-      nameBox(Layer::make()), nameIcon(Layer::make()), nameLabel(TextLayer::make()), clock_(std::move(clock)),
-      reduceMotion_(std::move(reduceMotion)), compositor_(root) {
+      keysLabel(TextLayer::make()), liveBox(Layer::make()), liveLabel(TextLayer::make()),
+      veilLayer(Layer::make()), veilCard(Layer::make()), veilTitleLayer(TextLayer::make()),
+      veilSubtitleLayer(TextLayer::make()), nameBox(Layer::make()), nameIcon(Layer::make()),
+      nameLabel(TextLayer::make()), clock_(std::move(clock)), reduceMotion_(std::move(reduceMotion)),
+      compositor_(root) {
     Q_ASSERT(captureLayer && clock_);
     withoutActions([&] {
         root->setName("root");
@@ -119,7 +128,8 @@ StageView::StageView(Layer::Ptr capture, std::shared_ptr<Clock> clock, std::shar
         presenterCard->setBorderColor(white(0.14));
         presenterCard->setBorderWidth(1);
         presenterInitials->setMasksToBounds(true);
-        textLook(presenterInitialsLabel, QColor::fromRgbF(0.04f, 0.04f, 0.04f), Qt::AlignHCenter, TextTruncation::none);
+        textLook(presenterInitialsLabel, QColor::fromRgbF(0.04f, 0.04f, 0.04f), Qt::AlignHCenter,
+                 TextTruncation::none);
         presenterInitials->addSublayer(presenterInitialsLabel);
         presenterPhoto->setContentsGravity(ContentsGravity::resizeAspectFill);
         presenterPhoto->setMasksToBounds(true);
@@ -127,8 +137,8 @@ StageView::StageView(Layer::Ptr capture, std::shared_ptr<Clock> clock, std::shar
         textLook(presenterName, Qt::white, Qt::AlignLeft, TextTruncation::end);
         textLook(presenterDetail, white(0.7), Qt::AlignLeft, TextTruncation::end);
         presenterLogo->setContentsGravity(ContentsGravity::resizeAspect);
-        for (const auto& l : {presenterInitials, presenterPhoto, Layer::Ptr(presenterName), Layer::Ptr(presenterDetail),
-                              presenterLogo})
+        for (const auto& l : {presenterInitials, presenterPhoto, Layer::Ptr(presenterName),
+                              Layer::Ptr(presenterDetail), presenterLogo})
             presenterCard->addSublayer(l);
         root->addSublayer(presenterCard);
         // 9. veil
@@ -182,7 +192,9 @@ StageView::StageView(Layer::Ptr capture, std::shared_ptr<Clock> clock, std::shar
 
 StageView::~StageView() = default;
 
-bool StageView::reduceMotion() const { return reduceMotion_ && reduceMotion_->isOn(); }
+bool StageView::reduceMotion() const {
+    return reduceMotion_ && reduceMotion_->isOn();
+}
 
 void StageView::after(double seconds, std::function<void()> step) {
     QPointer<StageView> self(this);
@@ -330,7 +342,8 @@ void StageView::setFill(bool value) {
     if (value == fill_) return;
     fill_ = value;
     withoutActions([&] {
-        captureLayer->setContentsGravity(value ? ContentsGravity::resizeAspectFill : ContentsGravity::resizeAspect);
+        captureLayer->setContentsGravity(value ? ContentsGravity::resizeAspectFill
+                                               : ContentsGravity::resizeAspect);
     });
     layout();
 }
@@ -408,8 +421,10 @@ QImage StageView::spotlightBeamImage(double radius, double scale) {
     if (img.isNull()) return {};
     img.fill(Qt::transparent);
     QRadialGradient g(QPointF(side / 2.0, side / 2.0), side / 2.0);
-    const std::pair<double, double> stops[] = {{0.65, 0}, {0.75, 0.08}, {0.88, 0.3}, {1.0, 0.6}, {1.15, 0.86}, {1.35, 1.0}};
-    for (const auto& [at, alpha] : stops) g.setColorAt(at / 1.35, black(alpha));
+    const std::pair<double, double> stops[] = {{0.65, 0},  {0.75, 0.08}, {0.88, 0.3},
+                                               {1.0, 0.6}, {1.15, 0.86}, {1.35, 1.0}};
+    for (const auto& [at, alpha] : stops)
+        g.setColorAt(at / 1.35, black(alpha));
     g.setSpread(QGradient::PadSpread);
     QPainter p(&img);
     p.fillRect(img.rect(), g);
@@ -422,16 +437,23 @@ QRectF StageView::cameraFrame() const {
     const double w = width(), h = height();
     if (cameraSolo) return bounds();
     const double s = h * cameraSize_;
-    const double aspect = cameraShape == CameraShape::wide ? 16.0 / 9.0 : cameraShape == CameraShape::tall ? 0.75 : 1.0;
+    const double aspect = cameraShape == CameraShape::wide   ? 16.0 / 9.0
+                          : cameraShape == CameraShape::tall ? 0.75
+                                                             : 1.0;
     const double wb = s * aspect;
     const double m = 0.04 * h;
     auto clampInto = [](double v, double upper) { return std::min(std::max(v, 0.0), upper); };
     switch (cameraCorner) {
-    case Corner::topLeft: return QRectF(m, h - m - s, wb, s);
-    case Corner::topRight: return QRectF(w - m - wb, h - m - s, wb, s);
-    case Corner::bottomLeft: return QRectF(m, m, wb, s);
-    case Corner::bottomRight: return QRectF(w - m - wb, m, wb, s);
-    case Corner::center: return QRectF(w / 2 - wb / 2, h / 2 - s / 2, wb, s);
+    case Corner::topLeft:
+        return QRectF(m, h - m - s, wb, s);
+    case Corner::topRight:
+        return QRectF(w - m - wb, h - m - s, wb, s);
+    case Corner::bottomLeft:
+        return QRectF(m, m, wb, s);
+    case Corner::bottomRight:
+        return QRectF(w - m - wb, m, wb, s);
+    case Corner::center:
+        return QRectF(w / 2 - wb / 2, h / 2 - s / 2, wb, s);
     case Corner::custom:
         return QRectF(clampInto(w * cameraCustom_.x() - wb / 2, w - wb),
                       clampInto(h * (1 - cameraCustom_.y()) - s / 2, h - s), wb, s);
@@ -457,8 +479,10 @@ void StageView::layoutCamera(bool animated) {
     if (!cameraPreview_) return;
     const QRectF r = cameraFrame();
     auto apply = [&] { styleCamera(cameraSolo, cameraBackground == CameraBackground::cutout, r); };
-    if (animated && !reduceMotion()) animateChanges(0.28, TimingCurve::easeInEaseOut(), apply);
-    else withoutActions(apply);
+    if (animated && !reduceMotion())
+        animateChanges(0.28, TimingCurve::easeInEaseOut(), apply);
+    else
+        withoutActions(apply);
     placeCameraVideo(false);
 }
 
@@ -477,8 +501,10 @@ void StageView::placeCameraVideo(bool animated) {
     x = std::min(std::max(x, w - g.width()), 0.0);
     y = std::min(std::max(y, h - g.height()), 0.0);
     auto apply = [&] { cameraPreview_->setFrame(QRectF(QPointF(x, y), g)); };
-    if (animated && !reduceMotion()) animateChanges(0.1, TimingCurve::linear(), apply);
-    else withoutActions(apply);
+    if (animated && !reduceMotion())
+        animateChanges(0.1, TimingCurve::linear(), apply);
+    else
+        withoutActions(apply);
 }
 
 void StageView::setCameraPreview(Layer::Ptr layer) {
@@ -497,17 +523,28 @@ template <class T> void store(T& field, T value, StageView& view) {
     field = std::move(value);
     if (!view.cameraPreview()) return;
     withoutActions([&] {
-        view.styleCamera(view.cameraSolo, view.cameraBackground == StageSettingsTypes::CameraBackground::cutout,
+        view.styleCamera(view.cameraSolo,
+                         view.cameraBackground == StageSettingsTypes::CameraBackground::cutout,
                          view.cameraFrame());
     });
     view.placeCameraVideo(false);
 }
 } // namespace
 
-void StageView::setCameraCustom(QPointF value) { store(cameraCustom_, value, *this); }
-void StageView::setCameraSize(double value) { store(cameraSize_, value, *this); }
-void StageView::setCameraZoom(double value) { store(cameraZoom_, value, *this); }
-void StageView::setCameraBorder(bool value) { store(cameraBorder_, value, *this); }
-void StageView::setCameraShadow(bool value) { store(cameraShadow_, value, *this); }
+void StageView::setCameraCustom(QPointF value) {
+    store(cameraCustom_, value, *this);
+}
+void StageView::setCameraSize(double value) {
+    store(cameraSize_, value, *this);
+}
+void StageView::setCameraZoom(double value) {
+    store(cameraZoom_, value, *this);
+}
+void StageView::setCameraBorder(bool value) {
+    store(cameraBorder_, value, *this);
+}
+void StageView::setCameraShadow(bool value) {
+    store(cameraShadow_, value, *this);
+}
 
 } // namespace vx

@@ -49,8 +49,8 @@ public:
         QImage logo;
     };
 
-    StageView(Layer::Ptr captureLayer, std::shared_ptr<Clock> clock, std::shared_ptr<ReduceMotion> reduceMotion,
-              QObject* parent = nullptr);
+    StageView(Layer::Ptr captureLayer, std::shared_ptr<Clock> clock,
+              std::shared_ptr<ReduceMotion> reduceMotion, QObject* parent = nullptr);
     ~StageView() override;
 
     // --- the layer tree (made once, never replaced)
@@ -101,7 +101,7 @@ public:
     std::int64_t holdNumber = 0;
     bool fading = false;
     bool briefHold = false;
-    std::optional<QPointF> pointer;    // fractions of the picture, y from the top
+    std::optional<QPointF> pointer; // fractions of the picture, y from the top
     std::optional<QSizeF> dragOffset;
     std::function<void(QPointF)> onCameraMoved;
     std::function<void(double)> onCameraResized;
@@ -220,8 +220,8 @@ public:
 
     // --- click rings
     void rippleAtPointer();
-    void addRipple(bool filled, const std::vector<double>& scales, const std::vector<double>& opacities, QPointF centre,
-                   double size, double duration, double delay);
+    void addRipple(bool filled, const std::vector<double>& scales, const std::vector<double>& opacities,
+                   QPointF centre, double size, double duration, double delay);
 
     // --- name tag and keycaps
     void showNameTag(const QImage& icon, const QString& text);

@@ -20,15 +20,17 @@ void StageView::rippleAtPointer() {
     const double a = std::max(12.0, 0.024 * height());
     const QPointF centre = viewPoint(*pointer);
     const bool still = reduceMotion();
-    addRipple(true, still ? std::vector<double>{1, 1, 1} : std::vector<double>{0.6, 1.1, 0.9}, {1, 1, 0}, centre,
-              0.67 * a, 0.65, 0);
-    addRipple(false, still ? std::vector<double>{1.6, 1.6} : std::vector<double>{1.0, 4.2}, {1, 0}, centre, a, 0.75, 0);
-    addRipple(false, still ? std::vector<double>{1.4, 1.4} : std::vector<double>{1.0, 3.0}, {0.8, 0}, centre, a, 0.7,
-              0.13);
+    addRipple(true, still ? std::vector<double>{1, 1, 1} : std::vector<double>{0.6, 1.1, 0.9}, {1, 1, 0},
+              centre, 0.67 * a, 0.65, 0);
+    addRipple(false, still ? std::vector<double>{1.6, 1.6} : std::vector<double>{1.0, 4.2}, {1, 0}, centre, a,
+              0.75, 0);
+    addRipple(false, still ? std::vector<double>{1.4, 1.4} : std::vector<double>{1.0, 3.0}, {0.8, 0}, centre,
+              a, 0.7, 0.13);
 }
 
-void StageView::addRipple(bool filled, const std::vector<double>& scales, const std::vector<double>& opacities,
-                          QPointF centre, double size, double duration, double delay) {
+void StageView::addRipple(bool filled, const std::vector<double>& scales,
+                          const std::vector<double>& opacities, QPointF centre, double size, double duration,
+                          double delay) {
     auto container = Layer::make();
     auto shade = ShapeLayer::make();
     auto ring = ShapeLayer::make();
@@ -111,13 +113,15 @@ void StageView::animateNameTag(bool in) {
     const double drop = -0.012 * height();
     auto fade = Animation::basic("opacity", in ? 0.0 : 1.0, in ? 1.0 : 0.0, 0);
     auto rise = Animation::basic("transform.translation.y", in ? drop : 0.0, in ? 0.0 : drop, 0);
-    nameBox->addAnimation(Animation::group({fade, rise}, in ? 0.35 : 0.5, TimingCurve::bezier(0.2, 0, 0.1, 1)),
-                          "nameTag");
+    nameBox->addAnimation(
+        Animation::group({fade, rise}, in ? 0.35 : 0.5, TimingCurve::bezier(0.2, 0, 0.1, 1)), "nameTag");
 }
 
 void StageView::layoutNameTag() {
     const double w = width(), h = height();
-    const double k = nameTagSize_ == NameTagSize::small ? 0.03 : nameTagSize_ == NameTagSize::large ? 0.065 : 0.045;
+    const double k = nameTagSize_ == NameTagSize::small   ? 0.03
+                     : nameTagSize_ == NameTagSize::large ? 0.065
+                                                          : 0.045;
     const double f = std::max(12.0, h * k);
     const QFont font = TextLayer::systemFont(f, QFont::DemiBold);
     const double tw = TextLayer::lineWidth(font, nameText);
@@ -127,13 +131,26 @@ void StageView::layoutNameTag() {
     const double top = h - m - tagH;
     double x = w / 2 - tagW / 2, y = top;
     switch (nameTagSpot_) {
-    case NameTagSpot::topLeft: x = m; break;
-    case NameTagSpot::top: break;
-    case NameTagSpot::topRight: x = w - m - tagW; break;
-    case NameTagSpot::centre: y = h / 2 - tagH / 2; break;
-    case NameTagSpot::lower: y = h / 3 - tagH / 2; break;
-    case NameTagSpot::bottomLeft: x = m, y = m; break;
-    case NameTagSpot::bottomRight: x = w - m - tagW, y = m; break;
+    case NameTagSpot::topLeft:
+        x = m;
+        break;
+    case NameTagSpot::top:
+        break;
+    case NameTagSpot::topRight:
+        x = w - m - tagW;
+        break;
+    case NameTagSpot::centre:
+        y = h / 2 - tagH / 2;
+        break;
+    case NameTagSpot::lower:
+        y = h / 3 - tagH / 2;
+        break;
+    case NameTagSpot::bottomLeft:
+        x = m, y = m;
+        break;
+    case NameTagSpot::bottomRight:
+        x = w - m - tagW, y = m;
+        break;
     }
     std::vector<QRectF> obstacles;
     for (const auto& box : {captionBox, liveBox, keysBox})
@@ -142,9 +159,11 @@ void StageView::layoutNameTag() {
     // Step off each obstacle in turn, starting over after every move; x never changes.
     for (std::size_t pass = 0; pass < obstacles.size(); ++pass) {
         const QRectF grown = QRectF(x, y, tagW, tagH).adjusted(-m / 2, -m / 2, m / 2, m / 2);
-        const auto hit = std::find_if(obstacles.begin(), obstacles.end(), [&](const QRectF& o) { return o.intersects(grown); });
+        const auto hit = std::find_if(obstacles.begin(), obstacles.end(),
+                                      [&](const QRectF& o) { return o.intersects(grown); });
         if (hit == obstacles.end()) break;
-        y = isTop(nameTagSpot_) ? hit->top() - m / 2 - tagH : hit->bottom() + m / 2; // y up: top() is the low edge
+        y = isTop(nameTagSpot_) ? hit->top() - m / 2 - tagH
+                                : hit->bottom() + m / 2; // y up: top() is the low edge
     }
     y = std::min(h - m - tagH, std::max(m, y));
     nameBox->setFrame(QRectF(x, y, tagW, tagH));
@@ -188,7 +207,8 @@ void StageView::showKeys(const QString& text) {
     keysText = text;
     const std::int64_t n = ++keysNumber;
     if (!text.isEmpty() && height() > 0) withoutActions([&] { layoutKeys(); });
-    if (keysBox->opacity() != 1) animateChanges(0.15, TimingCurve::standard(), [&] { keysBox->setOpacity(1); });
+    if (keysBox->opacity() != 1)
+        animateChanges(0.15, TimingCurve::standard(), [&] { keysBox->setOpacity(1); });
     after(1.4, [this, n] { hideKeys(n); });
 }
 

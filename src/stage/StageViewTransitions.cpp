@@ -43,16 +43,22 @@ struct Way {
 
 Way wayOf(StageSettingsTypes::Direction d, double w, double h) {
     switch (d) {
-    case StageSettingsTypes::Direction::left: return {-w, 0, {0, 1, 0}, 1};
-    case StageSettingsTypes::Direction::right: return {w, 0, {0, 1, 0}, -1};
-    case StageSettingsTypes::Direction::up: return {0, h, {1, 0, 0}, 1};
-    case StageSettingsTypes::Direction::down: return {0, -h, {1, 0, 0}, -1};
+    case StageSettingsTypes::Direction::left:
+        return {-w, 0, {0, 1, 0}, 1};
+    case StageSettingsTypes::Direction::right:
+        return {w, 0, {0, 1, 0}, -1};
+    case StageSettingsTypes::Direction::up:
+        return {0, h, {1, 0, 0}, 1};
+    case StageSettingsTypes::Direction::down:
+        return {0, -h, {1, 0, 0}, -1};
     }
     return {-w, 0, {0, 1, 0}, 1};
 }
 
 // Transition animations keep their last value until the hold ends.
-void addKept(const Layer::Ptr& layer, Animation a, const QString& key) { layer->addAnimation(a.keepingEnd(), key); }
+void addKept(const Layer::Ptr& layer, Animation a, const QString& key) {
+    layer->addAnimation(a.keepingEnd(), key);
+}
 
 QPainterPath irisPath(const QRectF& grown, QPointF centre, double radius) {
     QPainterPath p;
@@ -124,14 +130,28 @@ void StageView::releaseHold() {
     } else {
         const double d = transitionDuration();
         switch (kind) {
-        case Transition::slide: slideTransition(d); break;
-        case Transition::zoom: zoomTransition(d); break;
-        case Transition::flip: flipTransition(d); break;
-        case Transition::cube: cubeTransition(d); break;
-        case Transition::iris: irisTransition(d); break;
-        case Transition::blur: blurTransition(d); break;
+        case Transition::slide:
+            slideTransition(d);
+            break;
+        case Transition::zoom:
+            zoomTransition(d);
+            break;
+        case Transition::flip:
+            flipTransition(d);
+            break;
+        case Transition::cube:
+            cubeTransition(d);
+            break;
+        case Transition::iris:
+            irisTransition(d);
+            break;
+        case Transition::blur:
+            blurTransition(d);
+            break;
         case Transition::cut:
-        case Transition::fade: fadeTransition(true, d); break;
+        case Transition::fade:
+            fadeTransition(true, d);
+            break;
         }
     }
     Transaction::commit();
@@ -175,7 +195,8 @@ void StageView::fadeTransition(bool settle, double d) {
     addKept(heldLayer, Animation::basic("opacity", 1.0, 0.0, d, motion()), "transition.opacity");
     if (settle)
         addKept(captureLayer,
-                Animation::basic("transform", scaled(1.015), QMatrix4x4(), d, TimingCurve::bezier(0.2, 0, 0.1, 1)),
+                Animation::basic("transform", scaled(1.015), QMatrix4x4(), d,
+                                 TimingCurve::bezier(0.2, 0, 0.1, 1)),
                 "transition.transform");
 }
 
@@ -186,14 +207,16 @@ void StageView::slideTransition(double d) {
         heldBlur->setHidden(true);
     });
     addKept(heldLayer,
-            Animation::keyframes("transform",
-                                 {QMatrix4x4(), translated(w.dx / 2, w.dy / 2) * scaled(0.92), translated(w.dx, w.dy)}, d,
-                                 motion()),
+            Animation::keyframes(
+                "transform",
+                {QMatrix4x4(), translated(w.dx / 2, w.dy / 2) * scaled(0.92), translated(w.dx, w.dy)}, d,
+                motion()),
             "transition.transform");
     addKept(captureLayer,
-            Animation::keyframes("transform",
-                                 {translated(-w.dx, -w.dy), translated(-w.dx / 2, -w.dy / 2) * scaled(0.92), QMatrix4x4()},
-                                 d, motion()),
+            Animation::keyframes(
+                "transform",
+                {translated(-w.dx, -w.dy), translated(-w.dx / 2, -w.dy / 2) * scaled(0.92), QMatrix4x4()}, d,
+                motion()),
             "transition.transform");
 }
 
@@ -202,11 +225,14 @@ void StageView::zoomTransition(double d) {
         heldLayer->setBackgroundColor(Qt::transparent);
         heldBlur->setHidden(true);
     });
-    addKept(heldLayer, Animation::basic("transform", QMatrix4x4(), scaled(1.7), d, motion()), "transition.transform");
-    addKept(heldLayer, Animation::basic("opacity", 1.0, 0.0, 0.8 * d, TimingCurve::easeIn()), "transition.opacity");
-    addKept(captureLayer,
-            Animation::basic("transform", scaled(0.82), QMatrix4x4(), d, TimingCurve::bezier(0.2, 0.9, 0.3, 1)),
+    addKept(heldLayer, Animation::basic("transform", QMatrix4x4(), scaled(1.7), d, motion()),
             "transition.transform");
+    addKept(heldLayer, Animation::basic("opacity", 1.0, 0.0, 0.8 * d, TimingCurve::easeIn()),
+            "transition.opacity");
+    addKept(
+        captureLayer,
+        Animation::basic("transform", scaled(0.82), QMatrix4x4(), d, TimingCurve::bezier(0.2, 0.9, 0.3, 1)),
+        "transition.transform");
     addKept(captureLayer, Animation::basic("opacity", 0.0, 1.0, 0.6 * d, motion()), "transition.opacity");
 }
 
@@ -242,7 +268,8 @@ void StageView::cubeTransition(double d) {
     for (int i = 0; i <= 16; ++i) {
         const double t = i / 16.0;
         const double p = 0.55 * h * std::sin(-M_PI * t);
-        held.emplace_back(translated(0, 0, p - h) * rotated(-(M_PI / 2) * t * w.sign, w.axis) * translated(0, 0, h));
+        held.emplace_back(translated(0, 0, p - h) * rotated(-(M_PI / 2) * t * w.sign, w.axis) *
+                          translated(0, 0, h));
         live.emplace_back(translated(0, 0, p - h) * rotated((M_PI / 2) * (1 - t) * w.sign, w.axis) *
                           translated(0, 0, h));
     }
@@ -269,7 +296,8 @@ void StageView::irisTransition(double d) {
         irisRing->setLineWidth(std::max(3.0, 0.006 * height()));
         irisRing->setPath(circle(c, radius));
     });
-    addKept(mask, Animation::basic("path", irisPath(grown, c, 1), irisPath(grown, c, radius), d, curve), "transition.path");
+    addKept(mask, Animation::basic("path", irisPath(grown, c, 1), irisPath(grown, c, radius), d, curve),
+            "transition.path");
     addKept(irisRing, Animation::basic("path", circle(c, 1), circle(c, radius), d, curve), "transition.path");
     addKept(irisRing, Animation::keyframes("opacity", {0.0, 1.0, 1.0, 0.0}, d), "transition.opacity");
 }

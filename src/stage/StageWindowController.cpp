@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kNoteHeight = 26;
 
-int roundHalfAway(double v) { return int(std::lround(v)); }
+int roundHalfAway(double v) {
+    return int(std::lround(v));
+}
 
 // The screen that shows most of the window, or none when it is off every screen.
 QScreen* screenShowing(const QWidget* window) {
@@ -83,8 +85,8 @@ QPixmap symbol(const QString& file, int points, const QColor& tint, qreal dpr) {
 // --- StageWindow
 
 StageWindow::StageWindow(StageView& view)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowMaximizeButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       view_(view) {
     setWindowTitle(QStringLiteral("Velantrix: Share This Window"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -112,7 +114,8 @@ void StageWindow::syncSize() {
 void StageWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QImage picture = view_.picture();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, picture.size() != (QSizeF(size()) * devicePixelRatioF()).toSize());
+    p.setRenderHint(QPainter::SmoothPixmapTransform,
+                    picture.size() != (QSizeF(size()) * devicePixelRatioF()).toSize());
     p.drawImage(QRectF(rect()), picture);
 }
 
@@ -154,15 +157,18 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 
 // --- StageWindowController
 
-StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Platform& platform, QObject* parent)
-    : QObject(parent), view(new StageView(std::move(captureLayer), platform.clock, platform.reduceMotion, this)),
+StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Platform& platform,
+                                             QObject* parent)
+    : QObject(parent),
+      view(new StageView(std::move(captureLayer), platform.clock, platform.reduceMotion, this)),
       window(new StageWindow(*view)),
       cover(makePanel(window, QStringLiteral("Velantrix Cover (not for sharing)"))),
       coverTitle(new ElidedLabel(QStringLiteral("Covered on your screen only"), Qt::ElideRight)),
       coverDetail(new ElidedLabel(QString(), Qt::ElideMiddle)),
       note(makePanel(window, QStringLiteral("Velantrix Note (not for sharing)"))),
       noteLabel(new ElidedLabel(
-          QStringLiteral("Only you see this line. Your audience sees this screen until you put something on stage."),
+          QStringLiteral(
+              "Only you see this line. Your audience sees this screen until you put something on stage."),
           Qt::ElideRight)),
       clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
       reduceMotion_(platform.reduceMotion) {
@@ -180,8 +186,10 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
     icon->setAlignment(Qt::AlignHCenter);
     const QPixmap pm = symbol(QStringLiteral(":/icons/phosphor/video-conference-fill.svg"), 40, secondary,
                               window->devicePixelRatioF());
-    if (pm.isNull()) icon->hide();
-    else icon->setPixmap(pm);
+    if (pm.isNull())
+        icon->hide();
+    else
+        icon->setPixmap(pm);
     coverLayout->addWidget(icon);
     QFont titleFont = coverTitle->font();
     titleFont.setPixelSize(22);
@@ -235,7 +243,9 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
     };
 }
 
-StageWindowController::~StageWindowController() { delete window; }
+StageWindowController::~StageWindowController() {
+    delete window;
+}
 
 void StageWindowController::restoreFrame() {
     QSize size(1280, 720);
@@ -244,7 +254,8 @@ void StageWindowController::restoreFrame() {
         const QStringList parts = stored->split(' ');
         bool ok = parts.size() == 4;
         int v[4] = {};
-        for (int i = 0; ok && i < 4; ++i) v[i] = parts[i].toInt(&ok);
+        for (int i = 0; ok && i < 4; ++i)
+            v[i] = parts[i].toInt(&ok);
         if (ok && v[2] > 0 && v[3] > 0) {
             const QRect saved(v[0], v[1], v[2], v[3]);
             // A frame saved on a screen that is gone keeps its size but comes back into sight.
@@ -339,14 +350,15 @@ void StageWindowController::placeNote() {
     const int text = int(std::ceil(QFontMetricsF(noteLabel->font()).horizontalAdvance(noteLabel->text())));
     const int w = std::min(text + 28, content.width() - 32);
     // 16 points above the content's bottom edge (the screen's y points down).
-    note->setGeometry(content.x() + (content.width() - w) / 2, content.y() + content.height() - 16 - kNoteHeight, w,
-                      kNoteHeight);
+    note->setGeometry(content.x() + (content.width() - w) / 2,
+                      content.y() + content.height() - 16 - kNoteHeight, w, kNoteHeight);
 }
 
 void StageWindowController::saveFrame() {
     if (window->isFullScreen() || !defaults_) return;
     const QRect g = window->geometry();
-    defaults_->set(kFrameKey, QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    defaults_->set(kFrameKey,
+                   QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
 }
 
 void StageWindowController::followStage() {
@@ -364,7 +376,8 @@ void StageWindowController::orderPanelsAbove() {
         }
     };
     raiseFirst([](QWidget* w) {
-        return w->objectName().contains(QStringLiteral("control")) || w->windowTitle() == QStringLiteral("Velantrix Controls");
+        return w->objectName().contains(QStringLiteral("control")) ||
+               w->windowTitle() == QStringLiteral("Velantrix Controls");
     });
     raiseFirst([](QWidget* w) { return w->objectName() == QStringLiteral("welcome"); });
 }

@@ -21,7 +21,8 @@ ProgramRun runProgram(const QStringList& args, const QString& home) {
     p.setProcessEnvironment(env);
     p.start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
 

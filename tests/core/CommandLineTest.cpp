@@ -49,6 +49,7 @@ TEST(CommandLine, RenderRunsNeverUseThePresentersSettings) {
     EXPECT_FALSE(render->contains("presenterName"));
     EXPECT_EQ(chooseAppDefaults(planLaunch({"velantrix"}), suites), suites.standard());
 
-    FileDefaultsSuites broken(dir.filePath("config"), "app.velantrix.Velantrix", dir.filePath("no/such/folder"));
+    FileDefaultsSuites broken(dir.filePath("config"), "app.velantrix.Velantrix",
+                              dir.filePath("no/such/folder"));
     EXPECT_EQ(chooseAppDefaults(planLaunch({"velantrix", "--render-stage"}), broken), nullptr);
 }

@@ -18,7 +18,9 @@ struct Center {
     std::function<void()> counter(std::uint32_t tag) {
         return [this, tag] { ++fired[tag]; };
     }
-    bool add(std::uint32_t id, KeyCombo c) { return center.registerHotkey(id, c.keyCode, c.modifiers, counter(id)); }
+    bool add(std::uint32_t id, KeyCombo c) {
+        return center.registerHotkey(id, c.keyCode, c.modifiers, counter(id));
+    }
     void press(KeyCombo c) {
         keys->press(c.hotkey());
         QCoreApplication::processEvents();
@@ -33,7 +35,8 @@ constexpr KeyCombo kStop{7, 0x1800};
 TEST(HotkeyCenter, RegistersTheDefaultsAndFiresOnALaterTurn) {
     Center c;
     std::uint32_t id = 1;
-    for (const KeyCombo& combo : ShortcutStore::defaultBindings()) EXPECT_TRUE(c.add(id++, combo));
+    for (const KeyCombo& combo : ShortcutStore::defaultBindings())
+        EXPECT_TRUE(c.add(id++, combo));
     EXPECT_EQ(c.center.registeredCount(), 36u);
     EXPECT_EQ(c.keys->grabbed().size(), 36u);
     EXPECT_TRUE(c.center.failures().empty());
@@ -80,12 +83,14 @@ TEST(HotkeyCenter, RefusalsWithoutAGrab) {
         GrabResult reason;
     } cases[] = {
         {{-1, 0x1800}, GrabResult::unknownKey},
-        {{52, 0x1800}, GrabResult::unknownKey},  // no key at that position
-        {{0, 0x10000}, GrabResult::unknownKey},  // bits no keyboard has
+        {{52, 0x1800}, GrabResult::unknownKey}, // no key at that position
+        {{0, 0x10000}, GrabResult::unknownKey}, // bits no keyboard has
     };
-    for (const auto& k : cases) EXPECT_FALSE(c.add(9, k.combo));
+    for (const auto& k : cases)
+        EXPECT_FALSE(c.add(9, k.combo));
     ASSERT_EQ(c.center.failures().size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(c.center.failures()[i].reason, cases[i].reason);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(c.center.failures()[i].reason, cases[i].reason);
 
     HotkeyCenter alone; // no service installed
     EXPECT_FALSE(alone.registerHotkey(1, 0, 0x1800, [] {}));

@@ -43,24 +43,15 @@ TEST(KeyCombo, DisplayTextsAndKeyNames) {
         const KeyNames* layout;
         const char* text;
     } cases[] = {
-        {{48, 0x1800}, &us, "⌃⌥⇥"},
-        {{13, 0x1800}, &us, "⌃⌥W"},
-        {{47, 0x1800}, &us, "⌃⌥."},
-        {{18, 0x1900}, &us, "⌃⌥⌘1"},
-        {{21, 0x1A00}, &us, "⌃⌥⇧4"},
-        {{40, 0x1B00}, &us, "⌃⌥⇧⌘K"},
-        {{122, 0x100}, &us, "⌘F1"},
-        {{111, 0}, &us, "F12"},
-        {{36, 0x200}, &us, "⇧↩"},
-        {{49, 0}, &us, "Space"},
-        {{53, 0}, &us, "⎋"},
-        {{51, 0}, &us, "⌫"},
-        {{126, 0x1000}, &us, "⌃↑"},
-        {{50, 0}, &custom, "Key 50"},
-        {{12, 0x800}, &custom, "⌥SS"},
-        {{0, 0x1000}, &custom, "⌃\u0424"},
-        {{0, 0}, nullptr, "Key 0"},
-        {{115, 0}, &us, "Key 115"}, // Home prints nothing
+        {{48, 0x1800}, &us, "⌃⌥⇥"},    {{13, 0x1800}, &us, "⌃⌥W"},
+        {{47, 0x1800}, &us, "⌃⌥."},    {{18, 0x1900}, &us, "⌃⌥⌘1"},
+        {{21, 0x1A00}, &us, "⌃⌥⇧4"},   {{40, 0x1B00}, &us, "⌃⌥⇧⌘K"},
+        {{122, 0x100}, &us, "⌘F1"},    {{111, 0}, &us, "F12"},
+        {{36, 0x200}, &us, "⇧↩"},      {{49, 0}, &us, "Space"},
+        {{53, 0}, &us, "⎋"},           {{51, 0}, &us, "⌫"},
+        {{126, 0x1000}, &us, "⌃↑"},    {{50, 0}, &custom, "Key 50"},
+        {{12, 0x800}, &custom, "⌥SS"}, {{0, 0x1000}, &custom, "⌃\u0424"},
+        {{0, 0}, nullptr, "Key 0"},    {{115, 0}, &us, "Key 115"}, // Home prints nothing
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.combo.displayText(c.layout), QString::fromUtf8(c.text))
@@ -90,12 +81,14 @@ TEST(KeyCombo, MenuKeyEquivalents) {
         {{1, 0}, &custom, std::nullopt},   // two characters
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.combo.keyboardShortcut(c.layout), c.expected) << c.combo.keyCode << " " << c.combo.modifiers;
+        EXPECT_EQ(c.combo.keyboardShortcut(c.layout), c.expected)
+            << c.combo.keyCode << " " << c.combo.modifiers;
 }
 
 TEST(KeyCombo, ModifierBitsFromKeyboardEvents) {
     EXPECT_EQ(KeyCombo::carbonModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier), 0x1800);
-    EXPECT_EQ(KeyCombo::carbonModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier),
+    EXPECT_EQ(KeyCombo::carbonModifiers(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
+                                        Qt::MetaModifier),
               0x1B00);
     EXPECT_EQ(KeyCombo::carbonModifiers(Qt::GroupSwitchModifier), 0);
 }

@@ -55,8 +55,9 @@ TEST(MediaLookups, MusicAndBackgroundLocations) {
 TEST(MediaLookups, NamesFromSettingsStayInsideTheMediaFolder) {
     Media m;
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    for (const QString& name : {QStringLiteral("../secret.png"), QStringLiteral("/etc/passwd"),
-                                QStringLiteral("sub/idle.png"), QStringLiteral(".."), QStringLiteral("."), withNul}) {
+    for (const QString& name :
+         {QStringLiteral("../secret.png"), QStringLiteral("/etc/passwd"), QStringLiteral("sub/idle.png"),
+          QStringLiteral(".."), QStringLiteral("."), withNul}) {
         SCOPED_TRACE(name.toStdString());
         m.settings.setMusicTrack(name);
         EXPECT_EQ(m.settings.musicURL(), std::nullopt);

@@ -13,7 +13,8 @@ constexpr int kCtrlOpt = KeyCombo::control | KeyCombo::option;
 
 QStringList allNames() {
     QStringList names;
-    for (StageAction a : allCases<StageAction>()) names << rawValue(a);
+    for (StageAction a : allCases<StageAction>())
+        names << rawValue(a);
     return names;
 }
 
@@ -25,7 +26,9 @@ struct Store {
     ShortcutStore::Bindings stored() const {
         return ShortcutStore::decode(defaults->dataValue("shortcuts").value_or(QByteArray())).value();
     }
-    QStringList known() const { return defaults->object("shortcutsKnown").value_or(QVariant()).toStringList(); }
+    QStringList known() const {
+        return defaults->object("shortcutsKnown").value_or(QVariant()).toStringList();
+    }
 };
 
 } // namespace
@@ -33,18 +36,22 @@ struct Store {
 TEST(ShortcutStore, DefaultTable) {
     SimKeyNames us;
     const std::map<StageAction, const char*> expected{
-        {StageAction::shareWindow, "⌃⌥⇥"}, {StageAction::shareScreen, "⌃⌥W"}, {StageAction::follow, "⌃⌥A"},
-        {StageAction::stop, "⌃⌥X"},        {StageAction::next, "⌃⌥."},        {StageAction::previous, "⌃⌥,"},
-        {StageAction::camera, "⌃⌥V"},      {StageAction::solo, "⌃⌥M"},        {StageAction::spotlight, "⌃⌥S"},
-        {StageAction::halo, "⌃⌥H"},        {StageAction::zoom, "⌃⌥Z"},        {StageAction::draw, "⌃⌥P"},
-        {StageAction::text, "⌃⌥Y"},        {StageAction::freeze, "⌃⌥B"},      {StageAction::clear, "⌃⌥O"},
-        {StageAction::record, "⌃⌥R"},      {StageAction::liveCaptions, "⌃⌥L"}, {StageAction::keys, "⌃⌥N"},
-        {StageAction::quiet, "⌃⌥Q"},
-        {StageAction::scene1, "⌃⌥⌘1"},     {StageAction::scene4, "⌃⌥⌘4"},
-        {StageAction::profile1, "⌃⌥⇧1"},   {StageAction::profile4, "⌃⌥⇧4"},
-        {StageAction::slot1, "⌃⌥1"},       {StageAction::slot2, "⌃⌥2"},       {StageAction::slot3, "⌃⌥3"},
-        {StageAction::slot4, "⌃⌥4"},       {StageAction::slot5, "⌃⌥5"},       {StageAction::slot6, "⌃⌥6"},
-        {StageAction::slot7, "⌃⌥7"},       {StageAction::slot8, "⌃⌥8"},       {StageAction::slot9, "⌃⌥9"},
+        {StageAction::shareWindow, "⌃⌥⇥"},  {StageAction::shareScreen, "⌃⌥W"},
+        {StageAction::follow, "⌃⌥A"},       {StageAction::stop, "⌃⌥X"},
+        {StageAction::next, "⌃⌥."},         {StageAction::previous, "⌃⌥,"},
+        {StageAction::camera, "⌃⌥V"},       {StageAction::solo, "⌃⌥M"},
+        {StageAction::spotlight, "⌃⌥S"},    {StageAction::halo, "⌃⌥H"},
+        {StageAction::zoom, "⌃⌥Z"},         {StageAction::draw, "⌃⌥P"},
+        {StageAction::text, "⌃⌥Y"},         {StageAction::freeze, "⌃⌥B"},
+        {StageAction::clear, "⌃⌥O"},        {StageAction::record, "⌃⌥R"},
+        {StageAction::liveCaptions, "⌃⌥L"}, {StageAction::keys, "⌃⌥N"},
+        {StageAction::quiet, "⌃⌥Q"},        {StageAction::scene1, "⌃⌥⌘1"},
+        {StageAction::scene4, "⌃⌥⌘4"},      {StageAction::profile1, "⌃⌥⇧1"},
+        {StageAction::profile4, "⌃⌥⇧4"},    {StageAction::slot1, "⌃⌥1"},
+        {StageAction::slot2, "⌃⌥2"},        {StageAction::slot3, "⌃⌥3"},
+        {StageAction::slot4, "⌃⌥4"},        {StageAction::slot5, "⌃⌥5"},
+        {StageAction::slot6, "⌃⌥6"},        {StageAction::slot7, "⌃⌥7"},
+        {StageAction::slot8, "⌃⌥8"},        {StageAction::slot9, "⌃⌥9"},
     };
     const auto defaults = ShortcutStore::defaultBindings();
     EXPECT_EQ(defaults.size(), 36);
@@ -55,7 +62,8 @@ TEST(ShortcutStore, DefaultTable) {
                              StageAction::music, StageAction::readyToShare})
         EXPECT_FALSE(defaults.contains(rawValue(none)));
     QSet<KeyCombo> combos;
-    for (const KeyCombo& c : defaults) combos.insert(c);
+    for (const KeyCombo& c : defaults)
+        combos.insert(c);
     EXPECT_EQ(combos.size(), defaults.size()) << "no two defaults share a combination";
 }
 
@@ -74,10 +82,10 @@ TEST(ShortcutStore, MergesDefaultsOfNewActionsAndKeepsThem) {
     s.setStored(R"({"shareWindow":{"keyCode":15,"modifiers":6144},"camera":{"keyCode":9,"modifiers":6144}})");
     {
         ShortcutStore store(s.defaults);
-        const ShortcutStore::Bindings expected{{"shareWindow", {15, kCtrlOpt}},
-                                               {"camera", {9, kCtrlOpt}},
-                                               {"zoom", {6, kCtrlOpt}}};
-        EXPECT_EQ(store.bindings(), expected) << "record's combination is taken; other unbound actions stay unbound";
+        const ShortcutStore::Bindings expected{
+            {"shareWindow", {15, kCtrlOpt}}, {"camera", {9, kCtrlOpt}}, {"zoom", {6, kCtrlOpt}}};
+        EXPECT_EQ(store.bindings(), expected)
+            << "record's combination is taken; other unbound actions stay unbound";
         EXPECT_EQ(s.known(), allNames());
         EXPECT_EQ(s.stored(), expected) << "the merged default is saved, not only marked known";
     }
@@ -92,7 +100,13 @@ TEST(ShortcutStore, MergeFollowsTheKnownList) {
         bool slot9Added;
     } cases[] = {
         {"all known: an unbound action stays unbound", allNames(), false},
-        {"slot9 new", [] { auto k = allNames(); k.removeAll("slot9"); return k; }(), true},
+        {"slot9 new",
+         [] {
+             auto k = allNames();
+             k.removeAll("slot9");
+             return k;
+         }(),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

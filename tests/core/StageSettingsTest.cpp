@@ -41,7 +41,8 @@ TEST(StageSettings, EmptyDefaultsGiveEveryDefaultAndWriteOnlyTheRememberedSwitch
         EXPECT_FALSE(on);
     QStringList expected{"on.haloOn", "on.keysOn", "on.quietOn", "on.spotlightOn", "on.textOn", "on.zoomOn"};
     EXPECT_EQ(f.defaults->keys(), expected);
-    for (const auto& k : expected) EXPECT_EQ(f.defaults->boolValue(k), false);
+    for (const auto& k : expected)
+        EXPECT_EQ(f.defaults->boolValue(k), false);
 }
 
 // One stored state and what it must load as.
@@ -56,74 +57,117 @@ TEST(StageSettings, LoadRules) {
         {"transition in other letters falls back to fadeBetween",
          {{"transition", "Fade"}, {"fadeBetween", false}},
          [](const S& s) { EXPECT_EQ(s.transition(), S::Transition::cut); }},
-        {"fadeBetween true", {{"fadeBetween", true}}, [](const S& s) { EXPECT_EQ(s.transition(), S::Transition::fade); }},
-        {"transition case name wins", {{"transition", "cube"}, {"fadeBetween", false}},
+        {"fadeBetween true",
+         {{"fadeBetween", true}},
+         [](const S& s) { EXPECT_EQ(s.transition(), S::Transition::fade); }},
+        {"transition case name wins",
+         {{"transition", "cube"}, {"fadeBetween", false}},
          [](const S& s) { EXPECT_EQ(s.transition(), S::Transition::cube); }},
-        {"drawFadeSeconds whole number", {{"drawFadeSeconds", 3}, {"drawFades", false}},
+        {"drawFadeSeconds whole number",
+         {{"drawFadeSeconds", 3}, {"drawFades", false}},
          [](const S& s) { EXPECT_DOUBLE_EQ(s.drawFadeSeconds(), 3.0); }},
-        {"drawFades false", {{"drawFades", false}}, [](const S& s) { EXPECT_DOUBLE_EQ(s.drawFadeSeconds(), 0.0); }},
-        {"drawFades true", {{"drawFades", true}}, [](const S& s) { EXPECT_DOUBLE_EQ(s.drawFadeSeconds(), 5.0); }},
-        {"drawFadeSeconds as text is no number", {{"drawFadeSeconds", "3"}, {"drawFades", false}},
+        {"drawFades false",
+         {{"drawFades", false}},
          [](const S& s) { EXPECT_DOUBLE_EQ(s.drawFadeSeconds(), 0.0); }},
-        {"idle image without idleLogo", {{"idleImageName", "idle-1.png"}},
+        {"drawFades true",
+         {{"drawFades", true}},
+         [](const S& s) { EXPECT_DOUBLE_EQ(s.drawFadeSeconds(), 5.0); }},
+        {"drawFadeSeconds as text is no number",
+         {{"drawFadeSeconds", "3"}, {"drawFades", false}},
+         [](const S& s) { EXPECT_DOUBLE_EQ(s.drawFadeSeconds(), 0.0); }},
+        {"idle image without idleLogo",
+         {{"idleImageName", "idle-1.png"}},
          [](const S& s) { EXPECT_EQ(s.idleLogo(), S::IdleLogo::own); }},
-        {"idleLogo none whatever the image", {{"idleLogo", "none"}, {"idleImageName", "idle-1.png"}},
+        {"idleLogo none whatever the image",
+         {{"idleLogo", "none"}, {"idleImageName", "idle-1.png"}},
          [](const S& s) { EXPECT_EQ(s.idleLogo(), S::IdleLogo::none); }},
-        {"known built-in track", {{"musicTrack", "builtin:autumn"}},
+        {"known built-in track",
+         {{"musicTrack", "builtin:autumn"}},
          [](const S& s) { EXPECT_EQ(s.musicTrack(), "builtin:autumn"); }},
-        {"unknown built-in track", {{"musicTrack", "builtin:jazz"}},
+        {"unknown built-in track",
+         {{"musicTrack", "builtin:jazz"}},
          [](const S& s) { EXPECT_EQ(s.musicTrack(), "builtin:morning-coffee"); }},
-        {"media file track", {{"musicTrack", "music-1700000000.mp3"}},
+        {"media file track",
+         {{"musicTrack", "music-1700000000.mp3"}},
          [](const S& s) { EXPECT_EQ(s.musicTrack(), "music-1700000000.mp3"); }},
-        {"cameraCustom one number", {{"cameraCustom", QVariantList{0.2}}},
+        {"cameraCustom one number",
+         {{"cameraCustom", QVariantList{0.2}}},
          [](const S& s) { EXPECT_EQ(s.cameraCustom(), QPointF(0.5, 0.5)); }},
-        {"cameraCustom three numbers", {{"cameraCustom", QVariantList{0.1, 0.2, 0.3}}},
+        {"cameraCustom three numbers",
+         {{"cameraCustom", QVariantList{0.1, 0.2, 0.3}}},
          [](const S& s) { EXPECT_EQ(s.cameraCustom(), QPointF(0.5, 0.5)); }},
-        {"cameraCustom text and number", {{"cameraCustom", QVariantList{"0.1", 0.2}}},
+        {"cameraCustom text and number",
+         {{"cameraCustom", QVariantList{"0.1", 0.2}}},
          [](const S& s) { EXPECT_EQ(s.cameraCustom(), QPointF(0.5, 0.5)); }},
-        {"cameraCustom two numbers", {{"cameraCustom", QVariantList{0.25, 0.75}}},
+        {"cameraCustom two numbers",
+         {{"cameraCustom", QVariantList{0.25, 0.75}}},
          [](const S& s) { EXPECT_EQ(s.cameraCustom(), QPointF(0.25, 0.75)); }},
-        {"countdownMinutes fraction", {{"countdownMinutes", 7.5}}, [](const S& s) { EXPECT_EQ(s.countdownMinutes(), 5); }},
-        {"countdownMinutes digits text", {{"countdownMinutes", "7"}}, [](const S& s) { EXPECT_EQ(s.countdownMinutes(), 5); }},
+        {"countdownMinutes fraction",
+         {{"countdownMinutes", 7.5}},
+         [](const S& s) { EXPECT_EQ(s.countdownMinutes(), 5); }},
+        {"countdownMinutes digits text",
+         {{"countdownMinutes", "7"}},
+         [](const S& s) { EXPECT_EQ(s.countdownMinutes(), 5); }},
         {"frameRate 60", {{"frameRate", 60}}, [](const S& s) { EXPECT_EQ(s.frameRate(), 60); }},
-        {"frameRate 60.0 converts without loss", {{"frameRate", 60.0}}, [](const S& s) { EXPECT_EQ(s.frameRate(), 60); }},
-        {"stageCovered false", {{"stageCovered", false}, {"stageHidden", true}},
+        {"frameRate 60.0 converts without loss",
+         {{"frameRate", 60.0}},
+         [](const S& s) { EXPECT_EQ(s.frameRate(), 60); }},
+        {"stageCovered false",
+         {{"stageCovered", false}, {"stageHidden", true}},
          [](const S& s) { EXPECT_FALSE(s.stageHidden()); }},
-        {"Bool never read from text", {{"glowOn", "false"}, {"nameTagOn", 0}},
-         [](const S& s) { EXPECT_TRUE(s.glowOn()); EXPECT_TRUE(s.nameTagOn()); }},
-        {"number read from a whole number", {{"cameraSize", 1}}, [](const S& s) { EXPECT_DOUBLE_EQ(s.cameraSize(), 1.0); }},
-        {"enumeration names are exact", {{"cameraCorner", "Center"}, {"nameTagSpot", "center"}, {"backdrop", " white"}},
+        {"Bool never read from text",
+         {{"glowOn", "false"}, {"nameTagOn", 0}},
+         [](const S& s) {
+             EXPECT_TRUE(s.glowOn());
+             EXPECT_TRUE(s.nameTagOn());
+         }},
+        {"number read from a whole number",
+         {{"cameraSize", 1}},
+         [](const S& s) { EXPECT_DOUBLE_EQ(s.cameraSize(), 1.0); }},
+        {"enumeration names are exact",
+         {{"cameraCorner", "Center"}, {"nameTagSpot", "center"}, {"backdrop", " white"}},
          [](const S& s) {
              EXPECT_EQ(s.cameraCorner(), S::Corner::bottomRight);
              EXPECT_EQ(s.nameTagSpot(), S::NameTagSpot::lower);
              EXPECT_EQ(s.backdrop(), S::Backdrop::black);
          }},
-        {"both middles are their own", {{"cameraCorner", "center"}, {"nameTagSpot", "centre"}},
+        {"both middles are their own",
+         {{"cameraCorner", "center"}, {"nameTagSpot", "centre"}},
          [](const S& s) {
              EXPECT_EQ(s.cameraCorner(), S::Corner::center);
              EXPECT_EQ(s.nameTagSpot(), S::NameTagSpot::centre);
          }},
-        {"remembered switches restored", {{"on.zoomOn", true}, {"on.keysOn", true}},
-         [](const S& s) { EXPECT_TRUE(s.zoomOn()); EXPECT_TRUE(s.keysOn()); EXPECT_FALSE(s.spotlightOn()); }},
-        {"remembered switches ignored while rememberSetup is off", {{"rememberSetup", false}, {"on.zoomOn", true}},
+        {"remembered switches restored",
+         {{"on.zoomOn", true}, {"on.keysOn", true}},
+         [](const S& s) {
+             EXPECT_TRUE(s.zoomOn());
+             EXPECT_TRUE(s.keysOn());
+             EXPECT_FALSE(s.spotlightOn());
+         }},
+        {"remembered switches ignored while rememberSetup is off",
+         {{"rememberSetup", false}, {"on.zoomOn", true}},
          [](const S& s) { EXPECT_FALSE(s.zoomOn()); }},
-        {"text switch key is not read with a text value", {{"on.textOn", "yes"}},
+        {"text switch key is not read with a text value",
+         {{"on.textOn", "yes"}},
          [](const S& s) { EXPECT_FALSE(s.textOn()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        for (auto it = c.stored.begin(); it != c.stored.end(); ++it) f.defaults->set(it.key(), it.value());
+        for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
+            f.defaults->set(it.key(), it.value());
         const QVariantMap before = [&] {
             QVariantMap m;
-            for (const auto& k : f.defaults->keys()) m.insert(k, *f.defaults->object(k));
+            for (const auto& k : f.defaults->keys())
+                m.insert(k, *f.defaults->object(k));
             return m;
         }();
         auto s = f.load();
         c.check(*s);
         // Migrations stay in memory: nothing stored is rewritten except the "on." keys.
         for (auto it = before.begin(); it != before.end(); ++it)
-            if (!it.key().startsWith("on.")) EXPECT_EQ(*f.defaults->object(it.key()), it.value()) << it.key().toStdString();
+            if (!it.key().startsWith("on."))
+                EXPECT_EQ(*f.defaults->object(it.key()), it.value()) << it.key().toStdString();
     }
 }
 
@@ -183,7 +227,8 @@ TEST(StageSettings, SwitchesAndTheSoloInvariant) {
 
 TEST(StageSettingsEnums, CaseNamesRoundTripAndHelpers) {
     auto roundTrips = [](auto cases) {
-        for (auto c : cases) EXPECT_EQ(fromRawValue<decltype(c)>(rawValue(c)), c);
+        for (auto c : cases)
+            EXPECT_EQ(fromRawValue<decltype(c)>(rawValue(c)), c);
     };
     roundTrips(allCases<S::Corner>());
     roundTrips(allCases<S::CameraShape>());
@@ -206,7 +251,8 @@ TEST(StageSettingsEnums, CaseNamesRoundTripAndHelpers) {
     EXPECT_EQ(fromRawValue<S::NameTagSpot>("center"), std::nullopt);
 
     QStringList titles;
-    for (auto t : allCases<S::Transition>()) titles << transitionTitle(t);
+    for (auto t : allCases<S::Transition>())
+        titles << transitionTitle(t);
     EXPECT_EQ(titles.join(','), "Cut,Fade,Slide,Zoom,Flip,Cube,Iris,Blur");
     QStringList directional;
     for (auto t : allCases<S::Transition>())

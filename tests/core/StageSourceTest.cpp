@@ -11,11 +11,14 @@ CaptureWindow window(std::uint32_t id, std::optional<QString> title, QString app
     CaptureWindow w;
     w.windowID = id;
     w.title = std::move(title);
-    if (!app.isEmpty() || !appId.isEmpty()) w.owningApplication = RunningApplication{appId.isEmpty() ? app : appId, 42, app};
+    if (!app.isEmpty() || !appId.isEmpty())
+        w.owningApplication = RunningApplication{appId.isEmpty() ? app : appId, 42, app};
     return w;
 }
 
-QString json(const PinnedSource& p) { return QString::fromUtf8(QJsonDocument(p.toJson()).toJson(QJsonDocument::Compact)); }
+QString json(const PinnedSource& p) {
+    return QString::fromUtf8(QJsonDocument(p.toJson()).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
@@ -37,7 +40,8 @@ TEST(StageSource, DisplaysAndWindows) {
 TEST(PinnedSource, JsonFormsAndDecodeRules) {
     auto display = PinnedSource::fromSource(StageSource::fromDisplay({3, QRectF(0, 0, 10, 10)}, 0));
     EXPECT_EQ(json(display), R"({"app":"","displayID":3,"title":"Screen 1"})");
-    auto win = PinnedSource::fromSource(StageSource::fromWindow(window(9, QString("Doc"), "Editor", "org.editor")));
+    auto win =
+        PinnedSource::fromSource(StageSource::fromWindow(window(9, QString("Doc"), "Editor", "org.editor")));
     EXPECT_FALSE(json(win).contains("displayID"));
     EXPECT_EQ(win.windowID, 9u);
     EXPECT_EQ(win.app, "Editor");
@@ -46,11 +50,12 @@ TEST(PinnedSource, JsonFormsAndDecodeRules) {
         const char* json;
         bool decodes;
     };
-    for (const Case& c : {Case{R"({"app":"A","title":"T"})", true}, Case{R"({"app":"A","title":"T","windowID":null})", true},
-                          Case{R"({"title":"T"})", false}, Case{R"({"app":"A"})", false},
-                          Case{R"({"app":"A","title":"T","windowID":-1})", false},
-                          Case{R"({"app":"A","title":"T","windowID":4294967296})", false},
-                          Case{R"({"app":"A","title":"T","displayID":1.5})", false}, Case{R"([1])", false}}) {
+    for (const Case& c :
+         {Case{R"({"app":"A","title":"T"})", true}, Case{R"({"app":"A","title":"T","windowID":null})", true},
+          Case{R"({"title":"T"})", false}, Case{R"({"app":"A"})", false},
+          Case{R"({"app":"A","title":"T","windowID":-1})", false},
+          Case{R"({"app":"A","title":"T","windowID":4294967296})", false},
+          Case{R"({"app":"A","title":"T","displayID":1.5})", false}, Case{R"([1])", false}}) {
         auto doc = QJsonDocument::fromJson(c.json);
         QJsonValue v = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
         EXPECT_EQ(PinnedSource::fromJson(v).has_value(), c.decodes) << c.json;
@@ -95,7 +100,9 @@ TEST(ResolvePin, Order) {
         {"display by id", {2, std::nullopt, "", "Screen 1", {}}, "display-2"},
         {"display gone, title ignored", {9, std::nullopt, "", "Screen 2", {}}, ""},
         {"window by id", {std::nullopt, 11, "Mail", "Inbox", "org.mail"}, "window-11"},
-        {"window id reused by another application", {std::nullopt, 12, "Mail", "Draft", "org.mail"}, "window-11"},
+        {"window id reused by another application",
+         {std::nullopt, 12, "Mail", "Draft", "org.mail"},
+         "window-11"},
         {"reused id, older pin without app id", {std::nullopt, 12, "Mail", "Inbox", {}}, "window-10"},
         {"window gone: same app and title", {std::nullopt, 99, "Mail", "Draft", "org.mail"}, "window-11"},
         {"window gone: first window of the app", {std::nullopt, 99, "Mail", "Old", "org.mail"}, "window-10"},

@@ -13,9 +13,12 @@ TEST(ColorScheme, AppearanceFromPortalValues) {
         uint scheme, contrast;
         Appearance expected;
     };
-    const std::vector<Row> rows{{0, 0, Appearance::light},         {1, 0, Appearance::dark},
-                                {2, 0, Appearance::light},         {1, 1, Appearance::highContrastDark},
-                                {2, 1, Appearance::highContrastLight}, {0, 1, Appearance::highContrastLight},
+    const std::vector<Row> rows{{0, 0, Appearance::light},
+                                {1, 0, Appearance::dark},
+                                {2, 0, Appearance::light},
+                                {1, 1, Appearance::highContrastDark},
+                                {2, 1, Appearance::highContrastLight},
+                                {0, 1, Appearance::highContrastLight},
                                 {7, 0, Appearance::light}};
     for (const auto& r : rows)
         EXPECT_EQ(appearanceFromPortal(r.scheme, r.contrast), r.expected) << r.scheme << "/" << r.contrast;
@@ -70,14 +73,16 @@ TEST_F(PortalTest, ReadsTheSchemeAndFollowsItsChanges) {
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(scheme.appearance(), Appearance::dark);
 
-    emitChange(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"), QVariant::fromValue(uint(1)));
+    emitChange(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"),
+               QVariant::fromValue(uint(1)));
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(scheme.appearance(), Appearance::highContrastDark);
 
     // Other settings and unchanged values are not announced.
     const int before = int(spy.count());
     emitChange(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), QVariant(7));
-    emitChange(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(uint(2)));
+    emitChange(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+               QVariant::fromValue(uint(2)));
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(spy.count(), before + 1);
     EXPECT_EQ(scheme.appearance(), Appearance::highContrastLight);

@@ -44,11 +44,13 @@ protected:
         pills->addWidget(new PillButton("Erase", "eraser", "Wipe every drawing off the stage", nullptr));
         pills->addStretch(1);
         bodyColumn->addLayout(pills);
-        column->addWidget(new CollapsibleSection("Scenes", "3", defaults, "sectionClosed.scenes", nullptr, sectionBody));
+        column->addWidget(
+            new CollapsibleSection("Scenes", "3", defaults, "sectionClosed.scenes", nullptr, sectionBody));
         auto* folded = new QWidget;
         folded->setFixedHeight(30);
         defaults->set("sectionClosed.sources", true);
-        column->addWidget(new CollapsibleSection("Sources", "2 windows", defaults, "sectionClosed.sources", nullptr, folded));
+        column->addWidget(new CollapsibleSection("Sources", "2 windows", defaults, "sectionClosed.sources",
+                                                 nullptr, folded));
 
         auto* cardBody = new QWidget;
         auto* cardColumn = new QVBoxLayout(cardBody);
@@ -59,11 +61,14 @@ protected:
         cardColumn->addWidget(new LabeledSlider("Size", "Camera size", stateBinding(0.4), 0.0, 1.0));
         using Shape = StageSettingsTypes::CameraShape;
         cardColumn->addWidget(makeChoiceBar<Shape>(stateBinding(Shape::rounded),
-                                                   {{Shape::circle, "Circle"}, {Shape::rounded, "Rounded"},
-                                                    {Shape::wide, "Wide"}, {Shape::tall, "Tall"}},
+                                                   {{Shape::circle, "Circle"},
+                                                    {Shape::rounded, "Rounded"},
+                                                    {Shape::wide, "Wide"},
+                                                    {Shape::tall, "Tall"}},
                                                    "Camera shape"));
-        cardColumn->addWidget(new Footnote("The camera stays in its corner when you switch windows, and follows "
-                                           "you into every scene you save."));
+        cardColumn->addWidget(
+            new Footnote("The camera stays in its corner when you switch windows, and follows "
+                         "you into every scene you save."));
         column->addWidget(new OptionCard("Camera", "camera", defaults, cardBody));
 
         auto* lookBody = new QWidget;
@@ -85,9 +90,11 @@ TEST_F(Gallery, LightAndDarkPictures) {
         SCOPED_TRACE(appearanceName(a));
         Palette::setAppearance(a);
         auto window = build();
-        const QImage img = shown(*window, QSize(400, window->heightForWidth(400) > 0 ? window->heightForWidth(400)
-                                                                                     : window->sizeHint().height()));
-        const QString file = QDir(outputFolder()).filePath(QStringLiteral("controls-%1.png").arg(appearanceName(a)));
+        const QImage img =
+            shown(*window, QSize(400, window->heightForWidth(400) > 0 ? window->heightForWidth(400)
+                                                                      : window->sizeHint().height()));
+        const QString file =
+            QDir(outputFolder()).filePath(QStringLiteral("controls-%1.png").arg(appearanceName(a)));
         ASSERT_TRUE(img.save(file));
         EXPECT_TRUE(near(pixel(img, 3, 3), Palette::windowBackground().resolve(a), 0));
 

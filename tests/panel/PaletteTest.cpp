@@ -6,9 +6,15 @@
 namespace vx {
 
 namespace {
-QColor rgb(double r, double g, double b) { return sRGBColor(r, g, b); }
-QColor grey(double level, double alpha) { return QColor::fromRgbF(float(level), float(level), float(level), float(alpha)); }
-bool same(const QColor& a, const QColor& b) { return a.rgba64() == b.rgba64(); }
+QColor rgb(double r, double g, double b) {
+    return sRGBColor(r, g, b);
+}
+QColor grey(double level, double alpha) {
+    return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
+}
+bool same(const QColor& a, const QColor& b) {
+    return a.rgba64() == b.rgba64();
+}
 } // namespace
 
 TEST(Palette, VariantsForEveryAppearance) {
@@ -59,10 +65,15 @@ TEST(Palette, GradientRunsFromTopLeadingToBottomTrailing) {
 }
 
 TEST(Percent, TextAndSpokenValue) {
-    const std::vector<std::pair<double, const char*>> texts{
-        {0.25, "25 %"}, {0.125, "13 %"}, {0.0, "0 %"}, {1.0, "100 %"}, {0.005, "1 %"}, {std::nan(""), "0 %"},
-        {1e30, "1000000000000000 %"}};
-    for (const auto& [f, text] : texts) EXPECT_EQ(percentText(f), QString::fromUtf8(text)) << f;
+    const std::vector<std::pair<double, const char*>> texts{{0.25, "25 %"},
+                                                            {0.125, "13 %"},
+                                                            {0.0, "0 %"},
+                                                            {1.0, "100 %"},
+                                                            {0.005, "1 %"},
+                                                            {std::nan(""), "0 %"},
+                                                            {1e30, "1000000000000000 %"}};
+    for (const auto& [f, text] : texts)
+        EXPECT_EQ(percentText(f), QString::fromUtf8(text)) << f;
 
     struct Spoken {
         double value, lower, upper;
@@ -71,7 +82,8 @@ TEST(Percent, TextAndSpokenValue) {
     const std::vector<Spoken> spoken{{0.333, 0, 1, "33 percent"}, {1.7, 0, 1, "100 percent"},
                                      {-0.2, 0, 1, "0 percent"},   {0.005, 0, 1, "1 percent"},
                                      {3, 1, 5, "50 percent"},     {2, 2, 2, "0 percent"}};
-    for (const auto& s : spoken) EXPECT_EQ(spokenPercent(s.value, s.lower, s.upper), QString::fromUtf8(s.text)) << s.value;
+    for (const auto& s : spoken)
+        EXPECT_EQ(spokenPercent(s.value, s.lower, s.upper), QString::fromUtf8(s.text)) << s.value;
 }
 
 class PaletteAppearance : public PanelTest {};

@@ -36,7 +36,8 @@ protected:
     SourcesSection& sources() { return *panel->content()->sources(); }
     QStringList rowIds() {
         QStringList ids;
-        for (auto* row : sources().rows()) ids << row->source().id;
+        for (auto* row : sources().rows())
+            ids << row->source().id;
         return ids;
     }
     SourceRow* row(const QString& id) {

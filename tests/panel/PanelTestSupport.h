@@ -41,7 +41,9 @@ inline QImage shown(QWidget& w, QSize size = {}) {
     return regrab(w);
 }
 
-inline QColor windowColour() { return Palette::windowBackground().resolve(Palette::appearance()); }
+inline QColor windowColour() {
+    return Palette::windowBackground().resolve(Palette::appearance());
+}
 inline QColor inkOver(double opacity) {
     QColor ink = Palette::primaryInk().resolve(Palette::appearance());
     ink.setAlphaF(float(opacity));
@@ -51,7 +53,8 @@ inline QColor inkOver(double opacity) {
 // `fg` composited over the opaque `bg`.
 inline QColor over(const QColor& fg, const QColor& bg = windowColour()) {
     const double a = fg.alphaF();
-    return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)), float(fg.greenF() * a + bg.greenF() * (1 - a)),
+    return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)),
+                            float(fg.greenF() * a + bg.greenF() * (1 - a)),
                             float(fg.blueF() * a + bg.blueF() * (1 - a)));
 }
 
@@ -60,16 +63,26 @@ inline ::testing::AssertionResult near(const QColor& actual, const QColor& expec
                     std::abs(actual.green() - expected.green()) <= tolerance &&
                     std::abs(actual.blue() - expected.blue()) <= tolerance;
     if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual.name().toStdString() << ", expected "
-                                         << expected.name().toStdString();
+    return ::testing::AssertionFailure()
+           << "got " << actual.name().toStdString() << ", expected " << expected.name().toStdString();
 }
 
-inline QColor pixel(const QImage& img, double x, double y) { return img.pixelColor(int(x), int(y)); }
+inline QColor pixel(const QImage& img, double x, double y) {
+    return img.pixelColor(int(x), int(y));
+}
 
-inline QAccessibleInterface* ax(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
-inline QString axValue(QWidget* w) { return ax(w)->text(QAccessible::Value); }
-inline QString axName(QWidget* w) { return ax(w)->text(QAccessible::Name); }
-inline QString axHelp(QWidget* w) { return ax(w)->text(QAccessible::Description); }
+inline QAccessibleInterface* ax(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w);
+}
+inline QString axValue(QWidget* w) {
+    return ax(w)->text(QAccessible::Value);
+}
+inline QString axName(QWidget* w) {
+    return ax(w)->text(QAccessible::Name);
+}
+inline QString axHelp(QWidget* w) {
+    return ax(w)->text(QAccessible::Description);
+}
 
 // Where grabbed pictures are written for a person to look at.
 inline QString outputFolder() {

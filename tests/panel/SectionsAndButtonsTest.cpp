@@ -18,7 +18,8 @@ namespace vx {
 class Sections : public PanelTest {
 protected:
     // A section whose content is a fixed 200 x 60 block.
-    std::unique_ptr<CollapsibleSection> section(const QString& summary, const QString& key = "sectionClosed.scenes") {
+    std::unique_ptr<CollapsibleSection> section(const QString& summary,
+                                                const QString& key = "sectionClosed.scenes") {
         auto* content = new QWidget;
         content->setFixedSize(200, 60);
         return std::make_unique<CollapsibleSection>("Scenes", summary, defaults, key, nullptr, content);
@@ -36,7 +37,8 @@ TEST_F(Sections, FoldedSectionSpeaksItsSummaryAndUnfoldsOnClick) {
     EXPECT_EQ(axValue(header), "Collapsed, 3");
     EXPECT_EQ(axHelp(header), "Shows this section");
     EXPECT_TRUE(ax(header)->state().collapsed);
-    EXPECT_EQ(ax(header)->childCount(), 0) << "the header is one element; its title and summary are not read again";
+    EXPECT_EQ(ax(header)->childCount(), 0)
+        << "the header is one element; its title and summary are not read again";
     auto summaries = header->findChildren<InkText*>();
     ASSERT_EQ(summaries.size(), 2);
     EXPECT_EQ(summaries[0]->shownText(), "SCENES") << "drawn upper-cased";
@@ -134,7 +136,8 @@ TEST_F(Buttons, PillButtonActsOnClickSpaceAndEnterAndLightsUnderThePointer) {
     QApplication::sendEvent(&pill, &enter);
     EXPECT_TRUE(pill.hovering());
     img = regrab(pill);
-    EXPECT_TRUE(near(pixel(img, probe.x(), probe.y()), Qt::white, 0)) << "hover fill is opaque white in light";
+    EXPECT_TRUE(near(pixel(img, probe.x(), probe.y()), Qt::white, 0))
+        << "hover fill is opaque white in light";
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&pill, &leave);
     EXPECT_FALSE(pill.hovering());
@@ -217,7 +220,8 @@ TEST_F(Buttons, BrandFieldEditsItsBindingAndIsNamedByItsPlaceholder) {
     EXPECT_EQ(field.text(), "<b>Later</b>");
     // The well: black at 5.5 % inside, a hairline at the edge.
     EXPECT_TRUE(near(pixel(img, 190, img.height() / 2), over(QColor::fromRgbF(0, 0, 0, 0.055f)), 1));
-    EXPECT_TRUE(near(pixel(img, 100, 0), over(QColor::fromRgbF(0, 0, 0, 0.11f), over(QColor::fromRgbF(0, 0, 0, 0.055f))), 2));
+    EXPECT_TRUE(near(pixel(img, 100, 0),
+                     over(QColor::fromRgbF(0, 0, 0, 0.11f), over(QColor::fromRgbF(0, 0, 0, 0.055f))), 2));
 }
 
 TEST_F(Buttons, KeycapSizeFollowsItsText) {

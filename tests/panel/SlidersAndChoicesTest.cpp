@@ -23,9 +23,10 @@ TEST_F(Sliders, KeyboardAndAccessibilityStepsStayInTheRange) {
         Qt::Key key;
         double to;
     };
-    const std::vector<Row> rows{{0.98, Qt::Key_Up, 1.0},    {0.98, Qt::Key_Right, 1.0}, {1.0, Qt::Key_Up, 1.0},
-                                {0.02, Qt::Key_Down, 0.0},  {0.02, Qt::Key_Left, 0.0},  {0.0, Qt::Key_Left, 0.0},
-                                {0.5, Qt::Key_Right, 0.55}, {1.7, Qt::Key_Down, 1.0},   {-0.2, Qt::Key_Up, 0.0}};
+    const std::vector<Row> rows{
+        {0.98, Qt::Key_Up, 1.0},    {0.98, Qt::Key_Right, 1.0}, {1.0, Qt::Key_Up, 1.0},
+        {0.02, Qt::Key_Down, 0.0},  {0.02, Qt::Key_Left, 0.0},  {0.0, Qt::Key_Left, 0.0},
+        {0.5, Qt::Key_Right, 0.55}, {1.7, Qt::Key_Down, 1.0},   {-0.2, Qt::Key_Up, 0.0}};
     for (const auto& r : rows) {
         auto value = stateBinding(r.from);
         BrandSlider slider(value, 0.0, 1.0, "Dimming");
@@ -48,14 +49,15 @@ TEST_F(Sliders, PressAndDragSetTheValueUnderTheKnobCentre) {
     auto value = stateBinding(0.5);
     BrandSlider slider(value, 1.0, 3.0, "Zoom level");
     shown(slider, QSize(214, 18)); // travel of 200 for the knob's left edge
-    const std::vector<std::pair<int, double>> clicks{{0, 1.0}, {7, 1.0}, {107, 2.0}, {57, 1.5}, {207, 3.0}, {213, 3.0}};
+    const std::vector<std::pair<int, double>> clicks{{0, 1.0},  {7, 1.0},   {107, 2.0},
+                                                     {57, 1.5}, {207, 3.0}, {213, 3.0}};
     for (const auto& [x, expected] : clicks) {
         QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(x, 9));
         EXPECT_NEAR(value.get(), expected, 1e-9) << "x " << x;
     }
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(7, 9));
-    QMouseEvent move(QEvent::MouseMove, QPointF(47, 9), QPointF(47, 9), QPointF(47, 9), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(47, 9), QPointF(47, 9), QPointF(47, 9), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&slider, &move);
     EXPECT_NEAR(value.get(), 1.4, 1e-9) << "every drag movement writes, unsnapped";
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(47, 9));
@@ -133,8 +135,8 @@ class Choices : public PanelTest {};
 TEST_F(Choices, ChoiceBarChoosesByClickAndArrowKeys) {
     using Tool = StageSettingsTypes::DrawTool;
     auto tool = stateBinding(Tool::arrow);
-    ChoiceBar* bar = makeChoiceBar<Tool>(tool, {{Tool::pen, "Pen"}, {Tool::arrow, "Arrow"}, {Tool::box, "Box"}},
-                                        "Drawing tool");
+    ChoiceBar* bar = makeChoiceBar<Tool>(
+        tool, {{Tool::pen, "Pen"}, {Tool::arrow, "Arrow"}, {Tool::box, "Box"}}, "Drawing tool");
     std::unique_ptr<ChoiceBar> owner(bar);
     QImage img = shown(*bar, QSize(240, bar->sizeHint().height()));
     const auto& cells = bar->cells();
@@ -163,9 +165,11 @@ TEST_F(Choices, ChoiceBarChoosesByClickAndArrowKeys) {
 
 TEST_F(Choices, ASelectionOutsideTheOptionsShowsNoChosenSegment) {
     auto shape = stateBinding(QString("hexagon"));
-    std::unique_ptr<ChoiceBar> bar(makeChoiceBar<QString>(shape, {{"wide", "16:9"}, {"classic", "4:3"}}, "Stage shape"));
+    std::unique_ptr<ChoiceBar> bar(
+        makeChoiceBar<QString>(shape, {{"wide", "16:9"}, {"classic", "4:3"}}, "Stage shape"));
     shown(*bar);
-    for (auto* cell : bar->cells()) EXPECT_FALSE(cell->chosen());
+    for (auto* cell : bar->cells())
+        EXPECT_FALSE(cell->chosen());
     QTest::mouseClick(bar->cells()[1], Qt::LeftButton);
     EXPECT_EQ(shape.get(), "classic");
     EXPECT_TRUE(bar->cells()[1]->chosen());
@@ -174,7 +178,8 @@ TEST_F(Choices, ASelectionOutsideTheOptionsShowsNoChosenSegment) {
 TEST_F(Choices, TransitionPickerShowsAllEightInTwoRowsAndWritesTheSetting) {
     SimPlatform sim;
     StageSettings settings(sim.defaults->standard(), sim.paths);
-    TransitionPicker picker(settingBinding(&settings, &StageSettings::transition, &StageSettings::setTransition));
+    TransitionPicker picker(
+        settingBinding(&settings, &StageSettings::transition, &StageSettings::setTransition));
     const QImage img = shown(picker, QSize(360, picker.sizeHint().height()));
     const auto& cells = picker.cells();
     ASSERT_EQ(cells.size(), 8);
@@ -187,7 +192,8 @@ TEST_F(Choices, TransitionPickerShowsAllEightInTwoRowsAndWritesTheSetting) {
     // Fade is the default: filled with the gradient, amber at its top leading corner.
     EXPECT_TRUE(ax(cells[1])->state().selected);
     EXPECT_TRUE(near(pixel(img, cells[1]->x() + 3, cells[1]->y() + 3), Palette::brandAmber(), 10));
-    EXPECT_TRUE(near(pixel(img, cells[0]->x() + 3, cells[0]->y() + 3), over(QColor::fromRgbF(0, 0, 0, 0.055f)), 2));
+    EXPECT_TRUE(
+        near(pixel(img, cells[0]->x() + 3, cells[0]->y() + 3), over(QColor::fromRgbF(0, 0, 0, 0.055f)), 2));
 
     QTest::mouseClick(cells[6], Qt::LeftButton);
     EXPECT_EQ(settings.transition(), StageSettingsTypes::Transition::iris);

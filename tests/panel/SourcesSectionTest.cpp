@@ -29,7 +29,8 @@ TEST_F(SourcesSectionTest, RowsFollowTheModelsOrderAndTheOneOnStageSaysSo) {
     // A screen reader hears that the row is now the one on stage.
     std::vector<QObject*> selectionTold;
     setAnnouncementListener([&](QAccessibleEvent& e) {
-        if (e.type() == QAccessible::StateChanged && static_cast<QAccessibleStateChangeEvent&>(e).changedStates().selected)
+        if (e.type() == QAccessible::StateChanged &&
+            static_cast<QAccessibleStateChangeEvent&>(e).changedStates().selected)
             selectionTold.push_back(e.object());
     });
     await(model().show(rig->source(editorDoc)));

@@ -18,11 +18,26 @@ TEST(SymbolIcon, EveryNameInTheTableHasAValidDrawing) {
 }
 
 TEST(SymbolIcon, SymbolsTheControlsAndPanelDrawAreInTheTable) {
-    QStringList needed{"chevron.right", "movieclapper.fill", "eye.slash", "gearshape", "power", "ellipsis",
-                       "display", "macwindow", "pin.fill", "timer", "eraser", "person.crop.circle.fill",
-                       "captions.bubble.fill", "command", "bell.slash.fill", "scribble.variable"};
-    for (auto t : allCases<StageSettingsTypes::Transition>()) needed << TransitionPicker::symbol(t);
-    for (const QString& name : needed) EXPECT_TRUE(SymbolIcon::file(name)) << name.toStdString();
+    QStringList needed{"chevron.right",
+                       "movieclapper.fill",
+                       "eye.slash",
+                       "gearshape",
+                       "power",
+                       "ellipsis",
+                       "display",
+                       "macwindow",
+                       "pin.fill",
+                       "timer",
+                       "eraser",
+                       "person.crop.circle.fill",
+                       "captions.bubble.fill",
+                       "command",
+                       "bell.slash.fill",
+                       "scribble.variable"};
+    for (auto t : allCases<StageSettingsTypes::Transition>())
+        needed << TransitionPicker::symbol(t);
+    for (const QString& name : needed)
+        EXPECT_TRUE(SymbolIcon::file(name)) << name.toStdString();
 }
 
 TEST(SymbolIcon, DrawsInTheColourAskedForAndNothingForAnUnknownName) {

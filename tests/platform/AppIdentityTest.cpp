@@ -25,12 +25,12 @@ TEST(AppIdentity, MatchesInTheDocumentedOrder) {
     const Case cases[] = {
         {"org.gnome.Nautilus", "org.gnome.Nautilus", "Org.gnome.Nautilus", "org.gnome.Nautilus", "Files"},
         {"org.example.NoEntry", "noentry", "Noentry", "org.example.NoEntry", "Noentry"},
-        {"", "xterm", "XTerm", "debian-xterm", "XTerm"},          // StartupWMClass
+        {"", "xterm", "XTerm", "debian-xterm", "XTerm"}, // StartupWMClass
         {"", "Navigator", "Firefox-esr", "firefox-esr", "Firefox ESR"},
-        {"", "kate", "kate", "org.kde.kate", "Kate"},             // last part of a dotted id
-        {"", "VIM", "Gvim", "vim", "Vim"},                        // id, ignoring case
-        {"", "unknown", "Unknown", "Unknown", "Unknown"},         // WM_CLASS's class
-        {"", "", "", "", ""},                                     // a window that says nothing
+        {"", "kate", "kate", "org.kde.kate", "Kate"},     // last part of a dotted id
+        {"", "VIM", "Gvim", "vim", "Vim"},                // id, ignoring case
+        {"", "unknown", "Unknown", "Unknown", "Unknown"}, // WM_CLASS's class
+        {"", "", "", "", ""},                             // a window that says nothing
     };
     const DesktopEntryIndex index = sampleIndex();
     for (const Case& c : cases) {
@@ -81,7 +81,8 @@ TEST(AppIdentity, SurvivesMalformedIcons) {
     const std::vector<std::uint32_t> cases[] = {
         {64, 64, 1, 2, 3}, {0, 5}, {100000, 100000}, {}, {7},
     };
-    for (const auto& data : cases) EXPECT_TRUE(iconFromNetWmIcon(data).isNull());
+    for (const auto& data : cases)
+        EXPECT_TRUE(iconFromNetWmIcon(data).isNull());
     // A good icon followed by garbage keeps the good one.
     std::vector<std::uint32_t> mixed{2, 2, 1, 2, 3, 4, 999, 999, 5};
     EXPECT_EQ(iconFromNetWmIcon(mixed).size(), QSize(2, 2));

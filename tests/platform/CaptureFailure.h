@@ -8,8 +8,7 @@ namespace vx {
 
 // Runs a capture operation to its end in a nested event loop and returns the CaptureError it threw,
 // if any (QCoro::waitFor would lose it and never return).
-template <class T>
-std::optional<CaptureError> captureFailure(QCoro::Task<T> task) {
+template <class T> std::optional<CaptureError> captureFailure(QCoro::Task<T> task) {
     auto run = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<CaptureError>> {
         try {
             co_await std::move(t);

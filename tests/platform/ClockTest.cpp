@@ -100,7 +100,10 @@ TEST(SerialQueue, RunsJobsInOrderOffTheMainThreadAndManualTwinWaitsForDrain) {
 
     ManualQueue manual("velantrix.manual");
     int ran = 0;
-    manual.post([&] { manual.post([&] { ++ran; }); ++ran; });
+    manual.post([&] {
+        manual.post([&] { ++ran; });
+        ++ran;
+    });
     EXPECT_EQ(ran, 0);
     manual.drain();
     EXPECT_EQ(ran, 2);

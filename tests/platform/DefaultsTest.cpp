@@ -38,7 +38,8 @@ TEST(Defaults, EveryKindRoundTripsThroughTheFileWithItsType) {
     const QString path = dir.filePath("suite.json");
     {
         auto d = Defaults::atPath("suite", path);
-        for (const auto& t : kTypedValues) d->set(t.name, t.value);
+        for (const auto& t : kTypedValues)
+            d->set(t.name, t.value);
         ASSERT_TRUE(d->flush());
     }
     auto again = Defaults::atPath("suite", path);
@@ -60,7 +61,7 @@ TEST(Defaults, TypedReadsConvertOnlyWithoutLoss) {
     d->set("data", QByteArray("abc"));
 
     EXPECT_EQ(d->boolValue("flag"), true);
-    EXPECT_EQ(d->boolValue("text"), std::nullopt);   // never a Bool from text
+    EXPECT_EQ(d->boolValue("text"), std::nullopt); // never a Bool from text
     EXPECT_EQ(d->boolValue("whole"), std::nullopt);
     EXPECT_EQ(d->intValue("whole"), 60);
     EXPECT_EQ(d->intValue("half"), std::nullopt);
@@ -77,13 +78,15 @@ TEST(Defaults, TypedReadsConvertOnlyWithoutLoss) {
 TEST(Defaults, BurstOfChangesIsOneWriteAndFlushWritesAtOnce) {
     QTemporaryDir dir;
     auto d = Defaults::atPath("suite", dir.filePath("suite.json"));
-    for (int i = 0; i < 50; ++i) d->set("cameraSize", 0.01 * i);
+    for (int i = 0; i < 50; ++i)
+        d->set("cameraSize", 0.01 * i);
     EXPECT_EQ(d->writeCount(), 0);
     EXPECT_TRUE(d->hasPendingWrite());
 
     QElapsedTimer t;
     t.start();
-    while (d->hasPendingWrite() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (d->hasPendingWrite() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(d->writeCount(), 1);
 
     d->set("cameraSize", 0.5);

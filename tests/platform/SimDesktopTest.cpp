@@ -16,7 +16,8 @@ struct Desk {
     RunningApplication blue = desk.addApplication("org.example.Blue", "Blue");
     std::uint32_t redWindow = desk.addWindow(red, "Red one", QRectF(0, 0, 960, 1080), Qt::red);
     std::uint32_t blueWindow = desk.addWindow(blue, "Blue one", QRectF(960, 0, 960, 1080), Qt::blue);
-    std::uint32_t ownWindow = desk.addWindow(desk.ownApplication(), "Stage", QRectF(800, 400, 320, 200), Qt::green);
+    std::uint32_t ownWindow =
+        desk.addWindow(desk.ownApplication(), "Stage", QRectF(800, 400, 320, 200), Qt::green);
 
     ShareableContent content() { return QCoro::waitFor(desk.shareableContent(ContentQuery{})); }
     CaptureWindow captureWindow(std::uint32_t number) {
@@ -101,8 +102,8 @@ TEST(SimDesktop, StreamsLogOperationsFailOnRequestAndStopWithErrors) {
     std::optional<CaptureError> stopped;
     const CaptureWindow red = d.captureWindow(d.redWindow), blue = d.captureWindow(d.blueWindow);
     d.desk.calls.clear();
-    auto stream = d.desk.makeStream(ContentFilter::window(red), {},
-                                    {{}, [&](const CaptureError& e) { stopped = e; }});
+    auto stream =
+        d.desk.makeStream(ContentFilter::window(red), {}, {{}, [&](const CaptureError& e) { stopped = e; }});
     QCoro::waitFor(stream->startCapture());
     StreamConfiguration small{1280, 720};
     QCoro::waitFor(stream->updateConfiguration(small));
@@ -166,7 +167,8 @@ TEST(OffMain, ReturnsResultsAndExceptionsOnTheMainThread) {
         EXPECT_NE(worker, QThread::currentThread());
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
         try {
-            auto failing = offMain(post, []() -> int { throw CaptureError(CaptureError::Code::Failed, "boom"); });
+            auto failing =
+                offMain(post, []() -> int { throw CaptureError(CaptureError::Code::Failed, "boom"); });
             co_await failing;
         } catch (const CaptureError& e) {
             co_return e.description() == "boom" ? 7 : 0;

@@ -11,7 +11,9 @@ TEST(WindowText, DecodesEachPropertyType) {
         QString expected;
     };
     const Case cases[] = {
-        {"Probe \xc3\x9cn\xc3\xaf" "code", TextType::Utf8, QString::fromUtf8("Probe Ünïcode")},
+        {"Probe \xc3\x9cn\xc3\xaf"
+         "code",
+         TextType::Utf8, QString::fromUtf8("Probe Ünïcode")},
         {"Caf\xe9", TextType::Latin1, QString::fromUtf8("Café")},
         {QByteArray("first\0second", 12), TextType::Latin1, "first"}, // a list: the first string
         {"Tab\tand\nnewline", TextType::Utf8, "Tab and newline"},     // controls become spaces
@@ -19,9 +21,12 @@ TEST(WindowText, DecodesEachPropertyType) {
         {"plain \xc3\xa9", TextType::Other, QString::fromUtf8("plain é")},
         {"latin \xe9", TextType::Other, QString::fromUtf8("latin é")},
         // Without a converter, escape sequences of COMPOUND_TEXT are dropped, the rest is Latin-1.
-        {"Probe \x1b-A\xdcn\xef" "code", TextType::CompoundText, QString::fromUtf8("Probe Ünïcode")},
+        {"Probe \x1b-A\xdcn\xef"
+         "code",
+         TextType::CompoundText, QString::fromUtf8("Probe Ünïcode")},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeWindowText(c.bytes, c.type), c.expected) << c.bytes.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeWindowText(c.bytes, c.type), c.expected) << c.bytes.toStdString();
 }
 
 TEST(WindowText, UsesTheCompoundConverterWhenItSucceeds) {

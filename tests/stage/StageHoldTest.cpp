@@ -16,7 +16,9 @@ struct Countdown {
     }
 };
 
-bool held(StageView& v) { return !v.heldLayer->isHidden(); }
+bool held(StageView& v) {
+    return !v.heldLayer->isHidden();
+}
 
 TEST(StageHold, ReleasedAtTheSecondFrameAndFinishedByItsTransition) {
     StageFixture s;
@@ -143,7 +145,7 @@ TEST(StageHold, DurationsFollowReduceMotionBriefHoldsAndTheShortestTime) {
         double time, expected;
         bool settle;
     } cases[] = {
-        {true, false, T::iris, 0.6, 0.25, false}, {true, true, T::cube, 0.6, 0.12, false},
+        {true, false, T::iris, 0.6, 0.25, false},  {true, true, T::cube, 0.6, 0.12, false},
         {false, true, T::slide, 0.6, 0.12, false}, {false, false, T::fade, 0.05, 0.15, true},
         {false, false, T::fade, 0.8, 0.8, true},
     };

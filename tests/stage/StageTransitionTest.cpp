@@ -8,9 +8,15 @@ namespace {
 using T = StageView::Transition;
 using D = StageView::Direction;
 
-bool reddish(QColor c) { return c.red() > 100 && c.red() > c.blue() + 60; }
-bool bluish(QColor c) { return c.blue() > 100 && c.blue() > c.red() + 60; }
-bool dark(QColor c) { return c.red() < 30 && c.green() < 30 && c.blue() < 30; }
+bool reddish(QColor c) {
+    return c.red() > 100 && c.red() > c.blue() + 60;
+}
+bool bluish(QColor c) {
+    return c.blue() > 100 && c.blue() > c.red() + 60;
+}
+bool dark(QColor c) {
+    return c.red() < 30 && c.green() < 30 && c.blue() < 30;
+}
 
 // Red held over a blue live picture on a 320 x 180 stage, one second per transition with the
 // smooth curve (half-way in time is half-way in progress), sampled at `at` seconds.
@@ -60,8 +66,8 @@ TEST(StageTransition, EachTransitionHasItsGeometryAtFixedInstants) {
         s.advance(c.at);
         for (const auto& p : c.probes)
             EXPECT_TRUE(p.expect(s.at(p.x, p.y)))
-                << transitionTitle(c.kind).toStdString() << " " << int(c.direction) << " at " << c.at << " probe ("
-                << p.x << ", " << p.y << ") = " << s.at(p.x, p.y).name().toStdString();
+                << transitionTitle(c.kind).toStdString() << " " << int(c.direction) << " at " << c.at
+                << " probe (" << p.x << ", " << p.y << ") = " << s.at(p.x, p.y).name().toStdString();
         // The end values stay until the completion puts everything back.
         s.advance(1.0 - c.at);
         EXPECT_EQ(s.at(160, 90), QColor(Qt::blue));

@@ -23,7 +23,8 @@ constexpr int kPortalTimeoutMs = 500;
 // The portal wraps the value in one or two variants depending on its version.
 QVariant unwrap(QVariant v) {
     for (int i = 0; i < 2; ++i) {
-        if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+        if (v.canConvert<QDBusVariant>())
+            v = v.value<QDBusVariant>().variant();
         else if (v.canConvert<QDBusArgument>()) {
             QDBusVariant inner;
             v.value<QDBusArgument>() >> inner;
@@ -37,7 +38,8 @@ QVariant unwrap(QVariant v) {
 DesktopReduceMotion::DesktopReduceMotion(QString kdeGlobalsPath) {
     if (readPortal()) return;
     if (kdeGlobalsPath.isEmpty())
-        kdeGlobalsPath = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+        kdeGlobalsPath =
+            QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
     if (!kdeGlobalsPath.isEmpty()) on_ = fromKdeGlobals(kdeGlobalsPath).value_or(false);
 }
 

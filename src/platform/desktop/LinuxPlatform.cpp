@@ -34,8 +34,9 @@ Platform makeLinuxPlatform() {
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
     p.ownPid = QCoreApplication::applicationPid();
-    p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"), QStringLiteral("notify-osd"),
-                            QStringLiteral("notification-daemon"), QStringLiteral("mako")};
+    p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
+                            QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),
+                            QStringLiteral("mako")};
     return p;
 }
 

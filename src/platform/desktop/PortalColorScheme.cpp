@@ -14,7 +14,8 @@ const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 // Read() of the first portal version wraps the value in one more variant than ReadOne().
 QVariant unwrap(QVariant v) {
     for (int i = 0; i < 2; ++i) {
-        if (v.metaType() == QMetaType::fromType<QDBusVariant>()) v = qvariant_cast<QDBusVariant>(v).variant();
+        if (v.metaType() == QMetaType::fromType<QDBusVariant>())
+            v = qvariant_cast<QDBusVariant>(v).variant();
         else if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
             QDBusVariant inner;
             qvariant_cast<QDBusArgument>(v) >> inner;
@@ -59,9 +60,12 @@ bool PortalColorScheme::take(const QString& ns, const QString& key, const QVaria
     const uint v = value.toUInt(&ok);
     if (!ok) return false;
     const Appearance before = appearance();
-    if (key == QLatin1String("color-scheme")) colorScheme_ = v;
-    else if (key == QLatin1String("contrast")) contrast_ = v;
-    else return false;
+    if (key == QLatin1String("color-scheme"))
+        colorScheme_ = v;
+    else if (key == QLatin1String("contrast"))
+        contrast_ = v;
+    else
+        return false;
     return appearance() != before;
 }
 

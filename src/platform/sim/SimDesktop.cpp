@@ -85,7 +85,9 @@ SimDesktop::~SimDesktop() {
         if (auto s = weak.lock()) s->desktop_ = nullptr;
 }
 
-void SimDesktop::setDisplays(std::vector<CaptureDisplay> displays) { displays_ = std::move(displays); }
+void SimDesktop::setDisplays(std::vector<CaptureDisplay> displays) {
+    displays_ = std::move(displays);
+}
 
 void SimDesktop::removeDisplay(std::uint32_t displayID) {
     std::erase_if(displays_, [&](const CaptureDisplay& d) { return d.displayID == displayID; });
@@ -113,8 +115,8 @@ const RunningApplication* SimDesktop::application(qint64 pid) const {
     return nullptr;
 }
 
-std::uint32_t SimDesktop::addWindow(const RunningApplication& owner, const QString& title, const QRectF& frame,
-                                    QColor color) {
+std::uint32_t SimDesktop::addWindow(const RunningApplication& owner, const QString& title,
+                                    const QRectF& frame, QColor color) {
     Window w;
     w.info.windowID = nextWindow_++;
     w.info.title = title;
@@ -136,9 +138,11 @@ SimDesktop::Window* SimDesktop::find(std::uint32_t number) {
 void SimDesktop::removeWindow(std::uint32_t number) {
     std::erase_if(windows_, [&](const Window& w) { return w.info.windowID == number; });
     if (active_ == number) active_.reset();
-    stopStreams([&](const ContentFilter& f) {
-        return f.kind() == ContentFilter::Kind::Window && f.capturedWindow().windowID == number;
-    }, CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
+    stopStreams(
+        [&](const ContentFilter& f) {
+            return f.kind() == ContentFilter::Kind::Window && f.capturedWindow().windowID == number;
+        },
+        CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
 }
 
 void SimDesktop::setTitle(std::uint32_t number, const QString& title) {
@@ -160,7 +164,8 @@ void SimDesktop::setOnScreen(std::uint32_t number, bool onScreen) {
 }
 
 void SimDesktop::activate(std::uint32_t number) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.info.windowID == number; });
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const Window& w) { return w.info.windowID == number; });
     if (it == windows_.end()) return;
     const auto before = frontmostApplication();
     std::rotate(windows_.begin(), it, it + 1);
@@ -191,7 +196,8 @@ void SimDesktop::releaseOperations() {
     hold_ = false;
     auto held = std::move(held_);
     held_.clear();
-    for (auto h : held) h.resume();
+    for (auto h : held)
+        h.resume();
 }
 
 int SimDesktop::deliverFrames() {
@@ -206,7 +212,8 @@ int SimDesktop::deliverFrames() {
     return delivered;
 }
 
-void SimDesktop::stopStreams(const std::function<bool(const ContentFilter&)>& affected, const CaptureError& error) {
+void SimDesktop::stopStreams(const std::function<bool(const ContentFilter&)>& affected,
+                             const CaptureError& error) {
     for (auto& weak : std::vector(streams_)) {
         if (auto s = weak.lock(); s && s->running_ && affected(s->filter_)) s->fail(error);
     }
@@ -225,7 +232,8 @@ QImage SimDesktop::render(const ContentFilter& filter, const StreamConfiguration
     p.setClipRect(source);
     if (filter.kind() == ContentFilter::Kind::Window) {
         for (const Window& w : windows_)
-            if (w.info.windowID == filter.capturedWindow().windowID) p.fillRect(filter.contentRect(), w.color);
+            if (w.info.windowID == filter.capturedWindow().windowID)
+                p.fillRect(filter.contentRect(), w.color);
         return out;
     }
     p.fillRect(filter.contentRect(), QColor(32, 32, 32));
@@ -235,11 +243,13 @@ QImage SimDesktop::render(const ContentFilter& filter, const StreamConfiguration
         const qint64 pid = w.info.owningApplication ? w.info.owningApplication->pid : 0;
         bool shown = w.info.onScreen && pid != ownPid_;
         if (filter.kind() == ContentFilter::Kind::DisplayExcludingApplications) {
-            for (const auto& app : filter.excludedApplications()) shown = shown && app.pid != pid;
+            for (const auto& app : filter.excludedApplications())
+                shown = shown && app.pid != pid;
         } else {
             const auto& inc = filter.includedWindows();
-            shown = shown && std::any_of(inc.begin(), inc.end(),
-                                         [&](const CaptureWindow& x) { return x.windowID == w.info.windowID; });
+            shown = shown && std::any_of(inc.begin(), inc.end(), [&](const CaptureWindow& x) {
+                        return x.windowID == w.info.windowID;
+                    });
         }
         if (!shown) continue;
         QColor color = w.color;
@@ -279,7 +289,8 @@ QCoro::Task<ShareableContent> SimDesktop::shareableContent(ContentQuery query) {
 
 std::shared_ptr<CaptureStream> SimDesktop::makeStream(ContentFilter filter, StreamConfiguration configuration,
                                                       StreamHandlers handlers) {
-    auto stream = std::make_shared<SimStream>(this, std::move(filter), std::move(configuration), std::move(handlers));
+    auto stream =
+        std::make_shared<SimStream>(this, std::move(filter), std::move(configuration), std::move(handlers));
     streams_.push_back(stream);
     return stream;
 }

@@ -20,7 +20,8 @@ enum class SimCaptureOperation { Content, Start, Configuration, Filter };
 // A stream of the scripted desktop.
 class SimStream final : public CaptureStream, public std::enable_shared_from_this<SimStream> {
 public:
-    SimStream(SimDesktop* desktop, ContentFilter filter, StreamConfiguration configuration, StreamHandlers handlers);
+    SimStream(SimDesktop* desktop, ContentFilter filter, StreamConfiguration configuration,
+              StreamHandlers handlers);
     QCoro::Task<> startCapture() override;
     QCoro::Task<> updateConfiguration(StreamConfiguration configuration) override;
     QCoro::Task<> updateContentFilter(ContentFilter filter) override;
@@ -53,7 +54,7 @@ public:
         CaptureWindow info; // number, title, owner, frame (points), layer, on screen
         QColor color;
         double alpha = 1.0;
-        bool capturable = true;     // false: the window keeps itself out of capture
+        bool capturable = true;      // false: the window keeps itself out of capture
         bool desktopElement = false; // desktop icons and the like
     };
     using Operation = SimCaptureOperation;

@@ -31,7 +31,9 @@ void SimHotkeys::setHeldByAnotherProgram(HotkeyCombo combo, bool held) {
     if (held) heldElsewhere_.push_back(combo);
 }
 
-bool SimHotkeys::isGrabbed(HotkeyCombo combo) const { return contains(grabbed_, combo); }
+bool SimHotkeys::isGrabbed(HotkeyCombo combo) const {
+    return contains(grabbed_, combo);
+}
 
 bool SimHotkeys::press(HotkeyCombo combo) {
     if (!isGrabbed(combo)) return false;

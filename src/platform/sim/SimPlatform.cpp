@@ -5,15 +5,20 @@
 namespace vx {
 
 SimPlatform::SimPlatform()
-    : clock(std::make_shared<SteppedClock>()), defaults(std::make_shared<MemoryDefaultsSuites>(kStandardSuite)),
+    : clock(std::make_shared<SteppedClock>()),
+      defaults(std::make_shared<MemoryDefaultsSuites>(kStandardSuite)),
       desktop(std::make_shared<SimDesktop>()), folder(std::make_unique<QTemporaryDir>()) {
     QDir(folder->path()).mkpath("media");
     QDir(folder->path()).mkpath("resources");
     paths = std::make_shared<FixedAppPaths>(mediaFolder(), resourceFolder());
 }
 
-QString SimPlatform::mediaFolder() const { return QDir(folder->path()).filePath("media"); }
-QString SimPlatform::resourceFolder() const { return QDir(folder->path()).filePath("resources"); }
+QString SimPlatform::mediaFolder() const {
+    return QDir(folder->path()).filePath("media");
+}
+QString SimPlatform::resourceFolder() const {
+    return QDir(folder->path()).filePath("resources");
+}
 
 Platform SimPlatform::platform() const {
     Platform p;

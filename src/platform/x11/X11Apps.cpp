@@ -12,7 +12,8 @@ namespace vx::x11 {
 RunningApplication X11Apps::own() const {
     const QString name = QGuiApplication::applicationDisplayName();
     return RunningApplication{QString::fromLatin1(kAppId), QCoreApplication::applicationPid(),
-                              name.isEmpty() ? QStringLiteral("Velantrix") : name, QGuiApplication::windowIcon()};
+                              name.isEmpty() ? QStringLiteral("Velantrix") : name,
+                              QGuiApplication::windowIcon()};
 }
 
 RunningApplication X11Apps::application(const RawWindow& w) {
@@ -28,7 +29,8 @@ std::vector<RawWindow> X11Apps::missingIcons(const std::vector<RawWindow>& windo
     std::vector<RawWindow> out;
     std::set<qint64> seen;
     for (const RawWindow& w : windows) {
-        if (w.pid > 0 && w.pid != QCoreApplication::applicationPid() && !icons_.count(w.pid) && seen.insert(w.pid).second)
+        if (w.pid > 0 && w.pid != QCoreApplication::applicationPid() && !icons_.count(w.pid) &&
+            seen.insert(w.pid).second)
             out.push_back(w);
     }
     return out;

@@ -23,7 +23,8 @@ public:
 
     ~X11CaptureStream() override {
         X11CaptureWorker* worker = worker_;
-        QMetaObject::invokeMethod(worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
         delete worker_;
@@ -81,7 +82,8 @@ private:
 
 std::shared_ptr<CaptureStream> makeX11CaptureStream(ContentFilter filter, StreamConfiguration configuration,
                                                     StreamHandlers handlers) {
-    return std::make_shared<X11CaptureStream>(std::move(filter), std::move(configuration), std::move(handlers));
+    return std::make_shared<X11CaptureStream>(std::move(filter), std::move(configuration),
+                                              std::move(handlers));
 }
 
 } // namespace vx::x11
@@ -93,8 +95,12 @@ X11FrameProbe::X11FrameProbe(const ContentFilter& filter, const StreamConfigurat
     worker_->start(x11::CaptureTarget::from(filter), x11::CaptureSettings::from(configuration, filter));
 }
 
-X11FrameProbe::~X11FrameProbe() { worker_->stop(); }
+X11FrameProbe::~X11FrameProbe() {
+    worker_->stop();
+}
 
-QImage X11FrameProbe::frame() { return worker_->frameNow(); }
+QImage X11FrameProbe::frame() {
+    return worker_->frameNow();
+}
 
 } // namespace vx

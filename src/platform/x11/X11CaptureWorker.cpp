@@ -39,7 +39,8 @@ CaptureTarget CaptureTarget::from(const ContentFilter& filter) {
         for (const RunningApplication& app : filter.excludedApplications())
             if (app.pid > 0) t.excludedPids.insert(app.pid);
     } else {
-        for (const CaptureWindow& w : filter.includedWindows()) t.included.push_back(w.windowID);
+        for (const CaptureWindow& w : filter.includedWindows())
+            t.included.push_back(w.windowID);
     }
     return t;
 }
@@ -58,7 +59,8 @@ CaptureSettings CaptureSettings::from(const StreamConfiguration& c, const Conten
     return s;
 }
 
-X11CaptureWorker::X11CaptureWorker(StreamHandlers handlers) : handlers_(std::move(handlers)), timer_(new QTimer(this)) {
+X11CaptureWorker::X11CaptureWorker(StreamHandlers handlers)
+    : handlers_(std::move(handlers)), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     clock_.start();
     connect(timer_, &QTimer::timeout, this, &X11CaptureWorker::makeFrame);
@@ -67,13 +69,16 @@ X11CaptureWorker::X11CaptureWorker(StreamHandlers handlers) : handlers_(std::mov
 X11CaptureWorker::~X11CaptureWorker() = default;
 
 void X11CaptureWorker::start(const CaptureTarget& target, const CaptureSettings& settings) {
-    if (running_ || conn_) throw CaptureError(CaptureError::Code::Failed, QStringLiteral("The stream was already started."));
+    if (running_ || conn_)
+        throw CaptureError(CaptureError::Code::Failed, QStringLiteral("The stream was already started."));
     conn_ = X11Connection::open();
-    if (!conn_) throw CaptureError(CaptureError::Code::NoDisplay, QStringLiteral("No X11 display is available."));
+    if (!conn_)
+        throw CaptureError(CaptureError::Code::NoDisplay, QStringLiteral("No X11 display is available."));
     const Extensions& ext = conn_->extensions();
     if (!ext.composite || !ext.render)
-        throw CaptureError(CaptureError::Code::NoDisplay,
-                           QStringLiteral("The X server lacks the Composite or RENDER extension needed for capture."));
+        throw CaptureError(
+            CaptureError::Code::NoDisplay,
+            QStringLiteral("The X server lacks the Composite or RENDER extension needed for capture."));
     grabber_ = std::make_unique<X11Grabber>(*conn_);
     conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
     validate(target);
@@ -146,7 +151,8 @@ void X11CaptureWorker::validate(const CaptureTarget& target) {
     for (const RawDisplay& d : scanDisplays(*conn_)) {
         if (d.id == target.displayID) return;
     }
-    throw CaptureError(CaptureError::Code::ContentUnavailable, QStringLiteral("The display is no longer available."));
+    throw CaptureError(CaptureError::Code::ContentUnavailable,
+                       QStringLiteral("The display is no longer available."));
 }
 
 void X11CaptureWorker::watchTarget(bool on) {
@@ -156,7 +162,9 @@ void X11CaptureWorker::watchTarget(bool on) {
         xcb_damage_destroy(x, damage_);
         damage_ = 0;
     }
-    auto selectOn = [&](xcb_window_t w, std::uint32_t mask) { xcb_change_window_attributes(x, w, XCB_CW_EVENT_MASK, &mask); };
+    auto selectOn = [&](xcb_window_t w, std::uint32_t mask) {
+        xcb_change_window_attributes(x, w, XCB_CW_EVENT_MASK, &mask);
+    };
     auto damageOn = [&](xcb_drawable_t d) {
         if (!ext.damage) return;
         damage_ = xcb_generate_id(x);
@@ -175,25 +183,31 @@ void X11CaptureWorker::watchTarget(bool on) {
         }
         return;
     }
-    const std::uint32_t rootMask = on ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
+    const std::uint32_t rootMask =
+        on ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
     selectOn(conn_->root(), rootMask);
     if (ext.randr)
         xcb_randr_select_input(x, conn_->root(),
-                               on ? XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                               on ? XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                        XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
                                         XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
                                   : 0);
     if (on) damageOn(conn_->root());
     if (target_.kind == ContentFilter::Kind::DisplayExcludingApplications) {
         // Left-out regions are repainted from the pixmaps of the windows below them.
         if (on != subwindowsRedirected_) {
-            if (on) xcb_composite_redirect_subwindows(x, conn_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-            else xcb_composite_unredirect_subwindows(x, conn_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            if (on)
+                xcb_composite_redirect_subwindows(x, conn_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            else
+                xcb_composite_unredirect_subwindows(x, conn_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
             subwindowsRedirected_ = on;
         }
     } else {
         for (xcb_window_t w : target_.included) {
-            if (on) xcb_composite_redirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-            else xcb_composite_unredirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            if (on)
+                xcb_composite_redirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            else
+                xcb_composite_unredirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
             selectOn(w, on ? structure : 0);
         }
     }
@@ -204,7 +218,8 @@ void X11CaptureWorker::watchPointer(bool on) {
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t mask;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
     xcb_input_xi_select_events(conn_->xcb(), conn_->root(), 1, &selection.head);
 }
 
@@ -220,7 +235,8 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
         if (ge->extension == ext.xinputOpcode && settings_.cursor) changed();
         return;
     }
-    if (ext.randr && (type == ext.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == ext.randrEvent + XCB_RANDR_NOTIFY)) {
+    if (ext.randr && (type == ext.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                      type == ext.randrEvent + XCB_RANDR_NOTIFY)) {
         if (windowCapture) return;
         for (const RawDisplay& d : scanDisplays(*conn_)) {
             if (d.id != target_.displayID) continue;
@@ -228,17 +244,21 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
             sceneDirty_ = true;
             return changed();
         }
-        return fail(CaptureError(CaptureError::Code::DisplayRemoved, QStringLiteral("The display was disconnected.")));
+        return fail(CaptureError(CaptureError::Code::DisplayRemoved,
+                                 QStringLiteral("The display was disconnected.")));
     }
     switch (type) {
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t w = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
-        if (isTarget(w)) return fail(CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
+        if (isTarget(w))
+            return fail(
+                CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
         std::erase(target_.included, w);
         break;
     }
     case XCB_UNMAP_NOTIFY:
-        if (isTarget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window)) viewable_ = false; // minimised: no frames
+        if (isTarget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window))
+            viewable_ = false; // minimised: no frames
         break;
     case XCB_MAP_NOTIFY:
         if (isTarget(reinterpret_cast<xcb_map_notify_event_t*>(event)->window)) viewable_ = true;
@@ -360,7 +380,8 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
         refreshScene();
         std::vector<X11Grabber::Layer> layers;
         for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
-            if (std::find(target_.included.begin(), target_.included.end(), it->window) == target_.included.end())
+            if (std::find(target_.included.begin(), target_.included.end(), it->window) ==
+                target_.included.end())
                 continue;
             layers.push_back({it->window, it->area, std::uint8_t(it->depth), it->visual});
         }
@@ -398,8 +419,9 @@ void X11CaptureWorker::drawCursor(QImage& frame, const QRect& area, const QRectF
     const QImage image(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
                        cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
     const double scale = placed.width() / area.width();
-    const QPointF topLeft = placed.topLeft() + QPointF(cursor->x - cursor->xhot - origin.x(),
-                                                       cursor->y - cursor->yhot - origin.y()) * scale;
+    const QPointF topLeft =
+        placed.topLeft() +
+        QPointF(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y()) * scale;
     const QRectF target(topLeft, QSizeF(image.size()) * scale);
     if (!target.intersects(QRectF(frame.rect()))) return;
     QPainter p(&frame);

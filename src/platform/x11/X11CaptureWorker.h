@@ -17,11 +17,11 @@ namespace vx::x11 {
 // The content filter in server terms.
 struct CaptureTarget {
     ContentFilter::Kind kind = ContentFilter::Kind::Window;
-    xcb_window_t window = 0;               // one window
-    std::uint32_t displayID = 0;           // a display
-    QRect display;                         // root pixels
-    std::set<qint64> excludedPids;         // left out of a display (this program always)
-    std::vector<xcb_window_t> included;    // the only windows of a display
+    xcb_window_t window = 0;            // one window
+    std::uint32_t displayID = 0;        // a display
+    QRect display;                      // root pixels
+    std::set<qint64> excludedPids;      // left out of a display (this program always)
+    std::vector<xcb_window_t> included; // the only windows of a display
     static CaptureTarget from(const ContentFilter& filter);
 };
 

@@ -76,7 +76,8 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     c->screen_ = xcb_setup_roots_iterator(xcb_get_setup(c->xcb_)).data;
     { // Xlib's default screen may not be the first.
         auto it = xcb_setup_roots_iterator(xcb_get_setup(c->xcb_));
-        for (int i = 0; i < DefaultScreen(display) && it.rem; ++i) xcb_screen_next(&it);
+        for (int i = 0; i < DefaultScreen(display) && it.rem; ++i)
+            xcb_screen_next(&it);
         if (it.rem) c->screen_ = it.data;
     }
     xcb_connection_t* x = c->xcb_;
@@ -85,9 +86,13 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     std::array<xcb_intern_atom_cookie_t, std::size_t(Atom::Count)> atomCookies{};
     for (std::size_t i = 0; i < atomCookies.size(); ++i)
         atomCookies[i] = xcb_intern_atom(x, 0, std::uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
-    auto ext = [&](xcb_extension_t* e) { xcb_prefetch_extension_data(x, e); return e; };
-    xcb_extension_t* exts[] = {ext(&xcb_composite_id), ext(&xcb_shm_id), ext(&xcb_damage_id), ext(&xcb_randr_id),
-                               ext(&xcb_xfixes_id), ext(&xcb_render_id), ext(&xcb_res_id), ext(&xcb_input_id)};
+    auto ext = [&](xcb_extension_t* e) {
+        xcb_prefetch_extension_data(x, e);
+        return e;
+    };
+    xcb_extension_t* exts[] = {ext(&xcb_composite_id), ext(&xcb_shm_id),    ext(&xcb_damage_id),
+                               ext(&xcb_randr_id),     ext(&xcb_xfixes_id), ext(&xcb_render_id),
+                               ext(&xcb_res_id),       ext(&xcb_input_id)};
     for (std::size_t i = 0; i < atomCookies.size(); ++i) {
         if (auto r = VX_REPLY(xcb_intern_atom, x, atomCookies[i])) c->atoms_[i] = r->atom;
     }
@@ -111,7 +116,8 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     if (auto d = present(exts[2])) damage = xcb_damage_query_version(x, 1, 1), e.damageEvent = d->first_event;
     if (auto d = present(exts[3])) randr = xcb_randr_query_version(x, 1, 5), e.randrEvent = d->first_event;
     if (auto d = present(exts[4])) xfixes = xcb_xfixes_query_version(x, 5, 0), e.xfixesEvent = d->first_event;
-    if (auto d = present(exts[7])) xinput = xcb_input_xi_query_version(x, 2, 2), e.xinputOpcode = d->major_opcode;
+    if (auto d = present(exts[7]))
+        xinput = xcb_input_xi_query_version(x, 2, 2), e.xinputOpcode = d->major_opcode;
     if (e.res) res = xcb_res_query_version(x, 1, 2);
     if (e.render) render = xcb_render_query_version(x, 0, 11);
     if (present(exts[0])) e.composite = VX_REPLY(xcb_composite_query_version, x, composite) != nullptr;
@@ -171,7 +177,8 @@ void X11Connection::watch(std::function<void(xcb_generic_event_t*)> handler) {
     handler_ = std::move(handler);
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(xcb_)) dispatch(event);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(xcb_))
+            dispatch(event);
         if (broken()) notifier_->setEnabled(false);
     });
 }
@@ -184,7 +191,8 @@ void X11Connection::dispatchQueued() {
         notifier_.get(),
         [this] {
             dispatchPending_ = false;
-            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_)) dispatch(event);
+            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_))
+                dispatch(event);
         },
         Qt::QueuedConnection);
 }
@@ -199,7 +207,8 @@ void X11Connection::dispatch(xcb_generic_event_t* event) {
 std::optional<std::pair<int, int>> X11Connection::pixmapFormat(std::uint8_t depth) const {
     const xcb_setup_t* setup = xcb_get_setup(xcb_);
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
-        if (it.data->depth == depth) return std::make_pair(int(it.data->bits_per_pixel), int(it.data->scanline_pad));
+        if (it.data->depth == depth)
+            return std::make_pair(int(it.data->bits_per_pixel), int(it.data->scanline_pad));
     }
     return std::nullopt;
 }

@@ -22,12 +22,10 @@ namespace vx::x11 {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Reads the reply of a request sent earlier; an error (say, the window is gone) gives null.
-template <class R, class Fn, class Cookie>
-Reply<R> reply(Fn fn, xcb_connection_t* c, Cookie cookie) {
+template <class R, class Fn, class Cookie> Reply<R> reply(Fn fn, xcb_connection_t* c, Cookie cookie) {
     xcb_generic_error_t* error = nullptr;
     Reply<R> r(fn(c, cookie, &error));
     std::free(error);
@@ -75,8 +73,8 @@ enum class Atom {
 };
 
 struct Extensions {
-    bool composite = false, shm = false, damage = false, randr = false, xfixes = false, render = false, res = false,
-         xinput = false;
+    bool composite = false, shm = false, damage = false, randr = false, xfixes = false, render = false,
+         res = false, xinput = false;
     std::uint8_t damageEvent = 0, randrEvent = 0, xfixesEvent = 0, xinputOpcode = 0;
 };
 
@@ -105,7 +103,8 @@ public:
     bool broken() const { return xcb_connection_has_error(xcb_) != 0; }
 
     // Asks for a property of at most maxBytes; read it with readProperty().
-    xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property, std::uint32_t maxBytes);
+    xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property,
+                                              std::uint32_t maxBytes);
     std::optional<Property> readProperty(xcb_get_property_cookie_t cookie);
     // COMPOUND_TEXT to text through Xlib.
     std::optional<QString> compoundText(const QByteArray& bytes) const;

@@ -20,13 +20,15 @@ namespace {
 // The window list and the workspace share the main thread's connection and its events.
 class X11Desktop final : public Workspace, public WindowList {
 public:
-    explicit X11Desktop(std::shared_ptr<X11Apps> apps) : apps_(std::move(apps)), conn_(X11Connection::open()) {
+    explicit X11Desktop(std::shared_ptr<X11Apps> apps)
+        : apps_(std::move(apps)), conn_(X11Connection::open()) {
         if (!conn_) return;
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(conn_->xcb(), conn_->root(), XCB_CW_EVENT_MASK, &mask);
         conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
         const Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = false});
-        for (const RawWindow& w : scan.windows) follow(w);
+        for (const RawWindow& w : scan.windows)
+            follow(w);
         if (scan.active) activeWindow_ = scan.active;
         xcb_flush(conn_->xcb());
     }
@@ -56,7 +58,9 @@ public:
         return {};
     }
 
-    bool orderBelow(WId ours, std::uint32_t other) override { return restack(ours, other, XCB_STACK_MODE_BELOW); }
+    bool orderBelow(WId ours, std::uint32_t other) override {
+        return restack(ours, other, XCB_STACK_MODE_BELOW);
+    }
     bool orderFront(WId ours) override { return restack(ours, XCB_NONE, XCB_STACK_MODE_ABOVE); }
 
     // --- Workspace ---------------------------------------------------------------------------
@@ -70,9 +74,11 @@ public:
         const Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = false});
         const std::vector<RawWindow> missing = apps_->missingIcons(scan.windows);
         std::vector<xcb_window_t> windows;
-        for (const RawWindow& w : missing) windows.push_back(w.window);
+        for (const RawWindow& w : missing)
+            windows.push_back(w.window);
         const std::vector<QImage> icons = readIcons(*conn_, windows);
-        for (std::size_t i = 0; i < missing.size(); ++i) apps_->setIcon(missing[i], icons[i]);
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            apps_->setIcon(missing[i], icons[i]);
         return apps_->applications(scan.windows);
     }
 
@@ -142,10 +148,12 @@ private:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
         const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
         if (e->window == conn_->root()) {
-            if (e->atom == conn_->atom(Atom::NetActiveWindow)) activeChanged();
-            else if (e->atom == conn_->atom(Atom::NetClientList)) clientsChanged();
-        } else if (e->atom == conn_->atom(Atom::NetWmName) || e->atom == conn_->atom(Atom::NetWmVisibleName) ||
-                   e->atom == XCB_ATOM_WM_NAME) {
+            if (e->atom == conn_->atom(Atom::NetActiveWindow))
+                activeChanged();
+            else if (e->atom == conn_->atom(Atom::NetClientList))
+                clientsChanged();
+        } else if (e->atom == conn_->atom(Atom::NetWmName) ||
+                   e->atom == conn_->atom(Atom::NetWmVisibleName) || e->atom == XCB_ATOM_WM_NAME) {
             titleChanged(e->window);
         }
     }
@@ -168,7 +176,8 @@ private:
     void clientsChanged() {
         const Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = false});
         std::set<qint64> knownPids;
-        for (const auto& [window, client] : clients_) knownPids.insert(client.pid);
+        for (const auto& [window, client] : clients_)
+            knownPids.insert(client.pid);
         std::map<xcb_window_t, Client> before = std::move(clients_);
         clients_.clear();
         std::set<qint64> announced;
@@ -231,7 +240,8 @@ public:
         auto list = offMain(post(), [conn, query]() -> RawContent {
             if (!*conn) *conn = X11Connection::open();
             if (!*conn || (*conn)->broken())
-                throw CaptureError(CaptureError::Code::NoDisplay, QStringLiteral("No X11 display is available."));
+                throw CaptureError(CaptureError::Code::NoDisplay,
+                                   QStringLiteral("No X11 display is available."));
             X11Connection& c = **conn;
             RawContent out;
             out.displays = scanDisplays(c);
@@ -246,19 +256,22 @@ public:
         const std::vector<RawWindow> missing = apps->missingIcons(content.windows);
         if (!missing.empty()) {
             std::vector<xcb_window_t> windows;
-            for (const RawWindow& w : missing) windows.push_back(w.window);
+            for (const RawWindow& w : missing)
+                windows.push_back(w.window);
             auto read = offMain(post(), [conn, windows] {
                 return *conn ? readIcons(**conn, windows) : std::vector<QImage>(windows.size());
             });
             const std::vector<QImage> icons = co_await read;
-            for (std::size_t i = 0; i < missing.size() && i < icons.size(); ++i) apps->setIcon(missing[i], icons[i]);
+            for (std::size_t i = 0; i < missing.size() && i < icons.size(); ++i)
+                apps->setIcon(missing[i], icons[i]);
         }
         const ScreenMapping mapping = ScreenMapping::current();
         ShareableContent result;
         for (const RawDisplay& d : content.displays)
             result.displays.push_back(
                 CaptureDisplay{d.id, mapping.toPoints(d.pixels), mapping.ratioFor(d.pixels), d.pixels});
-        for (const RawWindow& w : content.windows) result.windows.push_back(apps->captureWindow(w));
+        for (const RawWindow& w : content.windows)
+            result.windows.push_back(apps->captureWindow(w));
         result.applications = apps->applications(content.windows);
         co_return result;
     }

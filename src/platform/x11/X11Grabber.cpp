@@ -18,13 +18,16 @@ void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int dep
             std::memcpy(dst, s, std::size_t(width) * 4);
         } else if (depth == 30) { // x2r10g10b10: keep the top 8 bits of each channel
             for (int x = 0; x < width; ++x)
-                dst[x] = 0xff000000u | ((s[x] >> 6) & 0xff0000u) | ((s[x] >> 4) & 0xff00u) | ((s[x] >> 2) & 0xffu);
+                dst[x] =
+                    0xff000000u | ((s[x] >> 6) & 0xff0000u) | ((s[x] >> 4) & 0xff00u) | ((s[x] >> 2) & 0xffu);
         } else {
-            for (int x = 0; x < width; ++x) dst[x] = s[x] | 0xff000000u;
+            for (int x = 0; x < width; ++x)
+                dst[x] = s[x] | 0xff000000u;
         }
     } else if (bpp == 32) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(src);
-        for (int x = 0; x < width; ++x) dst[x] = __builtin_bswap32(s[x]);
+        for (int x = 0; x < width; ++x)
+            dst[x] = __builtin_bswap32(s[x]);
         convertRow(reinterpret_cast<const unsigned char*>(dst), dst, width, depth, bpp, false);
     } else if (bpp == 16) { // r5g6b5
         const auto* s = reinterpret_cast<const std::uint16_t*>(src);
@@ -48,8 +51,12 @@ X11Grabber::~X11Grabber() {
     xcb_flush(x);
 }
 
-std::uint8_t X11Grabber::rootDepth() const { return c_.screen()->root_depth; }
-xcb_visualid_t X11Grabber::rootVisual() const { return c_.screen()->root_visual; }
+std::uint8_t X11Grabber::rootDepth() const {
+    return c_.screen()->root_depth;
+}
+xcb_visualid_t X11Grabber::rootVisual() const {
+    return c_.screen()->root_visual;
+}
 
 bool X11Grabber::ensureShm(std::size_t bytes) {
     if (!c_.extensions().shm || shmBroken_) return false;
@@ -67,7 +74,8 @@ bool X11Grabber::ensureShm(std::size_t bytes) {
     shmAddr_ = static_cast<unsigned char*>(addr);
     shmSize_ = size;
     shmSeg_ = xcb_generate_id(c_.xcb());
-    xcb_generic_error_t* error = xcb_request_check(c_.xcb(), xcb_shm_attach_checked(c_.xcb(), shmSeg_, shmId_, 0));
+    xcb_generic_error_t* error =
+        xcb_request_check(c_.xcb(), xcb_shm_attach_checked(c_.xcb(), shmSeg_, shmId_, 0));
     // Once the server holds it, the segment goes away with the last detach, even if we crash.
     shmctl(shmId_, IPC_RMID, nullptr);
     if (error) { // a remote server cannot share memory with us
@@ -102,10 +110,11 @@ bool X11Grabber::grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t d
     const unsigned char* pixels = nullptr;
     Reply<xcb_get_image_reply_t> plain;
     if (ensureShm(bytes)) {
-        auto r = VX_REPLY(xcb_shm_get_image, c_.xcb(),
-                          xcb_shm_get_image(c_.xcb(), drawable, std::int16_t(area.x()), std::int16_t(area.y()),
-                                            std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u,
-                                            XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0));
+        auto r =
+            VX_REPLY(xcb_shm_get_image, c_.xcb(),
+                     xcb_shm_get_image(c_.xcb(), drawable, std::int16_t(area.x()), std::int16_t(area.y()),
+                                       std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u,
+                                       XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0));
         if (!r) return false;
         pixels = shmAddr_;
     } else {
@@ -117,10 +126,11 @@ bool X11Grabber::grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t d
         pixels = xcb_get_image_data(plain.get());
     }
     const QImage::Format wanted = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (out.size() != area.size() || out.format() != wanted || !out.isDetached()) out = QImage(area.size(), wanted);
+    if (out.size() != area.size() || out.format() != wanted || !out.isDetached())
+        out = QImage(area.size(), wanted);
     for (int y = 0; y < area.height(); ++y)
-        convertRow(pixels + std::size_t(y) * stride, reinterpret_cast<std::uint32_t*>(out.scanLine(y)), area.width(),
-                   depth, bpp, swap);
+        convertRow(pixels + std::size_t(y) * stride, reinterpret_cast<std::uint32_t*>(out.scanLine(y)),
+                   area.width(), depth, bpp, swap);
     return true;
 }
 
@@ -143,9 +153,12 @@ std::uint32_t X11Grabber::formatFor(xcb_visualid_t visual) {
         formatsRead_ = true;
         auto r = VX_REPLY(xcb_render_query_pict_formats, c_.xcb(), xcb_render_query_pict_formats(c_.xcb()));
         if (r) {
-            for (auto s = xcb_render_query_pict_formats_screens_iterator(r.get()); s.rem; xcb_render_pictscreen_next(&s))
-                for (auto d = xcb_render_pictscreen_depths_iterator(s.data); d.rem; xcb_render_pictdepth_next(&d))
-                    for (auto v = xcb_render_pictdepth_visuals_iterator(d.data); v.rem; xcb_render_pictvisual_next(&v))
+            for (auto s = xcb_render_query_pict_formats_screens_iterator(r.get()); s.rem;
+                 xcb_render_pictscreen_next(&s))
+                for (auto d = xcb_render_pictscreen_depths_iterator(s.data); d.rem;
+                     xcb_render_pictdepth_next(&d))
+                    for (auto v = xcb_render_pictdepth_visuals_iterator(d.data); v.rem;
+                         xcb_render_pictvisual_next(&v))
                         formats_[v.data->visual] = v.data->format;
         }
     }
@@ -153,8 +166,8 @@ std::uint32_t X11Grabber::formatFor(xcb_visualid_t visual) {
     return it == formats_.end() ? 0 : it->second;
 }
 
-xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& layers, const std::optional<QRegion>& clip,
-                                 bool fromScreen) {
+xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& layers,
+                                 const std::optional<QRegion>& clip, bool fromScreen) {
     xcb_connection_t* x = c_.xcb();
     if (!c_.extensions().render || !c_.extensions().composite || area.isEmpty()) return 0;
     const xcb_render_pictformat_t rootFormat = formatFor(rootVisual());
@@ -163,7 +176,8 @@ xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& la
         if (scratchPicture_) xcb_render_free_picture(x, scratchPicture_);
         if (scratch_) xcb_free_pixmap(x, scratch_);
         scratch_ = xcb_generate_id(x);
-        xcb_create_pixmap(x, rootDepth(), scratch_, c_.root(), std::uint16_t(area.width()), std::uint16_t(area.height()));
+        xcb_create_pixmap(x, rootDepth(), scratch_, c_.root(), std::uint16_t(area.width()),
+                          std::uint16_t(area.height()));
         scratchPicture_ = xcb_generate_id(x);
         xcb_render_create_picture(x, scratchPicture_, scratch_, rootFormat, 0, nullptr);
         scratchSize_ = area.size();
@@ -183,7 +197,8 @@ xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& la
         rects.push_back({std::int16_t(local.x()), std::int16_t(local.y()), std::uint16_t(local.width()),
                          std::uint16_t(local.height())});
     }
-    xcb_render_set_picture_clip_rectangles(x, scratchPicture_, 0, 0, std::uint32_t(rects.size()), rects.data());
+    xcb_render_set_picture_clip_rectangles(x, scratchPicture_, 0, 0, std::uint32_t(rects.size()),
+                                           rects.data());
 
     // Black, or over the screen the desktop background: the root's background pixmap when a desktop
     // set one.
@@ -191,7 +206,8 @@ xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& la
     const xcb_render_color_t black{0, 0, 0, 0xffff};
     xcb_render_fill_rectangles(x, XCB_RENDER_PICT_OP_SRC, scratchPicture_, black, 1, &whole);
     std::optional<Property> background;
-    if (fromScreen) background = c_.readProperty(c_.requestProperty(c_.root(), c_.atom(Atom::XRootPmapId), 4));
+    if (fromScreen)
+        background = c_.readProperty(c_.requestProperty(c_.root(), c_.atom(Atom::XRootPmapId), 4));
     if (background && !background->cardinals().empty() && background->cardinals().front()) {
         const xcb_render_picture_t picture = xcb_generate_id(x);
         xcb_render_create_picture(x, picture, background->cardinals().front(), rootFormat, 0, nullptr);
@@ -207,8 +223,8 @@ xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& la
         xcb_composite_name_window_pixmap(x, layer.window, pixmap);
         const xcb_render_picture_t picture = xcb_generate_id(x);
         xcb_render_create_picture(x, picture, pixmap, format, 0, nullptr);
-        xcb_render_composite(x, layer.depth == 32 ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, picture, 0,
-                             scratchPicture_, 0, 0, 0, 0, std::int16_t(layer.rect.x() - area.x()),
+        xcb_render_composite(x, layer.depth == 32 ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, picture,
+                             0, scratchPicture_, 0, 0, 0, 0, std::int16_t(layer.rect.x() - area.x()),
                              std::int16_t(layer.rect.y() - area.y()), std::uint16_t(layer.rect.width()),
                              std::uint16_t(layer.rect.height()));
         xcb_render_free_picture(x, picture);

@@ -28,17 +28,19 @@ public:
     // Pixels of `area` of a drawable into `out` (reallocated when its size or format differ or
     // someone else holds it). Depth-24 pixels get opaque alpha, depth-30 ones are narrowed to 8
     // bits, depth-32 ones keep their (premultiplied) alpha. False when the drawable is gone.
-    bool grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth, xcb_visualid_t visual, QImage& out);
+    bool grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth, xcb_visualid_t visual,
+              QImage& out);
     bool grabRoot(const QRect& area, QImage& out);
     // One window's own pixels (it must be redirected); `area` in window pixels.
-    bool grabWindow(xcb_window_t window, const QRect& area, std::uint8_t depth, xcb_visualid_t visual, QImage& out);
+    bool grabWindow(xcb_window_t window, const QRect& area, std::uint8_t depth, xcb_visualid_t visual,
+                    QImage& out);
 
     // Paints `layers` bottom to top into a scratch pixmap covering `area` (root pixels), only inside
     // `clip` when it is given. With `fromScreen` the pixmap starts as what the screen shows and the
     // clipped parts over the desktop background; else it starts black. Returns the pixmap, valid
     // until the next call, or 0 without XRender.
-    xcb_pixmap_t compose(const QRect& area, const std::vector<Layer>& layers, const std::optional<QRegion>& clip,
-                         bool fromScreen);
+    xcb_pixmap_t compose(const QRect& area, const std::vector<Layer>& layers,
+                         const std::optional<QRegion>& clip, bool fromScreen);
     std::uint8_t rootDepth() const;
     xcb_visualid_t rootVisual() const;
 

@@ -43,7 +43,8 @@ struct X11Hotkeys::Impl {
             detectableRepeat = r && (r->value & flag);
         }
         if (!detectableRepeat)
-            logLine(QStringLiteral("Velantrix: the X server cannot report held keys; a held shortcut may repeat"));
+            logLine(QStringLiteral(
+                "Velantrix: the X server cannot report held keys; a held shortcut may repeat"));
         x->watch([this](xcb_generic_event_t* ev) { handle(ev); });
     }
 
@@ -59,7 +60,8 @@ struct X11Hotkeys::Impl {
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             if (xcb_generic_error_t* e = xcb_request_check(x->xcb(), cookies[i])) {
                 if (result == GrabResult::grabbed)
-                    result = e->error_code == kBadAccess ? GrabResult::heldByAnotherProgram : GrabResult::unknownKey;
+                    result = e->error_code == kBadAccess ? GrabResult::heldByAnotherProgram
+                                                         : GrabResult::unknownKey;
                 std::free(e);
             } else {
                 held.push_back(variants[i]);
@@ -69,8 +71,10 @@ struct X11Hotkeys::Impl {
         return result;
     }
 
-    void ungrabVariants(xcb_keycode_t keycode, std::uint16_t mask, const std::vector<std::uint16_t>& variants) {
-        for (std::uint16_t lock : variants) xcb_ungrab_key(x->xcb(), keycode, x->root(), mask | lock);
+    void ungrabVariants(xcb_keycode_t keycode, std::uint16_t mask,
+                        const std::vector<std::uint16_t>& variants) {
+        for (std::uint16_t lock : variants)
+            xcb_ungrab_key(x->xcb(), keycode, x->root(), mask | lock);
         xcb_flush(x->xcb());
     }
 
@@ -88,8 +92,11 @@ struct X11Hotkeys::Impl {
         case XCB_KEY_RELEASE:
             down.erase(reinterpret_cast<const xcb_key_release_event_t*>(ev)->detail);
             break;
-        case XCB_MAPPING_NOTIFY: remap(); break;
-        default: break;
+        case XCB_MAPPING_NOTIFY:
+            remap();
+            break;
+        default:
+            break;
         }
     }
 
@@ -97,17 +104,23 @@ struct X11Hotkeys::Impl {
     void remap() {
         const auto previous = std::move(grabs);
         grabs.clear();
-        for (const Grab& g : previous) ungrabVariants(g.keycode, g.mask, mods.lockVariants());
+        for (const Grab& g : previous)
+            ungrabVariants(g.keycode, g.mask, mods.lockVariants());
         mods = X11ModifierMap::read(x->xcb());
-        for (const Grab& g : previous) owner->grab(g.combo);
+        for (const Grab& g : previous)
+            owner->grab(g.combo);
     }
 };
 
 X11Hotkeys::X11Hotkeys() : d(std::make_unique<Impl>(this)) {}
 
-X11Hotkeys::~X11Hotkeys() { ungrabAll(); }
+X11Hotkeys::~X11Hotkeys() {
+    ungrabAll();
+}
 
-bool X11Hotkeys::detectsRepeat() const { return d->detectableRepeat; }
+bool X11Hotkeys::detectsRepeat() const {
+    return d->detectableRepeat;
+}
 
 GrabResult X11Hotkeys::grab(HotkeyCombo combo) {
     if (!d->x || d->x->broken()) return GrabResult::unavailable;
@@ -119,7 +132,7 @@ GrabResult X11Hotkeys::grab(HotkeyCombo combo) {
     const auto key = xcb_keycode_t(*keycode);
     const std::uint16_t mask = d->mods.maskFor(combo.modifiers);
     const bool already = std::any_of(d->grabs.begin(), d->grabs.end(),
-                                      [&](const Impl::Grab& g) { return g.keycode == key && g.mask == mask; });
+                                     [&](const Impl::Grab& g) { return g.keycode == key && g.mask == mask; });
     if (already) return GrabResult::grabbed;
     const GrabResult result = d->grabVariants(key, mask);
     if (result == GrabResult::grabbed) d->grabs.push_back({combo, key, mask});
@@ -129,7 +142,8 @@ GrabResult X11Hotkeys::grab(HotkeyCombo combo) {
 
 void X11Hotkeys::ungrabAll() {
     if (!d->x) return;
-    for (const Impl::Grab& g : d->grabs) d->ungrabVariants(g.keycode, g.mask, d->mods.lockVariants());
+    for (const Impl::Grab& g : d->grabs)
+        d->ungrabVariants(g.keycode, g.mask, d->mods.lockVariants());
     d->grabs.clear();
     d->down.clear();
 }

@@ -49,8 +49,10 @@ X11KeyNames::X11KeyNames() : d(std::make_unique<Impl>()) {
     if (!c) return;
     std::uint8_t base = 0;
     if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &base, nullptr)) {
-        logLine(QStringLiteral("Velantrix: the X server has no keyboard extension; keys are named by number"));
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &base,
+                                     nullptr)) {
+        logLine(
+            QStringLiteral("Velantrix: the X server has no keyboard extension; keys are named by number"));
         return;
     }
     d->xkbEventBase = base;

@@ -49,7 +49,8 @@ X11ModifierMap X11ModifierMap::read(xcb_connection_t* conn) {
         std::set<xcb_keycode_t> out;
         for (xcb_keysym_t sym : keysyms) {
             xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, sym);
-            for (xcb_keycode_t* k = codes; k && *k != XCB_NO_SYMBOL; ++k) out.insert(*k);
+            for (xcb_keycode_t* k = codes; k && *k != XCB_NO_SYMBOL; ++k)
+                out.insert(*k);
             std::free(codes);
         }
         return out;

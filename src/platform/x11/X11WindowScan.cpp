@@ -24,7 +24,8 @@ struct Pending {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
-    xcb_get_property_cookie_t netName, visibleName, wmName, wmClass, pid, gtkExtents, type, state, gtkId, opacity;
+    xcb_get_property_cookie_t netName, visibleName, wmName, wmClass, pid, gtkExtents, type, state, gtkId,
+        opacity;
     std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
 };
 
@@ -88,7 +89,8 @@ qint64 pidFromClientIds(X11Connection& c, const std::optional<xcb_res_query_clie
     if (!cookie) return 0;
     auto r = VX_REPLY(xcb_res_query_client_ids, c.xcb(), *cookie);
     if (!r) return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+         xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(it.data) >= 1)
             return *xcb_res_client_id_value_value(it.data);
@@ -96,8 +98,8 @@ qint64 pidFromClientIds(X11Connection& c, const std::optional<xcb_res_query_clie
     return 0;
 }
 
-int layerFor(X11Connection& c, const std::vector<std::uint32_t>& types, const std::vector<std::uint32_t>& states,
-             bool overrideRedirect, bool* desktop) {
+int layerFor(X11Connection& c, const std::vector<std::uint32_t>& types,
+             const std::vector<std::uint32_t>& states, bool overrideRedirect, bool* desktop) {
     *desktop = false;
     for (std::uint32_t t : types) {
         if (t == c.atom(Atom::NetWmWindowTypeDesktop)) return *desktop = true, -1;
@@ -105,8 +107,9 @@ int layerFor(X11Connection& c, const std::vector<std::uint32_t>& types, const st
         if (t == c.atom(Atom::NetWmWindowTypeNotification)) return WindowLayer::Notification;
         if (t == c.atom(Atom::NetWmWindowTypeUtility) || t == c.atom(Atom::NetWmWindowTypeToolbar))
             return WindowLayer::Floating;
-        for (Atom menu : {Atom::NetWmWindowTypeMenu, Atom::NetWmWindowTypeDropdownMenu, Atom::NetWmWindowTypePopupMenu,
-                          Atom::NetWmWindowTypeTooltip, Atom::NetWmWindowTypeCombo, Atom::NetWmWindowTypeDnd})
+        for (Atom menu :
+             {Atom::NetWmWindowTypeMenu, Atom::NetWmWindowTypeDropdownMenu, Atom::NetWmWindowTypePopupMenu,
+              Atom::NetWmWindowTypeTooltip, Atom::NetWmWindowTypeCombo, Atom::NetWmWindowTypeDnd})
             if (t == c.atom(menu)) return WindowLayer::PopupMenu;
         if (t == c.atom(Atom::NetWmWindowTypeNormal) || t == c.atom(Atom::NetWmWindowTypeDialog) ||
             t == c.atom(Atom::NetWmWindowTypeSplash))
@@ -130,8 +133,9 @@ Details read(X11Connection& c, Pending& p) {
     auto position = VX_REPLY(xcb_translate_coordinates, x, p.position);
     auto netName = c.readProperty(p.netName), visibleName = c.readProperty(p.visibleName),
          wmName = c.readProperty(p.wmName), wmClass = c.readProperty(p.wmClass), pid = c.readProperty(p.pid),
-         gtkExtents = c.readProperty(p.gtkExtents), type = c.readProperty(p.type), state = c.readProperty(p.state),
-         gtkId = c.readProperty(p.gtkId), opacity = c.readProperty(p.opacity);
+         gtkExtents = c.readProperty(p.gtkExtents), type = c.readProperty(p.type),
+         state = c.readProperty(p.state), gtkId = c.readProperty(p.gtkId),
+         opacity = c.readProperty(p.opacity);
     const qint64 recordedPid = pidFromClientIds(c, p.clientIds);
     if (!tree || !attributes || !geometry || !position) {
         d.raw.window = XCB_NONE; // gone while we asked
@@ -164,14 +168,14 @@ Details read(X11Connection& c, Pending& p) {
     w.pid = recordedPid;
     if (!w.pid && pid && !pid->cardinals().empty()) w.pid = pid->cardinals().front();
     w.layer = layerFor(c, type ? type->cardinals() : std::vector<std::uint32_t>{},
-                       state ? state->cardinals() : std::vector<std::uint32_t>{}, attributes->override_redirect,
-                       &w.desktopElement);
-    if (opacity && !opacity->cardinals().empty()) w.alpha = opacity->cardinals().front() / double(0xffffffffu);
+                       state ? state->cardinals() : std::vector<std::uint32_t>{},
+                       attributes->override_redirect, &w.desktopElement);
+    if (opacity && !opacity->cardinals().empty())
+        w.alpha = opacity->cardinals().front() / double(0xffffffffu);
     return d;
 }
 
-template <class T>
-std::span<const T> valuesOf(const T* data, int length) {
+template <class T> std::span<const T> valuesOf(const T* data, int length) {
     return std::span<const T>(data, std::size_t(std::max(length, 0)));
 }
 } // namespace
@@ -196,10 +200,12 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
         scan.active = active->cardinals().front();
     auto tree = VX_REPLY(xcb_query_tree, x, treeCookie);
     if (!tree) return scan;
-    const auto childSpan = valuesOf(xcb_query_tree_children(tree.get()), xcb_query_tree_children_length(tree.get()));
+    const auto childSpan =
+        valuesOf(xcb_query_tree_children(tree.get()), xcb_query_tree_children_length(tree.get()));
     const std::vector<xcb_window_t> children(childSpan.begin(), childSpan.end());
     std::map<xcb_window_t, std::size_t> stackIndex;
-    for (std::size_t i = 0; i < children.size(); ++i) stackIndex[children[i]] = i;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        stackIndex[children[i]] = i;
 
     // Round 2: which root children are mapped override-redirect windows (or, without a window
     // manager, plain top-levels).
@@ -212,11 +218,15 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
         const bool noManager = !clientProperty;
         if (options.unmanaged || noManager) {
             std::vector<xcb_get_window_attributes_cookie_t> cookies;
-            for (xcb_window_t w : children) cookies.push_back(xcb_get_window_attributes(x, w));
+            for (xcb_window_t w : children)
+                cookies.push_back(xcb_get_window_attributes(x, w));
             for (std::size_t i = 0; i < children.size(); ++i) {
                 auto a = VX_REPLY(xcb_get_window_attributes, x, cookies[i]);
-                if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) continue;
-                if ((a->override_redirect || noManager) && !managed.count(children[i])) candidates.push_back(children[i]);
+                if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE ||
+                    a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                    continue;
+                if ((a->override_redirect || noManager) && !managed.count(children[i]))
+                    candidates.push_back(children[i]);
             }
         }
     }
@@ -224,7 +234,8 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
     // Round 3: everything about each candidate.
     std::vector<Pending> pending;
     pending.reserve(candidates.size());
-    for (xcb_window_t w : candidates) pending.push_back(request(c, w));
+    for (xcb_window_t w : candidates)
+        pending.push_back(request(c, w));
     std::vector<Details> details;
     for (Pending& p : pending) {
         Details d = read(c, p);
@@ -251,9 +262,12 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
         if (walks.empty()) break;
         for (auto& [i, cookie] : walks) {
             auto r = VX_REPLY(xcb_query_tree, x, cookie);
-            if (!r) cursor[i] = XCB_NONE;
-            else if (r->parent == c.root()) details[i].raw.topLevel = cursor[i];
-            else cursor[i] = r->parent;
+            if (!r)
+                cursor[i] = XCB_NONE;
+            else if (r->parent == c.root())
+                details[i].raw.topLevel = cursor[i];
+            else
+                cursor[i] = r->parent;
         }
     }
     // The frames' geometry and map state.
@@ -296,15 +310,18 @@ std::vector<RawDisplay> scanDisplays(X11Connection& c) {
         auto r = VX_REPLY(xcb_randr_get_monitors, c.xcb(), xcb_randr_get_monitors(c.xcb(), c.root(), 1));
         if (r) {
             std::uint32_t index = 0;
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t* m = it.data;
                 ++index;
                 std::uint32_t id = m->name ? m->name : index;
                 if (xcb_randr_monitor_info_outputs_length(m) > 0) id = xcb_randr_monitor_info_outputs(m)[0];
                 RawDisplay d{id, QRect(m->x, m->y, m->width, m->height)};
                 // The primary monitor comes first, as the system lists it.
-                if (m->primary) displays.insert(displays.begin(), d);
-                else displays.push_back(d);
+                if (m->primary)
+                    displays.insert(displays.begin(), d);
+                else
+                    displays.push_back(d);
             }
         }
     }
@@ -329,7 +346,8 @@ qint64 serverPid(X11Connection& c, xcb_window_t window) {
 
 std::vector<QImage> readIcons(X11Connection& c, const std::vector<xcb_window_t>& windows) {
     std::vector<xcb_get_property_cookie_t> cookies;
-    for (xcb_window_t w : windows) cookies.push_back(c.requestProperty(w, c.atom(Atom::NetWmIcon), kIconBytes));
+    for (xcb_window_t w : windows)
+        cookies.push_back(c.requestProperty(w, c.atom(Atom::NetWmIcon), kIconBytes));
     std::vector<QImage> icons;
     for (auto cookie : cookies) {
         auto p = c.readProperty(cookie);

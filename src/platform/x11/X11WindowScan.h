@@ -37,8 +37,8 @@ struct RawDisplay {
 };
 
 struct ScanOptions {
-    bool offScreen = false;  // also windows that are not viewable (minimised, other desktops)
-    bool unmanaged = true;   // also mapped override-redirect windows (menus, tooltips, panels)
+    bool offScreen = false;           // also windows that are not viewable (minimised, other desktops)
+    bool unmanaged = true;            // also mapped override-redirect windows (menus, tooltips, panels)
     std::optional<xcb_window_t> only; // just this window
 };
 

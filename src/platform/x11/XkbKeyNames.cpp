@@ -11,15 +11,24 @@ namespace {
 // What a dead key shows on its own.
 std::optional<char32_t> spacingAccent(xkb_keysym_t sym) {
     switch (sym) {
-    case XKB_KEY_dead_grave: return U'`';
-    case XKB_KEY_dead_acute: return U'\u00b4';
-    case XKB_KEY_dead_circumflex: return U'^';
-    case XKB_KEY_dead_tilde: return U'~';
-    case XKB_KEY_dead_diaeresis: return U'\u00a8';
-    case XKB_KEY_dead_cedilla: return U'\u00b8';
-    case XKB_KEY_dead_abovering: return U'\u02da';
-    case XKB_KEY_dead_caron: return U'\u02c7';
-    default: return std::nullopt;
+    case XKB_KEY_dead_grave:
+        return U'`';
+    case XKB_KEY_dead_acute:
+        return U'\u00b4';
+    case XKB_KEY_dead_circumflex:
+        return U'^';
+    case XKB_KEY_dead_tilde:
+        return U'~';
+    case XKB_KEY_dead_diaeresis:
+        return U'\u00a8';
+    case XKB_KEY_dead_cedilla:
+        return U'\u00b8';
+    case XKB_KEY_dead_abovering:
+        return U'\u02da';
+    case XKB_KEY_dead_caron:
+        return U'\u02c7';
+    default:
+        return std::nullopt;
     }
 }
 
@@ -28,7 +37,9 @@ std::optional<char32_t> spacingAccent(xkb_keysym_t sym) {
 XkbKeyNames::XkbKeyNames(xkb_keymap* keymap, std::uint32_t layout)
     : keymap_(xkb_keymap_ref(keymap)), layout_(layout) {}
 
-XkbKeyNames::~XkbKeyNames() { xkb_keymap_unref(keymap_); }
+XkbKeyNames::~XkbKeyNames() {
+    xkb_keymap_unref(keymap_);
+}
 
 std::unique_ptr<XkbKeyNames> XkbKeyNames::fromNames(const QString& layout, const QString& variant,
                                                     const QString& model, const QString& options) {
@@ -44,7 +55,9 @@ std::unique_ptr<XkbKeyNames> XkbKeyNames::fromNames(const QString& layout, const
     return out;
 }
 
-std::optional<QString> XkbKeyNames::layoutName(int keyCode) const { return nameIn(keymap_, layout_, keyCode); }
+std::optional<QString> XkbKeyNames::layoutName(int keyCode) const {
+    return nameIn(keymap_, layout_, keyCode);
+}
 
 std::optional<QString> XkbKeyNames::nameIn(xkb_keymap* keymap, std::uint32_t layout, int keyCode) {
     const auto keycode = KeyPositions::xKeycode(keyCode);

@@ -5,7 +5,8 @@
 
 namespace vx {
 
-Animation Animation::basic(QString keyPath, LayerValue from, LayerValue to, double duration, TimingCurve curve) {
+Animation Animation::basic(QString keyPath, LayerValue from, LayerValue to, double duration,
+                           TimingCurve curve) {
     Animation a;
     a.kind = Kind::basic;
     a.keyPath = std::move(keyPath);
@@ -15,7 +16,8 @@ Animation Animation::basic(QString keyPath, LayerValue from, LayerValue to, doub
     return a;
 }
 
-Animation Animation::keyframes(QString keyPath, std::vector<LayerValue> values, double duration, TimingCurve curve) {
+Animation Animation::keyframes(QString keyPath, std::vector<LayerValue> values, double duration,
+                               TimingCurve curve) {
     Animation a;
     a.kind = Kind::keyframe;
     a.keyPath = std::move(keyPath);
@@ -36,7 +38,8 @@ Animation Animation::group(std::vector<Animation> children, double duration, Tim
 
 namespace {
 
-LayerValue sampleValues(const std::vector<LayerValue>& values, const std::vector<double>& keyTimes, double p) {
+LayerValue sampleValues(const std::vector<LayerValue>& values, const std::vector<double>& keyTimes,
+                        double p) {
     const std::size_t n = values.size();
     if (n == 1) return values.front();
     auto timeOf = [&](std::size_t i) {
@@ -82,7 +85,8 @@ std::optional<LayerValue> Animation::valueOver(const QString& path, double elaps
 
 void Animation::collectKeyPaths(std::vector<QString>& out) const {
     if (kind == Kind::group) {
-        for (const Animation& c : children) c.collectKeyPaths(out);
+        for (const Animation& c : children)
+            c.collectKeyPaths(out);
     } else if (std::find(out.begin(), out.end(), keyPath) == out.end()) {
         out.push_back(keyPath);
     }

@@ -17,11 +17,11 @@ struct Animation {
     enum class Kind { basic, keyframe, group };
     Kind kind = Kind::basic;
     QString keyPath;
-    std::vector<LayerValue> values;   // basic: {from, to}; keyframe: the values
-    std::vector<double> keyTimes;     // keyframe: one per value in [0, 1]; empty spreads them evenly
-    std::vector<Animation> children;  // group: children with duration 0 take the group's duration
+    std::vector<LayerValue> values;  // basic: {from, to}; keyframe: the values
+    std::vector<double> keyTimes;    // keyframe: one per value in [0, 1]; empty spreads them evenly
+    std::vector<Animation> children; // group: children with duration 0 take the group's duration
     double duration = 0.25;
-    double delay = 0;                 // starts this long after it is added
+    double delay = 0; // starts this long after it is added
     TimingCurve curve;
     FillMode fillMode = FillMode::removed;
     bool removedOnCompletion = true;

@@ -18,7 +18,9 @@ struct Compositor::Context {
 
 namespace {
 
-template <class T> const T& val(const LayerValues& v, LayerProperty p) { return std::get<T>(v[std::size_t(p)]); }
+template <class T> const T& val(const LayerValues& v, LayerProperty p) {
+    return std::get<T>(v[std::size_t(p)]);
+}
 
 QMatrix4x4 translation(double x, double y, double z = 0) {
     QMatrix4x4 m;
@@ -45,8 +47,10 @@ double affineScale(const QTransform& t) {
 
 QPainterPath boundsPath(const QRectF& b, double radius) {
     QPainterPath path;
-    if (radius > 0) path.addRoundedRect(b, radius, radius);
-    else path.addRect(b);
+    if (radius > 0)
+        path.addRoundedRect(b, radius, radius);
+    else
+        path.addRect(b);
     return path;
 }
 
@@ -56,7 +60,9 @@ bool anyRunning(const Layer& l);
 
 Compositor::Compositor(Layer::Ptr root) : root_(std::move(root)) {}
 
-void Compositor::setOutputSize(QSize pixels) { size_ = pixels; }
+void Compositor::setOutputSize(QSize pixels) {
+    size_ = pixels;
+}
 
 QSize Compositor::outputSize() const {
     if (!size_.isEmpty()) return size_;
@@ -109,8 +115,8 @@ QImage Compositor::compose() {
     return latest_;
 }
 
-void Compositor::drawLayer(QPainter& p, const Layer& layer, const QTransform& parentDevice, const QMatrix4x4& parentSub,
-                           double opacity, Context& ctx) const {
+void Compositor::drawLayer(QPainter& p, const Layer& layer, const QTransform& parentDevice,
+                           const QMatrix4x4& parentSub, double opacity, Context& ctx) const {
     if (layer.hidden_) return;
     const LayerValues v = layer.presentedValues(ctx.now);
     const double op = std::clamp(val<double>(v, LayerProperty::opacity), 0.0, 1.0) * opacity;
@@ -143,7 +149,8 @@ void Compositor::drawLayer(QPainter& p, const Layer& layer, const QTransform& pa
     p.restore();
 }
 
-void Compositor::clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device, Context& ctx) const {
+void Compositor::clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device,
+                                 Context& ctx) const {
     const auto* mask = dynamic_cast<const ShapeLayer*>(layer.mask_.get());
     if (!mask) return;
     const LayerValues mv = mask->presentedValues(ctx.now);
@@ -160,7 +167,8 @@ void Compositor::clipToShapeMask(QPainter& p, const Layer& layer, const QTransfo
 void Compositor::paintBody(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
                            double opacity, Context& ctx) const {
     const QRectF b = val<QRectF>(v, LayerProperty::bounds);
-    const double radius = std::min(val<double>(v, LayerProperty::cornerRadius), std::min(b.width(), b.height()) / 2);
+    const double radius =
+        std::min(val<double>(v, LayerProperty::cornerRadius), std::min(b.width(), b.height()) / 2);
     const QColor bg = val<QColor>(v, LayerProperty::backgroundColor);
     if (bg.alpha() > 0 && !b.isEmpty()) {
         p.setRenderHint(QPainter::Antialiasing, radius > 0);
@@ -168,18 +176,26 @@ void Compositor::paintBody(QPainter& p, const Layer& layer, const LayerValues& v
     }
     if (layer.masksToBounds_) {
         p.setRenderHint(QPainter::Antialiasing, radius > 0);
-        if (radius > 0) p.setClipPath(boundsPath(b, radius), Qt::IntersectClip);
-        else p.setClipRect(b, Qt::IntersectClip);
+        if (radius > 0)
+            p.setClipPath(boundsPath(b, radius), Qt::IntersectClip);
+        else
+            p.setClipRect(b, Qt::IntersectClip);
     }
     if (!layer.contents_.isNull() && !b.isEmpty()) {
         QRectF target = b;
         const QSizeF is = layer.contents_.size();
         switch (layer.gravity_) {
-        case ContentsGravity::resize: break;
-        case ContentsGravity::resizeAspect: target = aspectFitRect(is, b, false); break;
-        case ContentsGravity::resizeAspectFill: target = aspectFitRect(is, b, true); break;
+        case ContentsGravity::resize:
+            break;
+        case ContentsGravity::resizeAspect:
+            target = aspectFitRect(is, b, false);
+            break;
+        case ContentsGravity::resizeAspectFill:
+            target = aspectFitRect(is, b, true);
+            break;
         case ContentsGravity::center:
-            target = QRectF(b.center().x() - is.width() / 2, b.center().y() - is.height() / 2, is.width(), is.height());
+            target = QRectF(b.center().x() - is.width() / 2, b.center().y() - is.height() / 2, is.width(),
+                            is.height());
             break;
         }
         p.save();
@@ -202,10 +218,12 @@ void Compositor::paintBody(QPainter& p, const Layer& layer, const LayerValues& v
         }
         std::vector<const Layer*> order;
         order.reserve(layer.sublayers_.size());
-        for (const auto& s : layer.sublayers_) order.push_back(s.get());
+        for (const auto& s : layer.sublayers_)
+            order.push_back(s.get());
         std::stable_sort(order.begin(), order.end(),
                          [](const Layer* x, const Layer* y) { return x->zPosition() < y->zPosition(); });
-        for (const Layer* s : order) drawLayer(p, *s, device, sub, opacity, ctx);
+        for (const Layer* s : order)
+            drawLayer(p, *s, device, sub, opacity, ctx);
     }
     const double bw = val<double>(v, LayerProperty::borderWidth);
     const QColor bc = val<QColor>(v, LayerProperty::borderColor);
@@ -234,8 +252,9 @@ bool anyRunning(const Layer& l) {
 QRectF paintedRegion(const Layer& layer, const LayerValues& v, bool masksToBounds) {
     const QRectF b = val<QRectF>(v, LayerProperty::bounds);
     QRectF r;
-    const bool drawsBounds = val<QColor>(v, LayerProperty::backgroundColor).alpha() > 0 || !layer.contents().isNull() ||
-                             val<double>(v, LayerProperty::borderWidth) > 0 || dynamic_cast<const ShapeLayer*>(&layer) == nullptr;
+    const bool drawsBounds = val<QColor>(v, LayerProperty::backgroundColor).alpha() > 0 ||
+                             !layer.contents().isNull() || val<double>(v, LayerProperty::borderWidth) > 0 ||
+                             dynamic_cast<const ShapeLayer*>(&layer) == nullptr;
     if (drawsBounds) r = b;
     if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
         const double lw = val<double>(v, LayerProperty::lineWidth);
@@ -277,11 +296,13 @@ QImage Compositor::renderPicture(const Layer& layer, const LayerValues& v, const
     return img;
 }
 
-void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
-                               const QTransform& parentDevice, double opacity, bool pictureNeeded, Context& ctx) const {
+void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v,
+                               const QTransform& device, const QTransform& parentDevice, double opacity,
+                               bool pictureNeeded, Context& ctx) const {
     const bool perspective = !device.isAffine();
     // Perspective pictures are drawn from a half-size copy: the transform resamples it anyway.
-    const double scale = std::max(0.05, (perspective ? affineScale(parentDevice) * 0.5 : affineScale(device)));
+    const double scale =
+        std::max(0.05, (perspective ? affineScale(parentDevice) * 0.5 : affineScale(device)));
     const double shadowOpacity = val<double>(v, LayerProperty::shadowOpacity);
     const bool shadow = shadowOpacity > 0 && val<QColor>(v, LayerProperty::shadowColor).alpha() > 0;
     const double blurPx = layer.blurFilter_ ? val<double>(v, LayerProperty::blurRadius) * scale : 0;
@@ -293,7 +314,8 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
     if (!perspective) {
         // Only what can reach the picture (with room for a shadow's spread).
         const double spread = shadow ? val<double>(v, LayerProperty::shadowRadius) * 3 : 0;
-        const QRectF visible = device.inverted().mapRect(ctx.viewport).adjusted(-spread, -spread, spread, spread);
+        const QRectF visible =
+            device.inverted().mapRect(ctx.viewport).adjusted(-spread, -spread, spread, spread);
         region = region.intersected(visible);
     }
     if (region.isEmpty() || region.width() * scale > 16384 || region.height() * scale > 16384) return;
@@ -334,11 +356,12 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
     const double rasterScale = scale / reduce;
     auto& cache = layer.cache_;
     bool cacheable = true;
-    for (const auto& s : layer.sublayers_) cacheable = cacheable && !anyRunning(*s);
+    for (const auto& s : layer.sublayers_)
+        cacheable = cacheable && !anyRunning(*s);
     if (layer.mask_ && anyRunning(*layer.mask_)) cacheable = false;
     if (layer.animatesOwnContent()) cacheable = false;
-    if (!cacheable || cache.version != layer.rasterVersion_ || cache.scale != rasterScale || cache.region != region ||
-        cache.image.isNull()) {
+    if (!cacheable || cache.version != layer.rasterVersion_ || cache.scale != rasterScale ||
+        cache.region != region || cache.image.isNull()) {
         cache.image = renderPicture(layer, v, region, rasterScale, ctx);
         cache.version = layer.rasterVersion_;
         cache.scale = rasterScale;

@@ -28,14 +28,15 @@ public:
 
 private:
     struct Context;
-    void drawLayer(QPainter& p, const Layer& layer, const QTransform& parentDevice, const QMatrix4x4& parentSub,
-                   double opacity, Context& ctx) const;
+    void drawLayer(QPainter& p, const Layer& layer, const QTransform& parentDevice,
+                   const QMatrix4x4& parentSub, double opacity, Context& ctx) const;
     void paintBody(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
                    double opacity, Context& ctx) const;
     // Draws the layer through a picture of its own (perspective, group opacity, blur, image
     // mask) and its shadow; without `pictureNeeded` only the shadow goes through a picture.
     void drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
-                       const QTransform& parentDevice, double opacity, bool pictureNeeded, Context& ctx) const;
+                       const QTransform& parentDevice, double opacity, bool pictureNeeded,
+                       Context& ctx) const;
     QImage renderPicture(const Layer& layer, const LayerValues& v, const QRectF& region, double scale,
                          Context& ctx) const;
     void clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device, Context& ctx) const;

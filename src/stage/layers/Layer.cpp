@@ -26,17 +26,26 @@ QMatrix4x4 applyPart(const QMatrix4x4& base, TransformPart part, const LayerValu
     const double d = std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
     QMatrix4x4 m = base;
     switch (part) {
-    case TransformPart::scale: m.scale(float(d), float(d), 1.0f); break;
-    case TransformPart::translationX: m.translate(float(d), 0, 0); break;
-    case TransformPart::translationY: m.translate(0, float(d), 0); break;
-    case TransformPart::whole: break;
+    case TransformPart::scale:
+        m.scale(float(d), float(d), 1.0f);
+        break;
+    case TransformPart::translationX:
+        m.translate(float(d), 0, 0);
+        break;
+    case TransformPart::translationY:
+        m.translate(0, float(d), 0);
+        break;
+    case TransformPart::whole:
+        break;
     }
     return m;
 }
 
 } // namespace
 
-Layer::Ptr Layer::make() { return Ptr(new Layer()); }
+Layer::Ptr Layer::make() {
+    return Ptr(new Layer());
+}
 
 Layer::Layer() {
     auto& m = model_;
@@ -64,7 +73,8 @@ Layer::Layer() {
 }
 
 Layer::~Layer() {
-    for (auto& s : sublayers_) s->superlayer_ = nullptr;
+    for (auto& s : sublayers_)
+        s->superlayer_ = nullptr;
     if (mask_) mask_->superlayer_ = nullptr;
     auto clk = clock();
     for (auto& r : running_) {
@@ -75,7 +85,9 @@ Layer::~Layer() {
 
 // --- tree
 
-void Layer::addSublayer(const Ptr& layer) { insertSublayer(layer, sublayers_.size()); }
+void Layer::addSublayer(const Ptr& layer) {
+    insertSublayer(layer, sublayers_.size());
+}
 
 void Layer::insertSublayer(const Ptr& layer, std::size_t index) {
     Q_ASSERT(layer && layer.get() != this);
@@ -108,13 +120,16 @@ void Layer::setClock(std::shared_ptr<Clock> clock) {
 
 std::shared_ptr<Clock> Layer::clock() const {
     const Layer* l = this;
-    while (l->superlayer_) l = l->superlayer_;
+    while (l->superlayer_)
+        l = l->superlayer_;
     return l->clock_;
 }
 
 // --- properties
 
-void Layer::setAnchorPoint(const QPointF& a) { assign(anchor_, a, false); }
+void Layer::setAnchorPoint(const QPointF& a) {
+    assign(anchor_, a, false);
+}
 
 QRectF Layer::frame() const {
     const QRectF b = bounds();
@@ -129,13 +144,21 @@ void Layer::setFrame(const QRectF& r) {
     setPosition(QPointF(r.x() + anchor_.x() * r.width(), r.y() + anchor_.y() * r.height()));
 }
 
-void Layer::setHidden(bool hidden) { assign(hidden_, hidden, false); }
+void Layer::setHidden(bool hidden) {
+    assign(hidden_, hidden, false);
+}
 
-void Layer::setMasksToBounds(bool on) { assign(masksToBounds_, on, true); }
+void Layer::setMasksToBounds(bool on) {
+    assign(masksToBounds_, on, true);
+}
 
-void Layer::setDoubleSided(bool on) { assign(doubleSided_, on, false); }
+void Layer::setDoubleSided(bool on) {
+    assign(doubleSided_, on, false);
+}
 
-void Layer::setAllowsGroupOpacity(bool on) { assign(groupOpacity_, on, false); }
+void Layer::setAllowsGroupOpacity(bool on) {
+    assign(groupOpacity_, on, false);
+}
 
 void Layer::setContents(const QImage& image) {
     if (image.isNull() && contents_.isNull()) return;
@@ -143,7 +166,9 @@ void Layer::setContents(const QImage& image) {
     contentChanged();
 }
 
-void Layer::setContentsGravity(ContentsGravity g) { assign(gravity_, g, true); }
+void Layer::setContentsGravity(ContentsGravity g) {
+    assign(gravity_, g, true);
+}
 
 void Layer::setMask(Ptr mask) {
     if (mask == mask_) return;
@@ -156,7 +181,9 @@ void Layer::setMask(Ptr mask) {
     placementChanged();
 }
 
-void Layer::setBlurFilter(bool on) { assign(blurFilter_, on, false); }
+void Layer::setBlurFilter(bool on) {
+    assign(blurFilter_, on, false);
+}
 
 void Layer::set(LayerProperty p, LayerValue v) {
     auto& slot = model_[std::size_t(p)];
@@ -175,8 +202,12 @@ void Layer::set(LayerProperty p, LayerValue v) {
     isPlacementProperty(p) ? placementChanged() : contentChanged();
 }
 
-void Layer::contentChanged() { bump(true); }
-void Layer::placementChanged() { bump(false); }
+void Layer::contentChanged() {
+    bump(true);
+}
+void Layer::placementChanged() {
+    bump(false);
+}
 
 void Layer::bump(bool content) {
     ++treeVersion_;
@@ -222,11 +253,13 @@ void Layer::startPending(const std::shared_ptr<Clock>& clock) {
     for (auto& r : running_)
         if (!r.begin) schedule(r, clock);
     if (mask_) mask_->startPending(clock);
-    for (auto& s : sublayers_) s->startPending(clock);
+    for (auto& s : sublayers_)
+        s->startPending(clock);
 }
 
 void Layer::animationEnded(std::uint64_t id) {
-    const auto it = std::find_if(running_.begin(), running_.end(), [id](const Running& r) { return r.id == id; });
+    const auto it =
+        std::find_if(running_.begin(), running_.end(), [id](const Running& r) { return r.id == id; });
     if (it == running_.end()) return;
     it->endTimer = 0;
     auto completion = std::move(it->completion);
@@ -255,10 +288,13 @@ void Layer::removeAnimation(const QString& key) {
 }
 
 void Layer::removeAllAnimations() {
-    while (!running_.empty()) dropRunning(running_.size() - 1, true);
+    while (!running_.empty())
+        dropRunning(running_.size() - 1, true);
 }
 
-bool Layer::hasAnimation(const QString& key) const { return animation(key) != nullptr; }
+bool Layer::hasAnimation(const QString& key) const {
+    return animation(key) != nullptr;
+}
 
 const Animation* Layer::animation(const QString& key) const {
     for (const auto& r : running_)
@@ -268,7 +304,8 @@ const Animation* Layer::animation(const QString& key) const {
 
 std::vector<QString> Layer::animationKeys() const {
     std::vector<QString> keys;
-    for (const auto& r : running_) keys.push_back(r.key);
+    for (const auto& r : running_)
+        keys.push_back(r.key);
     return keys;
 }
 

@@ -22,7 +22,8 @@ void boxPass(QImage& img, int r, bool horizontal) {
     for (int l = 0; l < lines; ++l) {
         quint32* start = horizontal ? base + std::ptrdiff_t(l) * stride : base + l;
         const std::ptrdiff_t step = horizontal ? 1 : stride;
-        for (int i = 0; i < len; ++i) line[std::size_t(i)] = start[i * step];
+        for (int i = 0; i < len; ++i)
+            line[std::size_t(i)] = start[i * step];
         int sum[4] = {0, 0, 0, 0};
         auto add = [&](quint32 px, int sign) {
             sum[0] += sign * int(px >> 24);
@@ -31,7 +32,8 @@ void boxPass(QImage& img, int r, bool horizontal) {
             sum[3] += sign * int(px & 0xff);
         };
         auto at = [&](int i) { return line[std::size_t(std::clamp(i, 0, len - 1))]; };
-        for (int i = -r; i <= r; ++i) add(at(i), 1);
+        for (int i = -r; i <= r; ++i)
+            add(at(i), 1);
         for (int i = 0; i < len; ++i) {
             start[i * step] = (quint32(sum[0] / span) << 24) | (quint32(sum[1] / span) << 16) |
                               (quint32(sum[2] / span) << 8) | quint32(sum[3] / span);
@@ -67,8 +69,8 @@ QImage blurImage(const QImage& image, double radius) {
     const double factor = std::max(1.0, radius / 2.0);
     const QSize small(std::max(1, int(std::lround(image.width() / factor))),
                       std::max(1, int(std::lround(image.height() / factor))));
-    QImage work = factor > 1.0 ? image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               : image.copy();
+    QImage work =
+        factor > 1.0 ? image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : image.copy();
     work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double deviation = radius / factor;
     const int k = std::max(1, int(std::lround((std::sqrt(1 + 4 * deviation * deviation) - 1) / 2)));
@@ -90,8 +92,8 @@ QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill) {
     const double sy = bounds.height() / imageSize.height();
     const double s = fill ? std::max(sx, sy) : std::min(sx, sy);
     const QSizeF size = imageSize * s;
-    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2, size.width(),
-                  size.height());
+    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
+                  size.width(), size.height());
 }
 
 } // namespace vx

@@ -4,17 +4,20 @@ namespace vx {
 
 namespace {
 constexpr std::array<const char*, kLayerPropertyCount> kNames{
-    "opacity",      "transform",     "sublayerTransform", "position",     "bounds",
-    "zPosition",    "backgroundColor", "cornerRadius",    "borderWidth",  "borderColor",
-    "shadowColor",  "shadowOpacity", "shadowRadius",      "shadowOffset", "filters.blur.inputRadius",
-    "path",         "fillColor",     "strokeColor",       "lineWidth",    "strokeEnd",
+    "opacity",        "transform",       "sublayerTransform", "position",     "bounds",
+    "zPosition",      "backgroundColor", "cornerRadius",      "borderWidth",  "borderColor",
+    "shadowColor",    "shadowOpacity",   "shadowRadius",      "shadowOffset", "filters.blur.inputRadius",
+    "path",           "fillColor",       "strokeColor",       "lineWidth",    "strokeEnd",
     "foregroundColor"};
 }
 
-QString keyPathName(LayerProperty p) { return QString::fromLatin1(kNames[std::size_t(p)]); }
+QString keyPathName(LayerProperty p) {
+    return QString::fromLatin1(kNames[std::size_t(p)]);
+}
 
 std::optional<KeyPath> parseKeyPath(const QString& keyPath) {
-    if (keyPath == QLatin1String("transform.scale")) return KeyPath{LayerProperty::transform, TransformPart::scale};
+    if (keyPath == QLatin1String("transform.scale"))
+        return KeyPath{LayerProperty::transform, TransformPart::scale};
     if (keyPath == QLatin1String("transform.translation.x"))
         return KeyPath{LayerProperty::transform, TransformPart::translationX};
     if (keyPath == QLatin1String("transform.translation.y"))

@@ -9,7 +9,9 @@ namespace vx {
 
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 struct Decomposed {
     QVector3D translation;
@@ -19,10 +21,12 @@ struct Decomposed {
 
 // Translation, scale and rotation of an affine transform without shear; none otherwise.
 std::optional<Decomposed> decompose(const QMatrix4x4& m) {
-    if (!qFuzzyIsNull(m(3, 0)) || !qFuzzyIsNull(m(3, 1)) || !qFuzzyIsNull(m(3, 2)) || !qFuzzyCompare(m(3, 3), 1.0f))
+    if (!qFuzzyIsNull(m(3, 0)) || !qFuzzyIsNull(m(3, 1)) || !qFuzzyIsNull(m(3, 2)) ||
+        !qFuzzyCompare(m(3, 3), 1.0f))
         return std::nullopt;
     QVector3D cols[3];
-    for (int c = 0; c < 3; ++c) cols[c] = QVector3D(m(0, c), m(1, c), m(2, c));
+    for (int c = 0; c < 3; ++c)
+        cols[c] = QVector3D(m(0, c), m(1, c), m(2, c));
     Decomposed d;
     d.translation = QVector3D(m(0, 3), m(1, 3), m(2, 3));
     d.scale = QVector3D(cols[0].length(), cols[1].length(), cols[2].length());
@@ -37,7 +41,8 @@ std::optional<Decomposed> decompose(const QMatrix4x4& m) {
     if (QVector3D::dotProduct(QVector3D::crossProduct(cols[0], cols[1]), cols[2]) < 0) return std::nullopt;
     QMatrix3x3 r;
     for (int c = 0; c < 3; ++c)
-        for (int row = 0; row < 3; ++row) r(row, c) = cols[c][row];
+        for (int row = 0; row < 3; ++row)
+            r(row, c) = cols[c][row];
     d.rotation = QQuaternion::fromRotationMatrix(r);
     return d;
 }
@@ -45,7 +50,8 @@ std::optional<Decomposed> decompose(const QMatrix4x4& m) {
 QMatrix4x4 elementwise(const QMatrix4x4& a, const QMatrix4x4& b, double t) {
     QMatrix4x4 out;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out(r, c) = float(lerp(a(r, c), b(r, c), t));
+        for (int c = 0; c < 4; ++c)
+            out(r, c) = float(lerp(a(r, c), b(r, c), t));
     return out;
 }
 
@@ -90,15 +96,15 @@ LayerValue interpolate(const LayerValue& a, const LayerValue& b, double t) {
             } else if constexpr (std::is_same_v<T, QPointF>) {
                 return QPointF(lerp(va.x(), vb.x(), t), lerp(va.y(), vb.y(), t));
             } else if constexpr (std::is_same_v<T, QRectF>) {
-                return QRectF(lerp(va.x(), vb.x(), t), lerp(va.y(), vb.y(), t), lerp(va.width(), vb.width(), t),
-                              lerp(va.height(), vb.height(), t));
+                return QRectF(lerp(va.x(), vb.x(), t), lerp(va.y(), vb.y(), t),
+                              lerp(va.width(), vb.width(), t), lerp(va.height(), vb.height(), t));
             } else if constexpr (std::is_same_v<T, QColor>) {
                 const QColor ca = va.toRgb();
                 const QColor cb = vb.toRgb();
                 const double tc = std::clamp(t, 0.0, 1.0);
-                return QColor::fromRgbF(float(lerp(ca.redF(), cb.redF(), tc)), float(lerp(ca.greenF(), cb.greenF(), tc)),
-                                        float(lerp(ca.blueF(), cb.blueF(), tc)),
-                                        float(lerp(ca.alphaF(), cb.alphaF(), tc)));
+                return QColor::fromRgbF(
+                    float(lerp(ca.redF(), cb.redF(), tc)), float(lerp(ca.greenF(), cb.greenF(), tc)),
+                    float(lerp(ca.blueF(), cb.blueF(), tc)), float(lerp(ca.alphaF(), cb.alphaF(), tc)));
             } else if constexpr (std::is_same_v<T, QMatrix4x4>) {
                 return interpolateTransform(va, vb, t);
             } else {

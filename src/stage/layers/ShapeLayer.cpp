@@ -4,13 +4,21 @@
 
 namespace vx {
 
-ShapeLayer::Ptr ShapeLayer::make() { return Ptr(new ShapeLayer()); }
+ShapeLayer::Ptr ShapeLayer::make() {
+    return Ptr(new ShapeLayer());
+}
 
-void ShapeLayer::setFillRule(Qt::FillRule rule) { assign(fillRule_, rule); }
+void ShapeLayer::setFillRule(Qt::FillRule rule) {
+    assign(fillRule_, rule);
+}
 
-void ShapeLayer::setLineCap(Qt::PenCapStyle cap) { assign(cap_, cap); }
+void ShapeLayer::setLineCap(Qt::PenCapStyle cap) {
+    assign(cap_, cap);
+}
 
-void ShapeLayer::setLineJoin(Qt::PenJoinStyle join) { assign(join_, join); }
+void ShapeLayer::setLineJoin(Qt::PenJoinStyle join) {
+    assign(join_, join);
+}
 
 QPainterPath ShapeLayer::presentedPath(const LayerValues& values) const {
     QPainterPath p = std::get<QPainterPath>(values[std::size_t(LayerProperty::path)]);

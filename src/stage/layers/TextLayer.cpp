@@ -7,17 +7,29 @@
 
 namespace vx {
 
-TextLayer::Ptr TextLayer::make() { return Ptr(new TextLayer()); }
+TextLayer::Ptr TextLayer::make() {
+    return Ptr(new TextLayer());
+}
 
-void TextLayer::setString(const QString& text) { assign(text_, text); }
+void TextLayer::setString(const QString& text) {
+    assign(text_, text);
+}
 
-void TextLayer::setFont(const QFont& font) { assign(font_, font); }
+void TextLayer::setFont(const QFont& font) {
+    assign(font_, font);
+}
 
-void TextLayer::setAlignment(Qt::Alignment a) { assign(alignment_, a); }
+void TextLayer::setAlignment(Qt::Alignment a) {
+    assign(alignment_, a);
+}
 
-void TextLayer::setTruncation(TextTruncation t) { assign(truncation_, t); }
+void TextLayer::setTruncation(TextTruncation t) {
+    assign(truncation_, t);
+}
 
-void TextLayer::setWrapped(bool on) { assign(wrapped_, on); }
+void TextLayer::setWrapped(bool on) {
+    assign(wrapped_, on);
+}
 
 QFont TextLayer::systemFont(double points, QFont::Weight weight, bool monospaced) {
     QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
@@ -28,14 +40,18 @@ QFont TextLayer::systemFont(double points, QFont::Weight weight, bool monospaced
     return f;
 }
 
-QFontMetricsF TextLayer::metrics(const QFont& font) { return QFontMetricsF(font, &layerReferenceDevice()); }
+QFontMetricsF TextLayer::metrics(const QFont& font) {
+    return QFontMetricsF(font, &layerReferenceDevice());
+}
 
 double TextLayer::lineWidth(const QFont& font, const QString& text) {
     return metrics(font).horizontalAdvance(text);
 }
 
 QSizeF TextLayer::wrappedSize(const QFont& font, const QString& text, double width) {
-    return metrics(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).size();
+    return metrics(font)
+        .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
+        .size();
 }
 
 void TextLayer::drawContent(QPainter& painter, const LayerValues& values) const {

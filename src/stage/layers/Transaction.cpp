@@ -49,12 +49,15 @@ void TransactionCompletion::fireIfDone(bool later) {
     fired_ = true;
     if (!handler_) return;
     auto fn = std::move(handler_);
-    if (later && clock_) clock_->schedule(0, std::move(fn));
-    else fn();
+    if (later && clock_)
+        clock_->schedule(0, std::move(fn));
+    else
+        fn();
 }
 
 void Transaction::begin() {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
     Frame f = stack().empty() ? Frame{} : top();
     f.completion = std::make_shared<TransactionCompletion>();
     stack().push_back(std::move(f));
@@ -67,7 +70,9 @@ void Transaction::commit() {
     completion->commit();
 }
 
-bool Transaction::active() { return !stack().empty(); }
+bool Transaction::active() {
+    return !stack().empty();
+}
 
 void Transaction::setDisableActions(bool disable) {
     if (active()) top().disableActions = disable;
@@ -82,9 +87,15 @@ void Transaction::setCompletion(std::function<void()> fn) {
     if (active()) top().completion->setHandler(std::move(fn));
 }
 
-bool Transaction::disableActions() { return !active() || top().disableActions; }
-double Transaction::animationDuration() { return active() ? top().duration : 0.0; }
-TimingCurve Transaction::animationCurve() { return active() ? top().curve : TimingCurve{}; }
+bool Transaction::disableActions() {
+    return !active() || top().disableActions;
+}
+double Transaction::animationDuration() {
+    return active() ? top().duration : 0.0;
+}
+TimingCurve Transaction::animationCurve() {
+    return active() ? top().curve : TimingCurve{};
+}
 std::shared_ptr<TransactionCompletion> Transaction::currentCompletion() {
     return active() ? top().completion : nullptr;
 }

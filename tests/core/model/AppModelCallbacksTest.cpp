@@ -31,12 +31,9 @@ TEST(Keycaps, RepeatedPressesCountUpWhileEachFollowsWithin1_4s) {
         QString shown;
     };
     // Each press counts from the one before, so 1.3 s steps keep counting past 1.4 s in total.
-    const std::vector<Press> presses{{0, bare},
-                                     {1.3, bare + " \u00d72"},
-                                     {1.3, bare + " \u00d73"},
-                                     {0.2, bare + " \u00d74"},
-                                     {1.45, bare},
-                                     {0.5, bare + " \u00d72"}};
+    const std::vector<Press> presses{
+        {0, bare},    {1.3, bare + " \u00d72"}, {1.3, bare + " \u00d73"}, {0.2, bare + " \u00d74"},
+        {1.45, bare}, {0.5, bare + " \u00d72"}};
     for (const auto& p : presses) {
         rig.sim.clock->advance(p.after);
         m.showPressedKeys(kS, kCtrlShift);
@@ -175,7 +172,8 @@ TEST(Callbacks, FaceFollowingWaitsForAClearMoveThenGlides) {
 TEST(Callbacks, FaceFollowingNeedsCentringOn) {
     StagedRig rig;
     rig.model->settings().setCameraCentre(false);
-    for (int i = 0; i < 30; ++i) rig.model->followFace(0.9, 0.9);
+    for (int i = 0; i < 30; ++i)
+        rig.model->followFace(0.9, 0.9);
     EXPECT_EQ(rig.view.cameraFocus, QPointF(0.5, 0.5));
 }
 

@@ -10,7 +10,8 @@
 namespace vx::test {
 
 inline void pump(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Runs a model task to its end on the event loop.
@@ -22,7 +23,8 @@ inline void await(QCoro::Task<> task) {
             *d = true;
         }(std::move(task), &done),
         "test");
-    for (int i = 0; i < 200 && !done; ++i) pump(1);
+    for (int i = 0; i < 200 && !done; ++i)
+        pump(1);
     ASSERT_TRUE(done);
 }
 
@@ -37,8 +39,8 @@ struct ModelRig {
         mail = sim.desktop->addApplication("org.mail", "Mail");
         model = std::make_unique<AppModel>(sim.platform(), arguments, sim.defaults->standard());
     }
-    std::uint32_t window(const RunningApplication& app, const QString& title, QRectF frame = {100, 100, 640, 480},
-                         QColor colour = Qt::gray) {
+    std::uint32_t window(const RunningApplication& app, const QString& title,
+                         QRectF frame = {100, 100, 640, 480}, QColor colour = Qt::gray) {
         return sim.desktop->addWindow(app, title, frame, colour);
     }
     StageSource source(std::uint32_t number) {
@@ -47,7 +49,8 @@ struct ModelRig {
     void reload() { await(model->reloadSources()); }
     QStringList sourceIds() const {
         QStringList ids;
-        for (const auto& s : model->sources()) ids << s.id;
+        for (const auto& s : model->sources())
+            ids << s.id;
         return ids;
     }
 };

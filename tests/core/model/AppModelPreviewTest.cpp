@@ -84,7 +84,8 @@ TEST(AppModelPreview, OutOfSight) {
         bool closing;
     };
     const Case cases[] = {
-        {"off every screen", [](QWidget& w) { w.move(5000, 5000); }, [](QWidget& w) { w.move(20, 20); }, false},
+        {"off every screen", [](QWidget& w) { w.move(5000, 5000); }, [](QWidget& w) { w.move(20, 20); },
+         false},
         {"minimised", [](QWidget& w) { w.showMinimized(); }, [](QWidget& w) { w.showNormal(); }, false},
         {"hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }, false},
         {"about to close", [](QWidget&) {}, [](QWidget&) {}, true},

@@ -136,7 +136,8 @@ TEST(ApplySettings, ANewFrameRateReconfiguresTheRunningStreamOnce) {
 TEST(ApplySettings, KeycapsRetryTheKeyTapUntilItStarts) {
     StagedRig rig;
     AppModel& m = *rig.model;
-    const QString refused("Showing shortcuts needs to listen to the keyboard, and this desktop session doesn't allow it.");
+    const QString refused(
+        "Showing shortcuts needs to listen to the keyboard, and this desktop session doesn't allow it.");
     rig.sim.keyTap->setAccess(false);
     m.settings().setKeysOn(true);
     for (int i = 0; i < 2; ++i) {

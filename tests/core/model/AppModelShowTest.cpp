@@ -44,7 +44,8 @@ TEST(Show, AWindowGoesOnStage) {
     EXPECT_FALSE(m.following());
     EXPECT_FALSE(m.errorMessage());
     EXPECT_FALSE(m.lastSetup());
-    EXPECT_EQ(LastSetup::fromData(*rig.sim.defaults->standard()->dataValue("lastSetup"))->source->title, "Doc");
+    EXPECT_EQ(LastSetup::fromData(*rig.sim.defaults->standard()->dataValue("lastSetup"))->source->title,
+              "Doc");
     EXPECT_TRUE(m.engine().isRunning());
     ASSERT_TRUE(m.engine().awaited);
     EXPECT_EQ(m.engine().awaited->frames, 2);
@@ -77,7 +78,8 @@ TEST(Show, AGuardedWindowIsRefused) {
     EXPECT_EQ(m.current()->id, QStringLiteral("window-%1").arg(a)); // the previous source stays
     EXPECT_FALSE(m.following());
     EXPECT_TRUE(m.veiled);
-    EXPECT_EQ(m.errorMessage(), QString("Mail is private, so the stage is blurred. Choose another window to show it again."));
+    EXPECT_EQ(m.errorMessage(),
+              QString("Mail is private, so the stage is blurred. Choose another window to show it again."));
     ASSERT_TRUE(m.privateBadge().lastShown);
     EXPECT_EQ(m.privateBadge().lastShown->text, "Mail is on your privacy list");
     EXPECT_EQ(m.badgedWindow, secret);
@@ -119,7 +121,8 @@ TEST(Show, AFailedStartKeepsWhatWasOnStage) {
     const auto a = rig.window(rig.editor, "A");
     const auto b = rig.window(rig.editor, "B");
     await(m.show(rig.source(a)));
-    rig.sim.desktop->failNext(SimDesktop::Operation::Filter, CaptureError(CaptureError::Code::ContentUnavailable, "It closed."));
+    rig.sim.desktop->failNext(SimDesktop::Operation::Filter,
+                              CaptureError(CaptureError::Code::ContentUnavailable, "It closed."));
     await(m.show(rig.source(b)));
     EXPECT_EQ(m.current()->id, QStringLiteral("window-%1").arg(a));
     EXPECT_EQ(m.errorMessage(), QString("Couldn't show B: It closed."));
@@ -133,11 +136,12 @@ TEST(Show, OverlappingRequestsEndWithWhatTheStreamShows) {
         const char* onStage; // "A", "B" or "-"
         bool olderSeen;      // the older show reached `current` at some point
     };
-    for (const Case& c : {Case{"two shows: the newest wins", Newer::show, "B", false},
-                          Case{"show, then take off", Newer::takeOff, "-", false},
-                          // The stream kept A, so the model must say A is on stage.
-                          Case{"a newer show that fails leaves the older one on stage", Newer::failingShow, "A", true},
-                          Case{"a refused private window lets the earlier show finish", Newer::refusedShow, "A", true}}) {
+    for (const Case& c :
+         {Case{"two shows: the newest wins", Newer::show, "B", false},
+          Case{"show, then take off", Newer::takeOff, "-", false},
+          // The stream kept A, so the model must say A is on stage.
+          Case{"a newer show that fails leaves the older one on stage", Newer::failingShow, "A", true},
+          Case{"a refused private window lets the earlier show finish", Newer::refusedShow, "A", true}}) {
         SCOPED_TRACE(c.name);
         ModelRig rig;
         AppModel& m = *rig.model;
@@ -146,20 +150,27 @@ TEST(Show, OverlappingRequestsEndWithWhatTheStreamShows) {
         const QString idA = QStringLiteral("window-%1").arg(a), idB = QStringLiteral("window-%1").arg(b);
         if (c.newer == Newer::refusedShow) m.guarded().addApp("org.mail", "Mail");
         if (c.newer == Newer::failingShow)
-            rig.sim.desktop->failNext(SimDesktop::Operation::Filter, CaptureError(CaptureError::Code::ContentUnavailable, "It closed."));
+            rig.sim.desktop->failNext(SimDesktop::Operation::Filter,
+                                      CaptureError(CaptureError::Code::ContentUnavailable, "It closed."));
         CurrentLog log(m);
         rig.sim.desktop->holdOperations(true);
         bool firstDone = false, secondDone = false;
-        spawn([](AppModel* m, StageSource s, bool* d) -> QCoro::Task<> {
-            co_await m->show(s);
-            *d = true;
-        }(&m, rig.source(a), &firstDone), "show A");
+        spawn(
+            [](AppModel* m, StageSource s, bool* d) -> QCoro::Task<> {
+                co_await m->show(s);
+                *d = true;
+            }(&m, rig.source(a), &firstDone),
+            "show A");
         pump();
-        spawn([](AppModel* m, StageSource s, bool off, bool* d) -> QCoro::Task<> {
-            if (off) co_await m->takeOffStage(false);
-            else co_await m->show(s);
-            *d = true;
-        }(&m, rig.source(b), c.newer == Newer::takeOff, &secondDone), "newer");
+        spawn(
+            [](AppModel* m, StageSource s, bool off, bool* d) -> QCoro::Task<> {
+                if (off)
+                    co_await m->takeOffStage(false);
+                else
+                    co_await m->show(s);
+                *d = true;
+            }(&m, rig.source(b), c.newer == Newer::takeOff, &secondDone),
+            "newer");
         pump();
         rig.sim.desktop->holdOperations(false);
         for (int i = 0; i < 20 && !(firstDone && secondDone); ++i) {
@@ -168,14 +179,18 @@ TEST(Show, OverlappingRequestsEndWithWhatTheStreamShows) {
         }
         ASSERT_TRUE(firstDone && secondDone);
         EXPECT_EQ(log.seen.contains(idA), c.olderSeen) << log.seen.join(' ').toStdString();
-        const QString expected = c.onStage == QString("A") ? idA : c.onStage == QString("B") ? idB : QString();
+        const QString expected = c.onStage == QString("A")   ? idA
+                                 : c.onStage == QString("B") ? idB
+                                                             : QString();
         EXPECT_EQ(m.current() ? m.current()->id : QString(), expected);
         EXPECT_EQ(m.engine().isRunning(), !expected.isEmpty());
         if (!expected.isEmpty()) {
             frames(rig, 1);
-            EXPECT_EQ(m.engine().layer->contents().pixelColor(10, 10), QColor(expected == idA ? Qt::red : Qt::blue));
+            EXPECT_EQ(m.engine().layer->contents().pixelColor(10, 10),
+                      QColor(expected == idA ? Qt::red : Qt::blue));
         }
-        if (c.newer == Newer::failingShow) EXPECT_EQ(m.errorMessage(), QString("Couldn't show B: It closed."));
+        if (c.newer == Newer::failingShow)
+            EXPECT_EQ(m.errorMessage(), QString("Couldn't show B: It closed."));
     }
 }
 
@@ -187,7 +202,9 @@ TEST(Show, AnApplicationWithoutANameIsCalledThatAppAndThisApp) {
     m.guarded().addApp("org.nameless2", "");
     await(m.show(rig.source(w)));
     EXPECT_FALSE(m.current());
-    EXPECT_EQ(m.errorMessage(), QString("That app is private, so the stage is blurred. Choose another window to show it again."));
+    EXPECT_EQ(
+        m.errorMessage(),
+        QString("That app is private, so the stage is blurred. Choose another window to show it again."));
     ASSERT_TRUE(m.privateBadge().lastShown);
     EXPECT_EQ(m.privateBadge().lastShown->text, "This app is on your privacy list");
 }

@@ -69,7 +69,8 @@ TEST(ReloadSources, AccessAndFailures) {
     EXPECT_EQ(rig.model->errorMessage(), QString("Something else"));
 
     rig.sim.permissions->screenAllowed = true;
-    rig.sim.desktop->failNext(SimDesktop::Operation::Content, CaptureError(CaptureError::Code::Failed, "no answer"));
+    rig.sim.desktop->failNext(SimDesktop::Operation::Content,
+                              CaptureError(CaptureError::Code::Failed, "no answer"));
     rig.reload();
     EXPECT_EQ(rig.model->errorMessage(), QString("Couldn't list screens and windows: no answer"));
     rig.reload();
@@ -96,10 +97,12 @@ public:
     QCoro::Task<ShareableContent> shareableContent(ContentQuery q) override {
         ShareableContent snapshot = co_await desktop->shareableContent(q);
         const int me = asked++;
-        while (!released.contains(me)) co_await sleepFor(clock, 0.01);
+        while (!released.contains(me))
+            co_await sleepFor(clock, 0.01);
         co_return snapshot;
     }
-    std::shared_ptr<CaptureStream> makeStream(ContentFilter f, StreamConfiguration c, StreamHandlers h) override {
+    std::shared_ptr<CaptureStream> makeStream(ContentFilter f, StreamConfiguration c,
+                                              StreamHandlers h) override {
         return desktop->makeStream(std::move(f), std::move(c), std::move(h));
     }
     std::shared_ptr<SimDesktop> desktop;
@@ -124,10 +127,12 @@ TEST(ReloadSources, OnlyTheNewestAnswerIsApplied) {
     spawn(m.reloadSources(), "newer");
     pump();
     delayed->released.insert(1);
-    for (int i = 0; i < 5; ++i) sim.clock->advance(0.02), pump();
+    for (int i = 0; i < 5; ++i)
+        sim.clock->advance(0.02), pump();
     EXPECT_EQ(m.sources().size(), 3);
     delayed->released.insert(0); // the older answer arrives last
-    for (int i = 0; i < 5; ++i) sim.clock->advance(0.02), pump();
+    for (int i = 0; i < 5; ++i)
+        sim.clock->advance(0.02), pump();
     EXPECT_EQ(m.sources().size(), 3);
 }
 
@@ -138,14 +143,16 @@ TEST(ReloadSources, AnAnswerOutlivedByWithdrawnAccessIsDropped) {
     Platform p = sim.platform();
     p.screenCapture = delayed;
     AppModel m(p, {"velantrix"}, sim.defaults->standard());
-    sim.desktop->addWindow(sim.desktop->addApplication("org.editor", "Editor"), "Doc", QRectF(0, 0, 800, 600));
+    sim.desktop->addWindow(sim.desktop->addApplication("org.editor", "Editor"), "Doc",
+                           QRectF(0, 0, 800, 600));
     spawn(m.reloadSources(), "asked with access");
     pump();
     sim.permissions->screenAllowed = false;
     spawn(m.reloadSources(), "without access");
     pump();
     delayed->released.insert(0);
-    for (int i = 0; i < 5; ++i) sim.clock->advance(0.02), pump();
+    for (int i = 0; i < 5; ++i)
+        sim.clock->advance(0.02), pump();
     EXPECT_TRUE(m.sources().isEmpty());
     EXPECT_FALSE(m.hasScreenAccess());
 }
@@ -156,10 +163,12 @@ TEST(SourceHelpers, CornerWidgetAndFrontWindow) {
         QRectF widget;
         bool expected;
     };
-    for (const Case& c : {Case{{116, 116, 120, 32}, true}, Case{{117, 116, 120, 32}, false}, Case{{116, 117, 120, 32}, false},
-                          Case{{98, 100, 120, 32}, false}, Case{{99, 99, 120, 32}, true}, Case{{100, 100, 121, 32}, false},
-                          Case{{100, 100, 120, 33}, false}})
-        EXPECT_EQ(AppModel::isCornerWidget(c.widget, other), c.expected) << c.widget.x() << "," << c.widget.y();
+    for (const Case& c :
+         {Case{{116, 116, 120, 32}, true}, Case{{117, 116, 120, 32}, false}, Case{{116, 117, 120, 32}, false},
+          Case{{98, 100, 120, 32}, false}, Case{{99, 99, 120, 32}, true}, Case{{100, 100, 121, 32}, false},
+          Case{{100, 100, 120, 33}, false}})
+        EXPECT_EQ(AppModel::isCornerWidget(c.widget, other), c.expected)
+            << c.widget.x() << "," << c.widget.y();
 
     ModelRig rig;
     const auto big = rig.window(rig.editor, "Big", {0, 0, 800, 600});

@@ -36,9 +36,10 @@ TEST(AppModel, AudienceLine) {
         QString idleTitle;
         QString expected;
     };
-    for (const Case& c : {Case{"  \t ", "Nothing on stage, so your audience sees the idle screen"},
-                          Case{" Back soon\t", "Nothing on stage, so your audience sees \u201cBack soon\u201d"},
-                          Case{"Two\nlines ", "Nothing on stage, so your audience sees \u201cTwo\nlines\u201d"}}) {
+    for (const Case& c :
+         {Case{"  \t ", "Nothing on stage, so your audience sees the idle screen"},
+          Case{" Back soon\t", "Nothing on stage, so your audience sees \u201cBack soon\u201d"},
+          Case{"Two\nlines ", "Nothing on stage, so your audience sees \u201cTwo\nlines\u201d"}}) {
         m.settings().setIdleTitle(c.idleTitle);
         EXPECT_EQ(m.audienceLine(), c.expected);
     }
@@ -66,9 +67,24 @@ TEST(AppModel, TimerIntervalRules) {
         {"idle, empty list, no effects", [&] {}, 0.5},
         {"a window on stage", [&] { m.setCurrent(rig.source(w)); }, 0.1},
         {"glow with a window", [&] { s.setGlowOn(true); }, 1.0 / 60},
-        {"glow with a display", [&] { m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0)); }, 1.0 / 30},
-        {"a pointer effect", [&] { s.setGlowOn(false); s.setHaloOn(true); }, 1.0 / 60},
-        {"guard watching", [&] { s.setHaloOn(false); m.setCurrent(std::nullopt); m.guarded().addApp("org.mail", "Mail"); }, 0.1},
+        {"glow with a display",
+         [&] {
+             m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0));
+         },
+         1.0 / 30},
+        {"a pointer effect",
+         [&] {
+             s.setGlowOn(false);
+             s.setHaloOn(true);
+         },
+         1.0 / 60},
+        {"guard watching",
+         [&] {
+             s.setHaloOn(false);
+             m.setCurrent(std::nullopt);
+             m.guarded().addApp("org.mail", "Mail");
+         },
+         0.1},
         {"guard paused", [&] { m.setGuardPaused(true); }, 0.5},
     };
     for (const auto& c : cases) {
@@ -125,7 +141,8 @@ TEST(AppModel, ChaptersAndSoundFollowTheStageWhileRecording) {
 TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
     ModelRig rig;
     AppModel& m = *rig.model;
-    m.setErrorMessage(QString("Mail is private, so nothing is shared. Switch to another window to share it."));
+    m.setErrorMessage(
+        QString("Mail is private, so nothing is shared. Switch to another window to share it."));
     m.setErrorFix(AppModel::ErrorFix{"Open", "pane"});
     m.setErrorMessage(m.errorMessage()); // the same text keeps the fix
     EXPECT_TRUE(m.errorFix());
@@ -139,7 +156,8 @@ TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
     // With a source on stage, turning follow focus off leaves the veil and the line alone.
     m.setCurrent(rig.source(rig.window(rig.editor, "Doc")));
     m.veiled = true;
-    m.setErrorMessage(QString("Mail is private, so nothing is shared. Switch to another window to share it."));
+    m.setErrorMessage(
+        QString("Mail is private, so nothing is shared. Switch to another window to share it."));
     m.setFollowing(true);
     m.setFollowing(false);
     EXPECT_TRUE(m.veiled);

@@ -41,7 +41,7 @@ TEST_F(Hotkeys, FiresOnceWithAnotherApplicationFocusedEvenWhenHeld) {
     xdotool({"key", "ctrl+alt+p"});
     ASSERT_TRUE(waitUntil([&] { return fired[14] == 1; }));
 
-    hold("ctrl+alt+p", 1500); // well past the auto-repeat delay
+    hold("ctrl+alt+p", 1500);              // well past the auto-repeat delay
     pressThenSentinel("ctrl+alt+shift+p"); // other modifiers: not this hot key
     EXPECT_EQ(fired[14], 2);
 }
@@ -104,7 +104,7 @@ TEST_F(Hotkeys, UnregisteredKeysReachTheFocusedApplicationAgain) {
 
 TEST_F(Hotkeys, PositionsStayOnAnotherLayout) {
     ASSERT_EQ(run("setxkbmap", {"fr"}), 0);
-    settle(200); // let the mapping change arrive, so the grabs are renewed
+    settle(200);                              // let the mapping change arrive, so the grabs are renewed
     ASSERT_TRUE(add(3, KeyCombo{0, 0x1800})); // ⌃⌥ and the key US keyboards call A
     ASSERT_TRUE(add(99, kCtrlAltK));
     xdotool({"key", "ctrl+alt+q"}); // AZERTY prints Q on that key

@@ -44,23 +44,28 @@ TEST(StageWindowDesktop, TheWindowShowsExactlyTheComposedPicture) {
     capture->setContents(testCard());
     stage.view->setHasPicture(true);
     stage.view->setNameTagNow(QImage(), "Velantrix");
-    ASSERT_TRUE(waitFor([&] { return stage.window->windowHandle() && stage.window->windowHandle()->isExposed(); }, 10));
+    ASSERT_TRUE(waitFor(
+        [&] { return stage.window->windowHandle() && stage.window->windowHandle()->isExposed(); }, 10));
     ASSERT_TRUE(waitFor([&] { return !stage.view->compositor().needsFrame(); }, 5));
     // A few more turns so the server has the painted picture.
     waitFor([] { return false; }, 0.5);
     const QImage composed = stage.view->compositor().latest().convertToFormat(QImage::Format_RGB32);
-    const QImage shot = stage.window->screen()->grabWindow(stage.window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = stage.window->screen()
+                            ->grabWindow(stage.window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), composed.size());
     qint64 off = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             const QColor a = shot.pixelColor(x, y), b = composed.pixelColor(x, y);
-            off += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 12;
+            off += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) >
+                   12;
         }
     EXPECT_LT(off, shot.width() * shot.height() / 1000) << "pixels that differ: " << off;
     EXPECT_EQ(shot.pixelColor(100, 100), QColor(220, 40, 40));
 }
-
 
 // Showing the stage orders it to the front but leaves the keyboard where the presenter has it.
 TEST(StageWindowDesktop, ShowingTheStageDoesNotTakeTheKeyboard) {
@@ -74,7 +79,8 @@ TEST(StageWindowDesktop, ShowingTheStageDoesNotTakeTheKeyboard) {
     ASSERT_TRUE(waitFor([&] { return other.isActiveWindow(); }, 10));
     StageWindowController stage(Layer::make(), sim.platform());
     stage.show();
-    ASSERT_TRUE(waitFor([&] { return stage.window->windowHandle() && stage.window->windowHandle()->isExposed(); }, 10));
+    ASSERT_TRUE(waitFor(
+        [&] { return stage.window->windowHandle() && stage.window->windowHandle()->isExposed(); }, 10));
     waitFor([] { return false; }, 0.5);
     EXPECT_TRUE(other.isActiveWindow());
     EXPECT_FALSE(stage.window->isActiveWindow());

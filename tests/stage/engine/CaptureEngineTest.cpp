@@ -9,7 +9,8 @@ using namespace vx;
 namespace {
 
 void pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Runs a task to completion on the event loop; returns the error text it threw, if any.
@@ -26,7 +27,8 @@ std::optional<QString> run(QCoro::Task<> task) {
             *d = true;
         }(std::move(task), &error, &done),
         "test");
-    for (int i = 0; i < 100 && !done; ++i) pump();
+    for (int i = 0; i < 100 && !done; ++i)
+        pump();
     EXPECT_TRUE(done);
     return error;
 }
@@ -36,8 +38,11 @@ std::optional<QString> run(QCoro::Task<> task) {
 class RecordingCapture final : public ScreenCapture {
 public:
     explicit RecordingCapture(std::shared_ptr<SimDesktop> d) : desktop(std::move(d)) {}
-    QCoro::Task<ShareableContent> shareableContent(ContentQuery q) override { return desktop->shareableContent(q); }
-    std::shared_ptr<CaptureStream> makeStream(ContentFilter f, StreamConfiguration c, StreamHandlers h) override {
+    QCoro::Task<ShareableContent> shareableContent(ContentQuery q) override {
+        return desktop->shareableContent(q);
+    }
+    std::shared_ptr<CaptureStream> makeStream(ContentFilter f, StreamConfiguration c,
+                                              StreamHandlers h) override {
         ++made;
         handlers = h;
         return desktop->makeStream(std::move(f), std::move(c), std::move(h));
@@ -85,10 +90,11 @@ TEST(CaptureSize, Table) {
         double scale;
         QSizeF pixels;
     };
-    for (const Case& c : {Case{{1, 1}, 1, {2, 2}}, Case{{1440, 900}, 2, {2560, 1600}}, Case{{1920, 1080}, 2, {2560, 1440}},
-                          Case{{1000.5, 501}, 1, {1000, 502}}, Case{{1081, 1079}, 1, {1082, 1080}},
-                          // Extremely thin: the short side never drops below 2.
-                          Case{{20000, 1}, 1, {2560, 2}}}) {
+    for (const Case& c :
+         {Case{{1, 1}, 1, {2, 2}}, Case{{1440, 900}, 2, {2560, 1600}}, Case{{1920, 1080}, 2, {2560, 1440}},
+          Case{{1000.5, 501}, 1, {1000, 502}}, Case{{1081, 1079}, 1, {1082, 1080}},
+          // Extremely thin: the short side never drops below 2.
+          Case{{20000, 1}, 1, {2560, 2}}}) {
         EXPECT_EQ(captureSize(c.points, c.scale), c.pixels) << c.points.width() << "x" << c.points.height();
     }
 }
@@ -125,7 +131,8 @@ TEST(CaptureEngine, EdgeCases) {
              pump();
              r.desktop->holdOperations(false);
              r.desktop->releaseOperations();
-             for (int i = 0; i < 20; ++i) pump();
+             for (int i = 0; i < 20; ++i)
+                 pump();
              EXPECT_EQ(r.desktop->calls, (QStringList{"configure 100x100", "configure 300x300"}));
              EXPECT_EQ(r.engine.frameSize, QSizeF(300, 300));
          }},
@@ -216,7 +223,8 @@ TEST(CaptureEngine, EdgeCases) {
          [](Rig& r) {
              r.desktop->holdOperations(true);
              spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
-             spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50)), "cropped");
+             spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50)),
+                   "cropped");
              spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "uncropped");
              pump();
              r.desktop->holdOperations(false);

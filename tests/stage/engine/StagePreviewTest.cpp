@@ -10,11 +10,14 @@ using namespace vx;
 namespace {
 
 void pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // The preview's operations finish without waiting.
-void run(QCoro::Task<> task) { spawn(std::move(task), "preview"); }
+void run(QCoro::Task<> task) {
+    spawn(std::move(task), "preview");
+}
 
 QImage picture(QColor colour, QSize size = {1280, 720}) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -73,7 +76,8 @@ TEST(StagePreview, ShowsTheStagePictureScaledToThePreviewSize) {
     rig.deliver();
     EXPECT_EQ(rig.layer->contents().size(), QSize(800, 450));
     EXPECT_EQ(rig.shown(), QColor(Qt::red));
-    EXPECT_NE(rig.layer->contents().cacheKey(), rig.stage.cacheKey()) << "a scaled copy, not the stage's own picture";
+    EXPECT_NE(rig.layer->contents().cacheKey(), rig.stage.cacheKey())
+        << "a scaled copy, not the stage's own picture";
 }
 
 TEST(StagePreview, StartingTwiceRunsOneStream) {
@@ -208,7 +212,8 @@ TEST(StagePreview, ScalesOnAThreadOfItsOwn) {
     const QImage stage = picture(Qt::magenta, {1280, 800});
     run(preview.startPreview({&window, [&] { return stage; }}));
     preview.queue().drain();
-    for (int i = 0; i < 50 && layer->contents().isNull(); ++i) pump();
+    for (int i = 0; i < 50 && layer->contents().isNull(); ++i)
+        pump();
     EXPECT_EQ(layer->contents().size(), QSize(800, 500));
     EXPECT_EQ(layer->contents().pixelColor(400, 250), QColor(Qt::magenta));
 }

@@ -43,7 +43,8 @@ QImage quadrants() { // red top-left, green top-right, blue bottom-left, white b
     QImage img(40, 20, QImage::Format_RGB32);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
-            img.setPixelColor(x, y, y < 10 ? (x < 20 ? Qt::red : Qt::green) : (x < 20 ? Qt::blue : Qt::white));
+            img.setPixelColor(x, y,
+                              y < 10 ? (x < 20 ? Qt::red : Qt::green) : (x < 20 ? Qt::blue : Qt::white));
     return img;
 }
 
@@ -186,7 +187,8 @@ TEST(Compositor, TextIsDrawnUprightInItsBox) {
     auto whiteIn = [&](int y0, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < 200; ++x) n += img.pixelColor(x, y).red() > 128;
+            for (int x = 0; x < 200; ++x)
+                n += img.pixelColor(x, y).red() > 128;
         return n;
     };
     EXPECT_GT(whiteIn(0, 50), 100);

@@ -31,7 +31,8 @@ TEST(LayerAnimation, ChangesOutsideAnAnimatingTransactionTakeEffectAtOnce) {
 TEST(LayerAnimation, AnimatingTransactionMovesFromPresentedValueAndRunsCompletionAtTheEnd) {
     Tree t;
     int done = 0;
-    animateChanges(1.0, TimingCurve::linear(), [&] { t.child->setOpacity(0.0); }, [&] { ++done; });
+    animateChanges(
+        1.0, TimingCurve::linear(), [&] { t.child->setOpacity(0.0); }, [&] { ++done; });
     EXPECT_DOUBLE_EQ(t.child->opacity(), 0.0); // the model value changes at once
     t.clock->advance(0.25);
     EXPECT_NEAR(t.opacity(), 0.75, 1e-9);
@@ -89,18 +90,20 @@ TEST(LayerAnimation, CurvesFollowTheirControlPoints) {
         double at, expected;
     } cases[] = {
         {TimingCurve::linear(), 0.3, 0.3},
-        {TimingCurve::bezier(0.65, 0, 0.35, 1), 0.5, 0.5},  // symmetric
+        {TimingCurve::bezier(0.65, 0, 0.35, 1), 0.5, 0.5},    // symmetric
         {TimingCurve::bezier(0.65, 0, 0.35, 1), 0.1, 0.0089}, // slow start
         {TimingCurve::bezier(0.2, 0.9, 0.3, 1), 0.25, 0.761}, // fast start
         {TimingCurve::easeIn(), 1.0, 1.0},
     };
-    for (const auto& c : cases) EXPECT_NEAR(c.curve.valueAt(c.at), c.expected, 0.01) << c.at;
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.curve.valueAt(c.at), c.expected, 0.01) << c.at;
 }
 
 TEST(LayerAnimation, KeyframesGroupsDelaysAndFillModes) {
     Tree t;
     t.child->setOpacity(0.0);
-    auto opacity = Animation::keyframes("opacity", {1.0, 1.0, 0.0}, 0, TimingCurve::linear()).withKeyTimes({0, 0.25, 1});
+    auto opacity =
+        Animation::keyframes("opacity", {1.0, 1.0, 0.0}, 0, TimingCurve::linear()).withKeyTimes({0, 0.25, 1});
     auto scale = Animation::keyframes("transform.scale", {1.0, 3.0}, 0, TimingCurve::linear());
     auto group = Animation::group({opacity, scale}, 1.0).withDelay(0.5).withFill(FillMode::backwards);
     t.child->addAnimation(group, "impact");

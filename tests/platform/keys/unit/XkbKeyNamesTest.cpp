@@ -21,14 +21,15 @@ TEST(XkbKeyNames, LayoutsNameTheSamePositions) {
         int keyCode;
         const char *us, *fr, *de, *ru;
     } cases[] = {
-        {0, "a", "q", "a", "ф"},   {12, "q", "a", "q", "й"},  {13, "w", "z", "w", "ц"},
-        {6, "z", "w", "y", "я"},   {16, "y", "y", "z", "н"},  {46, "m", ",", "m", "ь"},
-        {41, ";", "m", "ö", "ж"},  {18, "1", "&", "1", "1"},  {27, "-", ")", "ß", "-"},
-        {33, "[", "^", "ü", "х"},  // fr: a dead circumflex shows as its accent
-        {24, "=", "=", "´", "="},  // de: dead acute
-        {47, ".", ":", ".", "ю"},  {50, "`", "²", "^", "ё"},
-        {117, "", "", "", ""},     // forward delete types a control character
-        {115, "", "", "", ""},     // Home types nothing
+        {0, "a", "q", "a", "ф"},  {12, "q", "a", "q", "й"},
+        {13, "w", "z", "w", "ц"}, {6, "z", "w", "y", "я"},
+        {16, "y", "y", "z", "н"}, {46, "m", ",", "m", "ь"},
+        {41, ";", "m", "ö", "ж"}, {18, "1", "&", "1", "1"},
+        {27, "-", ")", "ß", "-"}, {33, "[", "^", "ü", "х"}, // fr: a dead circumflex shows as its accent
+        {24, "=", "=", "´", "="},                           // de: dead acute
+        {47, ".", ":", ".", "ю"}, {50, "`", "²", "^", "ё"},
+        {117, "", "", "", ""}, // forward delete types a control character
+        {115, "", "", "", ""}, // Home types nothing
     };
     const auto us = layout("us"), fr = layout("fr"), de = layout("de"), ru = layout("ru");
     ASSERT_TRUE(us && fr && de && ru) << "xkb data files missing in /usr/share/X11/xkb";
