@@ -221,4 +221,16 @@ xcb_visualtype_t* X11Connection::visual(xcb_visualid_t id) const {
     return nullptr;
 }
 
+bool selectRootInputEvents(X11Connection& c, std::uint32_t mask) {
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } m{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_generic_error_t* e =
+        xcb_request_check(c.xcb(), xcb_input_xi_select_events_checked(c.xcb(), c.root(), 1, &m.head));
+    if (!e) return true;
+    free(e);
+    return false;
+}
+
 } // namespace vx::x11

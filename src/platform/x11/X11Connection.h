@@ -132,4 +132,7 @@ private:
     bool dispatchPending_ = false;
 };
 
+// Selects XInput 2 events of every master device on the root window; mask 0 stops them.
+bool selectRootInputEvents(X11Connection& c, std::uint32_t mask);
+
 } // namespace vx::x11

@@ -28,17 +28,7 @@ struct X11PointerMonitor::Impl {
     // hands out new ids for new frames, so entries stay true; the map is emptied when it grows.
     std::unordered_map<xcb_window_t, xcb_window_t> topLevels;
 
-    bool select(std::uint32_t mask) {
-        struct {
-            xcb_input_event_mask_t head;
-            std::uint32_t bits;
-        } m{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
-        xcb_generic_error_t* e =
-            xcb_request_check(x->xcb(), xcb_input_xi_select_events_checked(x->xcb(), x->root(), 1, &m.head));
-        if (!e) return true;
-        free(e);
-        return false;
-    }
+    bool select(std::uint32_t mask) { return x11::selectRootInputEvents(*x, mask); }
 
     // Raw events carry the physical button; a left-handed mapping makes another one the left.
     void readButtonMap() {
