@@ -117,6 +117,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     current = this;
     standard_->remove(QStringLiteral("sectionClosed.sources"));
     model_->start();
+    // The presenter would otherwise only find out from missing settings.
+    if (const QString aside = standard_->brokenFileKeptAt(); !aside.isEmpty())
+        model_->setErrorMessage(
+            QStringLiteral("Velantrix couldn't read its settings and started with the defaults. "
+                           "The unreadable file was kept as %1.")
+                .arg(aside));
 
     instance_ = std::make_unique<SingleInstance>();
     instance_->claim();

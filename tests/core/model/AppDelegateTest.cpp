@@ -3,6 +3,7 @@
 #include "core/AppDelegate.h"
 #include "core/SingleInstance.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsSuites.h"
 #include "platform/TraceLog.h"
 #include "stage/StageWindowController.h"
 
@@ -74,6 +75,28 @@ TEST(Launch, TheShellStartsTheModelAndLogsTheLaunch) {
     EXPECT_TRUE(d.model().stage()->window->isVisible());
     EXPECT_EQ(log.traces, QStringList{"launch welcomed=true page=2"});
     EXPECT_FALSE(d.welcomeWindow());
+}
+
+TEST(Launch, UnreadableSettingsAreKeptAsideAndReportedOnTheStatusLine) {
+    ShellRig rig;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("%1.json").arg(kStandardSuite));
+    QFile broken(file);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"welcomed\": tru");
+    broken.close();
+    Platform platform = rig.sim.platform();
+    platform.defaults = std::make_shared<FileDefaultsSuites>(folder.path(), kStandardSuite);
+    rig.delegate = std::make_unique<AppDelegate>(platform, QStringList{"velantrix"},
+                                                 platform.defaults->standard(), true, nullptr);
+    rig.delegate->applicationDidFinishLaunching();
+    pump();
+    EXPECT_TRUE(QFile::exists(file + ".broken"));
+    EXPECT_EQ(
+        rig.delegate->model().errorMessage(),
+        QStringLiteral("Velantrix couldn't read its settings and started with the defaults. The unreadable "
+                       "file was kept as %1.")
+            .arg(file + ".broken"));
 }
 
 TEST(Launch, WhenTheWelcomeGuideShows) {
