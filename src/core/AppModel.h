@@ -282,9 +282,30 @@ public:
         double at = 0;
     };
     std::optional<FocusCheck> focusCheck;
-    // Not built yet: follow focus, the display guard's check and companion windows. Each does
-    // nothing for now.
+    // --- follow focus and the stage window's place in the share list ------------------------------
+    // What is in front for follow focus: nothing to follow, a guarded application, or a window.
+    struct FrontAnswer {
+        enum class Kind { none, guarded, window };
+        Kind kind = Kind::none;
+        std::uint32_t window = 0;
+        bool operator==(const FrontAnswer&) const = default;
+    };
+    FrontAnswer frontWindow() const;
+    // The main timer's look at the front window (at most every 0.4 s).
     void checkFollow();
+    void startFollowTask();
+    QCoro::Task<> followFront(CancelToken token);
+    void reportPrivateFront(const QString& name);
+    void keepStageFirstInShareList(const RunningApplication& app);
+    QCoro::Task<> orderStageBelow(RunningApplication app, CancelToken token);
+    // Application ids whose windows never count as the front window, and of meeting applications.
+    static bool isIgnoredFrontApp(const QString& appId);
+    static bool isMeetingApp(const QString& appId);
+    // The running follow-focus and share-list tasks; each is cancelled before a successor starts.
+    std::optional<CancelToken> followTask;
+    std::optional<CancelToken> shareListTask;
+    double lastFollowCheck = -1e9;
+    // Not built yet: the display guard's check and companion windows. Each does nothing for now.
     void checkGuard();
     void checkCompanions(std::uint32_t windowID);
     void restartCompanions();

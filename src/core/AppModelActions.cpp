@@ -392,12 +392,13 @@ void AppModel::toggleRecording() {
 }
 
 void AppModel::toggleFollow() {
-    if (!following_) {
-        // Nothing would follow the focus, so the switch stays off.
-        reportUnavailable(QStringLiteral("Following the window you switch to"));
+    setFollowing(!following_);
+    if (following_) {
+        Telemetry::shared().count(QStringLiteral("follow_mode"));
+        setErrorMessage(std::nullopt);
+        startFollowTask();
         return;
     }
-    setFollowing(false);
     unveil();
     spawn(takeOffStage(true), "take off stage");
 }
@@ -419,10 +420,6 @@ void AppModel::applySceneSlot(int) {
 
 void AppModel::switchProfile(const QString&) {
     reportUnavailable(QStringLiteral("Switching demo profiles"));
-}
-
-void AppModel::bringStageForward() {
-    reportUnavailable(QStringLiteral("Putting the stage window first in the share list"));
 }
 
 // --- the pointer -----------------------------------------------------------------------------------------

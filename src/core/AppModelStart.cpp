@@ -147,11 +147,6 @@ void AppModel::stageWindowResized() {
     if (preview_ && preview_->isRunning() && preview_->window()) preview_->reconfigure();
 }
 
-void AppModel::appActivated(const RunningApplication&) {
-    // Follow focus and keeping the stage window first in the share list are not built yet;
-    // nothing else listens to the front application.
-}
-
 void AppModel::loadPins() {
     const auto data = appDefaults_->dataValue(QStringLiteral("pins"));
     if (!data) return;

@@ -183,10 +183,9 @@ void AppModel::placeSpotlightOverlay(std::optional<QPointF> pointer) {
 }
 
 // --- not built yet ---------------------------------------------------------------------------------
-// Follow focus, the display guard's check and companion windows come with their own features;
-// until then a tick does nothing for them.
+// The display guard's check and companion windows come with their own features; until then a
+// tick does nothing for them.
 
-void AppModel::checkFollow() {}
 void AppModel::checkGuard() {}
 void AppModel::checkCompanions(std::uint32_t) {}
 void AppModel::restartCompanions() {}

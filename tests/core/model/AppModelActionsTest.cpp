@@ -389,11 +389,15 @@ TEST(Actions, NumberSlotsShowTheirPinOrSayItIsNotOpen) {
     EXPECT_EQ(m.errorMessage(), QString("Pinned source 4 (Notes) isn't open right now."));
 }
 
-TEST(Actions, TurningFollowOffTakesTheSourceOff) {
+TEST(Actions, FollowTurnsOnWithAClearStatusLineAndTurnsOffTakingTheSourceOff) {
     ActionRig rig;
     AppModel& m = rig.m();
     rig.showWindow();
-    m.setFollowing(true);
+    m.setErrorMessage(QStringLiteral("stale"));
+    rig.perform(StageAction::follow);
+    EXPECT_TRUE(m.following());
+    EXPECT_FALSE(m.errorMessage());
+    EXPECT_TRUE(m.current());
     rig.perform(StageAction::follow);
     EXPECT_FALSE(m.following());
     EXPECT_FALSE(m.current());
@@ -407,11 +411,9 @@ TEST(Actions, FeaturesNotBuiltYetSaySoLoudly) {
         QString message;
     };
     const Case cases[] = {
-        {StageAction::follow, "Following the window you switch to" + kNotYet},
         {StageAction::record, "Recording the stage" + kNotYet},
         {StageAction::liveCaptions, "Live captions are not available in this version of Velantrix yet."},
         {StageAction::camera, CameraError(CameraError::Kind::noCamera).description()},
-        {StageAction::readyToShare, "Putting the stage window first in the share list" + kNotYet},
         {StageAction::scene1, "Scenes" + kNotYet},
         {StageAction::scene4, "Scenes" + kNotYet},
         {StageAction::profile1, "Switching demo profiles" + kNotYet},
