@@ -4,6 +4,7 @@
 
 #include <QRectF>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,38 +29,75 @@ struct WindowShape {
                                               qsizetype bytesPerRow);
 };
 
+class OverlayView;
+
 // One presenter-only window as the stage model places it: shown or not, its frame (points, origin
 // at the top left of the first display, as the window list and Qt both speak, so no flip) and how
-// it is stacked. The on-screen windows are not built in this version: the model decides where each
-// one goes, and nothing is drawn on the presenter's screen.
+// it is stacked. The model sets `frame` directly; the on-screen window takes it, with the content
+// layer's tree, on the next order call. The window itself is made when first shown, and only in
+// a widget application.
 struct OverlayWindow {
     static constexpr int kNormalLevel = 0;
     static constexpr int kFrontLevel = 25; // in front of every ordinary window
 
-    // The window's number on screen, for stacking another window above it; 0 until the overlay
-    // windows exist.
+    OverlayWindow();
+    ~OverlayWindow();
+    OverlayWindow(const OverlayWindow&) = delete;
+    OverlayWindow& operator=(const OverlayWindow&) = delete;
+
+    // The window's number on screen, for stacking another window above it; 0 until the window
+    // exists.
     std::uint32_t number = 0;
     bool visible = false;
     QRectF frame;
     int level = kNormalLevel;
     std::optional<std::uint32_t> above; // stacked directly above this window
     double backingScale = 2;
+    // The layer the window shows, y up, sized to the frame.
+    const Layer::Ptr content;
+    // An overlay that only makes sense with transparency stays off screen without it.
+    bool needsTranslucency = false;
 
-    void orderOut() { visible = false; }
+    void orderOut();
     void orderAbove(std::uint32_t window);
     void orderInFront();
+    // The on-screen window; null until first shown.
+    OverlayView* view() const { return view_; }
+
+    // Whether windows can be translucent (a compositing manager runs); unset means yes.
+    static std::function<bool()>& translucency();
+
+private:
+    void show();
+    OverlayView* view_ = nullptr;
 };
 
-// The glow around what is on stage.
+// The glow around what is on stage: a gradient outline with a pulsing glow.
 class GlowOverlay {
 public:
+    GlowOverlay();
     OverlayWindow window;
+    const Layer::Ptr gradient;
+    const ShapeLayer::Ptr outline; // the gradient's mask, through `outlineHost`
+    const ShapeLayer::Ptr glow;
+    // The corner radius of the current outline; the first update always draws.
+    double radius = -1;
     // What it was last asked to outline.
     QRectF rect;
     std::optional<WindowShape> shape;
     // With a window number the rectangle is that window's frame; without, a display's.
     void update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> shape,
                 const QRectF& rect);
+
+    // The pulse: seconds on a steady clock, and whether the desktop asks for less motion (read
+    // on every step, so a change applies at once).
+    std::function<double()> now;
+    std::function<bool()> reduceMotion;
+    // Sets the glow as the pulse has it `seconds` into its cycle (still with less motion).
+    void pulseAt(double seconds);
+
+private:
+    const Layer::Ptr outlineHost;
 };
 
 // The stage's drawings repeated over the shared window or display.

@@ -1,0 +1,75 @@
+#pragma once
+#include "stage/layers/Compositor.h"
+#include "stage/layers/Layer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace vx {
+
+// A layer that fills its bounds with a linear gradient between two colours. The points are in
+// unit coordinates of the bounds, y up: (0, 1) is the top left corner.
+class GradientLayer : public Layer {
+public:
+    using Ptr = std::shared_ptr<GradientLayer>;
+    static Ptr make();
+
+    void setColors(const QColor& from, const QColor& to);
+    void setPoints(QPointF start, QPointF end);
+    QColor fromColor() const { return from_; }
+    QColor toColor() const { return to_; }
+
+protected:
+    GradientLayer() = default;
+    void drawContent(QPainter& painter, const LayerValues& values) const override;
+    bool hasOwnContent() const override { return true; }
+
+private:
+    QColor from_ = Qt::transparent;
+    QColor to_ = Qt::transparent;
+    QPointF start_{0.5, 0};
+    QPointF end_{0.5, 1};
+};
+
+// The on-screen window of one overlay: a frameless top-level that the window manager does not
+// manage, that takes no input and no focus, and that shows its layer tree with transparency.
+// Without a compositing manager the X server ignores alpha, so the window is cut to the shape of
+// what is drawn at least half opaque, and shows that part opaque.
+class OverlayView : public QWidget {
+public:
+    explicit OverlayView(Layer::Ptr root);
+    ~OverlayView() override;
+
+    const Layer::Ptr& root() const { return root_; }
+    // Takes the frame (logical pixels, top-left origin) and sizes the layer tree to it.
+    void place(const QRectF& frame);
+    // Whether the picture is shown with transparency; false cuts the window to a shape.
+    void setTranslucent(bool on);
+    bool translucent() const { return translucent_; }
+    // Runs on each animation step while the window is shown, before the picture is checked.
+    std::function<void()> onStep;
+    // The picture as the window shows it, at its device pixel ratio.
+    QImage picture();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    void step();
+    void refresh();
+
+    Layer::Ptr root_;
+    Compositor compositor_;
+    QImage picture_;
+    QTimer timer_;
+    bool translucent_ = true;
+    bool stale_ = true;
+};
+
+} // namespace vx
