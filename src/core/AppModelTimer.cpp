@@ -90,6 +90,8 @@ void AppModel::trackSourceWindow(const StageSource& source) {
 }
 
 void AppModel::updateGlow() {
+    if (!glow_->reduceMotion)
+        glow_->reduceMotion = [rm = platform_.reduceMotion] { return rm && rm->isOn(); };
     if (settings_->glowOn() && current_ && sourceRect && sourceOnScreen) {
         if (current_->isDisplay()) {
             glow_->update(std::nullopt, std::nullopt, *sourceRect);

@@ -2,6 +2,7 @@
 
 #include "stage/ink/InkCanvas.h"
 #include "OverlayView.h"
+#include "platform/OverlaySupport.h"
 #include "stage/layers/Transaction.h"
 #include "stage/layers/TimingCurve.h"
 
@@ -19,11 +20,6 @@ OverlayWindow::OverlayWindow() : content(Layer::make()) {}
 
 OverlayWindow::~OverlayWindow() {
     delete view_;
-}
-
-std::function<bool()>& OverlayWindow::translucency() {
-    static std::function<bool()> hook;
-    return hook;
 }
 
 void OverlayWindow::orderOut() {
@@ -52,8 +48,8 @@ void OverlayWindow::show() {
         if (!number) number = std::uint32_t(view_->winId());
         backingScale = view_->devicePixelRatioF();
     }
-    const auto& hook = translucency();
-    const bool translucent = !hook || hook();
+    const OverlaySupport& support = OverlaySupport::instance();
+    const bool translucent = !support.translucent || support.translucent();
     if (needsTranslucency && !translucent) {
         view_->hide();
         return;
@@ -61,8 +57,10 @@ void OverlayWindow::show() {
     view_->setTranslucent(translucent);
     view_->place(frame);
     if (!view_->isVisible()) view_->show();
-    // Ordered again on every call, so it stays over what it belongs to. The window manager does
-    // not stack these windows, so both levels come out at the top of the stack.
+    // Ordered again on every call, so it follows when another window comes between. The window
+    // manager does not stack these windows: over a window they go directly above it, else on top.
+    if (level == kNormalLevel && above && support.orderAbove && support.orderAbove(view_->winId(), *above))
+        return;
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) view_->raise();
 }
 

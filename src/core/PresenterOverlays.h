@@ -64,9 +64,6 @@ struct OverlayWindow {
     // The on-screen window; null until first shown.
     OverlayView* view() const { return view_; }
 
-    // Whether windows can be translucent (a compositing manager runs); unset means yes.
-    static std::function<bool()>& translucency();
-
 private:
     void show();
     OverlayView* view_ = nullptr;

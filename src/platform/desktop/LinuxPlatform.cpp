@@ -8,6 +8,7 @@
 #include "DesktopReduceMotion.h"
 #include "PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11OverlaySupport.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -33,6 +34,7 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),

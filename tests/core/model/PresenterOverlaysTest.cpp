@@ -1,6 +1,7 @@
 #include "core/OverlayView.h"
 #include "core/PresenterOverlays.h"
 #include "platform/Clock.h"
+#include "platform/OverlaySupport.h"
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
@@ -23,12 +24,12 @@ int alphaAt(const QImage& img, int x, int y) {
     return qAlpha(img.pixel(x, y));
 }
 
-// Overlays are stacked at the top of the window stack; restores the translucency hook.
+// As on a desktop without a compositing manager.
 struct TranslucencyOff {
     TranslucencyOff() {
-        OverlayWindow::translucency() = [] { return false; };
+        OverlaySupport::instance().translucent = [] { return false; };
     }
-    ~TranslucencyOff() { OverlayWindow::translucency() = nullptr; }
+    ~TranslucencyOff() { OverlaySupport::instance().translucent = nullptr; }
 };
 
 } // namespace

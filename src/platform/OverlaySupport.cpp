@@ -1,0 +1,10 @@
+#include "OverlaySupport.h"
+
+namespace vx {
+
+OverlaySupport& OverlaySupport::instance() {
+    static OverlaySupport support;
+    return support;
+}
+
+} // namespace vx

@@ -1,0 +1,72 @@
+#include "X11OverlaySupport.h"
+
+#include "X11Connection.h"
+#include "platform/OverlaySupport.h"
+
+#include <memory>
+
+namespace vx {
+
+using namespace x11;
+
+namespace {
+
+struct State {
+    std::unique_ptr<X11Connection> conn;
+    xcb_atom_t managerSelection = XCB_NONE;
+};
+
+// The child of the root that holds a window: its frame when a window manager reparented it.
+xcb_window_t topLevelOf(X11Connection& c, xcb_window_t window) {
+    for (int depth = 0; depth < 16 && window; ++depth) {
+        auto tree = VX_REPLY(xcb_query_tree, c.xcb(), xcb_query_tree(c.xcb(), window));
+        if (!tree) return XCB_NONE;
+        if (tree->parent == c.root() || tree->parent == XCB_NONE) return window;
+        window = tree->parent;
+    }
+    return XCB_NONE;
+}
+
+} // namespace
+
+void installX11OverlaySupport() {
+    auto state = std::make_shared<State>();
+    state->conn = X11Connection::open();
+    if (!state->conn) return;
+    xcb_connection_t* x = state->conn->xcb();
+    int screen = 0;
+    if (const char* display = std::getenv("DISPLAY")) {
+        // The manager's selection is named after the screen number, ":0.1" being screen 1.
+        const QByteArray d(display);
+        const int dot = d.lastIndexOf('.');
+        if (dot > d.lastIndexOf(':')) screen = d.mid(dot + 1).toInt();
+    }
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    if (auto atom = VX_REPLY(xcb_intern_atom, x, xcb_intern_atom(x, 0, name.size(), name.constData())))
+        state->managerSelection = atom->atom;
+
+    OverlaySupport& support = OverlaySupport::instance();
+    support.translucent = [state] {
+        if (!state->managerSelection || state->conn->broken()) return false;
+        xcb_connection_t* c = state->conn->xcb();
+        auto owner =
+            VX_REPLY(xcb_get_selection_owner, c, xcb_get_selection_owner(c, state->managerSelection));
+        return owner && owner->owner != XCB_NONE;
+    };
+    support.orderAbove = [state](WId ours, std::uint32_t other) {
+        X11Connection& conn = *state->conn;
+        if (conn.broken() || !ours) return false;
+        const xcb_window_t sibling = topLevelOf(conn, other);
+        if (!sibling) return false;
+        // Our overlays are unmanaged children of the root, so the server stacks them as asked.
+        const std::uint32_t values[2] = {sibling, XCB_STACK_MODE_ABOVE};
+        xcb_void_cookie_t cookie = xcb_configure_window_checked(
+            conn.xcb(), xcb_window_t(ours), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_generic_error_t* error = xcb_request_check(conn.xcb(), cookie);
+        const bool ok = !error;
+        std::free(error);
+        return ok;
+    };
+}
+
+} // namespace vx
