@@ -15,7 +15,7 @@ namespace {
 // ids, Flatpak ids, WM_CLASS classes). Applications without a Linux build keep only the first.
 using IdTable = std::initializer_list<std::initializer_list<const char*>>;
 
-const IdTable kZoom = {{"us.zoom.xos", "us.zoom.Zoom", "zoom", "Zoom"}};
+const IdTable kZoom = {{"us.zoom.xos", "us.zoom.Zoom", "zoom"}};
 const IdTable kTeams = {
     {"com.microsoft.teams2", "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux"},
     {"com.microsoft.teams", "teams", "microsoft teams - preview"},
