@@ -3,6 +3,7 @@
 #include "X11Connection.h"
 #include "platform/OverlaySupport.h"
 
+#include <QElapsedTimer>
 #include <memory>
 
 namespace vx {
@@ -14,6 +15,9 @@ namespace {
 struct State {
     std::unique_ptr<X11Connection> conn;
     xcb_atom_t managerSelection = XCB_NONE;
+    // The answer is asked on every placement; a manager starting or stopping shows within a second.
+    QElapsedTimer checked;
+    bool translucent = false;
 };
 
 // The child of the root that holds a window: its frame when a window manager reparented it.
