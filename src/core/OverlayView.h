@@ -1,6 +1,7 @@
 #pragma once
 #include "stage/layers/Compositor.h"
 #include "stage/layers/Layer.h"
+#include "stage/layers/ShapeLayer.h"
 
 #include <QColor>
 #include <QImage>
@@ -33,6 +34,40 @@ private:
     QColor to_ = Qt::transparent;
     QPointF start_{0.5, 0};
     QPointF end_{0.5, 1};
+};
+
+// A line along a rounded rectangle with a soft glow around it, as a shadow of the line without
+// offset would look. The glow is blurred once for a corner and stretched along the sides, so a
+// pulsing glow around a whole display costs a small blur per step instead of a full-size one.
+class GlowLayer : public ShapeLayer {
+public:
+    using Ptr = std::shared_ptr<GlowLayer>;
+    static Ptr make();
+
+    // The rectangle the middle of the line follows, and its corner radius; sets the path.
+    void setOutline(const QRectF& rect, double radius);
+    // The glow: colour, radius (as a shadow radius) and opacity.
+    void setHalo(const QColor& color, double radius, double opacity);
+    QColor haloColor() const { return haloColor_; }
+    double haloRadius() const { return haloRadius_; }
+    double haloOpacity() const { return haloOpacity_; }
+
+protected:
+    GlowLayer() = default;
+    void drawContent(QPainter& painter, const LayerValues& values) const override;
+
+private:
+    QRectF rect_;
+    double corner_ = 0;
+    QColor haloColor_ = Qt::transparent;
+    double haloRadius_ = 0;
+    double haloOpacity_ = 0;
+    struct Tile {
+        QImage image;
+        double radius = -1, corner = -1, width = -1, scale = 0;
+        QRgb color = 0;
+    };
+    mutable Tile tile_;
 };
 
 // The on-screen window of one overlay: a frameless top-level that the window manager does not

@@ -82,15 +82,12 @@ double steadySeconds() {
 } // namespace
 
 GlowOverlay::GlowOverlay()
-    : gradient(GradientLayer::make()), outline(ShapeLayer::make()), glow(ShapeLayer::make()),
+    : gradient(GradientLayer::make()), outline(ShapeLayer::make()), glow(GlowLayer::make()),
       now(&steadySeconds), outlineHost(Layer::make()) {
     glow->setFillColor(Qt::transparent);
     glow->setStrokeColor(kBrandAmber);
     glow->setLineWidth(3);
-    glow->setShadowColor(kBrandOrange);
-    glow->setShadowOpacity(1);
-    glow->setShadowRadius(9);
-    glow->setShadowOffset(QPointF(0, 0));
+    glow->setHalo(kBrandOrange, 9, 1);
     auto* g = static_cast<GradientLayer*>(gradient.get());
     g->setColors(kBrandAmber, kBrandOrange);
     g->setPoints(QPointF(0, 1), QPointF(1, 0));
@@ -139,7 +136,7 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
             else
                 path.addRect(line);
             outline->setPath(path);
-            glow->setPath(path);
+            glow->setOutline(line, r);
         });
     }
     pulseAt(now ? now() : 0);
@@ -160,11 +157,7 @@ void GlowOverlay::pulseAt(double seconds) {
         radiusNow = 4 + 14 * e;
         opacity = 0.25 + 0.75 * e;
     }
-    if (glow->shadowRadius() == radiusNow && glow->shadowOpacity() == opacity) return;
-    withoutActions([&] {
-        glow->setShadowRadius(radiusNow);
-        glow->setShadowOpacity(opacity);
-    });
+    glow->setHalo(kBrandOrange, radiusNow, opacity);
 }
 
 InkOverlay::InkOverlay(std::shared_ptr<Clock> clock) : host(Layer::make()), clock_(std::move(clock)) {

@@ -30,6 +30,7 @@ struct WindowShape {
 };
 
 class OverlayView;
+class GlowLayer;
 
 // One presenter-only window as the stage model places it: shown or not, its frame (points, origin
 // at the top left of the first display, as the window list and Qt both speak, so no flip) and how
@@ -76,7 +77,7 @@ public:
     OverlayWindow window;
     const Layer::Ptr gradient;
     const ShapeLayer::Ptr outline; // the gradient's mask, through `outlineHost`
-    const ShapeLayer::Ptr glow;
+    const std::shared_ptr<GlowLayer> glow;
     // The corner radius of the current outline; the first update always draws.
     double radius = -1;
     // What it was last asked to outline.

@@ -113,21 +113,21 @@ TEST(GlowOverlay, ThePulseStopsWithReduceMotionAndComesBackWithoutIt) {
     bool reduce = false;
     glow.reduceMotion = [&] { return reduce; };
     glow.pulseAt(0);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowRadius(), 4);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowOpacity(), 0.25);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
+    EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 0.25);
     glow.pulseAt(1.6);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowRadius(), 18);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowOpacity(), 1);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 18);
+    EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 1);
     glow.pulseAt(2.4); // on its way back
-    EXPECT_GT(glow.glow->shadowRadius(), 4);
-    EXPECT_LT(glow.glow->shadowRadius(), 18);
+    EXPECT_GT(glow.glow->haloRadius(), 4);
+    EXPECT_LT(glow.glow->haloRadius(), 18);
     reduce = true;
     glow.pulseAt(0.3);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowRadius(), 9);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowOpacity(), 1);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 9);
+    EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 1);
     reduce = false;
     glow.pulseAt(0);
-    EXPECT_DOUBLE_EQ(glow.glow->shadowRadius(), 4);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
 }
 
 TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
