@@ -135,11 +135,13 @@ OverlayView::~OverlayView() = default;
 
 void OverlayView::place(const QRectF& frame) {
     const QRect g = frame.toAlignedRect();
-    if (geometry() != g) setGeometry(g);
+    if (geometry() != g) {
+        setGeometry(g);
+        stale_ = true;
+    }
     // The layers keep the exact frame; the window covers whole pixels around it.
     const QRectF bounds(0, 0, frame.width(), frame.height());
     if (root_->frame() != bounds) withoutActions([&] { root_->setFrame(bounds); });
-    stale_ = true;
 }
 
 void OverlayView::setTranslucent(bool on) {
@@ -175,6 +177,10 @@ QImage OverlayView::picture() {
 void OverlayView::refresh() {
     picture();
     update();
+}
+
+void OverlayView::refreshIfChanged() {
+    if (stale_ || compositor_.needsFrame()) refresh();
 }
 
 void OverlayView::step() {

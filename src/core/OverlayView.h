@@ -85,6 +85,9 @@ public:
     // Whether the picture is shown with transparency; false cuts the window to a shape.
     void setTranslucent(bool on);
     bool translucent() const { return translucent_; }
+    // Asks for a paint when the layers changed; the model calls this on each placement, so the
+    // window follows at the model's rate rather than at the animation steps.
+    void refreshIfChanged();
     // Runs on each animation step while the window is shown, before the picture is checked.
     std::function<void()> onStep;
     // The picture as the window shows it, at its device pixel ratio.

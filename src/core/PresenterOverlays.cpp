@@ -57,6 +57,7 @@ void OverlayWindow::show() {
     view_->setTranslucent(translucent);
     view_->place(frame);
     if (!view_->isVisible()) view_->show();
+    view_->refreshIfChanged();
     // Ordered again on every call, so it follows when another window comes between. The window
     // manager does not stack these windows: over a window they go directly above it, else on top.
     if (level == kNormalLevel && above && support.orderAbove && support.orderAbove(view_->winId(), *above))
