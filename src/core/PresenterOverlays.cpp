@@ -19,7 +19,8 @@ std::optional<WindowShape> WindowShape::measure(int, int, const uchar*, qsizetyp
 OverlayWindow::OverlayWindow() : content(Layer::make()) {}
 
 OverlayWindow::~OverlayWindow() {
-    delete view_;
+    // A window can only go while the application still exists.
+    if (QCoreApplication::instance()) delete view_;
 }
 
 void OverlayWindow::orderOut() {
