@@ -53,14 +53,7 @@ void BM_SpotlightMove(benchmark::State& state) {
     timed(state, [&](int i) {
         const QPointF p(300 + (i % 60) * 20, 500);
         const QRectF beam(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach);
-        withoutActions([&] {
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            path.addRect(bounds);
-            path.addRect(beam.adjusted(1, 1, -1, -1));
-            spot.dimOutside->setPath(path);
-            spot.beamLayer->setFrame(beam);
-        });
+        withoutActions([&] { spot.placeBeam(bounds, beam); });
         benchmark::DoNotOptimize(spot.window.view()->picture());
     });
 }

@@ -166,12 +166,7 @@ void AppModel::placeSpotlightOverlay(std::optional<QPointF> pointer) {
         overlay.dimHost->setFrame(bounds);
         overlay.dimOutside->setFrame(bounds);
         overlay.dimHost->setOpacity(s.spotlightScreenDim());
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        path.addRect(bounds);
-        path.addRect(beam.adjusted(1, 1, -1, -1));
-        overlay.dimOutside->setPath(path);
-        overlay.beamLayer->setFrame(beam);
+        overlay.placeBeam(bounds, beam);
         if (radius != overlay.beamRadius) {
             overlay.beamRadius = radius;
             overlay.beamLayer->setContents(StageView::spotlightBeamImage(reach, overlay.window.backingScale));

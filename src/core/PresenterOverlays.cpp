@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainterPath>
 #include <cmath>
 
 namespace vx {
@@ -206,6 +207,15 @@ SpotlightOverlay::SpotlightOverlay()
     window.content->addSublayer(dimHost);
     // Dimming shown opaque would black the screen out.
     window.needsTranslucency = true;
+}
+
+void SpotlightOverlay::placeBeam(const QRectF& bounds, const QRectF& beam) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(bounds);
+    path.addRect(beam.adjusted(1, 1, -1, -1));
+    dimOutside->setPath(path);
+    beamLayer->setFrame(beam);
 }
 
 } // namespace vx

@@ -123,6 +123,8 @@ public:
     const ShapeLayer::Ptr dimOutside;
     const Layer::Ptr beamLayer;
     double beamRadius = 0;
+    // Dims all of `bounds` but the beam, which lies at `beam` (layer coordinates).
+    void placeBeam(const QRectF& bounds, const QRectF& beam);
 };
 
 } // namespace vx

@@ -161,12 +161,7 @@ TEST(SpotlightOverlay, DimsAroundTheBeamAndStaysAwayWithoutTranslucency) {
         spot.dimHost->setFrame(bounds);
         spot.dimOutside->setFrame(bounds);
         spot.dimHost->setOpacity(0.5);
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        path.addRect(bounds);
-        path.addRect(beam.adjusted(1, 1, -1, -1));
-        spot.dimOutside->setPath(path);
-        spot.beamLayer->setFrame(beam);
+        spot.placeBeam(bounds, beam);
         spot.beamLayer->setContents(StageView::spotlightBeamImage(reach, 1));
     });
     spot.window.orderInFront();
