@@ -1,5 +1,6 @@
 // Stage actions: hot-key registration, dispatch and the operations behind each action.
 #include "AppModel.h"
+#include "ModelTexts.h"
 
 #include "core/HotkeyCenter.h"
 #include "core/KeyCombo.h"
@@ -19,18 +20,6 @@ namespace vx {
 namespace {
 
 const QString kHotkeyFailurePrefix = QStringLiteral("Couldn't register the shortcut ");
-
-QString failureText(const std::exception& e) {
-    if (const auto* c = dynamic_cast<const CaptureError*>(&e)) return c->description();
-    return QString::fromUtf8(e.what());
-}
-
-QString orThat(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("That app") : name;
-}
-QString orThis(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("This app") : name;
-}
 
 // Hands the application's left clicks and pointer moves to the model and lets them go on unchanged.
 // The global monitor sees our own windows too, so while it listens this one stays quiet: one

@@ -2,6 +2,7 @@
 // stage window's place right behind a meeting application's front window, so it heads the
 // meeting's share list.
 #include "AppModel.h"
+#include "ModelTexts.h"
 
 #include "stage/StageWindowController.h"
 
@@ -32,13 +33,6 @@ QSet<QString> foldedIds(std::initializer_list<IdTable> tables) {
             for (const char* id : app)
                 ids.insert(QString::fromLatin1(id).toCaseFolded());
     return ids;
-}
-
-QString orThat(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("That app") : name;
-}
-QString orThis(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("This app") : name;
 }
 
 // A window may be restacked when it is shown, not minimised and not in full screen.

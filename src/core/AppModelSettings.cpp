@@ -1,5 +1,6 @@
 // Applying the settings to everything that shows them.
 #include "AppModel.h"
+#include "ModelTexts.h"
 
 #include "idle/HoldMusic.h"
 #include "platform/Defaults.h"
@@ -288,10 +289,8 @@ QCoro::Task<> AppModel::recaptureDisplay(CaptureDisplay display) {
     try {
         co_await engine_->startCapture(filter,
                                        captureSize(filter.contentRect().size(), filter.pointPixelScale()));
-    } catch (const CaptureError& e) {
-        failure = e.description();
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failureText(e);
     }
     if (failure.isEmpty() || alive.expired()) co_return;
     // The running stream still has the old filter, which may show a guarded application or

@@ -1,5 +1,6 @@
 // Sources, screen access and putting sources on stage.
 #include "AppModel.h"
+#include "ModelTexts.h"
 
 #include "platform/TraceLog.h"
 #include "privacy/PrivacyList.h"
@@ -25,19 +26,6 @@ bool sourceLess(const StageSource& a, const StageSource& b) {
     return key(a.title) < key(b.title);
 }
 
-// Status-line and badge names for an application without one.
-QString orThat(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("That app") : name;
-}
-QString orThis(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("This app") : name;
-}
-
-QString description(const std::exception& e) {
-    if (const auto* c = dynamic_cast<const CaptureError*>(&e)) return c->description();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 // --- the source list ---------------------------------------------------------------------------
@@ -61,7 +49,7 @@ QCoro::Task<> AppModel::reloadSources() {
         if (alive.expired() || request != reloadRequest_) co_return;
         setSources({});
         if (hasScreenAccess_)
-            setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + description(e));
+            setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + failureText(e));
         else
             setErrorMessage(std::nullopt);
         co_return;
@@ -297,7 +285,7 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
         if (auto overtaken = std::exchange(overtakenShow_, std::nullopt))
             showSucceeded(overtaken->source, overtaken->scale, overtaken->pixels);
         setErrorMessage(QStringLiteral("Couldn't show ") + source.title + QStringLiteral(": ") +
-                        description(e));
+                        failureText(e));
         co_return;
     }
     if (alive.expired()) co_return;
