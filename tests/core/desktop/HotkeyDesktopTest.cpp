@@ -7,30 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DesktopModel.h"
+
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
 using namespace vx;
 using namespace vx::keystest;
-
-namespace {
-
-// A started model on the test desktop, with its settings in memory.
-struct DesktopModel {
-    Platform platform = [] {
-        Platform p = makeLinuxPlatform();
-        p.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-        return p;
-    }();
-    AppModel model{platform, {"velantrix"}, platform.defaults->standard()};
-    DesktopModel() { model.start(); }
-
-    std::string status() const { return model.errorMessage().value_or(QString()).toStdString(); }
-    bool onStage(const QString& title) const { return model.current() && model.current()->title == title; }
-};
-
-} // namespace
 
 TEST(HotkeysOnTheDesktop, ControlAltTabPutsTheFocusedWindowOnStage) {
     DesktopModel d;

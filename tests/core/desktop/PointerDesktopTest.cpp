@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DesktopModel.h"
+
 using namespace vx;
 using namespace vx::keystest;
 
@@ -15,10 +17,8 @@ using namespace vx::keystest;
 // in the xterm rings on the stage, the stage window itself takes the pointer away, and moving with
 // Control held draws.
 TEST(PointerOnTheDesktop, ClicksRingMovesDrawAndOurWindowsHideTheCursor) {
-    Platform platform = makeLinuxPlatform();
-    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-    AppModel model(platform, {"velantrix"}, platform.defaults->standard());
-    model.start();
+    DesktopModel rig;
+    AppModel& model = rig.model;
     ASSERT_TRUE(model.stage() && model.stageView());
     // Away from the xterm, so each can be pointed at on its own.
     model.stage()->window->move(900, 500);

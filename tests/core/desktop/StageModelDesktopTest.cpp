@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -28,13 +29,8 @@ TEST(StageModelOnTheDesktop, AWindowReachesTheStageWindowAndSwitchingKeepsOneStr
     Xterm alpha("Stage Alpha", {.geometry = "32x14+1610+40", .colour = "red"});
     Xterm beta("Stage Beta", {.geometry = "32x14+1610+420", .colour = "blue"});
 
-    Platform platform = makeLinuxPlatform();
-    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-    auto appDefaults = platform.defaults->standard();
-    appDefaults->set("stageCovered",
-                     false); // the presenter's own view uncovered, so the window shows the stage
-    AppModel model(platform, {"velantrix"}, appDefaults);
-    model.start();
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
     ASSERT_TRUE(model.stage());
 
     ASSERT_TRUE(waitUntil([&] {

@@ -9,15 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
 
 using namespace vx;
 using namespace vx::desktoptest;
 
 TEST(FollowFocus, ActivatingAnotherXtermPutsItOnStage) {
-    Platform platform = makeLinuxPlatform();
-    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-    AppModel model(platform, {"velantrix"}, platform.defaults->standard());
-    model.start();
+    DesktopModel rig;
+    AppModel& model = rig.model;
     ASSERT_TRUE(model.hasScreenAccess());
 
     Xterm first("Follow One", {.geometry = "100x30+40+40"});
@@ -43,10 +42,8 @@ TEST(FollowFocus, ActivatingAnotherXtermPutsItOnStage) {
 // A meeting application coming to the front gets the stage window right behind its front window,
 // so the meeting's share list, front to back, offers it first.
 TEST(ShareList, TheStageWindowGoesRightBehindTheMeetingWindow) {
-    Platform platform = makeLinuxPlatform();
-    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-    AppModel model(platform, {"velantrix"}, platform.defaults->standard());
-    model.start();
+    DesktopModel rig;
+    AppModel& model = rig.model;
     const auto stage = std::uint32_t(model.stage()->window->winId());
     ASSERT_TRUE(waitUntil([&] { return model.stage()->window->isVisible(); }));
 
@@ -54,7 +51,7 @@ TEST(ShareList, TheStageWindowGoesRightBehindTheMeetingWindow) {
     // floating panels stay above everything).
     auto behind = [&](qint64 pid) -> std::optional<std::uint32_t> {
         bool found = false;
-        for (const auto& w : platform.windowList->onScreenWindows()) {
+        for (const auto& w : rig.platform.windowList->onScreenWindows()) {
             if (w.layer != WindowLayer::Normal) continue;
             if (found) return w.number;
             found = w.ownerPid == pid;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -21,10 +22,8 @@ QString text(const QString& program, const QStringList& args) {
 } // namespace
 
 TEST(StageOutOfSight, CoveredStaysInSightMinimisedOrOnAnotherDesktopDoesNot) {
-    Platform platform = makeLinuxPlatform();
-    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-    AppModel model(platform, {"velantrix"}, platform.defaults->standard());
-    model.start();
+    DesktopModel rig;
+    AppModel& model = rig.model;
     QWidget& stage = *model.stage()->window;
     ASSERT_TRUE(waitUntil([&] { return !model.stageOutOfSight(); })) << "never in sight after start";
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -39,12 +40,8 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
     Xterm alpha("Panel Alpha", {.geometry = "32x14+1610+40", .colour = "red"});
     Xterm beta("Panel Beta", {.geometry = "32x14+1610+420", .colour = "blue"});
 
-    Platform platform = makeLinuxPlatform();
-    platform.defaults = std::make_shared<MemoryDefaultsSuites>(kStandardSuite);
-    auto appDefaults = platform.defaults->standard();
-    appDefaults->set("stageCovered", false);
-    AppModel model(platform, {"velantrix"}, appDefaults);
-    model.start();
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
     ASSERT_TRUE(model.stage());
     model.stage()->window->move(0, 0);
     ASSERT_TRUE(waitUntil([&] {
