@@ -3,7 +3,6 @@
 #include "stage/StageView.h"
 #include "stage/layers/Transaction.h"
 
-#include <QApplication>
 #include <QPainterPath>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -62,12 +61,3 @@ void BM_SpotlightMove(benchmark::State& state) {
 
 BENCHMARK(BM_GlowPulseStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpotlightMove)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
