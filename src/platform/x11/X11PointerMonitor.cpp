@@ -124,7 +124,6 @@ X11PointerMonitor::X11PointerMonitor() : d(std::make_unique<Impl>()) {
     if (!d->x) return;
     if (d->x->extensions().xinput) d->opcode = d->x->extensions().xinputOpcode;
     d->mods = X11ModifierMap::read(d->x->xcb());
-    d->readButtonMap();
     d->x->watch([this](xcb_generic_event_t* ev) { d->handle(ev, this); });
 }
 
