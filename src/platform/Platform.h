@@ -1,6 +1,7 @@
 #pragma once
 #include "AppId.h"
 #include "AppPaths.h"
+#include "AudioInput.h"
 #include "Clock.h"
 #include "ColorScheme.h"
 #include "ReduceMotion.h"
@@ -39,6 +40,7 @@ struct Platform {
     std::shared_ptr<PointerMonitor> pointer;
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<AudioInput> audioInput;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).
