@@ -38,6 +38,7 @@ Platform SimPlatform::platform() const {
         return std::make_unique<ManualQueue>(label);
     };
     p.permissions = permissions;
+    p.audioInput = audioInput;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Platform.h"
+#include "SimAudioInput.h"
 #include "SimReduceMotion.h"
 #include "SimColorScheme.h"
 #include "SimDesktop.h"
@@ -28,6 +29,7 @@ struct SimPlatform {
     std::shared_ptr<SimPointerMonitor> pointer = std::make_shared<SimPointerMonitor>();
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
+    std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
