@@ -9,6 +9,7 @@
 #include "platform/GlobalHotkeys.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/OverlaySupport.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
 #include "base/SerialQueue.h"
@@ -41,6 +42,7 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<OverlaySupport> overlaySupport;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).
