@@ -1,8 +1,8 @@
 #pragma once
-#include "GuardedApp.h"
-#include "GuardedSite.h"
+#include "privacy/GuardedApp.h"
+#include "privacy/GuardedSite.h"
 #include "platform/ShareableContent.h"
-#include "platform/StoredList.h"
+#include "base/StoredList.h"
 
 #include <QList>
 #include <QObject>

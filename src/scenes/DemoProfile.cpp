@@ -1,9 +1,9 @@
-#include "DemoProfile.h"
+#include "scenes/DemoProfile.h"
 
-#include "StoredFields.h"
+#include "scenes/StoredFields.h"
 #include "platform/AppPaths.h"
-#include "platform/Defaults.h"
-#include "platform/TraceLog.h"
+#include "base/Defaults.h"
+#include "base/TraceLog.h"
 #include "privacy/PrivacyList.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-#include "StageScene.h"
-#include "core/StageSettings.h"
-#include "core/StageSource.h"
+#include "scenes/StageScene.h"
+#include "model/StageSettings.h"
+#include "model/StageSource.h"
 #include "privacy/GuardedApp.h"
 #include "privacy/GuardedSite.h"
 

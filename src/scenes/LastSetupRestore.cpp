@@ -1,4 +1,4 @@
-#include "LastSetupRestore.h"
+#include "scenes/LastSetupRestore.h"
 
 namespace vx {
 

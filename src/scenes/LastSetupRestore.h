@@ -1,5 +1,5 @@
 #pragma once
-#include "core/StageSource.h"
+#include "model/StageSource.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

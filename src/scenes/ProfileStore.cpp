@@ -1,9 +1,9 @@
-#include "ProfileStore.h"
+#include "scenes/ProfileStore.h"
 
-#include "SceneStore.h"
-#include "StoredFields.h"
-#include "platform/Defaults.h"
-#include "platform/StoredList.h"
+#include "scenes/SceneStore.h"
+#include "scenes/StoredFields.h"
+#include "base/Defaults.h"
+#include "base/StoredList.h"
 #include "privacy/PrivacyList.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
-#include "ChangeNotices.h"
-#include "DemoProfile.h"
+#include "scenes/ChangeNotices.h"
+#include "scenes/DemoProfile.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "SceneStore.h"
+#include "scenes/SceneStore.h"
 
-#include "platform/Defaults.h"
-#include "platform/StoredList.h"
+#include "base/Defaults.h"
+#include "base/StoredList.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ChangeNotices.h"
-#include "StageScene.h"
+#include "scenes/ChangeNotices.h"
+#include "scenes/StageScene.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "StageScene.h"
+#include "scenes/StageScene.h"
 
-#include "StoredFields.h"
+#include "scenes/StoredFields.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/StageSettings.h"
-#include "core/StageSource.h"
+#include "model/StageSettings.h"
+#include "model/StageSource.h"
 
 #include <QJsonObject>
 #include <QString>

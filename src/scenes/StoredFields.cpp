@@ -1,4 +1,4 @@
-#include "StoredFields.h"
+#include "scenes/StoredFields.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 #include "scenes/LastSetupRestore.h"
 
-#include "platform/Async.h"
-#include "platform/Clock.h"
+#include "base/Async.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

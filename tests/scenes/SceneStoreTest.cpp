@@ -1,6 +1,6 @@
 #include "SetupFixture.h"
 
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <QRegularExpression>
 #include <cmath>

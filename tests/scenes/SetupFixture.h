@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Defaults.h"
+#include "base/Defaults.h"
 #include "platform/sim/SimPlatform.h"
 #include "privacy/PrivacyList.h"
 #include "scenes/ProfileStore.h"
