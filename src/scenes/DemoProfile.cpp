@@ -192,23 +192,20 @@ QSet<QString> userFilesOf(const StageSettings& s) {
                         s.presenterLogoName(), s.musicTrack()});
 }
 
+namespace {
+const auto profileFields = [](auto& profile, auto&& visit) {
+#define VX_VISIT(field, ...) visit(#field, profile.field);
+    VX_PROFILE_FIELDS(VX_VISIT)
+#undef VX_VISIT
+};
+} // namespace
+
 QJsonObject DemoProfile::toJson() const {
-    QJsonObject o;
-#define VX_WRITE(field, ...) writeField(o, #field, field);
-    VX_PROFILE_FIELDS(VX_WRITE)
-#undef VX_WRITE
-    return o;
+    return recordJson(*this, profileFields);
 }
 
 std::optional<DemoProfile> DemoProfile::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject o = value.toObject();
-    DemoProfile p;
-#define VX_READ(field, ...)                                                                                  \
-    if (!readField(o, #field, p.field)) return std::nullopt;
-    VX_PROFILE_FIELDS(VX_READ)
-#undef VX_READ
-    return p;
+    return recordFromJson<DemoProfile>(value, profileFields);
 }
 
 } // namespace vx

@@ -83,23 +83,20 @@ bool StageScene::isFinite() const {
            vx::isFinite(cameraZoom);
 }
 
+namespace {
+const auto sceneFields = [](auto& scene, auto&& visit) {
+#define VX_VISIT(field) visit(#field, scene.field);
+    VX_SCENE_FIELDS(VX_VISIT)
+#undef VX_VISIT
+};
+} // namespace
+
 QJsonObject StageScene::toJson() const {
-    QJsonObject o;
-#define VX_WRITE(field) writeField(o, #field, field);
-    VX_SCENE_FIELDS(VX_WRITE)
-#undef VX_WRITE
-    return o;
+    return recordJson(*this, sceneFields);
 }
 
 std::optional<StageScene> StageScene::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject o = value.toObject();
-    StageScene s;
-#define VX_READ(field)                                                                                       \
-    if (!readField(o, #field, s.field)) return std::nullopt;
-    VX_SCENE_FIELDS(VX_READ)
-#undef VX_READ
-    return s;
+    return recordFromJson<StageScene>(value, sceneFields);
 }
 
 } // namespace vx

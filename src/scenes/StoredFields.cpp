@@ -14,46 +14,41 @@ std::optional<QUuid> uuidFromText(const QString& text) {
     return id;
 }
 
-bool readValue(const QJsonValue& v, QString& out) {
-    if (!v.isString()) return false;
-    out = v.toString();
+namespace {
+// Stores a value that was read; false when there is none.
+template <typename T> bool take(std::optional<T> value, T& out) {
+    if (!value) return false;
+    out = std::move(*value);
     return true;
+}
+} // namespace
+
+bool readValue(const QJsonValue& v, QString& out) {
+    return take(v.isString() ? std::optional(v.toString()) : std::nullopt, out);
 }
 
 bool readValue(const QJsonValue& v, bool& out) {
-    if (!v.isBool()) return false;
-    out = v.toBool();
-    return true;
+    return take(v.isBool() ? std::optional(v.toBool()) : std::nullopt, out);
 }
 
 bool readValue(const QJsonValue& v, double& out) {
-    if (!v.isDouble()) return false;
-    out = v.toDouble();
-    return true;
+    return take(v.isDouble() ? std::optional(v.toDouble()) : std::nullopt, out);
 }
 
 bool readValue(const QJsonValue& v, qint64& out) {
-    if (!v.isDouble()) return false;
     const double d = v.toDouble();
     // 2^63 itself does not fit.
-    if (std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return false;
-    out = v.toInteger(qint64(d));
-    return true;
+    const bool whole =
+        v.isDouble() && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+    return take(whole ? std::optional(v.toInteger(qint64(d))) : std::nullopt, out);
 }
 
 bool readValue(const QJsonValue& v, QUuid& out) {
-    if (!v.isString()) return false;
-    const auto id = uuidFromText(v.toString());
-    if (!id) return false;
-    out = *id;
-    return true;
+    return take(v.isString() ? uuidFromText(v.toString()) : std::nullopt, out);
 }
 
 bool readValue(const QJsonValue& v, PinnedSource& out) {
-    auto pin = PinnedSource::fromJson(v);
-    if (!pin) return false;
-    out = std::move(*pin);
-    return true;
+    return take(PinnedSource::fromJson(v), out);
 }
 
 bool readValue(const QJsonValue& v, PinList& out) {

@@ -99,6 +99,25 @@ template <typename T> void writeField(QJsonObject& o, const char* key, const std
     if (value) writeField(o, key, *value);
 }
 
+// A record's JSON object from its field list: `fields(record, visit)` calls visit(key, field) for
+// every field, the key being the field's name.
+template <typename R, typename Fields> QJsonObject recordJson(const R& record, const Fields& fields) {
+    QJsonObject o;
+    fields(record, [&](const char* key, const auto& field) { writeField(o, key, field); });
+    return o;
+}
+// None unless every field reads.
+template <typename R, typename Fields>
+std::optional<R> recordFromJson(const QJsonValue& value, const Fields& fields) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    R record;
+    bool ok = true;
+    fields(record, [&](const char* key, auto& field) { ok = ok && readField(o, key, field); });
+    if (!ok) return std::nullopt;
+    return record;
+}
+
 inline bool isFinite(double v) {
     return std::isfinite(v);
 }
