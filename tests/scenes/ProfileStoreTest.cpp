@@ -295,27 +295,46 @@ TEST_F(ProfileStoreTest, CaptureAndApplyCarryEveryProfileSettingAndNothingElse) 
 TEST_F(ProfileStoreTest, ApplyTurnsUnreadableTextsIntoDefaultsAndTakesOnlyPlainMediaNames) {
     changeEverySetting(*settings);
     DemoProfile p = snapshot();
-    p.transition = "wipe";
+    // Each enumeration text naming no case, or absent, and what it is applied as.
+    struct Case {
+        QString DemoProfile::*text;
+        const char* applied;
+    };
+    const std::vector<Case> cases = {
+        {&DemoProfile::idleLogo, "app"},
+        {&DemoProfile::presenterSpot, "bottomLeft"},
+        {&DemoProfile::backdrop, "black"},
+        {&DemoProfile::stageShape, "wide"},
+        {&DemoProfile::transition, "fade"},
+        {&DemoProfile::transitionMotion, "smooth"},
+        {&DemoProfile::transitionDirection, "left"},
+        {&DemoProfile::cameraCorner, "bottomRight"},
+        {&DemoProfile::cameraShape, "circle"},
+        {&DemoProfile::cameraBackground, "off"},
+    };
+    for (const Case& c : cases)
+        p.*c.text = "wipe";
+    p.cameraBackground = ""; // letter case and emptiness count as naming no case too
+    p.transition = "Fade";
     p.nameTagSize.reset();
     p.nameTagSpot = "middle";
-    p.idleLogo = "theirs";
-    p.cameraBackground = "";
     p.presenterLogoName.reset();
     p.idleImageName = "../../.config/autostart/x.desktop";
     p.idleBackgroundName = ".";
     p.presenterPhotoName = "photos/me.jpg";
     p.musicTrack = "builtin:clouds";
     ProfileStore::apply(p, *settings, *scenes, *privacy);
-    EXPECT_EQ(settings->transition(), S::Transition::fade);
-    EXPECT_EQ(settings->nameTagSize(), S::NameTagSize::medium);
-    EXPECT_EQ(settings->nameTagSpot(), S::NameTagSpot::lower);
-    EXPECT_EQ(settings->idleLogo(), S::IdleLogo::app);
-    EXPECT_EQ(settings->cameraBackground(), S::CameraBackground::off);
-    EXPECT_EQ(settings->presenterLogoName(), "");
-    EXPECT_EQ(settings->idleImageName(), "");
-    EXPECT_EQ(settings->idleBackgroundName(), "");
-    EXPECT_EQ(settings->presenterPhotoName(), "");
-    EXPECT_EQ(settings->musicTrack(), "builtin:clouds");
+
+    const DemoProfile live = snapshot();
+    for (const Case& c : cases)
+        EXPECT_EQ(live.*c.text, c.applied);
+    EXPECT_EQ(live.nameTagSize, "medium");
+    EXPECT_EQ(live.nameTagSpot, "lower");
+    EXPECT_EQ(live.presenterLogoName, "");
+    EXPECT_EQ(live.idleImageName, "");
+    EXPECT_EQ(live.idleBackgroundName, "");
+    EXPECT_EQ(live.presenterPhotoName, "");
+    EXPECT_EQ(live.musicTrack, "builtin:clouds");
     EXPECT_TRUE(p.userFiles().isEmpty()) << "names outside the media folder are never files of ours";
 }
 
