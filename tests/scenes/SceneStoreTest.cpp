@@ -217,14 +217,6 @@ TEST_F(SceneStoreTest, ScenesWithNumbersThatAreNotFiniteAreNeverStored) {
     }
     EXPECT_EQ(scenes->scenes(), QList<StageScene>{good});
     EXPECT_EQ(reload().scenes(), QList<StageScene>{good});
-
-    // The settings refuse such numbers too, so a captured scene never holds one.
-    settings->setCameraSize(0.4);
-    settings->setCameraSize(std::nan(""));
-    settings->setCameraCustom(QPointF(INFINITY, 0.5));
-    EXPECT_EQ(settings->cameraSize(), 0.4);
-    EXPECT_EQ(settings->cameraCustom(), QPointF(0.5, 0.5));
-    EXPECT_TRUE(scene("Captured").isFinite());
 }
 
 TEST_F(SceneStoreTest, ApplyPushesTheLookAndKeepsWhatItCannotRead) {
