@@ -119,7 +119,8 @@ void captureSettings(DemoProfile& p, const StageSettings& s) {
 // what a text that names no case falls back to.
 const DemoProfile& settingDefaults() {
     static const DemoProfile defaults = [] {
-        StageSettings settings(Defaults::inMemory(QStringLiteral("profile-defaults")), nullptr);
+        StageSettings settings(Defaults::inMemory(QStringLiteral("profile-defaults")),
+                               std::make_shared<FixedAppPaths>(QString(), QString()));
         DemoProfile p;
         captureSettings(p, settings);
         return p;
