@@ -4,9 +4,11 @@
 #include "AudioInput.h"
 #include "Clock.h"
 #include "ColorScheme.h"
+#include "CrashDiagnostics.h"
 #include "ReduceMotion.h"
 #include "DefaultsSuites.h"
 #include "GlobalHotkeys.h"
+#include "HttpClient.h"
 #include "KeyNames.h"
 #include "KeyTap.h"
 #include "Permissions.h"
@@ -41,6 +43,8 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

@@ -3,8 +3,10 @@
 #include "SimAudioInput.h"
 #include "SimReduceMotion.h"
 #include "SimColorScheme.h"
+#include "SimCrashDiagnostics.h"
 #include "SimDesktop.h"
 #include "SimHotkeys.h"
+#include "SimHttpClient.h"
 #include "SimKeyNames.h"
 #include "SimKeyTap.h"
 #include "SimPermissions.h"
@@ -30,6 +32,8 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
+    std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
