@@ -269,33 +269,30 @@ TEST(Telemetry, KeepsTheLastTenCrashes) {
 }
 
 TEST(Telemetry, ADeliveryRemovesOnlyTheCrashesItCarried) {
-    // Five carried, a sixth arrives meanwhile.
-    Rig r;
-    r.started();
-    r.telemetry->setEnabled(true);
-    r.crash(5);
-    r.send();
-    EXPECT_EQ(r.lastEvent().crashes.size(), 5);
-    r.crash(1, SIGABRT);
-    r.sim.http->answer(200);
-    EXPECT_EQ(r.crashes(), (QList<Telemetry::Crash>{{"119", "unknown", "SIGABRT"}}));
-
-    // Ten carried, and a new one pushes the oldest carried one out of the stored list.
-    r.crash(9);
-    r.send();
-    EXPECT_EQ(r.lastEvent().crashes.size(), 10);
-    r.crash(1, SIGBUS);
-    r.sim.http->answer(200);
-    EXPECT_EQ(r.crashes(), (QList<Telemetry::Crash>{{"119", "unknown", "SIGBUS"}}));
-
-    // Usage data switched off and on while in flight: the crash recorded afterwards stays.
-    r.crash(2);
-    r.send();
-    r.telemetry->setEnabled(false);
-    r.telemetry->setEnabled(true);
-    r.crash(1, SIGILL);
-    r.sim.http->answer(200);
-    EXPECT_EQ(r.crashes(), (QList<Telemetry::Crash>{{"119", "unknown", "SIGILL"}}));
+    const struct {
+        int carried;
+        bool switchedOffAndOn; // while the check-in is in flight
+        const char* why;
+    } cases[] = {
+        {5, false, "a sixth arrives meanwhile"},
+        {10, false, "a new one pushes the oldest carried one out of the stored list"},
+        {2, true, "the carried ones were deleted, the new one was recorded afterwards"},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.started();
+        r.telemetry->setEnabled(true);
+        r.crash(c.carried);
+        r.send();
+        EXPECT_EQ(r.lastEvent().crashes.size(), c.carried) << c.why;
+        if (c.switchedOffAndOn) {
+            r.telemetry->setEnabled(false);
+            r.telemetry->setEnabled(true);
+        }
+        r.crash(1, SIGABRT);
+        r.sim.http->answer(200);
+        EXPECT_EQ(r.crashes(), (QList<Telemetry::Crash>{{"119", "unknown", "SIGABRT"}})) << c.why;
+    }
 }
 
 TEST(Telemetry, TheIdentifierChangesWithTheUtcMonth) {
