@@ -1,4 +1,4 @@
-#include "CrashDiagnostics.h"
+#include "platform/CrashDiagnostics.h"
 
 #include <csignal>
 #include <iterator>

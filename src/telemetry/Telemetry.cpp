@@ -1,6 +1,7 @@
-#include "Telemetry.h"
+#include "telemetry/Telemetry.h"
 
-#include "platform/Async.h"
+#include "base/Async.h"
+#include "base/Defaults.h"
 #include "platform/Platform.h"
 
 #include <QSysInfo>

@@ -1,5 +1,5 @@
 // The check-in record and the crash summary: their JSON forms and the texts they carry.
-#include "Telemetry.h"
+#include "telemetry/Telemetry.h"
 
 #include "platform/CrashDiagnostics.h"
 
@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <limits>
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #include "telemetry/Telemetry.h"
 
-#include "platform/Async.h"
+#include "base/Async.h"
 #include "platform/sim/SimPlatform.h"
 
 #include <QRegularExpression>

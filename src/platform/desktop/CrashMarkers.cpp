@@ -1,7 +1,7 @@
-#include "CrashMarkers.h"
+#include "platform/desktop/CrashMarkers.h"
 
-#include "platform/Async.h"
-#include "platform/TraceLog.h"
+#include "base/Async.h"
+#include "base/TraceLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "QtHttpClient.h"
+#include "platform/desktop/QtHttpClient.h"
 
-#include "platform/Async.h"
+#include "base/Async.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

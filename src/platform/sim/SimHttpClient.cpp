@@ -1,4 +1,4 @@
-#include "SimHttpClient.h"
+#include "platform/sim/SimHttpClient.h"
 
 namespace vx {
 

@@ -1,5 +1,6 @@
 #include "platform/desktop/CrashMarkers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
