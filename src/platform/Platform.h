@@ -12,6 +12,8 @@
 #include "Permissions.h"
 #include "PointerMonitor.h"
 #include "SerialQueue.h"
+#include "SpeechClassifier.h"
+#include "SpeechRecognizer.h"
 #include "ScreenCapture.h"
 #include "WindowList.h"
 #include "Workspace.h"
@@ -41,6 +43,8 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<SpeechRecognizer> speech;
+    std::shared_ptr<SpeechClassifier> speechClassifier;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

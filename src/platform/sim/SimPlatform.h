@@ -2,6 +2,8 @@
 #include "platform/Platform.h"
 #include "SimAudioInput.h"
 #include "SimReduceMotion.h"
+#include "SimSpeechClassifier.h"
+#include "SimSpeechRecognizer.h"
 #include "SimColorScheme.h"
 #include "SimDesktop.h"
 #include "SimHotkeys.h"
@@ -30,6 +32,8 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
+    std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
