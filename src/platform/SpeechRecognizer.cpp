@@ -54,6 +54,11 @@ bool SpeechRequest::audioEnded() const {
     return ended_;
 }
 
+std::size_t SpeechRequest::waiting() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
 SpeechRequest::Taken SpeechRequest::take(double timeout) {
     std::unique_lock lock(mutex_);
     arrived_.wait_for(lock, std::chrono::duration<double>(timeout),

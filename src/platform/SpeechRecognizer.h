@@ -40,6 +40,8 @@ public:
     void append(const AudioChunk& chunk);
     void endAudio();
     bool audioEnded() const;
+    // Samples appended and not yet taken by a recogniser.
+    std::size_t waiting() const;
 
     // For recognisers: what was appended since the last call, waiting up to `timeout` seconds
     // for something to arrive. `ended` is set once the end is marked and everything was taken.
