@@ -5,7 +5,7 @@
 namespace vx {
 
 CallAudioError::CallAudioError(Code code)
-    : std::runtime_error("There's no sound output to take the sound from."), code_(code) {}
+    : DescribedError(QStringLiteral("There's no sound output to take the sound from.")), code_(code) {}
 
 CallAudio::CallAudio(const Platform& platform, std::shared_ptr<QueueGate> deliverTo)
     : input_(platform.audioInput), classifier_(platform.speechClassifier), deliverTo_(std::move(deliverTo)),

@@ -11,12 +11,11 @@
 
 namespace vx {
 
-class CallAudioError : public std::runtime_error {
+class CallAudioError : public DescribedError {
 public:
     enum class Code { noDisplay };
     explicit CallAudioError(Code code);
     Code code() const { return code_; }
-    QString description() const { return QString::fromUtf8(what()); }
 
 private:
     Code code_;

@@ -32,7 +32,6 @@ QString describe(CaptionError::Code code, const QString& language, const QString
 } // namespace
 
 CaptionError::CaptionError(Code code, const QString& language, const QString& modelsFolder)
-    : std::runtime_error(describe(code, language, modelsFolder).toStdString()), code_(code),
-      language_(language) {}
+    : DescribedError(describe(code, language, modelsFolder)), code_(code), language_(language) {}
 
 } // namespace vx

@@ -1,11 +1,10 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "platform/DescribedError.h"
 
 namespace vx {
 
 // Why live captions can't start or had to stop, with a description for the status line.
-class CaptionError : public std::runtime_error {
+class CaptionError : public DescribedError {
 public:
     enum class Code { notOnDevice, speechDenied, microphoneDenied, noMicrophone, dictationOff };
 
@@ -14,7 +13,6 @@ public:
     Code code() const { return code_; }
     // The language's name, for notOnDevice.
     QString language() const { return language_; }
-    QString description() const { return QString::fromUtf8(what()); }
 
 private:
     Code code_;

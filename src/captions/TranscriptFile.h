@@ -2,20 +2,16 @@
 #include "CaptionLine.h"
 
 #include <QDateTime>
+#include "platform/DescribedError.h"
+
 #include <QString>
-#include <stdexcept>
 #include <vector>
 
 namespace vx {
 
-class TranscriptError : public std::runtime_error {
+class TranscriptError : public DescribedError {
 public:
-    explicit TranscriptError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
-
-private:
-    QString description_;
+    using DescribedError::DescribedError;
 };
 
 // Saving what was said: as plain text or as SubRip subtitles.

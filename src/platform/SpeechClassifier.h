@@ -1,5 +1,6 @@
 #pragma once
 #include "AudioInput.h"
+#include "DescribedError.h"
 
 #include <QString>
 #include <functional>
@@ -24,14 +25,9 @@ public:
     virtual void analyze(const AudioChunk& chunk) = 0;
 };
 
-class SoundAnalysisError : public std::runtime_error {
+class SoundAnalysisError : public DescribedError {
 public:
-    explicit SoundAnalysisError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
-
-private:
-    QString description_;
+    using DescribedError::DescribedError;
 };
 
 // Tells whether someone speaks in a stream of sound.

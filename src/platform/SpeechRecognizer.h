@@ -1,5 +1,6 @@
 #pragma once
 #include "AudioInput.h"
+#include "DescribedError.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -15,20 +16,17 @@
 namespace vx {
 
 // Why recognition failed, with a description fit for the status line.
-class SpeechError : public std::runtime_error {
+class SpeechError : public DescribedError {
 public:
     enum class Code {
         modelUnavailable, // the language's model is gone or cannot be loaded
         failed,
     };
-    SpeechError(Code code, const QString& description)
-        : std::runtime_error(description.toStdString()), code_(code), description_(description) {}
+    SpeechError(Code code, const QString& description) : DescribedError(description), code_(code) {}
     Code code() const { return code_; }
-    QString description() const { return description_; }
 
 private:
     Code code_;
-    QString description_;
 };
 
 // The sound of one recognition: appended on any thread, then its end is marked. Recognisers take

@@ -1,17 +1,10 @@
+#include "CaptionsRig.h"
 #include "captions/CaptionRouter.h"
 
 #include <gtest/gtest.h>
 
 namespace vx {
 namespace {
-
-AudioChunk piece(double seconds, float value) {
-    AudioChunk c;
-    c.sampleRate = 16000;
-    c.channels = 1;
-    c.samples.assign(std::size_t(seconds * 16000), value);
-    return c;
-}
 
 struct Made {
     std::shared_ptr<SpeechRequest> request;
@@ -54,10 +47,10 @@ struct RouterTest : ::testing::Test {
 
 TEST_F(RouterTest, WithoutTheOthersEverythingGoesToThePresenter) {
     router.begin(false);
-    router.takeMicrophone(piece(0.5, 1));
-    router.takeMeeting(piece(0.5, 2));
+    router.takeMicrophone(tone(0.5, 1));
+    router.takeMeeting(tone(0.5, 2));
     heard(true);
-    router.takeMicrophone(piece(0.25, 3));
+    router.takeMicrophone(tone(0.25, 3));
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(router.speaker, CaptionSpeaker::presenter);
     EXPECT_EQ(runs(made[0].request), (std::vector<std::pair<float, double>>{{1, 0.5}, {3, 0.25}}));
@@ -67,8 +60,8 @@ TEST_F(RouterTest, WithoutTheOthersEverythingGoesToThePresenter) {
 TEST_F(RouterTest, OthersTakeOverWithTheirHeldSoundAndGiveBack) {
     router.begin(true);
     for (int i = 0; i < 4; ++i)
-        router.takeMeeting(piece(0.5, float(10 + i))); // 2 s of the call, 1.5 s of it held
-    router.takeMicrophone(piece(0.5, 1));
+        router.takeMeeting(tone(0.5, float(10 + i))); // 2 s of the call, 1.5 s of it held
+    router.takeMicrophone(tone(0.5, 1));
     heard(true);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1].speaker, CaptionSpeaker::others);
@@ -79,9 +72,9 @@ TEST_F(RouterTest, OthersTakeOverWithTheirHeldSoundAndGiveBack) {
               (std::vector<std::pair<float, double>>{{11, 0.5}, {12, 0.5}, {13, 0.5}}));
 
     // While the others speak, the microphone is held and the call is recognised.
-    router.takeMicrophone(piece(0.5, 2));
-    router.takeMicrophone(piece(0.5, 3));
-    router.takeMeeting(piece(0.5, 20));
+    router.takeMicrophone(tone(0.5, 2));
+    router.takeMicrophone(tone(0.5, 3));
+    router.takeMeeting(tone(0.5, 20));
     EXPECT_EQ(runs(made[1].request), (std::vector<std::pair<float, double>>{{20, 0.5}}));
 
     // The second quiet analysis in a row gives the request back at once, with 0.8 s of the microphone.
@@ -99,10 +92,10 @@ TEST_F(RouterTest, OthersLoseTheRequestOnceTheirSpeechIsOlderThan1200ms) {
     heard(true);
     ASSERT_EQ(made.size(), 2u);
     clock->advance(1.19);
-    router.takeMicrophone(piece(0.1, 1));
+    router.takeMicrophone(tone(0.1, 1));
     EXPECT_EQ(made.size(), 2u);
     clock->advance(0.02);
-    router.takeMicrophone(piece(0.1, 2));
+    router.takeMicrophone(tone(0.1, 2));
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[2].speaker, CaptionSpeaker::presenter);
     EXPECT_EQ(runs(made[2].request), (std::vector<std::pair<float, double>>{{1, 0.1}, {2, 0.1}}));
@@ -114,7 +107,7 @@ TEST_F(RouterTest, AfterFinishNothingIsRecognisedAndNumbersKeepGrowing) {
     router.finish();
     EXPECT_TRUE(first->audioEnded());
     EXPECT_EQ(router.request, nullptr);
-    router.takeMicrophone(piece(0.5, 1));
+    router.takeMicrophone(tone(0.5, 1));
     heard(true);
     EXPECT_EQ(made.size(), 1u);
     EXPECT_TRUE(first->take(0).samples.empty());
@@ -150,7 +143,7 @@ TEST(HeldAudio, KeepsTheNewestPiecesThatCoverItsLength) {
 }
 
 TEST(HeldAudio, BufferSeconds) {
-    EXPECT_DOUBLE_EQ(bufferSeconds(piece(0.25, 0)), 0.25);
+    EXPECT_DOUBLE_EQ(bufferSeconds(tone(0.25, 0)), 0.25);
     AudioChunk stereo;
     stereo.sampleRate = 48000;
     stereo.channels = 2;

@@ -33,14 +33,21 @@ QCoro::Task<bool> LinuxSpeechRecognizer::requestAuthorization() {
     co_return true; // recognition never leaves this computer; there is nobody to ask
 }
 
-QStringList LinuxSpeechRecognizer::whisperLocales() const {
-    QStringList locales;
-    if (!whisperBuilt()) return locales;
+std::vector<std::pair<QString, QString>> LinuxSpeechRecognizer::whisperModels() const {
+    std::vector<std::pair<QString, QString>> models;
+    if (!whisperBuilt()) return models;
     for (const QFileInfo& file :
          QDir(folder_).entryInfoList({QStringLiteral("*.bin")}, QDir::Files, QDir::Name)) {
         const QString id = file.completeBaseName().replace('_', '-');
-        if (QLocale(id).language() != QLocale::C) locales << id;
+        if (QLocale(id).language() != QLocale::C) models.emplace_back(id, file.filePath());
     }
+    return models;
+}
+
+QStringList LinuxSpeechRecognizer::whisperLocales() const {
+    QStringList locales;
+    for (const auto& [id, _] : whisperModels())
+        locales << id;
     return locales;
 }
 
@@ -55,9 +62,8 @@ QStringList LinuxSpeechRecognizer::supportedLocales() {
 std::shared_ptr<LocaleRecognizer> LinuxSpeechRecognizer::recognizer(const QString& locale) {
 #ifdef VX_HAVE_WHISPER
     const QString whisper = matchLocale(whisperLocales(), locale);
-    if (!whisper.isEmpty())
-        return std::make_shared<WhisperRecognizer>(whisper, QDir(folder_).filePath(whisper + ".bin"),
-                                                   threads_);
+    for (const auto& [id, file] : whisperModels())
+        if (id == whisper) return std::make_shared<WhisperRecognizer>(id, file, threads_);
 #endif
     const QString model = PocketsphinxRecognizer::installedModel();
     if (model.isEmpty() ||

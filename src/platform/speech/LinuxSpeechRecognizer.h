@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/SpeechRecognizer.h"
 
+#include <utility>
+#include <vector>
+
 namespace vx {
 
 class RecognitionThreads;
@@ -23,6 +26,8 @@ public:
     static bool whisperBuilt();
 
 private:
+    // (locale, file) of each whisper model in the folder.
+    std::vector<std::pair<QString, QString>> whisperModels() const;
     QStringList whisperLocales() const;
 
     QString folder_;

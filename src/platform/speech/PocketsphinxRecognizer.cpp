@@ -1,58 +1,36 @@
 #include "PocketsphinxRecognizer.h"
+#include "LoadedPool.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <pocketsphinx.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace vx {
 
-// Loaded decoders that are not in use, kept for the next hearing.
-class PocketsphinxDecoders {
-public:
-    explicit PocketsphinxDecoders(QString folder) : folder_(std::move(folder)) {}
-    ~PocketsphinxDecoders() {
-        for (ps_decoder_t* d : idle_)
-            ps_free(d);
-    }
-    // A ready decoder; null when the model cannot be loaded.
-    ps_decoder_t* acquire() {
-        {
-            std::lock_guard lock(mutex_);
-            if (!idle_.empty()) {
-                ps_decoder_t* d = idle_.back();
-                idle_.pop_back();
-                return d;
-            }
-        }
-        const QByteArray hmm = QDir(folder_).filePath("en-us").toLocal8Bit();
-        const QByteArray lm = QDir(folder_).filePath("en-us.lm.bin").toLocal8Bit();
-        const QByteArray dict = QDir(folder_).filePath("cmudict-en-us.dict").toLocal8Bit();
-        if (!QFileInfo(QString::fromLocal8Bit(hmm)).isDir()) return nullptr;
-        cmd_ln_t* config =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                        dict.constData(), "-logfn", "/dev/null", nullptr);
-        if (!config) return nullptr;
-        ps_decoder_t* d = ps_init(config);
-        cmd_ln_free_r(config);
-        return d;
-    }
-    void release(ps_decoder_t* d) {
-        std::lock_guard lock(mutex_);
-        // A rotation overlaps two hearings; more than two idle decoders only cost memory.
-        if (idle_.size() < 2)
-            idle_.push_back(d);
-        else
-            ps_free(d);
-    }
+namespace {
+ps_decoder_t* loadDecoder(const QString& folder) {
+    const QByteArray hmm = QDir(folder).filePath("en-us").toLocal8Bit();
+    const QByteArray lm = QDir(folder).filePath("en-us.lm.bin").toLocal8Bit();
+    const QByteArray dict = QDir(folder).filePath("cmudict-en-us.dict").toLocal8Bit();
+    if (!QFileInfo(QString::fromLocal8Bit(hmm)).isDir()) return nullptr;
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                   "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+    if (!config) return nullptr;
+    ps_decoder_t* d = ps_init(config);
+    cmd_ln_free_r(config);
+    return d;
+}
+} // namespace
 
-private:
-    QString folder_;
-    std::mutex mutex_;
-    std::vector<ps_decoder_t*> idle_;
+// A rotation overlaps two hearings; more than two idle decoders would only cost memory.
+class PocketsphinxDecoders : public LoadedPool<ps_decoder_t> {
+public:
+    explicit PocketsphinxDecoders(const QString& folder)
+        : LoadedPool(
+              2, [folder] { return loadDecoder(folder); }, [](ps_decoder_t* d) { ps_free(d); }) {}
 };
 
 namespace {
