@@ -1,6 +1,6 @@
 #include "CallAudio.h"
 
-#include "platform/OffMain.h"
+#include "base/OffMain.h"
 
 namespace vx {
 

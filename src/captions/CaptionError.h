@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/DescribedError.h"
+#include "base/DescribedError.h"
 
 namespace vx {
 

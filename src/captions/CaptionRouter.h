@@ -1,7 +1,7 @@
 #pragma once
 #include "CaptionLine.h"
 #include "platform/AudioInput.h"
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/SpeechRecognizer.h"
 
 #include <functional>

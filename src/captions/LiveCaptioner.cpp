@@ -1,6 +1,6 @@
 #include "LiveCaptioner.h"
 
-#include "platform/OffMain.h"
+#include "base/OffMain.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "CaptionLine.h"
 
 #include <QDateTime>
-#include "platform/DescribedError.h"
+#include "base/DescribedError.h"
 
 #include <QString>
 #include <vector>

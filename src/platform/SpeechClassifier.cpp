@@ -1,4 +1,4 @@
-#include "SpeechClassifier.h"
+#include "platform/SpeechClassifier.h"
 
 #include <algorithm>
 #include <cmath>

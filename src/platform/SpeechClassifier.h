@@ -1,6 +1,6 @@
 #pragma once
-#include "AudioInput.h"
-#include "DescribedError.h"
+#include "platform/AudioInput.h"
+#include "base/DescribedError.h"
 
 #include <QString>
 #include <functional>

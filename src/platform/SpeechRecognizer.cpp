@@ -1,4 +1,4 @@
-#include "SpeechRecognizer.h"
+#include "platform/SpeechRecognizer.h"
 
 #include <QLocale>
 #include <chrono>

@@ -1,14 +1,14 @@
-#include "LinuxPlatform.h"
+#include "platform/desktop/LinuxPlatform.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/speech/LinuxSpeechRecognizer.h"
 #include "platform/speech/VoiceActivityDetector.h"
-#include "X11Permissions.h"
+#include "platform/desktop/X11Permissions.h"
 
-#include "DesktopReduceMotion.h"
-#include "PortalColorScheme.h"
+#include "platform/desktop/DesktopReduceMotion.h"
+#include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
 

@@ -1,6 +1,6 @@
 #include "SimSpeechRecognizer.h"
 
-#include "platform/Async.h"
+#include "base/Async.h"
 
 namespace vx {
 
