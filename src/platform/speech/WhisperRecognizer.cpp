@@ -1,3 +1,5 @@
+// Built only with whisper.cpp (fetched by scripts/setup).
+#ifdef VX_HAVE_WHISPER
 #include "WhisperRecognizer.h"
 #include "LoadedPool.h"
 
@@ -128,3 +130,5 @@ std::unique_ptr<SpeechTask> WhisperRecognizer::recognize(std::shared_ptr<SpeechR
 }
 
 } // namespace vx
+
+#endif // VX_HAVE_WHISPER
