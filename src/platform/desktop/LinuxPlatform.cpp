@@ -6,6 +6,8 @@
 #include "platform/speech/LinuxSpeechRecognizer.h"
 #include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
+#include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/QtHttpClient.h"
 
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
@@ -38,6 +40,8 @@ Platform makeLinuxPlatform() {
     p.permissions = std::make_shared<X11Permissions>();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+    p.http = std::make_shared<QtHttpClient>();
+    p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),

@@ -41,6 +41,8 @@ Platform SimPlatform::platform() const {
     p.audioInput = audioInput;
     p.speech = speech;
     p.speechClassifier = speechClassifier;
+    p.http = http;
+    p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

@@ -5,8 +5,10 @@
 #include "platform/sim/SimSpeechClassifier.h"
 #include "platform/sim/SimSpeechRecognizer.h"
 #include "platform/sim/SimColorScheme.h"
+#include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimHotkeys.h"
+#include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
 #include "platform/sim/SimPermissions.h"
@@ -34,6 +36,8 @@ struct SimPlatform {
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
+    std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
+    std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
