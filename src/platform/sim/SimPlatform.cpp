@@ -39,6 +39,8 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.speech = speech;
+    p.speechClassifier = speechClassifier;
     p.http = http;
     p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;
