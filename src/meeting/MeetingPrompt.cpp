@@ -1,6 +1,6 @@
-#include "MeetingPrompt.h"
+#include "meeting/MeetingPrompt.h"
 
-#include "MeetingPromptView.h"
+#include "meeting/MeetingPromptView.h"
 #include "platform/OverlaySupport.h"
 
 #include <QCursor>

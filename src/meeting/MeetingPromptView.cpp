@@ -1,9 +1,9 @@
-#include "MeetingPromptView.h"
+#include "meeting/MeetingPromptView.h"
 
-#include "panel/InkText.h"
-#include "panel/PanelFooter.h"
-#include "panel/Palette.h"
-#include "panel/Typography.h"
+#include "controls/InkText.h"
+#include "controls/SymbolView.h"
+#include "controls/Palette.h"
+#include "controls/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #pragma once
-#include "panel/GlassSurface.h"
+#include "controls/GlassSurface.h"
 
 #include <functional>
 

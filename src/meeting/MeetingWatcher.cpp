@@ -1,4 +1,4 @@
-#include "MeetingWatcher.h"
+#include "meeting/MeetingWatcher.h"
 
 #include "privacy/PrivacyList.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "MeetingPrompt.h"
+#include "meeting/MeetingPrompt.h"
 #include "platform/Platform.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "NotesState.h"
+#include "meeting/NotesState.h"
 
 namespace vx {
 

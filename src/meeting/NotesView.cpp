@@ -1,10 +1,10 @@
-#include "NotesView.h"
+#include "meeting/NotesView.h"
 
-#include "NotesState.h"
-#include "panel/InkText.h"
-#include "panel/PanelFooter.h"
-#include "panel/Palette.h"
-#include "panel/Typography.h"
+#include "meeting/NotesState.h"
+#include "controls/InkText.h"
+#include "controls/SymbolView.h"
+#include "controls/Palette.h"
+#include "controls/Typography.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "panel/WindowSurface.h"
+#include "controls/WindowSurface.h"
 
 #include <functional>
 

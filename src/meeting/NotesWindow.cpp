@@ -1,7 +1,7 @@
-#include "NotesWindow.h"
+#include "meeting/NotesWindow.h"
 
-#include "NotesView.h"
-#include "platform/Defaults.h"
+#include "meeting/NotesView.h"
+#include "base/Defaults.h"
 
 #include <QGuiApplication>
 #include <QScreen>

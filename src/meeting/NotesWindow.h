@@ -1,5 +1,5 @@
 #pragma once
-#include "NotesState.h"
+#include "meeting/NotesState.h"
 
 #include <QList>
 #include <functional>

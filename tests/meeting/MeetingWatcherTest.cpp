@@ -1,6 +1,6 @@
 #include "meeting/MeetingPromptView.h"
 #include "meeting/MeetingWatcher.h"
-#include "panel/InkText.h"
+#include "controls/InkText.h"
 #include "platform/sim/SimPlatform.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "meeting/NotesView.h"
 #include "meeting/NotesWindow.h"
-#include "panel/InkText.h"
-#include "platform/Defaults.h"
+#include "controls/InkText.h"
+#include "base/Defaults.h"
 #include "platform/sim/SimPlatform.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "PulseMicrophoneUse.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
-#include "platform/AppId.h"
-#include "platform/TraceLog.h"
+#include "base/AppId.h"
+#include "base/TraceLog.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,15 +1,15 @@
 #pragma once
 #include "platform/Platform.h"
-#include "SimAudioInput.h"
-#include "SimReduceMotion.h"
-#include "SimColorScheme.h"
-#include "SimDesktop.h"
-#include "SimHotkeys.h"
-#include "SimKeyNames.h"
-#include "SimKeyTap.h"
-#include "SimMicrophoneUse.h"
-#include "SimPermissions.h"
-#include "SimPointerMonitor.h"
+#include "platform/sim/SimAudioInput.h"
+#include "platform/sim/SimReduceMotion.h"
+#include "platform/sim/SimColorScheme.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimHotkeys.h"
+#include "platform/sim/SimKeyNames.h"
+#include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimMicrophoneUse.h"
+#include "platform/sim/SimPermissions.h"
+#include "platform/sim/SimPointerMonitor.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "meeting/MeetingPromptView.h"
 #include "meeting/MeetingWatcher.h"
-#include "panel/InkText.h"
+#include "controls/InkText.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
 #include "platform/x11/X11Desktop.h"
 
