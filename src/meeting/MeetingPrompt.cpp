@@ -13,6 +13,8 @@ namespace vx {
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
+// Frame steps add up to the fade's length only within rounding.
+constexpr double kRounding = 1e-6;
 } // namespace
 
 MeetingPrompt::MeetingPrompt(std::shared_ptr<Clock> clock)
@@ -28,8 +30,8 @@ void MeetingPrompt::makePanel() {
     // Above other windows and out of the window manager's hands: on every workspace, in no task
     // list or window cycle, and never taking the keyboard from the meeting.
     panel_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
-                                                    Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
-                                                    Qt::WindowDoesNotAcceptFocus);
+                                                    Qt::X11BypassWindowManagerHint |
+                                                    Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     panel_->setWindowTitle(QStringLiteral("Velantrix Meeting Tip (not for sharing)"));
     panel_->setAttribute(Qt::WA_ShowWithoutActivating);
     panel_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -86,7 +88,7 @@ void MeetingPrompt::fade(double to, double seconds, std::function<void()> done) 
     const double from = panel_->windowOpacity();
     const double start = clock_->now();
     fadeTimer_.start(kFrame, true, [this, from, to, seconds, start, done = std::move(done)] {
-        const double t = std::min(1.0, (clock_->now() - start) / seconds);
+        const double t = std::min(1.0, (clock_->now() - start + kRounding) / seconds);
         panel_->setWindowOpacity(from + (to - from) * t);
         if (t < 1) return;
         fadeTimer_.stop();

@@ -28,9 +28,10 @@ MeetingPromptView::MeetingPromptView(const QString& meeting, std::function<void(
     texts->setSpacing(3);
     texts->addWidget(new InkText(QStringLiteral("Sharing ") + meeting + QStringLiteral(" today?"), 13.5,
                                  QFont::DemiBold, 1.0, this));
-    auto* body = new InkText(QString::fromUtf8("Share the window called \u201cVelantrix: Share This Window\u201d, "
-                                               "then put anything on it from here."),
-                             12, QFont::Normal, 0.65, this);
+    auto* body =
+        new InkText(QString::fromUtf8("Share the window called \u201cVelantrix: Share This Window\u201d, "
+                                      "then put anything on it from here."),
+                    12, QFont::Normal, 0.65, this);
     body->setWrap(InkText::Wrap::wrap);
     texts->addWidget(body);
     top->addLayout(texts, 1);

@@ -3,7 +3,8 @@
 namespace vx {
 
 namespace {
-template <typename T, typename Signal> void assign(NotesState* state, T& field, const T& value, Signal signal) {
+template <typename T, typename Signal>
+void assign(NotesState* state, T& field, const T& value, Signal signal) {
     if (field == value) return;
     field = value;
     Q_EMIT(state->*signal)();

@@ -72,6 +72,11 @@ NotesView::NotesView(NotesState& state, std::function<void(const QString&)> writ
     showScene();
 }
 
+NotesView::~NotesView() {
+    // The editor outlives this part of the view while the widget tree comes down.
+    editor_->disconnect(this);
+}
+
 void NotesView::showText() {
     // Only a change from elsewhere replaces the document, so typing keeps its cursor.
     if (editor_->toPlainText() != state_.text()) editor_->setPlainText(state_.text());

@@ -16,6 +16,7 @@ class NotesView : public WindowSurface {
     Q_OBJECT
 public:
     NotesView(NotesState& state, std::function<void(const QString&)> write, QWidget* parent = nullptr);
+    ~NotesView() override;
 
     QPlainTextEdit* editor() const { return editor_; }
     InkText* heading() const { return heading_; }

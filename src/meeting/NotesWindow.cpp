@@ -15,8 +15,8 @@ namespace {
 class NotesPanel : public QWidget {
 public:
     NotesPanel()
-        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowCloseButtonHint) {}
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                               Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
     std::function<void()> onFrameChange;
 
 protected:
@@ -80,7 +80,8 @@ QWidget* NotesWindow::makePanel() {
     panel->resize(340, 260);
     auto* layout = new QVBoxLayout(panel.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new NotesView(state_, [this](const QString& text) { edit(text); }, panel.get());
+    view_ = new NotesView(
+        state_, [this](const QString& text) { edit(text); }, panel.get());
     layout->addWidget(view_);
     panel->onFrameChange = [this] { saveFrame(); };
     panel_ = std::move(panel);
@@ -99,7 +100,8 @@ void NotesWindow::placeDefault() {
 
 void NotesWindow::saveFrame() {
     // Only a frame the presenter can see is worth keeping.
-    if (defaults_ && panel_ && panel_->isVisible()) defaults_->set(QLatin1String(kFrameKey), panel_->saveGeometry());
+    if (defaults_ && panel_ && panel_->isVisible())
+        defaults_->set(QLatin1String(kFrameKey), panel_->saveGeometry());
 }
 
 } // namespace vx

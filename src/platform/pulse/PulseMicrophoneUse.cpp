@@ -42,8 +42,8 @@ struct PulseMicrophoneUse::Impl {
         }
         pa_context_set_state_callback(context, &Impl::onState, this);
         // Waits for a server that is not there yet, and never starts one of its own.
-        if (pa_context_connect(context, nullptr, pa_context_flags_t(PA_CONTEXT_NOAUTOSPAWN | PA_CONTEXT_NOFAIL),
-                               nullptr) < 0)
+        if (pa_context_connect(context, nullptr,
+                               pa_context_flags_t(PA_CONTEXT_NOAUTOSPAWN | PA_CONTEXT_NOFAIL), nullptr) < 0)
             scheduleRetry();
     }
 
@@ -93,7 +93,8 @@ struct PulseMicrophoneUse::Impl {
         case PA_CONTEXT_READY:
             pa_context_set_subscribe_callback(c, &Impl::onEvent, d);
             if (pa_operation* op = pa_context_subscribe(
-                    c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT),
+                    c,
+                    pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT),
                     nullptr, nullptr))
                 pa_operation_unref(op);
             d->refresh();
@@ -155,7 +156,8 @@ PulseMicrophoneUse::PulseMicrophoneUse() : d(std::make_unique<Impl>()) {
     pa_threaded_mainloop_set_name(d->loop, "velantrix.mic");
     d->connect();
     if (pa_threaded_mainloop_start(d->loop) < 0) {
-        logLine(QStringLiteral("Velantrix: cannot watch the microphone: the sound server loop did not start"));
+        logLine(
+            QStringLiteral("Velantrix: cannot watch the microphone: the sound server loop did not start"));
         d->freeContext();
         if (d->retry) d->api()->time_free(d->retry);
         d->retry = nullptr;

@@ -59,7 +59,9 @@ struct Rig {
     }
     // Mapped on the X server, not only in our own books.
     static bool tipOnScreen() {
-        return !output("xdotool", {"search", "--onlyvisible", "--name", "Velantrix Meeting Tip"}).trimmed().isEmpty();
+        return !output("xdotool", {"search", "--onlyvisible", "--name", "Velantrix Meeting Tip"})
+                    .trimmed()
+                    .isEmpty();
     }
 };
 
