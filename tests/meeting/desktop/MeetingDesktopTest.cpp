@@ -1,12 +1,15 @@
 #include "meeting/MeetingPromptView.h"
 #include "meeting/MeetingWatcher.h"
+#include "meeting/NotesWindow.h"
 #include "controls/InkText.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
 #include "platform/x11/X11Desktop.h"
 
 #include "support/DesktopKit.h"
+#include "support/DisplayCapture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -105,4 +108,37 @@ TEST(MeetingOnTheDesktop, PutItFirstIsOneClickOnTheTip) {
     xdotool({"click", "1"});
     EXPECT_TRUE(waitUntil([&] { return putFirst == 1; }, 3000));
     EXPECT_TRUE(waitUntil([&] { return !rig.tipUp(); }, 3000));
+}
+
+TEST(MeetingOnTheDesktop, TheTipAndTheNotesStayOutOfOurOwnCaptures) {
+    Xterm other("vx-meeting-other", {.geometry = "40x10+100+600", .colour = "black"});
+    ASSERT_TRUE(other.ok());
+    auto clock = std::make_shared<SystemClock>();
+    MeetingPrompt tip(clock);
+    tip.show(QStringLiteral("Zoom"));
+    NotesWindow notes(nullptr);
+    notes.show({QUuid::createUuid(), QStringLiteral("Demo"), QStringLiteral("Thank the team")});
+    settle(800);
+
+    // Both light cards are on the screen, the notes still after another program came forward.
+    run("xdotool", {"search", "--name", "^vx-meeting-other$", "windowactivate", "--sync"});
+    settle(300);
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("root.png");
+    ASSERT_EQ(run("import", {"-window", "root", shot}), 0);
+    const QImage root(shot);
+    const QPoint tipAt = tip.panel()->geometry().center();
+    const QPoint notesAt = notes.panel()->geometry().center();
+    const QColor card = QColor::fromRgbF(0.955f, 0.95f, 0.94f);
+    for (const QPoint at : {tipAt, notesAt})
+        EXPECT_GT(colourShare(root.copy(QRect(at - QPoint(20, 20), QSize(40, 40))), card, Area::whole), 0.5)
+            << at.x() << "," << at.y();
+
+    // Our capture of the display shows what lies beneath them.
+    const QImage captured = captureDisplay();
+    ASSERT_EQ(captured.size(), root.size());
+    for (const QPoint at : {tipAt, notesAt})
+        EXPECT_LT(colourShare(captured.copy(QRect(at - QPoint(20, 20), QSize(40, 40))), card, Area::whole),
+                  0.1)
+            << at.x() << "," << at.y();
 }
