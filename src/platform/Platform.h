@@ -4,9 +4,11 @@
 #include "platform/AudioInput.h"
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
+#include "platform/CrashDiagnostics.h"
 #include "platform/ReduceMotion.h"
 #include "base/DefaultsSuites.h"
 #include "platform/GlobalHotkeys.h"
+#include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
 #include "platform/MicrophoneUse.h"
@@ -43,6 +45,8 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<MicrophoneUse> microphoneUse;
+    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).
