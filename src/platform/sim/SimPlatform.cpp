@@ -41,6 +41,7 @@ Platform SimPlatform::platform() const {
     p.audioInput = audioInput;
     p.speech = speech;
     p.speechClassifier = speechClassifier;
+    p.microphoneUse = microphoneUse;
     p.http = http;
     p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;
