@@ -275,8 +275,8 @@ SoundChoice AppModel::stageSoundApp() const {
     return SoundChoice::all();
 }
 
-void AppModel::count(const QString& counter) {
-    services_.telemetry->count(counter);
+void AppModel::count(Telemetry::Feature feature) {
+    services_.telemetry->count(feature);
 }
 
 // --- the controllers' view of each other ------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "stage/KeyWatcher.h"
 #include "stage/StagePreview.h"
 #include "stage/layers/Layer.h"
+#include "telemetry/Telemetry.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -329,7 +330,7 @@ private:
     void setKeysAllowed(bool allowed) override;
     void setCameras(QList<CameraController::Device> devices) override;
     void setCaptionsRunning(bool running) override;
-    void count(const QString& counter) override;
+    void count(Telemetry::Feature feature) override;
     void refusePrivateWindow(const CaptureWindow& window, const QString& detail) override;
     bool privateTabShowing() const override { return guard_->siteHidden(); }
     void endGuardHold() override { guard_->endHold(); }

@@ -173,7 +173,7 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
         setErrorMessage(QStringLiteral("Allow screen recording first, then quit and reopen Velantrix."));
         co_return;
     }
-    count(QStringLiteral("focused_window"));
+    count(Telemetry::Feature::focusedWindow);
     const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!app || app->pid == platform_.ownPid) {
         setErrorMessage(
@@ -250,7 +250,7 @@ void AppModel::cycleSource(int step) {
 QCoro::Task<> AppModel::showPinnedSlot(int slot) {
     if (slot < 0 || slot > 8 || !pins_[std::size_t(slot)]) co_return;
     const PinnedSource pin = *pins_[std::size_t(slot)];
-    count(QStringLiteral("pinned_source"));
+    count(Telemetry::Feature::pinnedSource);
     std::weak_ptr<bool> alive = alive_;
     co_await reloadSources();
     if (alive.expired()) co_return;
@@ -306,7 +306,7 @@ void AppModel::nextCameraShape() {
 void AppModel::toggleFreeze() {
     if (!current_) return;
     setFrozen(!frozen_);
-    if (frozen_) count(QStringLiteral("freeze"));
+    if (frozen_) count(Telemetry::Feature::freeze);
     // A picture the privacy guard holds stays held after unfreezing.
     engine_->frozen = frozen_ || guard_->held();
 }
@@ -342,7 +342,7 @@ void AppModel::toggleRecording() {
 void AppModel::toggleFollow() {
     setFollowing(!following_);
     if (following_) {
-        count(QStringLiteral("follow_mode"));
+        count(Telemetry::Feature::followMode);
         setErrorMessage(std::nullopt);
         follow_->startFollowTask();
         return;
@@ -356,7 +356,7 @@ void AppModel::toggleMusic() {
         setMusicArmed(false);
         return;
     }
-    count(QStringLiteral("hold_music"));
+    count(Telemetry::Feature::holdMusic);
     setMusicPreviewing(false);
     setMusicArmed(true);
 }

@@ -143,7 +143,7 @@ void SettingsApplier::applyQuiet() {
 void SettingsApplier::updateCaptions() {
     const bool on = settings_.liveCaptionsOn();
     if (on && !host_.captionsRunning()) {
-        host_.count(QStringLiteral("live_captions"));
+        host_.count(Telemetry::Feature::liveCaptions);
         host_.setCaptionsRunning(true);
         captionOffset_ = 0;
         captionsBegan_ = platform_.clock->now();

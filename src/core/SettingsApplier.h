@@ -3,6 +3,7 @@
 #include "model/StageSource.h"
 #include "platform/Platform.h"
 #include "stage/StageView.h"
+#include "telemetry/Telemetry.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -26,7 +27,7 @@ public:
         virtual bool captionsRunning() const = 0;
         virtual void setCaptionsRunning(bool running) = 0;
         virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual void count(const QString& counter) = 0;
+        virtual void count(Telemetry::Feature feature) = 0;
         virtual QCoro::Task<> recaptureDisplay(CaptureDisplay display) = 0;
         // The parts of the model that follow the settings, in the order they are applied.
         virtual void applyDrawing() = 0;

@@ -20,10 +20,10 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
     std::optional<ContentFilter> filter;
     if (source.isSample()) co_return;
     if (const auto* d = source.display()) {
-        if (!keepFollowing) host_.count(QStringLiteral("screen_shown"));
+        if (!keepFollowing) host_.count(Telemetry::Feature::screenShown);
         filter = host_.displayFilter(*d);
     } else if (const auto* w = source.window()) {
-        if (!keepFollowing) host_.count(QStringLiteral("window_shown"));
+        if (!keepFollowing) host_.count(Telemetry::Feature::windowShown);
         if (w->owningApplication && host_.isGuardedApp(w->owningApplication->appId)) {
             host_.refusePrivateWindow(*w, source.detail);
             co_return;

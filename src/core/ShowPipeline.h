@@ -3,6 +3,7 @@
 #include "model/StageSource.h"
 #include "platform/ContentFilter.h"
 #include "platform/Platform.h"
+#include "telemetry/Telemetry.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>
@@ -30,7 +31,7 @@ public:
         virtual void setErrorMessage(std::optional<QString> message) = 0;
         virtual void setLastSetup(std::optional<LastSetup> setup) = 0;
         virtual void saveLastSetup() = 0;
-        virtual void count(const QString& counter) = 0;
+        virtual void count(Telemetry::Feature feature) = 0;
         virtual StageView* stageView() const = 0;
         // The privacy guard's part.
         virtual bool isGuardedApp(const std::optional<QString>& appId) const = 0;

@@ -4,15 +4,20 @@
 #include "platform/AudioInput.h"
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
+#include "platform/CrashDiagnostics.h"
 #include "platform/ReduceMotion.h"
 #include "base/DefaultsSuites.h"
 #include "platform/GlobalHotkeys.h"
+#include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
 #include "platform/OverlaySupport.h"
+#include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
 #include "base/SerialQueue.h"
+#include "platform/SpeechClassifier.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
@@ -43,6 +48,11 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<OverlaySupport> overlaySupport;
+    std::shared_ptr<SpeechRecognizer> speech;
+    std::shared_ptr<SpeechClassifier> speechClassifier;
+    std::shared_ptr<MicrophoneUse> microphoneUse;
+    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

@@ -3,12 +3,17 @@
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/speech/LinuxSpeechRecognizer.h"
+#include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
+#include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/QtHttpClient.h"
 
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -35,6 +40,11 @@ Platform makeLinuxPlatform() {
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
     p.overlaySupport = makeX11OverlaySupport();
+    p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+    p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
+    p.http = std::make_shared<QtHttpClient>();
+    p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),
