@@ -109,6 +109,8 @@ Q_SIGNALS:
 private:
     void load();
     void loadSites();
+    // Adds the sites the older key names; false when it holds no list of names.
+    bool migrateOldSites();
     void keepAside(const QString& storeKey, const QVariantList& unreadable);
     template <typename F> void edit(F&& change);
 
