@@ -31,14 +31,25 @@ inline constexpr int Notification = 23;
 inline constexpr int PopupMenu = 101;
 } // namespace WindowLayer
 
-// The system's window list: synchronous reads on the main thread.
+// What a look-up of one window found. Only `gone` is definite: the window is no longer listed or
+// the server says it does not exist. `unreadable` is transient (the list could not be read, or a
+// change to it is still being read): ask again later.
+struct WindowLookup {
+    enum class Status { listed, gone, unreadable };
+    Status status = Status::unreadable;
+    std::optional<WindowInfo> entry; // set when listed
+};
+
+// The system's window list: synchronous reads on the main thread, answered from memory.
 class WindowList {
 public:
     virtual ~WindowList() = default;
     // On-screen windows without desktop elements, front to back. Empty when unreadable.
     virtual std::vector<WindowInfo> onScreenWindows() = 0;
-    // One window's entry, on screen or not; none when it does not exist.
-    virtual std::optional<WindowInfo> window(std::uint32_t number) = 0;
+    // One window's entry, on screen or not, or why there is none.
+    virtual WindowLookup lookUp(std::uint32_t number) = 0;
+    // One window's entry; none when it is gone or the list is unreadable.
+    std::optional<WindowInfo> window(std::uint32_t number) { return lookUp(number).entry; }
     // On-screen windows above the given one, front to back.
     virtual std::vector<WindowInfo> windowsAbove(std::uint32_t number) = 0;
     // Puts our window directly below another window, without activating anything.

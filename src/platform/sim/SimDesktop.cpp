@@ -313,14 +313,16 @@ WindowInfo SimDesktop::entry(const Window& w) const {
 
 std::vector<WindowInfo> SimDesktop::onScreenWindows() {
     std::vector<WindowInfo> out;
+    if (!listReadable_) return out;
     for (const Window& w : windows_)
         if (w.info.onScreen && !w.desktopElement) out.push_back(entry(w));
     return out;
 }
 
-std::optional<WindowInfo> SimDesktop::window(std::uint32_t number) {
-    if (Window* w = find(number)) return entry(*w);
-    return std::nullopt;
+WindowLookup SimDesktop::lookUp(std::uint32_t number) {
+    if (!listReadable_) return {WindowLookup::Status::unreadable, std::nullopt};
+    if (Window* w = find(number)) return {WindowLookup::Status::listed, entry(*w)};
+    return {WindowLookup::Status::gone, std::nullopt};
 }
 
 std::vector<WindowInfo> SimDesktop::windowsAbove(std::uint32_t number) {

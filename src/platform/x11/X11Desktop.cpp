@@ -3,7 +3,9 @@
 #include "platform/x11/X11Apps.h"
 #include "platform/x11/X11CaptureStream.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowScan.h"
+#include "base/Lifetime.h"
 #include "base/OffMain.h"
 #include "platform/ScreenMapping.h"
 #include "base/SerialQueue.h"
@@ -33,20 +35,23 @@ public:
         xcb_flush(conn_->xcb());
     }
 
-    // --- WindowList --------------------------------------------------------------------------
+    // --- WindowList: answered from the cache, never from the server ---------------------------
     std::vector<WindowInfo> onScreenWindows() override {
         std::vector<WindowInfo> out;
-        if (!conn_) return out;
-        for (const RawWindow& w : scanWindows(*conn_, {}).windows)
-            if (!w.desktopElement) out.push_back(apps_->entry(w));
+        const auto snapshot = cache_.snapshot();
+        for (const RawWindow& w : snapshot->windows)
+            if (w.onScreen && !w.desktopElement) out.push_back(apps_->entry(w));
         return out;
     }
 
-    std::optional<WindowInfo> window(std::uint32_t number) override {
-        if (!conn_ || !number) return std::nullopt;
-        const Scan scan = scanWindows(*conn_, {.only = number});
-        if (scan.windows.empty()) return std::nullopt;
-        return apps_->entry(scan.windows.front());
+    WindowLookup lookUp(std::uint32_t number) override {
+        const auto snapshot = cache_.snapshot();
+        for (const RawWindow& w : snapshot->windows)
+            if (w.window == number) return {WindowLookup::Status::listed, apps_->entry(w)};
+        // Missing from a list that is current and readable: gone for sure. Otherwise it may be
+        // new, or the list could not be read: ask again later.
+        const bool definite = snapshot->readable && cache_.settled();
+        return {definite ? WindowLookup::Status::gone : WindowLookup::Status::unreadable, std::nullopt};
     }
 
     std::vector<WindowInfo> windowsAbove(std::uint32_t number) override {
@@ -132,7 +137,7 @@ private:
     }
 
     std::optional<RunningApplication> applicationOf(xcb_window_t window) {
-        const Scan scan = scanWindows(*conn_, {.only = window});
+        const Scan scan = scanWindows(*conn_, {.only = {window}});
         if (scan.windows.empty() || scan.windows.front().pid <= 0) return std::nullopt;
         return apps_->application(scan.windows.front());
     }
@@ -211,6 +216,7 @@ private:
     };
     std::shared_ptr<X11Apps> apps_;
     std::unique_ptr<X11Connection> conn_;
+    X11WindowCache cache_;
     std::map<xcb_window_t, Client> clients_;
     xcb_window_t activeWindow_ = XCB_NONE;
     std::optional<RunningApplication> frontmost_;
@@ -234,6 +240,7 @@ public:
     }
 
     QCoro::Task<ShareableContent> shareableContent(ContentQuery query) override {
+        const auto alive = lifetime_.token();
         auto conn = conn_;
         auto apps = apps_;
         // Awaiters are named locals: g++ 12 mishandles temporaries inside co_await expressions.
@@ -252,6 +259,9 @@ public:
             return out;
         });
         RawContent content = co_await list;
+        if (!alive)
+            throw CaptureError(CaptureError::Code::NoDisplay,
+                               QStringLiteral("The capture service has stopped."));
         // Icons are read once per process.
         const std::vector<RawWindow> missing = apps->missingIcons(content.windows);
         if (!missing.empty()) {
@@ -289,6 +299,7 @@ private:
     std::shared_ptr<X11Apps> apps_;
     std::unique_ptr<SerialQueue> queue_;
     std::shared_ptr<std::unique_ptr<X11Connection>> conn_; // used on the queue's thread only
+    Lifetime lifetime_;                                    // last: ends first
 };
 
 } // namespace
