@@ -171,7 +171,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
               "Only you see this line. Your audience sees this screen until you put something on stage."),
           Qt::ElideRight)),
       clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
-      reduceMotion_(platform.reduceMotion) {
+      reduceMotion_(platform.reduceMotion), sharing_(platform.windowSharing), aspectCheck_(platform.clock) {
     window->setMinimumSize(480, 270);
     restoreFrame();
 
@@ -234,6 +234,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
         if (!self) return;
         self->followStage();
         self->saveFrame();
+        self->keepAspectAfterResize();
     };
     window->onActivated = [self] {
         if (self) self->orderPanelsAbove();
@@ -277,11 +278,16 @@ void StageWindowController::restoreFrame() {
 
 void StageWindowController::show() {
     applyAspect();
+    if (sharing_ && !pixelsKept_) {
+        sharing_->keepPixels(window->winId());
+        pixelsKept_ = true;
+    }
     // Ordered front without taking the keyboard from the presenter; the action that brings the
     // stage forward makes it key itself.
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     window->raise();
+    hintAspect();
     updateCover();
     QPointer<StageWindowController> self(this);
     for (const double delay : {0.0, 0.3, 1.0})
@@ -294,6 +300,7 @@ void StageWindowController::applyAspect() {
     const double w = aspect.width(), h = aspect.height();
     if (w <= 0 || h <= 0) return;
     window->setMinimumSize(480, roundHalfAway(480 * h / w));
+    hintAspect();
     if (window->isFullScreen()) return;
     const QRect content = window->geometry();
     const double ratio = content.height() > 0 ? double(content.width()) / content.height() : 0;
@@ -309,9 +316,26 @@ void StageWindowController::applyAspect() {
     }
     // The top-left corner stays where it was.
     window->setGeometry(content.x(), content.y(), newW, newH);
+    hintAspect();
     saveFrame();
     if (parked && coverShown_) cover->setGeometry(window->geometry());
     placeNote();
+}
+
+void StageWindowController::hintAspect() {
+    if (sharing_ && aspect.width() > 0 && aspect.height() > 0) sharing_->keepAspect(window->winId(), aspect);
+}
+
+void StageWindowController::keepAspectAfterResize() {
+    // A window manager that honours the hint never leaves the aspect; for one that does not, the
+    // size is corrected when the presenter has let go, not while dragging.
+    QPointer<StageWindowController> self(this);
+    aspectCheck_.start(0.3, false, [self] {
+        if (!self || self->window->isFullScreen() || self->window->isMaximized() ||
+            !self->window->isVisible())
+            return;
+        self->applyAspect();
+    });
 }
 
 void StageWindowController::updateCover() {

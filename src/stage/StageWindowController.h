@@ -84,11 +84,18 @@ public:
 
 private:
     void restoreFrame();
+    // Tells the window manager the aspect again: Qt rewrites the size hints on our own changes.
+    void hintAspect();
+    // Corrects a size the window manager left off the aspect, once a resize has settled.
+    void keepAspectAfterResize();
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Defaults> defaults_;
     std::shared_ptr<ReduceMotion> reduceMotion_;
+    std::shared_ptr<WindowSharing> sharing_;
+    Timer aspectCheck_;
     bool coverShown_ = false;
     bool noteShown_ = false;
+    bool pixelsKept_ = false;
 };
 
 } // namespace vx

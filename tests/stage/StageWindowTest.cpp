@@ -54,6 +54,23 @@ TEST(StageWindow, AspectChangeKeepsTheWidthWithinTheScreenAndTheTopLeftCorner) {
     EXPECT_EQ(f.stage->window->geometry().size(), savedSize);
 }
 
+TEST(StageWindow, TheSharedWindowKeepsItsPixelsAndHintsItsAspect) {
+    WindowFixture f;
+    f.stage->show();
+    const WId id = f.stage->window->winId();
+    EXPECT_TRUE(f.sim.windowSharing->kept[id]);
+    EXPECT_EQ(f.sim.windowSharing->aspects[id], QSizeF(16, 9));
+    f.stage->aspect = QSizeF(4, 3);
+    f.stage->applyAspect();
+    EXPECT_EQ(f.sim.windowSharing->aspects[id], QSizeF(4, 3));
+    // A size the window manager left off the aspect is corrected once the resize has settled.
+    f.stage->window->resize(1000, 1000);
+    f.sim.clock->advance(0.1);
+    EXPECT_EQ(f.stage->window->height(), 1000);
+    f.sim.clock->advance(0.3);
+    EXPECT_EQ(f.stage->window->size(), QSize(1000, 750));
+}
+
 TEST(StageWindow, AWindowOffEveryScreenTakesTheAspectWithoutTheScreenLimit) {
     WindowFixture f;
     f.stage->show();
