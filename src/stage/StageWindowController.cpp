@@ -278,15 +278,15 @@ void StageWindowController::restoreFrame() {
 
 void StageWindowController::show() {
     applyAspect();
-    if (sharing_ && !pixelsKept_) {
-        sharing_->keepPixels(window->winId());
-        pixelsKept_ = true;
-    }
     // Ordered front without taking the keyboard from the presenter; the action that brings the
     // stage forward makes it key itself.
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     window->raise();
+    if (sharing_ && !pixelsKept_) {
+        sharing_->keepPixels(window->winId());
+        pixelsKept_ = true;
+    }
     hintAspect();
     updateCover();
     QPointer<StageWindowController> self(this);
@@ -323,7 +323,10 @@ void StageWindowController::applyAspect() {
 }
 
 void StageWindowController::hintAspect() {
-    if (sharing_ && aspect.width() > 0 && aspect.height() > 0) sharing_->keepAspect(window->winId(), aspect);
+    // Asking for the id before the first show would make the native window too early, without
+    // the attributes show() sets.
+    if (sharing_ && window->windowHandle() && aspect.width() > 0 && aspect.height() > 0)
+        sharing_->keepAspect(window->winId(), aspect);
 }
 
 void StageWindowController::keepAspectAfterResize() {
