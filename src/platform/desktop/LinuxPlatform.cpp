@@ -3,6 +3,8 @@
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/speech/LinuxSpeechRecognizer.h"
+#include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
 #include "platform/desktop/QtHttpClient.h"
@@ -11,6 +13,7 @@
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 #include "platform/x11/X11WindowSharing.h"
 
 #include <QDir>
@@ -38,9 +41,12 @@ Platform makeLinuxPlatform() {
     p.windowSharing = std::make_shared<X11WindowSharing>();
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.overlaySupport = makeX11OverlaySupport();
+    p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+    p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
-    installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),
