@@ -50,12 +50,17 @@ public:
     virtual WindowLookup lookUp(std::uint32_t number) = 0;
     // One window's entry; none when it is gone or the list is unreadable.
     std::optional<WindowInfo> window(std::uint32_t number) { return lookUp(number).entry; }
+    // A display's frame in points as the system has it now; none when it is not connected.
+    virtual std::optional<QRectF> displayFrame(std::uint32_t displayID) = 0;
     // On-screen windows above the given one, front to back.
     virtual std::vector<WindowInfo> windowsAbove(std::uint32_t number) = 0;
     // Puts our window directly below another window, without activating anything.
     virtual bool orderBelow(WId ours, std::uint32_t other) = 0;
     // Puts our window in front of all others without activating it.
     virtual bool orderFront(WId ours) = 0;
+    // Puts our window directly above another of ours, leaving the windows above that one in
+    // front of it, without activating anything.
+    virtual bool orderAbove(WId ours, WId sibling) = 0;
 
     // The front window of a process: the first on-screen window of layer 0 with readable bounds
     // strictly larger than the minimum.

@@ -94,13 +94,34 @@ StageWindow::StageWindow(StageView& view)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
-    // Paint a new picture only when the stage has one.
+    // A change of the stage paints at once; the 60 Hz timer runs only while something moves, so
+    // a still stage costs nothing.
     frameTimer_.setTimerType(Qt::PreciseTimer);
     frameTimer_.setInterval(16);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible() && view_.compositor().needsFrame()) update();
-    });
-    frameTimer_.start();
+    connect(&frameTimer_, &QTimer::timeout, this, &StageWindow::frameTick);
+    view_.compositor().setChangeObserver([this] { frameWanted(); });
+}
+
+StageWindow::~StageWindow() {
+    view_.compositor().setChangeObserver({});
+}
+
+void StageWindow::frameTick() {
+    if (isVisible() && view_.compositor().needsFrame())
+        update();
+    else
+        frameTimer_.stop();
+}
+
+void StageWindow::frameWanted() {
+    // A layer settling while it is drawn is in this picture already.
+    if (!isVisible() || painting_) return;
+    update();
+    if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+void StageWindow::showEvent(QShowEvent*) {
+    frameWanted();
 }
 
 void StageWindow::syncSize() {
@@ -113,7 +134,9 @@ void StageWindow::syncSize() {
 
 void StageWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    painting_ = true;
     const QImage picture = view_.picture();
+    painting_ = false;
     p.setRenderHint(QPainter::SmoothPixmapTransform,
                     picture.size() != (QSizeF(size()) * devicePixelRatioF()).toSize());
     p.drawImage(QRectF(rect()), picture);
@@ -171,7 +194,8 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
               "Only you see this line. Your audience sees this screen until you put something on stage."),
           Qt::ElideRight)),
       clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
-      reduceMotion_(platform.reduceMotion), sharing_(platform.windowSharing), aspectCheck_(platform.clock) {
+      reduceMotion_(platform.reduceMotion), windowList_(platform.windowList),
+      sharing_(platform.windowSharing), aspectCheck_(platform.clock) {
     window->setMinimumSize(480, 270);
     restoreFrame();
 
@@ -411,19 +435,26 @@ void StageWindowController::followStage() {
 }
 
 void StageWindowController::orderPanelsAbove() {
+    // Directly above the stage (or its cover), not over everything: a re-run must not lift the
+    // controls over an application the presenter has switched to since.
+    QWidget* base = coverShown_ && cover->isVisible() ? cover : window;
     const auto windows = QApplication::topLevelWidgets();
-    auto raiseFirst = [&](const std::function<bool(QWidget*)>& test) {
+    auto placeFirst = [&](const std::function<bool(QWidget*)>& test) {
         for (QWidget* w : windows) {
             if (w == window || w == cover || !w->isVisible() || !test(w)) continue;
-            w->raise();
+            if (windowList_)
+                windowList_->orderAbove(w->winId(), base->winId());
+            else
+                w->raise();
+            base = w;
             return;
         }
     };
-    raiseFirst([](QWidget* w) {
+    placeFirst([](QWidget* w) {
         return w->objectName().contains(QStringLiteral("control")) ||
                w->windowTitle() == QStringLiteral("Velantrix Controls");
     });
-    raiseFirst([](QWidget* w) { return w->objectName() == QStringLiteral("welcome"); });
+    placeFirst([](QWidget* w) { return w->objectName() == QStringLiteral("welcome"); });
 }
 
 } // namespace vx

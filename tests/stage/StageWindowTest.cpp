@@ -71,6 +71,52 @@ TEST(StageWindow, TheSharedWindowKeepsItsPixelsAndHintsItsAspect) {
     EXPECT_EQ(f.stage->window->size(), QSize(1000, 750));
 }
 
+// The controls go directly above the stage (or its cover), the welcome guide above them; neither is
+// lifted over everything else.
+TEST(StageWindow, PanelsAreOrderedDirectlyAboveTheStage) {
+    WindowFixture f;
+    f.stage->show();
+    QWidget controls, welcome;
+    controls.setWindowTitle("Velantrix Controls");
+    welcome.setObjectName("welcome");
+    controls.show();
+    welcome.show();
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "uncovered");
+        f.stage->parked = covered;
+        f.stage->updateCover();
+        f.sim.desktop->orderingsAbove.clear();
+        f.stage->orderPanelsAbove();
+        const WId base = (covered ? f.stage->cover : f.stage->window)->winId();
+        const std::vector<std::pair<WId, WId>> expected{{controls.winId(), base},
+                                                        {welcome.winId(), controls.winId()}};
+        EXPECT_EQ(f.sim.desktop->orderingsAbove, expected);
+    }
+}
+
+// A still stage runs no frame timer; a change paints and keeps it going only while something moves.
+TEST(StageWindow, OnlyAChangeOrAnAnimationKeepsTheFrameTimerRunning) {
+    SimPlatform sim;
+    auto capture = Layer::make();
+    StageWindowController stage(capture, sim.platform());
+    stage.show();
+    QCoreApplication::processEvents();
+    StageWindow& w = *stage.window;
+    w.frameTick();
+    w.frameTick();
+    EXPECT_FALSE(w.frameTimerRunning());
+    const int composed = stage.view->compositor().composedCount();
+
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    capture->setContents(frame);
+    EXPECT_TRUE(w.frameTimerRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stage.view->compositor().composedCount(), composed + 1);
+    w.frameTick();
+    EXPECT_FALSE(w.frameTimerRunning());
+}
+
 TEST(StageWindow, AWindowOffEveryScreenTakesTheAspectWithoutTheScreenLimit) {
     WindowFixture f;
     f.stage->show();

@@ -344,4 +344,15 @@ bool SimDesktop::orderFront(WId ours) {
     return true;
 }
 
+std::optional<QRectF> SimDesktop::displayFrame(std::uint32_t displayID) {
+    for (const CaptureDisplay& d : displays_)
+        if (d.displayID == displayID) return d.frame;
+    return std::nullopt;
+}
+
+bool SimDesktop::orderAbove(WId ours, WId sibling) {
+    orderingsAbove.emplace_back(ours, sibling);
+    return true;
+}
+
 } // namespace vx

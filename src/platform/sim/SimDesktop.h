@@ -97,6 +97,7 @@ public:
     QStringList calls;
     // Orderings asked for: (our window, the window it went below; 0 for "in front").
     std::vector<std::pair<WId, std::uint32_t>> orderings;
+    std::vector<std::pair<WId, WId>> orderingsAbove; // ours, directly above this one
 
     // --- Workspace ---------------------------------------------------------------------------
     std::optional<RunningApplication> frontmostApplication() override;
@@ -111,6 +112,8 @@ public:
     std::vector<WindowInfo> windowsAbove(std::uint32_t number) override;
     bool orderBelow(WId ours, std::uint32_t other) override;
     bool orderFront(WId ours) override;
+    bool orderAbove(WId ours, WId sibling) override;
+    std::optional<QRectF> displayFrame(std::uint32_t displayID) override;
 
 private:
     friend class SimStream;

@@ -54,6 +54,13 @@ public:
         return {definite ? WindowLookup::Status::gone : WindowLookup::Status::unreadable, std::nullopt};
     }
 
+    std::optional<QRectF> displayFrame(std::uint32_t displayID) override {
+        const auto snapshot = cache_.snapshot();
+        for (const RawDisplay& d : snapshot->displays)
+            if (d.id == displayID) return ScreenMapping::current().toPoints(PixelRect(d.pixels)).qt();
+        return std::nullopt;
+    }
+
     std::vector<WindowInfo> windowsAbove(std::uint32_t number) override {
         std::vector<WindowInfo> out;
         for (WindowInfo& e : onScreenWindows()) {
@@ -67,6 +74,9 @@ public:
         return restack(ours, other, XCB_STACK_MODE_BELOW);
     }
     bool orderFront(WId ours) override { return restack(ours, XCB_NONE, XCB_STACK_MODE_ABOVE); }
+    bool orderAbove(WId ours, WId sibling) override {
+        return restack(ours, xcb_window_t(sibling), XCB_STACK_MODE_ABOVE);
+    }
 
     // --- Workspace ---------------------------------------------------------------------------
     std::optional<RunningApplication> frontmostApplication() override {
@@ -104,27 +114,39 @@ private:
             return true;
         }
         const bool message = supported->count(conn_->atom(Atom::NetRestackWindow)) > 0;
+        if (message && sibling && mode == XCB_STACK_MODE_ABOVE) {
+            // Directly above a sibling is asked as it is: raising ours would lift it over
+            // whatever the presenter has in front.
+            sendRestack(xcb_window_t(ours), sibling, XCB_STACK_MODE_ABOVE);
+            xcb_flush(x);
+            return true;
+        }
         auto raise = [&](xcb_window_t window) {
             if (!message) {
                 const std::uint32_t above = XCB_STACK_MODE_ABOVE;
                 xcb_configure_window(x, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
                 return;
             }
-            xcb_client_message_event_t m{};
-            m.response_type = XCB_CLIENT_MESSAGE;
-            m.format = 32;
-            m.window = window;
-            m.type = conn_->atom(Atom::NetRestackWindow);
-            m.data.data32[0] = 2; // from a pager-like source: honoured as asked
-            m.data.data32[2] = XCB_STACK_MODE_ABOVE;
-            xcb_send_event(x, 0, conn_->root(),
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&m));
+            sendRestack(window, XCB_NONE, XCB_STACK_MODE_ABOVE);
         };
         raise(xcb_window_t(ours));
         if (sibling && mode == XCB_STACK_MODE_BELOW) raise(sibling);
         xcb_flush(x);
         return true;
+    }
+
+    void sendRestack(xcb_window_t window, xcb_window_t sibling, std::uint32_t mode) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = conn_->atom(Atom::NetRestackWindow);
+        m.data.data32[0] = 2; // from a pager-like source: honoured as asked
+        m.data.data32[1] = sibling;
+        m.data.data32[2] = mode;
+        xcb_send_event(conn_->xcb(), 0, conn_->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
     }
 
     // The atoms of _NET_SUPPORTED; none without an EWMH window manager.

@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowCache.h"
 
 #include <QTimer>
+#include <xcb/randr.h>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -26,6 +27,11 @@ public:
             // restacked and destroyed; its properties bring the manager's list and stacking.
             const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
             xcb_change_window_attributes(conn_->xcb(), conn_->root(), XCB_CW_EVENT_MASK, &mask);
+            if (conn_->extensions().randr)
+                xcb_randr_select_input(conn_->xcb(), conn_->root(),
+                                       XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                           XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                           XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
             conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
         }
         refresh();
@@ -39,7 +45,15 @@ public:
 private:
     void handle(xcb_generic_event_t* event) {
         const xcb_window_t root = conn_->root();
-        switch (event->response_type & 0x7f) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (conn_->extensions().randr &&
+            (type == conn_->extensions().randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+             type == conn_->extensions().randrEvent + XCB_RANDR_NOTIFY)) {
+            displaysChanged_ = true;
+            schedule();
+            return;
+        }
+        switch (type) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (e->window == root) {
@@ -123,6 +137,10 @@ private:
             dirty_.clear();
             return publish();
         }
+        if (displaysChanged_) {
+            displaysChanged_ = false;
+            displays_ = scanDisplays(*conn_);
+        }
         if (all_) {
             readAll();
         } else {
@@ -136,7 +154,7 @@ private:
             if (e->response_type != 0) handle(e);
             std::free(e);
         }
-        if (all_ || order_ || !dirty_.empty()) return; // another reading is scheduled
+        if (all_ || order_ || !dirty_.empty() || displaysChanged_) return; // another reading is scheduled
         publish();
     }
 
@@ -194,7 +212,7 @@ private:
     }
 
     // Settled unless another reading is already scheduled.
-    void publish() { cache_.publish(Snapshot{windows_, readable_}, !timer_->isActive()); }
+    void publish() { cache_.publish(Snapshot{windows_, readable_, displays_}, !timer_->isActive()); }
 
     X11WindowCache& cache_;
     QTimer* timer_;
@@ -202,6 +220,8 @@ private:
     std::vector<RawWindow> windows_; // front to back
     std::set<xcb_window_t> followed_;
     std::set<xcb_window_t> dirty_;
+    std::vector<RawDisplay> displays_;
+    bool displaysChanged_ = true;
     bool all_ = true;
     bool order_ = false;
     bool readable_ = false;

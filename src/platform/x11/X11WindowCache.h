@@ -1,8 +1,8 @@
 #pragma once
 // The window list kept in memory. A thread of its own watches the server's events (the root's
 // client list and stacking, map, configure and destroy of its children, and each listed window's
-// properties, configuration and destruction) and re-reads only what changed, so readers on the
-// main thread never wait for the server.
+// properties, configuration and destruction, and the displays) and re-reads only what changed, so
+// readers on the main thread never wait for the server.
 #include "platform/x11/X11WindowScan.h"
 
 #include <QThread>
@@ -19,6 +19,8 @@ public:
         // Front to back: managed windows on and off screen, and mapped unmanaged ones.
         std::vector<RawWindow> windows;
         bool readable = false; // the list could be read
+        // The displays in X pixels, re-read when the server announces a change of them.
+        std::vector<RawDisplay> displays;
     };
 
     // Starts watching and waits (briefly) for the first reading of the list.

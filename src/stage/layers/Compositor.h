@@ -24,6 +24,9 @@ public:
     // A new picture now.
     QImage compose();
     const QImage& latest() const { return latest_; }
+    // Called after each change of the tree; a running animation is not a change (poll needsFrame
+    // while one runs).
+    void setChangeObserver(std::function<void()> observer) { root_->setTreeObserver(std::move(observer)); }
     int composedCount() const { return composed_; }
 
 private:

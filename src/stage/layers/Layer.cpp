@@ -212,10 +212,13 @@ void Layer::placementChanged() {
 void Layer::bump(bool content) {
     ++treeVersion_;
     if (content) ++rasterVersion_;
+    Layer* root = this;
     for (Layer* l = superlayer_; l; l = l->superlayer_) {
         ++l->treeVersion_;
         ++l->rasterVersion_;
+        root = l;
     }
+    if (root->treeObserver_) root->treeObserver_();
 }
 
 // --- animations
