@@ -1,7 +1,10 @@
 // Per-frame cost of the capture paths on a 1920 x 1080 display: the plain display grab, the same
 // display with two applications left out (their regions repainted from the windows below), and
 // one window. Each prints its time per frame as a ratio to the plain display grab.
+// Then the window list: each look-up the main thread makes (one window, the on-screen windows, a
+// process's front window) answered from the cache, as a ratio to the round trips it used to make.
 // Needs an X display: run it inside scripts/desktop-session.
+#include "platform/x11/X11Apps.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@ struct Scene {
     ShareableContent content;
     std::vector<RunningApplication> leftOut;
     CaptureWindow window;
+    X11Services services;
     bool ready = false;
 
     Scene() {
@@ -33,7 +37,7 @@ struct Scene {
                                QStringLiteral("Bench %1").arg(i), "-e", "sleep", "600"});
             terms.push_back(std::move(p));
         }
-        auto services = makeX11Services();
+        services = makeX11Services();
         for (int attempt = 0; attempt < 100 && !ready; ++attempt) {
             QThread::msleep(100);
             content = QCoro::waitFor(services.screenCapture->shareableContent(ContentQuery{}));
@@ -98,9 +102,75 @@ void BM_OneWindow(benchmark::State& state) {
     runProbe(state, ContentFilter::window(scene->window), scene->window.pixelFrame.size(), false);
 }
 
+enum class Lookup { window, onScreen, front };
+
+// What a look-up cost before the cache: a reading of the server's list on the calling thread.
+std::vector<WindowInfo> readWithRoundTrips(x11::X11Connection& c, x11::X11Apps& apps, Lookup what,
+                                           std::uint32_t number) {
+    std::vector<WindowInfo> out;
+    const auto scan =
+        what == Lookup::window ? x11::scanWindows(c, {.only = {number}}) : x11::scanWindows(c, {});
+    for (const auto& w : scan.windows)
+        if (!w.desktopElement) out.push_back(apps.entry(w));
+    return out;
+}
+
+double roundTripSeconds[3] = {};
+
+double secondsPerCall(benchmark::State& state, const std::function<void()>& call) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        call();
+        ++calls;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() /
+           double(std::max<std::int64_t>(calls, 1));
+}
+
+void BM_WindowListRoundTrips(benchmark::State& state) {
+    const auto what = Lookup(state.range(0));
+    auto c = x11::X11Connection::open();
+    x11::X11Apps apps;
+    const std::uint32_t number = scene->window.windowID;
+    const double seconds = secondsPerCall(state, [&] {
+        auto list = readWithRoundTrips(*c, apps, what, number);
+        benchmark::DoNotOptimize(list.data());
+    });
+    roundTripSeconds[state.range(0)] = seconds;
+    state.counters["ms_per_call"] = seconds * 1000;
+}
+
+void BM_WindowListCached(benchmark::State& state) {
+    const auto what = Lookup(state.range(0));
+    WindowList& list = *scene->services.windowList;
+    const std::uint32_t number = scene->window.windowID;
+    const qint64 pid = scene->window.owningApplication->pid;
+    const double seconds = secondsPerCall(state, [&] {
+        switch (what) {
+        case Lookup::window:
+            benchmark::DoNotOptimize(list.lookUp(number));
+            break;
+        case Lookup::onScreen:
+            benchmark::DoNotOptimize(list.onScreenWindows());
+            break;
+        case Lookup::front:
+            benchmark::DoNotOptimize(list.frontWindow(pid, 200, 150));
+            break;
+        }
+    });
+    state.counters["ms_per_call"] = seconds * 1000;
+    const double before = roundTripSeconds[state.range(0)];
+    state.counters["ratio_to_round_trips"] = before > 0 ? seconds / before : 0;
+}
+
 BENCHMARK(BM_DisplayGrab)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DisplayWithoutTwoApps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OneWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Arguments: 0 one window, 1 the on-screen windows, 2 a process's front window.
+BENCHMARK(BM_WindowListRoundTrips)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_WindowListCached)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 } // namespace
 } // namespace vx

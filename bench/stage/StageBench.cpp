@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <chrono>
+#include <ctime>
 
 namespace vx {
 namespace {
@@ -45,16 +46,29 @@ struct Stage {
     void newFrame() { capture->setContents(frames[next++ % 2]); }
 };
 
-// Composes one picture per iteration, each after a new capture frame.
+// CPU seconds of every thread of the process (Qt paints with a pool of its own).
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Composes one picture per iteration, each after a new capture frame. `frame_ratio` is the time
+// per picture, `cpu_ratio` the CPU time of all threads per picture, which a busy machine disturbs
+// less; both as a share of a 60 fps frame.
 void composeFrames(benchmark::State& state, Stage& s) {
     std::chrono::duration<double> spent{0};
+    double cpu = 0;
     for (auto _ : state) {
         s.newFrame();
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(s.view.picture());
         spent += std::chrono::steady_clock::now() - start;
+        cpu += processCpuSeconds() - cpuStart;
     }
     state.counters["frame_ratio"] = spent.count() / double(state.iterations()) / kFrameSeconds;
+    state.counters["cpu_ratio"] = cpu / double(state.iterations()) / kFrameSeconds;
 }
 
 void BM_StageWithNameTagAndRings(benchmark::State& state) {

@@ -51,53 +51,68 @@ inline SleepAwaiter sleepFor(std::shared_ptr<Clock> clock, double seconds) {
 
 // Runs asynchronous operations one after another on the main thread:
 // `auto lock = co_await mutex.lock();` waits for earlier holders; the lock is released when the
-// returned guard goes away.
+// returned guard goes away. The mutex may die first: guards then release nothing, and waiters
+// are resumed (from the event loop) so their coroutines can see through their Lifetime token
+// that the owner has gone.
 class AsyncMutex {
+    struct State {
+        bool locked = false;
+        std::deque<std::coroutine_handle<>> waiting;
+    };
+
 public:
     class Guard {
     public:
-        explicit Guard(AsyncMutex* m) : m_(m) {}
-        Guard(Guard&& o) noexcept : m_(std::exchange(o.m_, nullptr)) {}
+        explicit Guard(std::shared_ptr<State> s) : s_(std::move(s)) {}
+        Guard(Guard&& o) noexcept : s_(std::move(o.s_)) {}
         Guard(const Guard&) = delete;
         ~Guard() {
-            if (m_) m_->unlock();
+            if (s_) AsyncMutex::unlock(*s_);
         }
 
     private:
-        AsyncMutex* m_;
+        std::shared_ptr<State> s_;
     };
     class Awaiter {
     public:
-        explicit Awaiter(AsyncMutex* m) : m_(m) {}
+        explicit Awaiter(std::shared_ptr<State> s) : s_(std::move(s)) {}
         bool await_ready() noexcept {
-            if (m_->locked_) return false;
-            m_->locked_ = true;
+            if (s_->locked) return false;
+            s_->locked = true;
             return true;
         }
-        void await_suspend(std::coroutine_handle<> h) { m_->waiting_.push_back(h); }
-        Guard await_resume() noexcept { return Guard(m_); }
+        void await_suspend(std::coroutine_handle<> h) { s_->waiting.push_back(h); }
+        Guard await_resume() noexcept { return Guard(s_); }
 
     private:
-        AsyncMutex* m_;
+        std::shared_ptr<State> s_;
     };
 
-    Awaiter lock() { return Awaiter(this); }
-    bool isLocked() const { return locked_; }
+    AsyncMutex() = default;
+    AsyncMutex(const AsyncMutex&) = delete;
+    AsyncMutex& operator=(const AsyncMutex&) = delete;
+    ~AsyncMutex() {
+        // Every waiter resumes with an ownerless lock and returns on its token.
+        for (auto h : std::exchange(s_->waiting, {}))
+            onMain([h] { h.resume(); });
+    }
+
+    Awaiter lock() { return Awaiter(s_); }
+    bool isLocked() const { return s_->locked; }
 
 private:
-    void unlock() {
-        if (waiting_.empty()) {
-            locked_ = false;
+    static void unlock(State& s) {
+        if (s.waiting.empty()) {
+            s.locked = false;
             return;
         }
         // Ownership passes straight to the next waiter, resumed from the event loop so the
         // releasing coroutine finishes first.
-        auto next = waiting_.front();
-        waiting_.pop_front();
+        auto next = s.waiting.front();
+        s.waiting.pop_front();
         onMain([next] { next.resume(); });
     }
-    bool locked_ = false;
-    std::deque<std::coroutine_handle<>> waiting_;
+    std::shared_ptr<State> s_ = std::make_shared<State>();
 };
 
 } // namespace vx

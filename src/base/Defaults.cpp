@@ -198,19 +198,36 @@ std::shared_ptr<Defaults> Defaults::atPath(const QString& suiteName, const QStri
 void Defaults::load() {
     QFile f(path_);
     if (!f.exists()) return;
-    std::optional<QVariantMap> values;
-    if (f.open(QIODevice::ReadOnly)) values = decode(f.readAll());
+    std::optional<Decoded> decoded;
+    if (f.open(QIODevice::ReadOnly)) decoded = decode(f.readAll());
     f.close();
-    if (values) {
-        values_ = *values;
+    if (decoded && decoded->skipped.isEmpty()) {
+        values_ = decoded->values;
         return;
     }
-    // Keep the unreadable file so nothing is lost, then start from defaults.
+    if (!decoded) {
+        // Nothing in it can be read: keep it so nothing is lost, then start from defaults.
+        const QString aside = keepAside(false);
+        qWarning().noquote() << "Velantrix: settings file" << path_ << "could not be read; kept as" << aside;
+        return;
+    }
+    // Keep the file as it was, then write back what could be read so the next launch is clean.
+    values_ = decoded->values;
+    skipped_ = decoded->skipped;
+    const QString aside = keepAside(true);
+    qWarning().noquote() << "Velantrix: settings" << skipped_.join(QStringLiteral(", ")) << "in" << path_
+                         << "could not be read and were skipped; the file was kept as" << aside;
+    if (brokenPath_.isEmpty()) return; // without a copy, the file stays as it is
+    dirty_ = true;
+    flush();
+}
+
+QString Defaults::keepAside(bool copy) {
     QString aside = path_ + ".broken";
     for (int n = 1; QFile::exists(aside); ++n)
         aside = path_ + ".broken." + QString::number(n);
-    if (QFile::rename(path_, aside)) brokenPath_ = aside;
-    qWarning().noquote() << "Velantrix: settings file" << path_ << "could not be read; kept as" << aside;
+    if (copy ? QFile::copy(path_, aside) : QFile::rename(path_, aside)) brokenPath_ = aside;
+    return aside;
 }
 
 QByteArray Defaults::encode(const QVariantMap& values) {
@@ -221,18 +238,19 @@ QByteArray Defaults::encode(const QVariantMap& values) {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QVariantMap> Defaults::decode(const QByteArray& bytes) {
+std::optional<Defaults::Decoded> Defaults::decode(const QByteArray& bytes) {
     QJsonParseError err{};
     const auto doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     const auto root = doc.object();
     if (root.value("format").toString() != kFormat || !root.value("values").isObject()) return std::nullopt;
-    QVariantMap out;
+    Decoded out;
     const auto o = root.value("values").toObject();
     for (auto it = o.begin(); it != o.end(); ++it) {
-        auto v = decodeValue(it.value());
-        if (!v) return std::nullopt;
-        out.insert(it.key(), *v);
+        if (auto v = decodeValue(it.value()))
+            out.values.insert(it.key(), *v);
+        else
+            out.skipped.append(it.key());
     }
     return out;
 }
@@ -281,7 +299,9 @@ bool Defaults::flush() {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly) || f.write(encode(values_)) < 0 || !f.commit()) {
-        qWarning().noquote() << "Velantrix: could not write settings to" << path_ << ":" << f.errorString();
+        const QString reason = f.errorString();
+        qWarning().noquote() << "Velantrix: could not write settings to" << path_ << ":" << reason;
+        Q_EMIT saveFailed(reason);
         return false;
     }
     dirty_ = false;

@@ -12,7 +12,9 @@ namespace vx {
 // One suite of user defaults: typed values that round-trip exactly. A stored value is a QVariant
 // holding bool, qint64, double, QString, QByteArray, QVariantList or QVariantMap (other integer
 // types are stored as qint64). File-backed suites write atomically and coalesce bursts of changes
-// into one write; a file that cannot be parsed is kept aside as "*.broken" before starting empty.
+// into one write. A file is read entry by entry: a file that cannot be parsed at all is kept aside
+// as "*.broken" before starting empty; one with malformed entries is copied aside the same way,
+// and only those entries are skipped, so one hand-edited typo never costs the other settings.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +27,11 @@ public:
 
     QString suiteName() const { return suite_; }
     QString filePath() const { return path_; }
-    // Set when the file existed but could not be read; it was moved here.
+    // Set when the file existed but could not be read, in whole or in part; the file as it was is
+    // kept here.
     QString brokenFileKeptAt() const { return brokenPath_; }
+    // The keys whose stored values could not be read (empty when the whole file was unreadable).
+    QStringList skippedKeys() const { return skipped_; }
 
     bool contains(const QString& key) const { return values_.contains(key); }
     std::optional<QVariant> object(const QString& key) const;
@@ -59,19 +64,29 @@ public:
 
     // Exposed for tests of the file format.
     static QByteArray encode(const QVariantMap& values);
-    static std::optional<QVariantMap> decode(const QByteArray& bytes);
+    struct Decoded {
+        QVariantMap values;
+        QStringList skipped; // keys whose values are malformed
+    };
+    // None when the bytes are not a settings file at all.
+    static std::optional<Decoded> decode(const QByteArray& bytes);
 
 Q_SIGNALS:
     void changed(const QString& key);
+    // A write failed; the changes stay pending and go with the next write. `reason` is the
+    // system's message, for the log; the owner tells the presenter.
+    void saveFailed(const QString& reason);
 
 private:
     Defaults(QString suite, QString path);
     void load();
+    QString keepAside(bool copy);
     void markDirty();
 
     QString suite_;
     QString path_;
     QString brokenPath_;
+    QStringList skipped_;
     QVariantMap values_;
     bool dirty_ = false;
     int writes_ = 0;

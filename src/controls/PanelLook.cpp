@@ -27,7 +27,7 @@ void paintRowCard(QPainter& p, const QWidget* widget, const QRectF& rect, bool a
 }
 
 QFont badgeFont() {
-    QFont f = uiFont(9, QFont::Black);
+    QFont f = uiFont(9, kHeavyWeight);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     return f;
 }

@@ -10,4 +10,7 @@ const QStringList& interfaceFontFamilies();
 // device-independent pixels, so the size is converted with the screen's logical DPI.
 QFont uiFont(double points, QFont::Weight weight = QFont::Normal);
 
+// The "heavy" weight of the designs: one step below Black.
+inline constexpr QFont::Weight kHeavyWeight = QFont::ExtraBold;
+
 } // namespace vx

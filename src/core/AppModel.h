@@ -382,6 +382,7 @@ private:
     std::optional<ErrorFix> errorFix_;
     std::optional<QDateTime> recordingSince_;
     bool recordingBusy_ = false;
+    bool settingsApplyQueued_ = false;
     bool following_ = false;
     bool captionsRunning_ = false;
     std::optional<LastSetup> lastSetup_;

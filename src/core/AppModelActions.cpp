@@ -330,11 +330,14 @@ void AppModel::toggleRecording() {
                 self->reportUnavailable(QStringLiteral("Recording the stage"));
                 co_return;
             }
+            // A second toggle while the start is under way does nothing.
+            self->assign(Property::recordingBusy, self->recordingBusy_, true);
             try {
                 co_await self->recorder_->start();
             } catch (const RecorderError& e) {
                 if (!alive.expired()) self->setErrorMessage(e.description());
             }
+            if (!alive.expired()) self->assign(Property::recordingBusy, self->recordingBusy_, false);
         }(this, alive),
         "toggle recording");
 }

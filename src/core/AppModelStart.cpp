@@ -130,10 +130,17 @@ void AppModel::start() {
     shortcuts_->onChange = weak([](AppModel* m) { m->registerHotkeys(); });
     registerHotkeys();
     installEventMonitors();
-    // Every real change of a setting is applied, each on its own later turn of the main loop.
-    connect(
-        settings_.get(), &StageSettings::willChange, this, [this] { settingsChanged(); },
-        Qt::QueuedConnection);
+    // Real changes of the settings are applied on a later turn of the main loop, all the changes of
+    // one turn together (a dragged slider changes a setting many times a second).
+    const auto applyQueued = weak([](AppModel* m) {
+        m->settingsApplyQueued_ = false;
+        m->settingsChanged();
+    });
+    connect(settings_.get(), &StageSettings::willChange, this, [this, applyQueued] {
+        if (settingsApplyQueued_) return;
+        settingsApplyQueued_ = true;
+        onMain(applyQueued);
+    });
     applySettings(); // also sets the main timer going
     spawn(reloadSources(), "source reload");
 }

@@ -81,6 +81,7 @@ void MainTimer::fire() {
 
 void MainTimer::sourceChanged(double scale) {
     sourceScale_ = scale;
+    closedWindow_.reset();
     sourceRect_.reset();
     sourceShape_.reset();
     // The first measurement waits a quarter of a second for the new picture.
@@ -110,23 +111,23 @@ bool MainTimer::isCompanion(std::uint32_t window) const {
 
 void MainTimer::trackSourceWindow(const StageSource& source) {
     if (const auto* d = source.display()) {
-        // The newest bounds the source list knows (it is reloaded every few seconds).
-        QRectF bounds = d->frame;
-        for (const auto& s : host_.sources())
-            if (const auto* listed = s.display(); listed && listed->displayID == d->displayID)
-                bounds = listed->frame;
-        sourceRect_ = ScreenRect(bounds);
+        // As the system has it now: the source list is up to five seconds old after a change.
+        sourceRect_ = ScreenRect(platform_.windowList->displayFrame(d->displayID).value_or(d->frame));
         sourceOnScreen_ = true;
         return;
     }
     const auto* w = source.window();
     if (!w) return;
-    const auto entry = platform_.windowList->window(w->windowID);
-    if (!entry) {
-        host_.sourceClosed();
+    const WindowLookup found = platform_.windowList->lookUp(w->windowID);
+    if (found.status == WindowLookup::Status::gone) {
+        // Once per window: the take-off runs across later firings.
+        if (closedWindow_ != w->windowID) host_.sourceClosed();
+        closedWindow_ = w->windowID;
         return;
     }
-    if (!entry->bounds) return;
+    // A list that cannot be read now says nothing about the window.
+    if (!found.entry || !found.entry->bounds) return;
+    const auto& entry = found.entry;
     sourceOnScreen_ = entry->onScreen;
     const ScreenRect frame(*entry->bounds);
     const bool resized = sourceRect_ && (std::abs(sourceRect_->width - frame.width) > 1.0 ||

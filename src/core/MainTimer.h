@@ -106,6 +106,7 @@ private:
     double sourceScale_ = 2.0;
     bool sourceOnScreen_ = true;
     std::optional<WindowShape> sourceShape_;
+    std::optional<std::uint32_t> closedWindow_; // the shared window found gone, told once
     double shapeChecked_ = -1e9;
     std::vector<std::uint32_t> companions_;
     std::optional<ScreenRect> companionScreen_;

@@ -72,7 +72,11 @@ QCoro::Task<> PrivacyGuard::applyGuard(bool hiddenChanged) {
             co_await host_.takeOffStage(false);
         co_return;
     }
-    if (const auto* d = current->display(); d && hiddenChanged) co_await host_.recaptureDisplay(*d);
+    if (const auto* d = current->display(); d && hiddenChanged) {
+        const auto alive = lifetime_.token();
+        co_await host_.recaptureDisplay(*d);
+        if (!alive) co_return;
+    }
     if (guardHold_) {
         guardHold_ = false;
         engine_.frozen = host_.frozen();

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "model/StageSource.h"
 #include "platform/ContentFilter.h"
 #include "platform/Platform.h"
@@ -113,6 +114,7 @@ private:
     std::vector<RunningApplication> hiddenApps_;
     QSet<qint64> hiddenPIDs_;
     std::vector<RunningApplication> notificationApps_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

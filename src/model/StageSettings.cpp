@@ -3,7 +3,9 @@
 #include "platform/AppPaths.h"
 #include "base/Defaults.h"
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -224,17 +226,35 @@ std::optional<QImage> readImage(const QString& path, int maxPixels = 0) {
 }
 } // namespace
 
+std::optional<QImage> StageSettings::decoded(const QString& path) const {
+    const QFileInfo info(path);
+    const qint64 bytes = info.exists() ? info.size() : -1;
+    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    if (const auto it = decoded_.find(path);
+        it != decoded_.end() && it->second.bytes == bytes && it->second.modified == modified)
+        return it->second.image;
+    auto img = readImage(path);
+    ++decodes_;
+    if (!img) {
+        decoded_.erase(path);
+        return std::nullopt;
+    }
+    if (decoded_.size() >= 4) decoded_.clear(); // a background and a logo at a time
+    decoded_[path] = DecodedImage{bytes, modified, *img};
+    return img;
+}
+
 std::optional<QImage> StageSettings::backgroundImage() const {
     auto url = backgroundURL();
     if (!url || isMovie()) return std::nullopt;
-    return readImage(*url);
+    return decoded(*url);
 }
 
 std::optional<QImage> StageSettings::idleLogoImage() const {
     if (idleLogo_ != IdleLogo::own || idleImageName_.isEmpty()) return std::nullopt;
     auto file = mediaFile(idleImageName_);
     if (!file) return std::nullopt;
-    return readImage(*file);
+    return decoded(*file);
 }
 
 std::optional<QImage> StageSettings::loadThumbnail(const QString& name,

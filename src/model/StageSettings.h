@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -193,9 +194,24 @@ private:
     VX_STAGE_SWITCHES(VX_SWITCH_FIELD)
 #undef VX_SWITCH_FIELD
 
+    // Full-size pictures read from files (background, idle logo), kept while the file stays the
+    // same: a setting change re-applies everything and must not decode them again.
+    struct DecodedImage {
+        qint64 bytes = -1;
+        qint64 modified = 0;
+        QImage image;
+    };
+    std::optional<QImage> decoded(const QString& path) const;
+    mutable std::map<QString, DecodedImage> decoded_;
+    mutable int decodes_ = 0;
+
 public:
     std::optional<std::pair<QString, QImage>> photoCache;
     std::optional<std::pair<QString, QImage>> logoCache;
+    // How many pictures were decoded from files so far.
+    int imageDecodes() const {
+        return decodes_;
+    }
 };
 
 } // namespace vx

@@ -20,6 +20,7 @@
 #include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WindowList.h"
+#include "platform/WindowSharing.h"
 #include "platform/Workspace.h"
 
 #include <QIcon>
@@ -40,6 +41,7 @@ struct Platform {
     std::function<std::unique_ptr<SerialQueue>(const QString& label)> makeQueue;
     std::shared_ptr<ScreenCapture> screenCapture;
     std::shared_ptr<WindowList> windowList;
+    std::shared_ptr<WindowSharing> windowSharing;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<GlobalHotkeys> hotkeys;
     std::shared_ptr<KeyTap> keyTap;

@@ -31,20 +31,36 @@ inline constexpr int Notification = 23;
 inline constexpr int PopupMenu = 101;
 } // namespace WindowLayer
 
-// The system's window list: synchronous reads on the main thread.
+// What a look-up of one window found. Only `gone` is definite: the window is no longer listed or
+// the server says it does not exist. `unreadable` is transient (the list could not be read, or a
+// change to it is still being read): ask again later.
+struct WindowLookup {
+    enum class Status { listed, gone, unreadable };
+    Status status = Status::unreadable;
+    std::optional<WindowInfo> entry; // set when listed
+};
+
+// The system's window list: synchronous reads on the main thread, answered from memory.
 class WindowList {
 public:
     virtual ~WindowList() = default;
     // On-screen windows without desktop elements, front to back. Empty when unreadable.
     virtual std::vector<WindowInfo> onScreenWindows() = 0;
-    // One window's entry, on screen or not; none when it does not exist.
-    virtual std::optional<WindowInfo> window(std::uint32_t number) = 0;
+    // One window's entry, on screen or not, or why there is none.
+    virtual WindowLookup lookUp(std::uint32_t number) = 0;
+    // One window's entry; none when it is gone or the list is unreadable.
+    std::optional<WindowInfo> window(std::uint32_t number) { return lookUp(number).entry; }
+    // A display's frame in points as the system has it now; none when it is not connected.
+    virtual std::optional<QRectF> displayFrame(std::uint32_t displayID) = 0;
     // On-screen windows above the given one, front to back.
     virtual std::vector<WindowInfo> windowsAbove(std::uint32_t number) = 0;
     // Puts our window directly below another window, without activating anything.
     virtual bool orderBelow(WId ours, std::uint32_t other) = 0;
     // Puts our window in front of all others without activating it.
     virtual bool orderFront(WId ours) = 0;
+    // Puts our window directly above another of ours, leaving the windows above that one in
+    // front of it, without activating anything.
+    virtual bool orderAbove(WId ours, WId sibling) = 0;
 
     // The front window of a process: the first on-screen window of layer 0 with readable bounds
     // strictly larger than the minimum.

@@ -68,16 +68,24 @@ void PrivacyList::loadSites() {
     keepAside(*defaults_, sitesKey(), unreadable);
     if (stored.isArray) {
         sites_ = sites;
+        // A damaged list may have lost sites the older key still names: take those over too.
+        if (stored.unreadable.isEmpty() || !migrateOldSites()) return;
+        saveSites();
         return;
     }
+    migrateOldSites();
+}
+
+bool PrivacyList::migrateOldSites() {
     // The older form: a list of names, migrated by adding each (the first save removes it).
     const auto names = defaults_->arrayValue(oldSitesKey());
-    if (!names) return;
+    if (!names) return false;
     const bool allText = std::all_of(names->begin(), names->end(),
                                      [](const QVariant& v) { return v.typeId() == QMetaType::QString; });
-    if (!allText) return;
+    if (!allText) return false;
     for (const QVariant& name : *names)
         addSite(name.toString());
+    return true;
 }
 
 QSet<QString> PrivacyList::guardedBundleIDs() const {

@@ -110,6 +110,8 @@ Q_SIGNALS:
 private:
     void load();
     void loadSites();
+    // Adds the sites the older key names; false when it holds no list of names.
+    bool migrateOldSites();
     template <typename F> void edit(F&& change);
 
     std::shared_ptr<Defaults> defaults_;

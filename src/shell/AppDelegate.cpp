@@ -4,7 +4,9 @@
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
 #include "shell/Updates.h"
+#include "controls/Motion.h"
 #include "controls/SymbolIcon.h"
+#include "controls/Theme.h"
 #include "base/Defaults.h"
 #include "base/TraceLog.h"
 #include "recording/StageRecorder.h"
@@ -84,6 +86,8 @@ public:
         adjustSize();
     }
 
+    ControlAnimation fade{this};
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -111,6 +115,8 @@ AppDelegate::AppDelegate(Platform platform, Services services, QStringList argum
 }
 
 AppDelegate::~AppDelegate() {
+    // The model's last save may fail while it goes; nobody is left to tell.
+    if (standard_) disconnect(standard_.get(), nullptr, this, nullptr);
     delete controls_.data();
     delete welcome_.data();
     delete panel_.data();
@@ -120,11 +126,25 @@ void AppDelegate::applicationDidFinishLaunching() {
     standard_->remove(QStringLiteral("sectionClosed.sources"));
     model_->start();
     // The presenter would otherwise only find out from missing settings.
-    if (const QString aside = standard_->brokenFileKeptAt(); !aside.isEmpty())
+    if (const QString aside = standard_->brokenFileKeptAt(); aside.isEmpty()) {
+    } else if (const QStringList skipped = standard_->skippedKeys(); skipped.isEmpty()) {
         model_->setErrorMessage(
             QStringLiteral("Velantrix couldn't read its settings and started with the defaults. "
                            "The unreadable file was kept as %1.")
                 .arg(aside));
+    } else {
+        // Only the malformed entries fell back; the rest of the file was read.
+        const QString which = skipped.size() == 1 ? QStringLiteral("one of its settings")
+                                                  : QStringLiteral("%1 of its settings").arg(skipped.size());
+        model_->setErrorMessage(QStringLiteral("Velantrix couldn't read %1 and uses the default there. "
+                                               "The file as it was is kept as %2.")
+                                    .arg(which, aside));
+    }
+    connect(standard_.get(), &Defaults::saveFailed, this, [this](const QString& reason) {
+        trace(QStringLiteral("settings not saved: %1").arg(reason));
+        model_->setErrorMessage(QStringLiteral("Velantrix couldn't save its settings. It tries again with "
+                                               "the next change."));
+    });
 
     instance_ = std::make_unique<SingleInstance>();
     instance_->claim();
@@ -235,7 +255,8 @@ void AppDelegate::rebuildTrayMenu() {
     trayMenu_->addSeparator();
     QAction* off = add(QStringLiteral("Take Everything Off Stage"));
     off->setEnabled(m.current().has_value());
-    connect(off, &QAction::triggered, this, [this] { spawn(model_->takeOffStage(true), "take off stage"); });
+    connect(off, &QAction::triggered, this,
+            [this] { spawn(model_->takeEverythingOffStage(), "take everything off stage"); });
     connect(add(QStringLiteral("Put Stage Window First in Share List")), &QAction::triggered, this,
             [this] { model_->bringStageForward(); });
     connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
@@ -254,6 +275,9 @@ void AppDelegate::togglePanel() {
     if (!panel_) {
         panel_ = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
         panel_->setObjectName(QStringLiteral("panel"));
+        // The press that closes the panel is not passed on: on the tray icon it would open the
+        // panel again at once.
+        panel_->setAttribute(Qt::WA_NoMouseReplay);
         auto* layout = new QVBoxLayout(panel_);
         layout->setContentsMargins(0, 0, 0, 0);
         if (panelFactory_) layout->addWidget(panelFactory_(*this, false));
@@ -447,7 +471,11 @@ void AppDelegate::stayInMenuBar() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName().contains(QStringLiteral("Settings"))) w->close();
     quitArmedUntil_ = platform_.clock->now() + 2.5;
-    if (!quitHint_) quitHint_ = std::make_unique<QuitHint>();
+    if (!quitHint_) {
+        quitHint_ = std::make_unique<QuitHint>();
+        if (model_->services().theme) model_->services().theme->attach(quitHint_.get());
+    }
+    quitHint_->fade.stop();
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -470,7 +498,13 @@ void AppDelegate::endQuitHint() {
 }
 
 void AppDelegate::hideQuitHint() {
-    if (quitHint_ && quitHint_->isVisible()) quitHint_->hide();
+    if (!quitHint_ || !quitHint_->isVisible()) return;
+    // Fades out over a quarter second; with Reduce Motion the animation ends at once.
+    QuitHint* hint = quitHint_.get();
+    quitHint_->fade.run(0.25, [hint](double t) {
+        hint->setWindowOpacity(1 - t);
+        if (t >= 1) hint->hide();
+    });
 }
 
 bool AppDelegate::quitHintShown() const {

@@ -88,7 +88,6 @@ private:
     void setUpTray();
     void togglePanel();
     void welcomeClosed();
-    bool anyShellWindowVisible() const;
 
     Platform platform_;
     QStringList arguments_;

@@ -21,8 +21,28 @@ QSizeF captureSize(QSizeF points, double scale) {
     return {even(w), even(h)};
 }
 
+namespace {
+QString failureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CaptureError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The engine goes on after these failures; the log keeps them.
+void logIgnored(const char* what, const std::exception_ptr& error) {
+    logLine(QStringLiteral("Velantrix: %1 failed: %2").arg(QLatin1String(what), failureText(error)));
+}
+} // namespace
+
 CaptureEngine::CaptureEngine(std::shared_ptr<ScreenCapture> service)
-    : layer(Layer::make()), service_(std::move(service)) {
+    : layer(Layer::make()), service_(std::move(service)),
+      frames_(this, [this](Arrived frame) { showFrame(frame.stream, frame.image); }) {
     layer->setName("capture");
     layer->setContentsGravity(ContentsGravity::resizeAspect);
 }
@@ -42,25 +62,25 @@ StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
 }
 
 QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
+    const auto alive = lifetime_.token();
     crop_ = crop;
     auto lock = co_await operations_.lock();
+    if (!alive) co_return;
     // A start queued behind this one may have stored its own crop meanwhile.
     crop_ = crop;
     const StreamConfiguration configuration = makeConfiguration(size);
     if (stream_) {
         auto stream = stream_;
         co_await stream->updateConfiguration(configuration);
+        if (!alive) co_return;
         co_await stream->updateContentFilter(std::move(filter));
+        if (!alive) co_return;
     } else {
         const quint64 number = nextStreamNumber_++;
         QPointer<CaptureEngine> self(this);
         StreamHandlers handlers;
-        handlers.frame = [self, number](const CaptureFrame& frame) {
-            if (frame.image.isNull()) return;
-            QImage image = frame.image;
-            onMain([self, number, image] {
-                if (self) self->showFrame(number, image);
-            });
+        handlers.frame = [frames = frames_.sender(), number](const CaptureFrame& frame) {
+            if (!frame.image.isNull()) frames.put(Arrived{number, frame.image});
         };
         handlers.stopped = [self, number](const CaptureError& error) {
             onMain([self, number, error] {
@@ -69,6 +89,7 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
         };
         auto stream = service_->makeStream(std::move(filter), configuration, std::move(handlers));
         co_await stream->startCapture();
+        if (!alive) co_return; // the stream ends with this coroutine
         stream_ = std::move(stream);
         streamNumber_ = number;
     }
@@ -77,7 +98,9 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
 }
 
 QCoro::Task<> CaptureEngine::stopCapture() {
+    const auto alive = lifetime_.token();
     auto lock = co_await operations_.lock();
+    if (!alive) co_return;
     auto stream = std::move(stream_);
     stream_.reset();
     streamNumber_ = 0;
@@ -85,22 +108,27 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     frozen = false;
     awaited.reset();
     latestFrame = QImage();
+    frames_.clear();
     if (stream) {
         try {
             co_await stream->stopCapture();
         } catch (...) {
+            logIgnored("stopping the capture", std::current_exception());
         }
+        if (!alive) co_return;
     }
     setLayerContents(QImage());
 }
 
 QCoro::Task<> CaptureEngine::reconfigure() {
+    const auto alive = lifetime_.token();
     auto lock = co_await operations_.lock();
-    if (!stream_) co_return;
+    if (!alive || !stream_) co_return;
     auto stream = stream_;
     try {
         co_await stream->updateConfiguration(makeConfiguration(frameSize));
     } catch (...) {
+        logIgnored("reconfiguring the capture", std::current_exception());
     }
 }
 
@@ -112,6 +140,7 @@ void CaptureEngine::applyLater(StreamConfiguration configuration) {
             try {
                 co_await s->updateConfiguration(std::move(c));
             } catch (...) {
+                logIgnored("updating the cursor or crop", std::current_exception());
             }
         }(stream, configuration),
         "cursor or crop update");
@@ -133,21 +162,20 @@ QCoro::Task<> CaptureEngine::resize(QSizeF size) {
     wantedSize_ = size;
     if (resizing_) co_return;
     resizing_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     try {
         while (stream_ && wantedSize_ && *wantedSize_ != frameSize) {
             const QSizeF w = *wantedSize_;
             auto stream = stream_;
             co_await stream->updateConfiguration(makeConfiguration(w));
-            if (alive.expired()) co_return;
+            if (!alive) co_return;
             frameSize = w;
         }
-    } catch (const CaptureError& e) {
-        logLine(QStringLiteral("Velantrix: resize failed: %1").arg(e.description()));
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("Velantrix: resize failed: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        if (!alive) co_return;
+        logLine(QStringLiteral("Velantrix: resize failed: %1").arg(failureText(std::current_exception())));
     }
-    if (!alive.expired()) resizing_ = false;
+    resizing_ = false;
 }
 
 void CaptureEngine::setLayerContents(const QImage& image) {

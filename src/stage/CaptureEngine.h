@@ -1,5 +1,7 @@
 #pragma once
 #include "base/Async.h"
+#include "base/Lifetime.h"
+#include "base/Mailbox.h"
 #include "platform/ScreenCapture.h"
 #include "stage/layers/Layer.h"
 
@@ -17,7 +19,8 @@ QSizeF captureSize(QSizeF points, double scale);
 
 // Streams what is on stage (one display or one window) and shows every frame as the contents of
 // `layer`. A running stream is retargeted rather than replaced. Main thread only; frames arrive
-// on the stream's own thread and are handed over here.
+// on the stream's own thread and are handed over through a one-slot mailbox: while the main thread
+// is busy, a newer frame replaces one not yet shown instead of queueing behind it.
 class CaptureEngine : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +65,10 @@ public:
     StreamConfiguration makeConfiguration(QSizeF size) const;
 
 private:
+    struct Arrived {
+        quint64 stream = 0;
+        QImage image;
+    };
     void showFrame(quint64 streamNumber, const QImage& image);
     void streamStopped(quint64 streamNumber, const CaptureError& error);
     void setLayerContents(const QImage& image);
@@ -78,7 +85,8 @@ private:
     bool gotFrame_ = false;
     bool resizing_ = false;
     AsyncMutex operations_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Mailbox<Arrived> frames_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

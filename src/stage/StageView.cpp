@@ -326,7 +326,8 @@ void StageView::setHasPicture(bool value) {
     updateZoom(false, 0.25);
     if (value != old && onPictureChange) onPictureChange();
     if (hasPicture_ != old && transition != Transition::cut && inWindow) {
-        const auto arrive = Animation::basic("opacity", 0.0, 1.0, 0.25, TimingCurve::easeInEaseOut());
+        const auto arrive =
+            Animation::basic(LayerProperty::opacity, 0.0, 1.0, 0.25, TimingCurve::easeInEaseOut());
         if (hasPicture_) {
             pictureHost->addAnimation(arrive, "arrive");
         } else {

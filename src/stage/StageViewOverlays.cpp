@@ -61,8 +61,8 @@ void StageView::addRipple(bool filled, const std::vector<double>& scales,
     });
     std::vector<LayerValue> scaleValues(scales.begin(), scales.end());
     std::vector<LayerValue> opacityValues(opacities.begin(), opacities.end());
-    auto scale = Animation::keyframes("transform.scale", scaleValues, 0);
-    auto fade = Animation::keyframes("opacity", opacityValues, 0);
+    auto scale = Animation::keyframes(kTransformScale, scaleValues, 0);
+    auto fade = Animation::keyframes(LayerProperty::opacity, opacityValues, 0);
     if (opacities.size() == 3) fade.withKeyTimes({0, 0.25, 1});
     auto impact = Animation::group({scale, fade}, duration, TimingCurve::bezier(0.16, 1, 0.3, 1))
                       .withDelay(delay)
@@ -111,8 +111,8 @@ void StageView::nameTagOut(std::int64_t number) {
 void StageView::animateNameTag(bool in) {
     withoutActions([&] { nameBox->setOpacity(in ? 1 : 0); });
     const double drop = -0.012 * height();
-    auto fade = Animation::basic("opacity", in ? 0.0 : 1.0, in ? 1.0 : 0.0, 0);
-    auto rise = Animation::basic("transform.translation.y", in ? drop : 0.0, in ? 0.0 : drop, 0);
+    auto fade = Animation::basic(LayerProperty::opacity, in ? 0.0 : 1.0, in ? 1.0 : 0.0, 0);
+    auto rise = Animation::basic(kTranslationY, in ? drop : 0.0, in ? 0.0 : drop, 0);
     nameBox->addAnimation(
         Animation::group({fade, rise}, in ? 0.35 : 0.5, TimingCurve::bezier(0.2, 0, 0.1, 1)), "nameTag");
 }

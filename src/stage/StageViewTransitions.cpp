@@ -192,10 +192,10 @@ void StageView::resetTransition() {
 }
 
 void StageView::fadeTransition(bool settle, double d) {
-    addKept(heldLayer, Animation::basic("opacity", 1.0, 0.0, d, motion()), "transition.opacity");
+    addKept(heldLayer, Animation::basic(LayerProperty::opacity, 1.0, 0.0, d, motion()), "transition.opacity");
     if (settle)
         addKept(captureLayer,
-                Animation::basic("transform", scaled(1.015), QMatrix4x4(), d,
+                Animation::basic(LayerProperty::transform, scaled(1.015), QMatrix4x4(), d,
                                  TimingCurve::bezier(0.2, 0, 0.1, 1)),
                 "transition.transform");
 }
@@ -208,13 +208,13 @@ void StageView::slideTransition(double d) {
     });
     addKept(heldLayer,
             Animation::keyframes(
-                "transform",
+                LayerProperty::transform,
                 {QMatrix4x4(), translated(w.dx / 2, w.dy / 2) * scaled(0.92), translated(w.dx, w.dy)}, d,
                 motion()),
             "transition.transform");
     addKept(captureLayer,
             Animation::keyframes(
-                "transform",
+                LayerProperty::transform,
                 {translated(-w.dx, -w.dy), translated(-w.dx / 2, -w.dy / 2) * scaled(0.92), QMatrix4x4()}, d,
                 motion()),
             "transition.transform");
@@ -225,15 +225,16 @@ void StageView::zoomTransition(double d) {
         heldLayer->setBackgroundColor(Qt::transparent);
         heldBlur->setHidden(true);
     });
-    addKept(heldLayer, Animation::basic("transform", QMatrix4x4(), scaled(1.7), d, motion()),
+    addKept(heldLayer, Animation::basic(LayerProperty::transform, QMatrix4x4(), scaled(1.7), d, motion()),
             "transition.transform");
-    addKept(heldLayer, Animation::basic("opacity", 1.0, 0.0, 0.8 * d, TimingCurve::easeIn()),
+    addKept(heldLayer, Animation::basic(LayerProperty::opacity, 1.0, 0.0, 0.8 * d, TimingCurve::easeIn()),
             "transition.opacity");
-    addKept(
-        captureLayer,
-        Animation::basic("transform", scaled(0.82), QMatrix4x4(), d, TimingCurve::bezier(0.2, 0.9, 0.3, 1)),
-        "transition.transform");
-    addKept(captureLayer, Animation::basic("opacity", 0.0, 1.0, 0.6 * d, motion()), "transition.opacity");
+    addKept(captureLayer,
+            Animation::basic(LayerProperty::transform, scaled(0.82), QMatrix4x4(), d,
+                             TimingCurve::bezier(0.2, 0.9, 0.3, 1)),
+            "transition.transform");
+    addKept(captureLayer, Animation::basic(LayerProperty::opacity, 0.0, 1.0, 0.6 * d, motion()),
+            "transition.opacity");
 }
 
 void StageView::flipTransition(double d) {
@@ -250,8 +251,10 @@ void StageView::flipTransition(double d) {
         held.emplace_back(scaled(k) * rotated(-M_PI * t * w.sign, w.axis));
         live.emplace_back(scaled(k) * rotated(M_PI * (1 - t) * w.sign, w.axis));
     }
-    addKept(heldLayer, Animation::keyframes("transform", held, d, motion()), "transition.transform");
-    addKept(captureLayer, Animation::keyframes("transform", live, d, motion()), "transition.transform");
+    addKept(heldLayer, Animation::keyframes(LayerProperty::transform, held, d, motion()),
+            "transition.transform");
+    addKept(captureLayer, Animation::keyframes(LayerProperty::transform, live, d, motion()),
+            "transition.transform");
 }
 
 void StageView::cubeTransition(double d) {
@@ -273,9 +276,12 @@ void StageView::cubeTransition(double d) {
         live.emplace_back(translated(0, 0, p - h) * rotated((M_PI / 2) * (1 - t) * w.sign, w.axis) *
                           translated(0, 0, h));
     }
-    addKept(heldLayer, Animation::keyframes("transform", held, d, motion()), "transition.transform");
-    addKept(captureLayer, Animation::keyframes("transform", live, d, motion()), "transition.transform");
-    addKept(heldLayer, Animation::basic("opacity", 1.0, 0.35, d, motion()), "transition.opacity");
+    addKept(heldLayer, Animation::keyframes(LayerProperty::transform, held, d, motion()),
+            "transition.transform");
+    addKept(captureLayer, Animation::keyframes(LayerProperty::transform, live, d, motion()),
+            "transition.transform");
+    addKept(heldLayer, Animation::basic(LayerProperty::opacity, 1.0, 0.35, d, motion()),
+            "transition.opacity");
 }
 
 void StageView::irisTransition(double d) {
@@ -296,10 +302,14 @@ void StageView::irisTransition(double d) {
         irisRing->setLineWidth(std::max(3.0, 0.006 * height()));
         irisRing->setPath(circle(c, radius));
     });
-    addKept(mask, Animation::basic("path", irisPath(grown, c, 1), irisPath(grown, c, radius), d, curve),
+    addKept(
+        mask,
+        Animation::basic(LayerProperty::path, irisPath(grown, c, 1), irisPath(grown, c, radius), d, curve),
+        "transition.path");
+    addKept(irisRing, Animation::basic(LayerProperty::path, circle(c, 1), circle(c, radius), d, curve),
             "transition.path");
-    addKept(irisRing, Animation::basic("path", circle(c, 1), circle(c, radius), d, curve), "transition.path");
-    addKept(irisRing, Animation::keyframes("opacity", {0.0, 1.0, 1.0, 0.0}, d), "transition.opacity");
+    addKept(irisRing, Animation::keyframes(LayerProperty::opacity, {0.0, 1.0, 1.0, 0.0}, d),
+            "transition.opacity");
 }
 
 void StageView::blurTransition(double d) {
@@ -311,9 +321,10 @@ void StageView::blurTransition(double d) {
         captureLayer->setBlurRadius(0);
     });
     const QString key = QStringLiteral("transition.filters.blur.inputRadius");
-    addKept(heldLayer, Animation::basic("filters.blur.inputRadius", 0.0, r, 0.6 * d, motion()), key);
-    addKept(heldLayer, Animation::keyframes("opacity", {1.0, 1.0, 0.0}, d, motion()), "transition.opacity");
-    addKept(captureLayer, Animation::keyframes("filters.blur.inputRadius", {r, r, 0.0}, d, motion()), key);
+    addKept(heldLayer, Animation::basic(LayerProperty::blurRadius, 0.0, r, 0.6 * d, motion()), key);
+    addKept(heldLayer, Animation::keyframes(LayerProperty::opacity, {1.0, 1.0, 0.0}, d, motion()),
+            "transition.opacity");
+    addKept(captureLayer, Animation::keyframes(LayerProperty::blurRadius, {r, r, 0.0}, d, motion()), key);
 }
 
 } // namespace vx

@@ -94,13 +94,34 @@ StageWindow::StageWindow(StageView& view)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
-    // Paint a new picture only when the stage has one.
+    // A change of the stage paints at once; the 60 Hz timer runs only while something moves, so
+    // a still stage costs nothing.
     frameTimer_.setTimerType(Qt::PreciseTimer);
     frameTimer_.setInterval(16);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible() && view_.compositor().needsFrame()) update();
-    });
-    frameTimer_.start();
+    connect(&frameTimer_, &QTimer::timeout, this, &StageWindow::frameTick);
+    view_.compositor().setChangeObserver([this] { frameWanted(); });
+}
+
+StageWindow::~StageWindow() {
+    view_.compositor().setChangeObserver({});
+}
+
+void StageWindow::frameTick() {
+    if (isVisible() && view_.compositor().needsFrame())
+        update();
+    else
+        frameTimer_.stop();
+}
+
+void StageWindow::frameWanted() {
+    // A layer settling while it is drawn is in this picture already.
+    if (!isVisible() || painting_) return;
+    update();
+    if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+void StageWindow::showEvent(QShowEvent*) {
+    frameWanted();
 }
 
 void StageWindow::syncSize() {
@@ -113,7 +134,9 @@ void StageWindow::syncSize() {
 
 void StageWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    painting_ = true;
     const QImage picture = view_.picture();
+    painting_ = false;
     p.setRenderHint(QPainter::SmoothPixmapTransform,
                     picture.size() != (QSizeF(size()) * devicePixelRatioF()).toSize());
     p.drawImage(QRectF(rect()), picture);
@@ -171,7 +194,8 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
               "Only you see this line. Your audience sees this screen until you put something on stage."),
           Qt::ElideRight)),
       clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
-      reduceMotion_(platform.reduceMotion) {
+      reduceMotion_(platform.reduceMotion), windowList_(platform.windowList),
+      sharing_(platform.windowSharing), aspectCheck_(platform.clock) {
     window->setMinimumSize(480, 270);
     restoreFrame();
 
@@ -234,6 +258,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
         if (!self) return;
         self->followStage();
         self->saveFrame();
+        self->keepAspectAfterResize();
     };
     window->onActivated = [self] {
         if (self) self->orderPanelsAbove();
@@ -282,6 +307,11 @@ void StageWindowController::show() {
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     window->raise();
+    if (sharing_ && !pixelsKept_) {
+        sharing_->keepPixels(window->winId());
+        pixelsKept_ = true;
+    }
+    hintAspect();
     updateCover();
     QPointer<StageWindowController> self(this);
     for (const double delay : {0.0, 0.3, 1.0})
@@ -311,6 +341,7 @@ void StageWindowController::applyAspect() {
     const double w = aspect.width(), h = aspect.height();
     if (w <= 0 || h <= 0) return;
     window->setMinimumSize(480, roundHalfAway(480 * h / w));
+    hintAspect();
     if (window->isFullScreen()) return;
     const QRect content = window->geometry();
     const double ratio = content.height() > 0 ? double(content.width()) / content.height() : 0;
@@ -326,9 +357,29 @@ void StageWindowController::applyAspect() {
     }
     // The top-left corner stays where it was.
     window->setGeometry(content.x(), content.y(), newW, newH);
+    hintAspect();
     saveFrame();
     if (parked && coverShown_) cover->setGeometry(window->geometry());
     placeNote();
+}
+
+void StageWindowController::hintAspect() {
+    // Asking for the id before the first show would make the native window too early, without
+    // the attributes show() sets.
+    if (sharing_ && window->windowHandle() && aspect.width() > 0 && aspect.height() > 0)
+        sharing_->keepAspect(window->winId(), aspect);
+}
+
+void StageWindowController::keepAspectAfterResize() {
+    // A window manager that honours the hint never leaves the aspect; for one that does not, the
+    // size is corrected when the presenter has let go, not while dragging.
+    QPointer<StageWindowController> self(this);
+    aspectCheck_.start(0.3, false, [self] {
+        if (!self || self->window->isFullScreen() || self->window->isMaximized() ||
+            !self->window->isVisible())
+            return;
+        self->applyAspect();
+    });
 }
 
 void StageWindowController::updateCover() {
@@ -384,19 +435,26 @@ void StageWindowController::followStage() {
 }
 
 void StageWindowController::orderPanelsAbove() {
+    // Directly above the stage (or its cover), not over everything: a re-run must not lift the
+    // controls over an application the presenter has switched to since.
+    QWidget* base = coverShown_ && cover->isVisible() ? cover : window;
     const auto windows = QApplication::topLevelWidgets();
-    auto raiseFirst = [&](const std::function<bool(QWidget*)>& test) {
+    auto placeFirst = [&](const std::function<bool(QWidget*)>& test) {
         for (QWidget* w : windows) {
             if (w == window || w == cover || !w->isVisible() || !test(w)) continue;
-            w->raise();
+            if (windowList_)
+                windowList_->orderAbove(w->winId(), base->winId());
+            else
+                w->raise();
+            base = w;
             return;
         }
     };
-    raiseFirst([](QWidget* w) {
+    placeFirst([](QWidget* w) {
         return w->objectName().contains(QStringLiteral("control")) ||
                w->windowTitle() == QStringLiteral("Velantrix Controls");
     });
-    raiseFirst([](QWidget* w) { return w->objectName() == QStringLiteral("welcome"); });
+    placeFirst([](QWidget* w) { return w->objectName() == QStringLiteral("welcome"); });
 }
 
 } // namespace vx

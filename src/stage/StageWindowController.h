@@ -17,13 +17,18 @@ class StageWindow : public QWidget {
     Q_OBJECT
 public:
     explicit StageWindow(StageView& view);
+    ~StageWindow() override;
     std::function<void()> onCloseRequest;
     // Fires after the window moved or was resized (the controller keeps its panels in place).
     std::function<void()> onGeometryChange;
     std::function<void()> onActivated;
+    // One firing of the frame timer: paints while the stage moves, else stops the timer.
+    void frameTick();
+    bool frameTimerRunning() const { return frameTimer_.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void closeEvent(QCloseEvent* event) override;
@@ -31,8 +36,11 @@ protected:
 
 private:
     void syncSize();
+    // The stage changed: paint, and keep the frame timer going while it moves.
+    void frameWanted();
     StageView& view_;
     QTimer frameTimer_;
+    bool painting_ = false;
 };
 
 // A label that shortens its one line with an ellipsis.
@@ -88,11 +96,19 @@ public:
 
 private:
     void restoreFrame();
+    // Tells the window manager the aspect again: Qt rewrites the size hints on our own changes.
+    void hintAspect();
+    // Corrects a size the window manager left off the aspect, once a resize has settled.
+    void keepAspectAfterResize();
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Defaults> defaults_;
     std::shared_ptr<ReduceMotion> reduceMotion_;
+    std::shared_ptr<WindowList> windowList_;
+    std::shared_ptr<WindowSharing> sharing_;
+    Timer aspectCheck_;
     bool coverShown_ = false;
     bool noteShown_ = false;
+    bool pixelsKept_ = false;
 };
 
 } // namespace vx

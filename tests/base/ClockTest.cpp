@@ -1,8 +1,9 @@
 #include "base/Async.h"
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "base/SerialQueue.h"
 
-#include <QTest>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -54,9 +55,27 @@ QCoro::Task<> waitTwice(std::shared_ptr<Clock> clock, std::vector<double>* seen,
     co_await sleepFor(clock, 1.0);
     seen->push_back(clock->now());
 }
-QCoro::Task<> failing() {
-    co_await sleepFor(std::make_shared<SystemClock>(), 0);
+QCoro::Task<> failing(std::shared_ptr<Clock> clock) {
+    co_await sleepFor(clock, 0.1);
     throw std::runtime_error("boom");
+}
+
+QStringList* warnings = nullptr;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (warnings && type == QtWarningMsg) warnings->append(text);
+}
+
+// Holds the lock across one sleep; `alive` tells whether its owner still exists afterwards.
+QCoro::Task<> holdLock(AsyncMutex* mutex, std::shared_ptr<Clock> clock, Lifetime::Token alive,
+                       std::vector<std::string>* log, std::string name) {
+    auto lock = co_await mutex->lock();
+    if (!alive) {
+        log->push_back(name + " saw its owner gone");
+        co_return;
+    }
+    log->push_back(name + " holds");
+    co_await sleepFor(clock, 1.0);
+    log->push_back(alive ? name + " done" : name + " saw its owner gone");
 }
 } // namespace
 
@@ -78,9 +97,34 @@ TEST(Async, SleepResumesOnTheSteppedClockAndHonoursCancellation) {
 }
 
 TEST(Async, SpawnedTaskExceptionIsReportedNotLost) {
-    spawn(failing(), "probe");
-    QTest::qWait(50);
-    SUCCEED(); // reaching here without terminate() is the point
+    auto clock = std::make_shared<SteppedClock>(0);
+    QStringList seen;
+    warnings = &seen;
+    const auto previous = qInstallMessageHandler(keepWarning);
+    spawn(failing(clock), "probe");
+    EXPECT_TRUE(seen.isEmpty());
+    clock->advance(0.2);
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    EXPECT_EQ(seen, QStringList{"Velantrix: probe failed: boom"});
+}
+
+TEST(Async, AMutexThatDiesReleasesItsHolderAndWaitersSafely) {
+    auto clock = std::make_shared<SteppedClock>(0);
+    std::vector<std::string> log;
+    auto owner = std::make_unique<Lifetime>();
+    auto mutex = std::make_unique<AsyncMutex>();
+    spawn(holdLock(mutex.get(), clock, owner->token(), &log, "first"), "first");
+    spawn(holdLock(mutex.get(), clock, owner->token(), &log, "second"), "second");
+    EXPECT_EQ(log, std::vector<std::string>{"first holds"});
+    // The owner and its mutex go while one coroutine holds the lock and one waits for it.
+    owner.reset();
+    mutex.reset();
+    QCoreApplication::processEvents();
+    clock->advance(2.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"first holds", "second saw its owner gone",
+                                             "first saw its owner gone"}));
 }
 
 TEST(SerialQueue, RunsJobsInOrderOffTheMainThreadAndManualTwinWaitsForDrain) {

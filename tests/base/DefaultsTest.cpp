@@ -127,6 +127,62 @@ TEST(Defaults, UnreadableFileIsKeptAsideAndDefaultsUsed) {
     }
 }
 
+TEST(Defaults, AMalformedEntryCostsOnlyItself) {
+    struct Case {
+        const char* name;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"a tag that does not fit its value", R"(["b", "yes"])"},
+        {"an unknown tag", R"(["q", 1])"},
+        {"a plain value", R"(12)"},
+        {"a pair that is not tagged", R"([1, 2])"},
+        {"a tag without a value", R"(["s"])"},
+        {"a bad element inside an array", R"(["a", [["d", 1.5], ["i", "x"]]])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        const QByteArray bytes = QByteArray(R"({"format":"velantrix-defaults","version":1,"values":{)") +
+                                 R"("cameraSize":["d",0.3],"typo":)" + c.entry +
+                                 R"(,"stageText":["s","Back soon"]}})";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        auto d = Defaults::atPath("suite", path);
+        EXPECT_EQ(d->doubleValue("cameraSize"), 0.3);
+        EXPECT_EQ(d->stringValue("stageText"), QStringLiteral("Back soon"));
+        EXPECT_FALSE(d->contains("typo"));
+        EXPECT_EQ(d->skippedKeys(), QStringList{"typo"});
+        // The file as it was is kept once; the readable settings are written back.
+        EXPECT_EQ(d->brokenFileKeptAt(), path + ".broken");
+        QFile kept(path + ".broken");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        d.reset();
+        auto again = Defaults::atPath("suite", path);
+        EXPECT_TRUE(again->brokenFileKeptAt().isEmpty());
+        EXPECT_EQ(again->keys(), (QStringList{"cameraSize", "stageText"}));
+    }
+}
+
+TEST(Defaults, AFailedSaveTellsTheOwnerAndKeepsTheChangePending) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto d = Defaults::atPath("suite", dir.filePath("not-a-folder/suite.json"));
+    QSignalSpy failed(d.get(), &Defaults::saveFailed);
+    d->set("cameraSize", 0.3);
+    EXPECT_FALSE(d->flush());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+    EXPECT_TRUE(d->hasPendingWrite());
+}
+
 TEST(Defaults, ChangesAreAnnouncedAndRemovalClearsAKey) {
     auto d = Defaults::inMemory("s");
     QSignalSpy spy(d.get(), &Defaults::changed);

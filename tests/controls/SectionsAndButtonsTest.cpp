@@ -5,6 +5,7 @@
 #include "controls/Footnote.h"
 #include "controls/InkText.h"
 #include "controls/Keycap.h"
+#include "controls/PanelLook.h"
 #include "controls/PillButton.h"
 #include "controls/SectionTitle.h"
 #include "controls/SwitchRow.h"
@@ -237,3 +238,8 @@ TEST_F(Buttons, KeycapSizeFollowsItsText) {
 }
 
 } // namespace vx
+
+// Badges are set in the heavy weight, which is ExtraBold (800), not Black (900).
+TEST(Badges, AreSetHeavyNotBlack) {
+    EXPECT_EQ(vx::PanelLook::badgeFont().weight(), QFont::ExtraBold);
+}

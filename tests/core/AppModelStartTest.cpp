@@ -84,7 +84,7 @@ TEST(Start, TheStageWindowOpensCoveredAndShapedBeforeAnySourceList) {
     EXPECT_EQ(seen->aspect, QSizeF(4, 3));
 }
 
-TEST(Start, EveryChangeOfASettingIsAppliedOnceAfterItIsStored) {
+TEST(Start, TheChangesOfOneTurnAreAppliedOnceAfterTheyAreStored) {
     struct Case {
         const char* what;
         std::function<void(StageSettings&)> change;
@@ -92,13 +92,13 @@ TEST(Start, EveryChangeOfASettingIsAppliedOnceAfterItIsStored) {
     };
     const Case cases[] = {
         {"one change", [](StageSettings& s) { s.setSpotlightRadius(0.3); }, 1},
-        {"three changes in one turn",
+        {"three changes in one turn: one apply",
          [](StageSettings& s) {
              s.setSpotlightRadius(0.1);
              s.setSpotlightRadius(0.2);
-             s.setSpotlightRadius(0.3);
+             s.setHaloOn(true);
          },
-         3},
+         1},
         {"the value it already had: nothing changed",
          [](StageSettings& s) { s.setSpotlightRadius(s.spotlightRadius()); }, 0},
     };
@@ -178,4 +178,21 @@ TEST(Start, TheModelGoneLeavesTheCallbacksHarmless) {
     onStop(CaptureError(CaptureError::Code::Failed, "gone"));
     onFirstFrame();
     cameraMoved(QPointF(0.5, 0.5));
+}
+
+// The model goes while its start still waits for the desktop: what it started finds it gone and
+// touches nothing of it (clean under AddressSanitizer).
+TEST(Start, AModelDestroyedInTheMiddleOfItsStartLeavesNothingBehind) {
+    ModelRig rig;
+    const auto w = rig.window(rig.editor, "Doc");
+    rig.sim.desktop->holdOperations(true);
+    rig.model->start();
+    pump();
+    spawn(rig.model->show(rig.source(w)), "show");
+    pump();
+    rig.model.reset();
+    rig.sim.desktop->releaseOperations();
+    pump(20);
+    rig.sim.clock->advance(1.0);
+    pump(20);
 }

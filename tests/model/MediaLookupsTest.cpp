@@ -170,3 +170,20 @@ TEST(MediaLookups, LargePhotoIsDecodedAtThumbnailSize) {
         EXPECT_EQ(photo->size(), size);
     }
 }
+
+// A background is decoded once while its file stays the same; a replaced file is read again.
+TEST(MediaLookups, BackgroundDecodedOnceUntilTheFileChanges) {
+    Media m;
+    const QString path = m.mediaPath("background-1.png");
+    m.writeImage(path, {40, 20});
+    m.settings.setIdleBackgroundName("background-1.png");
+    ASSERT_TRUE(m.settings.backgroundImage());
+    const int decodes = m.settings.imageDecodes();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m.settings.backgroundImage()->size(), QSize(40, 20));
+    EXPECT_EQ(m.settings.imageDecodes(), decodes);
+    m.writeImage(path, {60, 30}, Qt::blue);
+    EXPECT_EQ(m.settings.backgroundImage()->size(), QSize(60, 30));
+    QFile::remove(path);
+    EXPECT_FALSE(m.settings.backgroundImage());
+}

@@ -70,6 +70,19 @@ TEST(SimDesktop, ListsContentAndWindowsFrontToBack) {
     EXPECT_FALSE(d.desk.frontWindow(d.blue.pid, 960, 150)); // strictly larger only
 }
 
+TEST(SimDesktop, LookUpTellsAGoneWindowFromAnUnreadableList) {
+    Desk d;
+    EXPECT_EQ(d.desk.lookUp(d.blueWindow).status, WindowLookup::Status::listed);
+    EXPECT_EQ(d.desk.lookUp(d.blueWindow).entry->number, d.blueWindow);
+    d.desk.setWindowListReadable(false);
+    EXPECT_EQ(d.desk.lookUp(d.blueWindow).status, WindowLookup::Status::unreadable);
+    EXPECT_FALSE(d.desk.window(d.blueWindow));
+    EXPECT_TRUE(d.desk.onScreenWindows().empty());
+    d.desk.setWindowListReadable(true);
+    d.desk.removeWindow(d.blueWindow);
+    EXPECT_EQ(d.desk.lookUp(d.blueWindow).status, WindowLookup::Status::gone);
+}
+
 TEST(SimDesktop, DisplayFramesLeaveOutApplicationsAndThisProgram) {
     Desk d;
     const CaptureDisplay display = d.content().displays.front();

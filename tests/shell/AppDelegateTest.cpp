@@ -7,7 +7,10 @@
 #include "base/TraceLog.h"
 #include "stage/StageWindowController.h"
 
+#include <QMenu>
 #include <QSignalSpy>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace vx;
@@ -35,17 +38,17 @@ struct ShellRig {
         else
             qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
-    AppDelegate& make(QStringList arguments = {"velantrix"}) {
+    AppDelegate& make(QStringList arguments = {"velantrix"}, bool headless = true) {
         delegate = std::make_unique<AppDelegate>(sim.platform(), Services::make(sim.platform()), arguments,
-                                                 standard, true, [this](AppDelegate& owner, bool) {
+                                                 standard, headless, [this](AppDelegate& owner, bool) {
                                                      panelsFor << &owner;
                                                      return new QWidget;
                                                  });
         QObject::connect(delegate.get(), &AppDelegate::quitNow, [this] { ++quits; });
         return *delegate;
     }
-    AppDelegate& launch(QStringList arguments = {"velantrix"}) {
-        AppDelegate& d = make(std::move(arguments));
+    AppDelegate& launch(QStringList arguments = {"velantrix"}, bool headless = true) {
+        AppDelegate& d = make(std::move(arguments), headless);
         d.applicationDidFinishLaunching();
         pump();
         return d;
@@ -263,8 +266,8 @@ TEST(Quit, TheHintArmsASecondQuitForTwoAndAHalfSeconds) {
     EXPECT_FALSE(d.requestQuit({}));
     EXPECT_FALSE(d.controlsWindow()->isVisible()) << "the controls window closes";
     EXPECT_TRUE(d.quitHintShown());
-    // After the hint has ended, the next request only shows it again.
-    rig.sim.clock->advance(2.6);
+    // After the hint has ended and faded out, the next request only shows it again.
+    rig.sim.clock->advance(2.5 + 0.3);
     EXPECT_FALSE(d.quitHintShown());
     EXPECT_FALSE(d.requestQuit({}));
     EXPECT_TRUE(d.quitHintShown());
@@ -283,4 +286,103 @@ TEST(Quit, WithTheWelcomeGuideOpenTheFirstQuitQuits) {
     EXPECT_TRUE(d.requestQuit({}));
     pump();
     EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(Tray, TakeEverythingOffStageAlsoEndsFollowFocus) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    const RunningApplication editor = rig.sim.desktop->addApplication("org.editor", "Editor");
+    rig.sim.desktop->addWindow(editor, "Notes", {100, 100, 640, 480}, Qt::gray);
+    AppDelegate& d = rig.launch({"velantrix"}, false);
+    AppModel& m = d.model();
+    await(m.reloadSources());
+    await(m.show(m.windowSources().value(0)));
+    m.toggleFollow();
+    pump();
+    ASSERT_TRUE(m.following());
+    ASSERT_TRUE(m.current());
+    d.rebuildTrayMenu();
+    QAction* off = nullptr;
+    for (QAction* a : d.trayMenu()->actions())
+        if (a->text() == "Take Everything Off Stage") off = a;
+    ASSERT_TRUE(off);
+    off->trigger();
+    pump();
+    EXPECT_FALSE(m.following());
+    EXPECT_FALSE(m.current());
+    // Follow focus would have put the window back on stage by now.
+    rig.sim.clock->advance(1.0);
+    pump();
+    EXPECT_FALSE(m.current());
+}
+
+// The hint fades out over a quarter second after its 2.5 s, or goes at once with Reduce Motion.
+TEST(Quit, TheHintFadesOutUnlessReduceMotionIsOn) {
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        ShellRig rig;
+        rig.sim.reduceMotion->setOn(reduce);
+        rig.standard->set("welcomed", true);
+        rig.standard->set("keepRunningOnQuit", true);
+        AppDelegate& d = rig.launch();
+        EXPECT_FALSE(d.requestQuit({}));
+        rig.sim.clock->advance(2.5 + 0.1);
+        EXPECT_EQ(d.quitHintShown(), !reduce);
+        rig.sim.clock->advance(0.2);
+        EXPECT_FALSE(d.quitHintShown());
+    }
+}
+
+// A settings write that fails is told on the status line; one malformed entry costs only itself.
+TEST(Launch, SettingsFailuresReachTheStatusLine) {
+    ShellRig rig;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("%1.json").arg(kStandardSuite));
+    Platform platform = rig.sim.platform();
+    {
+        auto write = std::make_shared<FileDefaultsSuites>(folder.path(), kStandardSuite);
+        write->standard()->set("welcomed", true);
+        write->standard()->set("keepRunningOnQuit", true);
+        ASSERT_TRUE(write->standard()->flush());
+    }
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QByteArray bytes = stored.readAll();
+    stored.close();
+    // The second entry's value loses its type tag.
+    const int at = bytes.indexOf("keepRunningOnQuit");
+    ASSERT_GE(at, 0);
+    const int open = bytes.indexOf('[', at);
+    const int close = bytes.indexOf(']', open);
+    ASSERT_GT(open, 0);
+    bytes.replace(open, close - open + 1, "\"typo\"");
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write(bytes);
+    stored.close();
+
+    platform.defaults = std::make_shared<FileDefaultsSuites>(folder.path(), kStandardSuite);
+    auto standard = platform.defaults->standard();
+    rig.delegate = std::make_unique<AppDelegate>(platform, Services::make(platform), QStringList{"velantrix"},
+                                                 standard, true, nullptr);
+    rig.delegate->applicationDidFinishLaunching();
+    pump();
+    EXPECT_TRUE(standard->boolFor("welcomed")) << "the readable entry stays";
+    EXPECT_EQ(
+        rig.delegate->model().errorMessage(),
+        QStringLiteral("Velantrix couldn't read one of its settings and uses the default there. The file "
+                       "as it was is kept as %1.")
+            .arg(file + ".broken"));
+
+    // The folder turns into a file: the next write fails.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::remove(file + ".broken"));
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    QFile blocker(folder.path());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    standard->set("welcomePage", 1);
+    EXPECT_FALSE(standard->flush());
+    pump();
+    EXPECT_EQ(rig.delegate->model().errorMessage(),
+              QStringLiteral("Velantrix couldn't save its settings. It tries again with the next change."));
 }

@@ -54,6 +54,69 @@ TEST(StageWindow, AspectChangeKeepsTheWidthWithinTheScreenAndTheTopLeftCorner) {
     EXPECT_EQ(f.stage->window->geometry().size(), savedSize);
 }
 
+TEST(StageWindow, TheSharedWindowKeepsItsPixelsAndHintsItsAspect) {
+    WindowFixture f;
+    f.stage->show();
+    const WId id = f.stage->window->winId();
+    EXPECT_TRUE(f.sim.windowSharing->kept[id]);
+    EXPECT_EQ(f.sim.windowSharing->aspects[id], QSizeF(16, 9));
+    f.stage->aspect = QSizeF(4, 3);
+    f.stage->applyAspect();
+    EXPECT_EQ(f.sim.windowSharing->aspects[id], QSizeF(4, 3));
+    // A size the window manager left off the aspect is corrected once the resize has settled.
+    f.stage->window->resize(1000, 1000);
+    f.sim.clock->advance(0.1);
+    EXPECT_EQ(f.stage->window->height(), 1000);
+    f.sim.clock->advance(0.3);
+    EXPECT_EQ(f.stage->window->size(), QSize(1000, 750));
+}
+
+// The controls go directly above the stage (or its cover), the welcome guide above them; neither is
+// lifted over everything else.
+TEST(StageWindow, PanelsAreOrderedDirectlyAboveTheStage) {
+    WindowFixture f;
+    f.stage->show();
+    QWidget controls, welcome;
+    controls.setWindowTitle("Velantrix Controls");
+    welcome.setObjectName("welcome");
+    controls.show();
+    welcome.show();
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "uncovered");
+        f.stage->parked = covered;
+        f.stage->updateCover();
+        f.sim.desktop->orderingsAbove.clear();
+        f.stage->orderPanelsAbove();
+        const WId base = (covered ? f.stage->cover : f.stage->window)->winId();
+        const std::vector<std::pair<WId, WId>> expected{{controls.winId(), base},
+                                                        {welcome.winId(), controls.winId()}};
+        EXPECT_EQ(f.sim.desktop->orderingsAbove, expected);
+    }
+}
+
+// A still stage runs no frame timer; a change paints and keeps it going only while something moves.
+TEST(StageWindow, OnlyAChangeOrAnAnimationKeepsTheFrameTimerRunning) {
+    SimPlatform sim;
+    auto capture = Layer::make();
+    StageWindowController stage(capture, sim.platform());
+    stage.show();
+    QCoreApplication::processEvents();
+    StageWindow& w = *stage.window;
+    w.frameTick();
+    w.frameTick();
+    EXPECT_FALSE(w.frameTimerRunning());
+    const int composed = stage.view->compositor().composedCount();
+
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    capture->setContents(frame);
+    EXPECT_TRUE(w.frameTimerRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stage.view->compositor().composedCount(), composed + 1);
+    w.frameTick();
+    EXPECT_FALSE(w.frameTimerRunning());
+}
+
 TEST(StageWindow, AWindowOffEveryScreenTakesTheAspectWithoutTheScreenLimit) {
     WindowFixture f;
     f.stage->show();

@@ -14,6 +14,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
+#include "platform/x11/X11WindowSharing.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -37,6 +38,7 @@ Platform makeLinuxPlatform() {
     X11Services x11 = makeX11Services();
     p.screenCapture = x11.screenCapture;
     p.windowList = x11.windowList;
+    p.windowSharing = std::make_shared<X11WindowSharing>();
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
     p.overlaySupport = makeX11OverlaySupport();

@@ -313,14 +313,16 @@ WindowInfo SimDesktop::entry(const Window& w) const {
 
 std::vector<WindowInfo> SimDesktop::onScreenWindows() {
     std::vector<WindowInfo> out;
+    if (!listReadable_) return out;
     for (const Window& w : windows_)
         if (w.info.onScreen && !w.desktopElement) out.push_back(entry(w));
     return out;
 }
 
-std::optional<WindowInfo> SimDesktop::window(std::uint32_t number) {
-    if (Window* w = find(number)) return entry(*w);
-    return std::nullopt;
+WindowLookup SimDesktop::lookUp(std::uint32_t number) {
+    if (!listReadable_) return {WindowLookup::Status::unreadable, std::nullopt};
+    if (Window* w = find(number)) return {WindowLookup::Status::listed, entry(*w)};
+    return {WindowLookup::Status::gone, std::nullopt};
 }
 
 std::vector<WindowInfo> SimDesktop::windowsAbove(std::uint32_t number) {
@@ -339,6 +341,17 @@ bool SimDesktop::orderBelow(WId ours, std::uint32_t other) {
 
 bool SimDesktop::orderFront(WId ours) {
     orderings.emplace_back(ours, 0);
+    return true;
+}
+
+std::optional<QRectF> SimDesktop::displayFrame(std::uint32_t displayID) {
+    for (const CaptureDisplay& d : displays_)
+        if (d.displayID == displayID) return d.frame;
+    return std::nullopt;
+}
+
+bool SimDesktop::orderAbove(WId ours, WId sibling) {
+    orderingsAbove.emplace_back(ours, sibling);
     return true;
 }
 

@@ -76,6 +76,8 @@ public:
     void setTitle(std::uint32_t number, const QString& title);
     void setFrame(std::uint32_t number, const QRectF& frame);
     void setOnScreen(std::uint32_t number, bool onScreen);
+    // While unreadable, the window list is empty and look-ups say so (a transient failure).
+    void setWindowListReadable(bool readable) { listReadable_ = readable; }
     // Brings the window to the front and makes it the active one.
     void activate(std::uint32_t number);
     void launch(const RunningApplication& application);
@@ -95,6 +97,7 @@ public:
     QStringList calls;
     // Orderings asked for: (our window, the window it went below; 0 for "in front").
     std::vector<std::pair<WId, std::uint32_t>> orderings;
+    std::vector<std::pair<WId, WId>> orderingsAbove; // ours, directly above this one
 
     // --- Workspace ---------------------------------------------------------------------------
     std::optional<RunningApplication> frontmostApplication() override;
@@ -105,10 +108,12 @@ public:
                                               StreamHandlers handlers) override;
     // --- WindowList --------------------------------------------------------------------------
     std::vector<WindowInfo> onScreenWindows() override;
-    std::optional<WindowInfo> window(std::uint32_t number) override;
+    WindowLookup lookUp(std::uint32_t number) override;
     std::vector<WindowInfo> windowsAbove(std::uint32_t number) override;
     bool orderBelow(WId ours, std::uint32_t other) override;
     bool orderFront(WId ours) override;
+    bool orderAbove(WId ours, WId sibling) override;
+    std::optional<QRectF> displayFrame(std::uint32_t displayID) override;
 
 private:
     friend class SimStream;
@@ -133,6 +138,7 @@ private:
     std::uint32_t nextWindow_ = 0x400001;
     std::map<Operation, CaptureError> failures_;
     bool hold_ = false;
+    bool listReadable_ = true;
     std::vector<std::coroutine_handle<>> held_;
     std::vector<std::weak_ptr<SimStream>> streams_;
     double timestamp_ = 0;

@@ -29,6 +29,7 @@ Platform SimPlatform::platform() const {
     p.reduceMotion = reduceMotion;
     p.screenCapture = desktop;
     p.windowList = desktop;
+    p.windowSharing = windowSharing;
     p.workspace = desktop;
     p.hotkeys = hotkeys;
     p.keyTap = keyTap;

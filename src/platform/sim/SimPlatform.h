@@ -4,6 +4,7 @@
 #include "platform/sim/SimReduceMotion.h"
 #include "platform/sim/SimSpeechClassifier.h"
 #include "platform/sim/SimSpeechRecognizer.h"
+#include "platform/sim/SimWindowSharing.h"
 #include "platform/sim/SimColorScheme.h"
 #include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
@@ -29,6 +30,7 @@ struct SimPlatform {
     std::shared_ptr<SimColorScheme> colorScheme = std::make_shared<SimColorScheme>();
     std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
+    std::shared_ptr<SimWindowSharing> windowSharing = std::make_shared<SimWindowSharing>();
     std::shared_ptr<SimHotkeys> hotkeys = std::make_shared<SimHotkeys>();
     std::shared_ptr<SimKeyTap> keyTap = std::make_shared<SimKeyTap>();
     std::shared_ptr<SimPointerMonitor> pointer = std::make_shared<SimPointerMonitor>();

@@ -1,5 +1,7 @@
 #include "platform/x11/X11CaptureWorker.h"
 
+#include "base/TraceLog.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <chrono>
@@ -14,6 +16,10 @@ namespace vx::x11 {
 
 namespace {
 constexpr int kPoolSize = 4;
+// A source whose grabs keep failing ends its stream rather than freezing the stage unnoticed; a
+// single failure (a resize racing the grab) is retried.
+constexpr int kGrabAttempts = 3;
+constexpr int kRetryMs = 100;
 
 CaptureError stoppedError() {
     return CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
@@ -312,9 +318,34 @@ void X11CaptureWorker::makeFrame() {
     if (!running_ || !pending_) return;
     pending_ = false;
     lastFrame_ = clock_.elapsed();
+    grabFailed_ = false;
     const QImage frame = frameNow();
-    if (!frame.isNull() && handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds()});
+    if (grabFailed_) {
+        grabFailed();
+    } else if (!frame.isNull()) {
+        failedGrabs_ = 0;
+        if (handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds()});
+    }
     if (conn_) conn_->dispatchQueued(); // damage that arrived while we waited for pixels
+}
+
+void X11CaptureWorker::grabFailed() {
+    if (conn_->broken())
+        return fail(CaptureError(CaptureError::Code::NoDisplay,
+                                 QStringLiteral("The connection to the display was lost.")));
+    if (++failedGrabs_ < kGrabAttempts) {
+        pending_ = true;
+        timer_->start(kRetryMs);
+        return;
+    }
+    logLine(QStringLiteral("Velantrix: %1 grabs of %2 failed in a row; the stream stops")
+                .arg(failedGrabs_)
+                .arg(target_.kind == ContentFilter::Kind::Window ? QStringLiteral("a window")
+                                                                 : QStringLiteral("a display")));
+    fail(CaptureError(CaptureError::Code::Failed,
+                      target_.kind == ContentFilter::Kind::Window
+                          ? QStringLiteral("The window can no longer be captured.")
+                          : QStringLiteral("The screen can no longer be captured.")));
 }
 
 QImage X11CaptureWorker::frameNow() {
@@ -350,9 +381,13 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
     case ContentFilter::Kind::Window: {
         if (!viewable_) return false; // minimised or on another desktop: no frames
         if (grabber_->grabWindow(target_.window, area, windowDepth_, windowVisual_, out)) return true;
-        // Gone between two events: say so once the server confirms.
-        if (!VX_REPLY(xcb_get_window_attributes, x, xcb_get_window_attributes(x, target_.window)))
+        // Gone between two events, hidden with its frame, or refused: ask the server which.
+        const auto attributes =
+            VX_REPLY(xcb_get_window_attributes, x, xcb_get_window_attributes(x, target_.window));
+        if (!attributes && !conn_->broken())
             fail(CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
+        else if (!attributes || attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            grabFailed_ = true;
         return false;
     }
     case ContentFilter::Kind::DisplayExcludingApplications: {
@@ -363,7 +398,10 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
         QRegion hidden;
         for (const RawWindow& w : scene_)
             if (leftOut.count(w.topLevel)) hidden += w.topRect.intersected(area);
-        if (hidden.isEmpty()) return grabber_->grabRoot(area, out);
+        if (hidden.isEmpty()) {
+            grabFailed_ = !grabber_->grabRoot(area, out);
+            return !grabFailed_;
+        }
         std::vector<X11Grabber::Layer> layers;
         std::set<xcb_window_t> seen;
         for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
@@ -373,8 +411,9 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
         }
         const xcb_pixmap_t picture = grabber_->compose(area, layers, hidden, true);
         // Without composition nothing is shown rather than something left out.
-        return picture && grabber_->grab(picture, QRect(QPoint(0, 0), area.size()), grabber_->rootDepth(),
-                                         grabber_->rootVisual(), out);
+        grabFailed_ = !picture || !grabber_->grab(picture, QRect(QPoint(0, 0), area.size()),
+                                                  grabber_->rootDepth(), grabber_->rootVisual(), out);
+        return !grabFailed_;
     }
     case ContentFilter::Kind::DisplayIncludingWindows: {
         refreshScene();
@@ -386,8 +425,9 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
             layers.push_back({it->window, it->area, std::uint8_t(it->depth), it->visual});
         }
         const xcb_pixmap_t picture = grabber_->compose(area, layers, std::nullopt, false);
-        return picture && grabber_->grab(picture, QRect(QPoint(0, 0), area.size()), grabber_->rootDepth(),
-                                         grabber_->rootVisual(), out);
+        grabFailed_ = !picture || !grabber_->grab(picture, QRect(QPoint(0, 0), area.size()),
+                                                  grabber_->rootDepth(), grabber_->rootVisual(), out);
+        return !grabFailed_;
     }
     }
     return false;

@@ -58,6 +58,8 @@ private:
     // The part of the content to read: window pixels for a window, root pixels for a display.
     QRect sourceArea() const;
     bool grabContent(const QRect& area, QImage& out);
+    // A grab of content that should have pixels failed: try again soon, give up after a few.
+    void grabFailed();
     void drawCursor(QImage& frame, const QRect& area, const QRectF& placed);
     void refreshScene();
     void fail(const CaptureError& error);
@@ -85,6 +87,8 @@ private:
     QElapsedTimer clock_;
     qint64 lastFrame_ = -1000000;
     bool pending_ = false;
+    bool grabFailed_ = false; // set by the last grabContent()
+    int failedGrabs_ = 0;     // in a row
     QImage raw_;
     std::vector<QImage> pool_;
 };

@@ -3,7 +3,9 @@
 #include "platform/x11/X11Apps.h"
 #include "platform/x11/X11CaptureStream.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowScan.h"
+#include "base/Lifetime.h"
 #include "base/OffMain.h"
 #include "platform/ScreenMapping.h"
 #include "base/SerialQueue.h"
@@ -33,20 +35,30 @@ public:
         xcb_flush(conn_->xcb());
     }
 
-    // --- WindowList --------------------------------------------------------------------------
+    // --- WindowList: answered from the cache, never from the server ---------------------------
     std::vector<WindowInfo> onScreenWindows() override {
         std::vector<WindowInfo> out;
-        if (!conn_) return out;
-        for (const RawWindow& w : scanWindows(*conn_, {}).windows)
-            if (!w.desktopElement) out.push_back(apps_->entry(w));
+        const auto snapshot = cache_.snapshot();
+        for (const RawWindow& w : snapshot->windows)
+            if (w.onScreen && !w.desktopElement) out.push_back(apps_->entry(w));
         return out;
     }
 
-    std::optional<WindowInfo> window(std::uint32_t number) override {
-        if (!conn_ || !number) return std::nullopt;
-        const Scan scan = scanWindows(*conn_, {.only = number});
-        if (scan.windows.empty()) return std::nullopt;
-        return apps_->entry(scan.windows.front());
+    WindowLookup lookUp(std::uint32_t number) override {
+        const auto snapshot = cache_.snapshot();
+        for (const RawWindow& w : snapshot->windows)
+            if (w.window == number) return {WindowLookup::Status::listed, apps_->entry(w)};
+        // Missing from a list that is current and readable: gone for sure. Otherwise it may be
+        // new, or the list could not be read: ask again later.
+        const bool definite = snapshot->readable && cache_.settled();
+        return {definite ? WindowLookup::Status::gone : WindowLookup::Status::unreadable, std::nullopt};
+    }
+
+    std::optional<QRectF> displayFrame(std::uint32_t displayID) override {
+        const auto snapshot = cache_.snapshot();
+        for (const RawDisplay& d : snapshot->displays)
+            if (d.id == displayID) return ScreenMapping::current().toPoints(PixelRect(d.pixels)).qt();
+        return std::nullopt;
     }
 
     std::vector<WindowInfo> windowsAbove(std::uint32_t number) override {
@@ -62,6 +74,9 @@ public:
         return restack(ours, other, XCB_STACK_MODE_BELOW);
     }
     bool orderFront(WId ours) override { return restack(ours, XCB_NONE, XCB_STACK_MODE_ABOVE); }
+    bool orderAbove(WId ours, WId sibling) override {
+        return restack(ours, xcb_window_t(sibling), XCB_STACK_MODE_ABOVE);
+    }
 
     // --- Workspace ---------------------------------------------------------------------------
     std::optional<RunningApplication> frontmostApplication() override {
@@ -99,27 +114,39 @@ private:
             return true;
         }
         const bool message = supported->count(conn_->atom(Atom::NetRestackWindow)) > 0;
+        if (message && sibling && mode == XCB_STACK_MODE_ABOVE) {
+            // Directly above a sibling is asked as it is: raising ours would lift it over
+            // whatever the presenter has in front.
+            sendRestack(xcb_window_t(ours), sibling, XCB_STACK_MODE_ABOVE);
+            xcb_flush(x);
+            return true;
+        }
         auto raise = [&](xcb_window_t window) {
             if (!message) {
                 const std::uint32_t above = XCB_STACK_MODE_ABOVE;
                 xcb_configure_window(x, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
                 return;
             }
-            xcb_client_message_event_t m{};
-            m.response_type = XCB_CLIENT_MESSAGE;
-            m.format = 32;
-            m.window = window;
-            m.type = conn_->atom(Atom::NetRestackWindow);
-            m.data.data32[0] = 2; // from a pager-like source: honoured as asked
-            m.data.data32[2] = XCB_STACK_MODE_ABOVE;
-            xcb_send_event(x, 0, conn_->root(),
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&m));
+            sendRestack(window, XCB_NONE, XCB_STACK_MODE_ABOVE);
         };
         raise(xcb_window_t(ours));
         if (sibling && mode == XCB_STACK_MODE_BELOW) raise(sibling);
         xcb_flush(x);
         return true;
+    }
+
+    void sendRestack(xcb_window_t window, xcb_window_t sibling, std::uint32_t mode) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = conn_->atom(Atom::NetRestackWindow);
+        m.data.data32[0] = 2; // from a pager-like source: honoured as asked
+        m.data.data32[1] = sibling;
+        m.data.data32[2] = mode;
+        xcb_send_event(conn_->xcb(), 0, conn_->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
     }
 
     // The atoms of _NET_SUPPORTED; none without an EWMH window manager.
@@ -132,7 +159,7 @@ private:
     }
 
     std::optional<RunningApplication> applicationOf(xcb_window_t window) {
-        const Scan scan = scanWindows(*conn_, {.only = window});
+        const Scan scan = scanWindows(*conn_, {.only = {window}});
         if (scan.windows.empty() || scan.windows.front().pid <= 0) return std::nullopt;
         return apps_->application(scan.windows.front());
     }
@@ -211,6 +238,7 @@ private:
     };
     std::shared_ptr<X11Apps> apps_;
     std::unique_ptr<X11Connection> conn_;
+    X11WindowCache cache_;
     std::map<xcb_window_t, Client> clients_;
     xcb_window_t activeWindow_ = XCB_NONE;
     std::optional<RunningApplication> frontmost_;
@@ -234,6 +262,7 @@ public:
     }
 
     QCoro::Task<ShareableContent> shareableContent(ContentQuery query) override {
+        const auto alive = lifetime_.token();
         auto conn = conn_;
         auto apps = apps_;
         // Awaiters are named locals: g++ 12 mishandles temporaries inside co_await expressions.
@@ -252,6 +281,9 @@ public:
             return out;
         });
         RawContent content = co_await list;
+        if (!alive)
+            throw CaptureError(CaptureError::Code::NoDisplay,
+                               QStringLiteral("The capture service has stopped."));
         // Icons are read once per process.
         const std::vector<RawWindow> missing = apps->missingIcons(content.windows);
         if (!missing.empty()) {
@@ -289,6 +321,7 @@ private:
     std::shared_ptr<X11Apps> apps_;
     std::unique_ptr<SerialQueue> queue_;
     std::shared_ptr<std::unique_ptr<X11Connection>> conn_; // used on the queue's thread only
+    Lifetime lifetime_;                                    // last: ends first
 };
 
 } // namespace

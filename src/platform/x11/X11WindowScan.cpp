@@ -200,6 +200,7 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
         scan.active = active->cardinals().front();
     auto tree = VX_REPLY(xcb_query_tree, x, treeCookie);
     if (!tree) return scan;
+    scan.complete = true;
     const auto childSpan =
         valuesOf(xcb_query_tree_children(tree.get()), xcb_query_tree_children_length(tree.get()));
     const std::vector<xcb_window_t> children(childSpan.begin(), childSpan.end());
@@ -211,8 +212,9 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
     // manager, plain top-levels).
     std::vector<xcb_window_t> candidates;
     std::set<xcb_window_t> managed(clients.begin(), clients.end());
-    if (options.only) {
-        candidates.push_back(*options.only);
+    const bool only = !options.only.empty();
+    if (only) {
+        candidates = options.only;
     } else {
         candidates.assign(clients.begin(), clients.end());
         const bool noManager = !clientProperty;
@@ -243,7 +245,7 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
         d.raw.managed = managed.count(d.raw.window) > 0;
         // Helper windows of the window manager and toolkits: a pixel, or off every screen.
         const QRect screen(0, 0, c.screen()->width_in_pixels, c.screen()->height_in_pixels);
-        if (!d.raw.managed && !options.only &&
+        if (!d.raw.managed && !only &&
             ((d.raw.rect.width() <= 1 && d.raw.rect.height() <= 1) || !d.raw.rect.intersects(screen)))
             continue;
         details.push_back(std::move(d));
@@ -290,7 +292,7 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
     }
 
     for (Details& d : details) {
-        if (!options.offScreen && !options.only && !d.raw.onScreen) continue;
+        if (!options.offScreen && !only && !d.raw.onScreen) continue;
         scan.windows.push_back(std::move(d.raw));
     }
     // Front to back: by the stacking of their frames, topmost first.

@@ -37,14 +37,15 @@ struct RawDisplay {
 };
 
 struct ScanOptions {
-    bool offScreen = false;           // also windows that are not viewable (minimised, other desktops)
-    bool unmanaged = true;            // also mapped override-redirect windows (menus, tooltips, panels)
-    std::optional<xcb_window_t> only; // just this window
+    bool offScreen = false;         // also windows that are not viewable (minimised, other desktops)
+    bool unmanaged = true;          // also mapped override-redirect windows (menus, tooltips, panels)
+    std::vector<xcb_window_t> only; // just these windows (those that exist), when not empty
 };
 
 struct Scan {
     std::vector<RawWindow> windows; // front to back
     xcb_window_t active = XCB_NONE;
+    bool complete = false; // the root's children could be read
 };
 
 Scan scanWindows(X11Connection& c, const ScanOptions& options);

@@ -340,7 +340,7 @@ void InkCanvas::morphToNeat(Stroke& stroke, const QList<QPointF>& target, bool c
     const QPainterPath from = morphPath(start), to = morphPath(end);
     for (ShapeLayer* s : {stroke.edge.get(), stroke.line.get()})
         s->addAnimation(
-            Animation::basic(QStringLiteral("path"), from, to, kMorphSeconds, TimingCurve::easeOut()),
+            Animation::basic(LayerProperty::path, from, to, kMorphSeconds, TimingCurve::easeOut()),
             kMorphKey);
 }
 

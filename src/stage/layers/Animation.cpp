@@ -5,22 +5,22 @@
 
 namespace vx {
 
-Animation Animation::basic(QString keyPath, LayerValue from, LayerValue to, double duration,
+Animation Animation::basic(KeyPath keyPath, LayerValue from, LayerValue to, double duration,
                            TimingCurve curve) {
     Animation a;
     a.kind = Kind::basic;
-    a.keyPath = std::move(keyPath);
+    a.keyPath = keyPath;
     a.values = {std::move(from), std::move(to)};
     a.duration = duration;
     a.curve = std::move(curve);
     return a;
 }
 
-Animation Animation::keyframes(QString keyPath, std::vector<LayerValue> values, double duration,
+Animation Animation::keyframes(KeyPath keyPath, std::vector<LayerValue> values, double duration,
                                TimingCurve curve) {
     Animation a;
     a.kind = Kind::keyframe;
-    a.keyPath = std::move(keyPath);
+    a.keyPath = keyPath;
     a.values = std::move(values);
     a.duration = duration;
     a.curve = std::move(curve);
@@ -62,11 +62,11 @@ LayerValue sampleValues(const std::vector<LayerValue>& values, const std::vector
 
 } // namespace
 
-std::optional<LayerValue> Animation::valueAt(const QString& path, double elapsed) const {
+std::optional<LayerValue> Animation::valueAt(KeyPath path, double elapsed) const {
     return valueOver(path, elapsed, duration);
 }
 
-std::optional<LayerValue> Animation::valueOver(const QString& path, double elapsed, double span) const {
+std::optional<LayerValue> Animation::valueOver(KeyPath path, double elapsed, double span) const {
     const double progress = span > 0 ? std::clamp(elapsed / span, 0.0, 1.0) : 1.0;
     const double eased = curve.valueAt(progress);
     if (kind == Kind::group) {
@@ -83,7 +83,7 @@ std::optional<LayerValue> Animation::valueOver(const QString& path, double elaps
     return sampleValues(values, kind == Kind::keyframe ? keyTimes : std::vector<double>{}, eased);
 }
 
-void Animation::collectKeyPaths(std::vector<QString>& out) const {
+void Animation::collectKeyPaths(std::vector<KeyPath>& out) const {
     if (kind == Kind::group) {
         for (const Animation& c : children)
             c.collectKeyPaths(out);

@@ -1,4 +1,5 @@
 #pragma once
+#include "stage/layers/LayerProperty.h"
 #include "stage/layers/LayerValue.h"
 #include "stage/layers/TimingCurve.h"
 
@@ -16,19 +17,19 @@ enum class FillMode { removed, forwards, backwards, both };
 struct Animation {
     enum class Kind { basic, keyframe, group };
     Kind kind = Kind::basic;
-    QString keyPath;
-    std::vector<LayerValue> values;  // basic: {from, to}; keyframe: the values
-    std::vector<double> keyTimes;    // keyframe: one per value in [0, 1]; empty spreads them evenly
-    std::vector<Animation> children; // group: children with duration 0 take the group's duration
+    KeyPath keyPath = LayerProperty::opacity; // basic and keyframe
+    std::vector<LayerValue> values;           // basic: {from, to}; keyframe: the values
+    std::vector<double> keyTimes;             // keyframe: one per value in [0, 1]; empty spreads them evenly
+    std::vector<Animation> children;          // group: children with duration 0 take the group's duration
     double duration = 0.25;
     double delay = 0; // starts this long after it is added
     TimingCurve curve;
     FillMode fillMode = FillMode::removed;
     bool removedOnCompletion = true;
 
-    static Animation basic(QString keyPath, LayerValue from, LayerValue to, double duration,
+    static Animation basic(KeyPath keyPath, LayerValue from, LayerValue to, double duration,
                            TimingCurve curve = {});
-    static Animation keyframes(QString keyPath, std::vector<LayerValue> values, double duration,
+    static Animation keyframes(KeyPath keyPath, std::vector<LayerValue> values, double duration,
                                TimingCurve curve = {});
     static Animation group(std::vector<Animation> children, double duration, TimingCurve curve = {});
 
@@ -53,12 +54,12 @@ struct Animation {
 
     // The animation's value for key path `path` at `elapsed` seconds after its begin (already
     // clamped to its active time by the caller); none when it does not animate that path.
-    std::optional<LayerValue> valueAt(const QString& path, double elapsed) const;
+    std::optional<LayerValue> valueAt(KeyPath path, double elapsed) const;
     // Every key path it animates.
-    void collectKeyPaths(std::vector<QString>& out) const;
+    void collectKeyPaths(std::vector<KeyPath>& out) const;
 
 private:
-    std::optional<LayerValue> valueOver(const QString& path, double elapsed, double span) const;
+    std::optional<LayerValue> valueOver(KeyPath path, double elapsed, double span) const;
 };
 
 } // namespace vx

@@ -369,10 +369,42 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
     }
     QImage picture = cache.image;
     if (blurPx > 0) picture = blurImage(picture, blurPx / reduce);
-    p.setTransform(imageToLocal(rasterScale) * device);
+    const QTransform toDevice = imageToLocal(rasterScale) * device;
     p.setOpacity(opacity);
-    p.drawImage(0, 0, picture);
+    if (!perspective || !drawProjectedAtHalf(p, picture, toDevice)) {
+        p.setTransform(toDevice);
+        p.drawImage(0, 0, picture);
+    }
     p.restore();
+}
+
+bool Compositor::drawProjectedAtHalf(QPainter& p, const QImage& picture, const QTransform& toDevice) const {
+    // A projected picture costs per target pixel, and it was drawn from a half-size copy anyway:
+    // projecting it at half the resolution and scaling that up keeps its detail at a quarter of
+    // the cost. The painter's clip still applies to the scaled-up copy.
+    if (!p.device()) return false;
+    QPolygonF corners;
+    for (const QPointF c : {QPointF(0, 0), QPointF(picture.width(), 0),
+                            QPointF(picture.width(), picture.height()), QPointF(0, picture.height())}) {
+        const double w = toDevice.m13() * c.x() + toDevice.m23() * c.y() + toDevice.m33();
+        if (w <= 1e-3) return false; // partly behind the eye: Qt clips that itself
+        corners << toDevice.map(c);
+    }
+    p.resetTransform();
+    QRect area = corners.boundingRect().toAlignedRect().intersected(
+        QRect(0, 0, p.device()->width(), p.device()->height()));
+    if (p.hasClipping()) area &= p.clipBoundingRect().toAlignedRect();
+    if (area.isEmpty()) return true;
+    QImage half = newLayerImage(QSize((area.width() + 1) / 2, (area.height() + 1) / 2));
+    {
+        QPainter q(&half);
+        q.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        q.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()) *
+                       QTransform::fromScale(0.5, 0.5));
+        q.drawImage(0, 0, picture);
+    }
+    p.drawImage(QRectF(area.topLeft(), QSizeF(half.size() * 2)), half);
+    return true;
 }
 
 } // namespace vx

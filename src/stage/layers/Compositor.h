@@ -24,6 +24,9 @@ public:
     // A new picture now.
     QImage compose();
     const QImage& latest() const { return latest_; }
+    // Called after each change of the tree; a running animation is not a change (poll needsFrame
+    // while one runs).
+    void setChangeObserver(std::function<void()> observer) { root_->setTreeObserver(std::move(observer)); }
     int composedCount() const { return composed_; }
 
 private:
@@ -37,6 +40,9 @@ private:
     void drawOffscreen(QPainter& p, const Layer& layer, const LayerValues& v, const QTransform& device,
                        const QTransform& parentDevice, double opacity, bool pictureNeeded,
                        Context& ctx) const;
+    // Draws a picture under a perspective `toDevice` through a half-resolution copy; false when it
+    // must be drawn directly.
+    bool drawProjectedAtHalf(QPainter& p, const QImage& picture, const QTransform& toDevice) const;
     QImage renderPicture(const Layer& layer, const LayerValues& v, const QRectF& region, double scale,
                          Context& ctx) const;
     void clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device, Context& ctx) const;

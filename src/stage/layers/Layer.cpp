@@ -10,7 +10,7 @@ namespace vx {
 struct Layer::Running {
     QString key;
     Animation animation;
-    std::vector<std::pair<KeyPath, QString>> paths;
+    std::vector<KeyPath> paths;
     std::optional<double> begin; // absolute time of the first frame (delay included)
     std::uint64_t id = 0;
     std::shared_ptr<TransactionCompletion> completion;
@@ -192,7 +192,7 @@ void Layer::set(LayerProperty p, LayerValue v) {
         if (auto clk = clock()) {
             const LayerValue from = presentedValue(p);
             slot = std::move(v);
-            addAnimation(Animation::basic(keyPathName(p), from, slot, Transaction::animationDuration(),
+            addAnimation(Animation::basic(p, from, slot, Transaction::animationDuration(),
                                           Transaction::animationCurve()),
                          keyPathName(p));
             return;
@@ -212,10 +212,13 @@ void Layer::placementChanged() {
 void Layer::bump(bool content) {
     ++treeVersion_;
     if (content) ++rasterVersion_;
+    Layer* root = this;
     for (Layer* l = superlayer_; l; l = l->superlayer_) {
         ++l->treeVersion_;
         ++l->rasterVersion_;
+        root = l;
     }
+    if (root->treeObserver_) root->treeObserver_();
 }
 
 // --- animations
@@ -226,10 +229,7 @@ void Layer::addAnimation(const Animation& animation, const QString& key) {
     r.key = key;
     r.animation = animation;
     r.id = nextAnimationId_++;
-    std::vector<QString> paths;
-    animation.collectKeyPaths(paths);
-    for (const QString& path : paths)
-        if (auto kp = parseKeyPath(path)) r.paths.emplace_back(*kp, path);
+    animation.collectKeyPaths(r.paths);
     auto clk = clock();
     if (auto completion = Transaction::currentCompletion()) {
         r.completion = completion;
@@ -324,8 +324,8 @@ LayerValues Layer::presentedValues(double now) const {
             if (a.removedOnCompletion || !forward) continue;
             elapsed = a.duration;
         }
-        for (const auto& [kp, path] : r.paths) {
-            auto v = a.valueAt(path, elapsed);
+        for (const KeyPath& kp : r.paths) {
+            auto v = a.valueAt(kp, elapsed);
             if (!v) continue;
             auto& slot = out[std::size_t(kp.property)];
             if (kp.property == LayerProperty::transform || kp.property == LayerProperty::sublayerTransform)
@@ -345,7 +345,7 @@ LayerValue Layer::presentedValue(LayerProperty p) const {
 
 bool Layer::animatesOwnContent() const {
     for (const auto& r : running_)
-        for (const auto& [kp, path] : r.paths)
+        for (const KeyPath& kp : r.paths)
             if (!isPlacementProperty(kp.property)) return true;
     return false;
 }

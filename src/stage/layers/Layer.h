@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "stage/layers/Animation.h"
 #include "stage/layers/LayerProperty.h"
 #include "stage/layers/LayerValue.h"
@@ -130,6 +131,9 @@ public:
     std::uint64_t treeVersion() const { return treeVersion_; }
     // Whether an animation in this subtree may show something different at `now` than at `since`.
     bool animatesBetween(double since, double now) const;
+    // Called after each change in this layer's tree (set on a root): whoever shows the tree
+    // draws on change instead of polling.
+    void setTreeObserver(std::function<void()> observer) { treeObserver_ = std::move(observer); }
 
     // Generic model access for animatable properties.
     const LayerValue& value(LayerProperty p) const { return model_[std::size_t(p)]; }
@@ -191,6 +195,7 @@ private:
     std::uint64_t treeVersion_ = 1;
     std::uint64_t rasterVersion_ = 1;
     mutable RasterCache cache_;
+    std::function<void()> treeObserver_;
 };
 
 } // namespace vx

@@ -11,20 +11,18 @@ constexpr std::array<const char*, kLayerPropertyCount> kNames{
     "foregroundColor"};
 }
 
-QString keyPathName(LayerProperty p) {
-    return QString::fromLatin1(kNames[std::size_t(p)]);
-}
-
-std::optional<KeyPath> parseKeyPath(const QString& keyPath) {
-    if (keyPath == QLatin1String("transform.scale"))
-        return KeyPath{LayerProperty::transform, TransformPart::scale};
-    if (keyPath == QLatin1String("transform.translation.x"))
-        return KeyPath{LayerProperty::transform, TransformPart::translationX};
-    if (keyPath == QLatin1String("transform.translation.y"))
-        return KeyPath{LayerProperty::transform, TransformPart::translationY};
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (keyPath == QLatin1String(kNames[i])) return KeyPath{LayerProperty(i)};
-    return std::nullopt;
+QString keyPathName(KeyPath path) {
+    switch (path.part) {
+    case TransformPart::scale:
+        return QStringLiteral("transform.scale");
+    case TransformPart::translationX:
+        return QStringLiteral("transform.translation.x");
+    case TransformPart::translationY:
+        return QStringLiteral("transform.translation.y");
+    case TransformPart::whole:
+        break;
+    }
+    return QString::fromLatin1(kNames[std::size_t(path.property)]);
 }
 
 bool isPlacementProperty(LayerProperty p) {

@@ -38,14 +38,20 @@ constexpr std::size_t kLayerPropertyCount = std::size_t(LayerProperty::foregroun
 // and "transform.translation.x"/".y"; the animated part is applied after the model transform.
 enum class TransformPart : std::uint8_t { whole, scale, translationX, translationY };
 
+// What an animation animates: a property, or one part of a transform. Made only from the enums,
+// so an animation can never name something the engine does not know.
 struct KeyPath {
+    constexpr KeyPath(LayerProperty p, TransformPart t = TransformPart::whole) : property(p), part(t) {}
     LayerProperty property;
     TransformPart part = TransformPart::whole;
+    bool operator==(const KeyPath&) const = default;
 };
+inline constexpr KeyPath kTransformScale{LayerProperty::transform, TransformPart::scale};
+inline constexpr KeyPath kTranslationX{LayerProperty::transform, TransformPart::translationX};
+inline constexpr KeyPath kTranslationY{LayerProperty::transform, TransformPart::translationY};
 
-// The property a key path names; none for an unknown key path.
-std::optional<KeyPath> parseKeyPath(const QString& keyPath);
-QString keyPathName(LayerProperty p);
+// The key path's name ("opacity", "transform.scale", ...), for animation keys and logs.
+QString keyPathName(KeyPath path);
 
 // Whether a property moves the layer as a whole (drawn from a cached picture) rather than
 // changing what the layer itself draws.

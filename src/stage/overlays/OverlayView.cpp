@@ -67,13 +67,20 @@ void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const 
     if (haloOpacity_ > 0 && haloRadius_ > 0 && haloColor_.alpha() > 0 && !rect_.isEmpty()) {
         const QTransform& t = painter.worldTransform();
         const double scale = std::max(0.25, std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21())));
-        const double spread = 3 * haloRadius_;
+        // A pulse passes through the same radii again and again: each is blurred once.
+        const int quarters = int(std::lround(haloRadius_ * 4));
+        const double radius = quarters / 4.0;
+        const double spread = 3 * radius;
         const double m = spread + width / 2; // from the glow's outer edge to the middle of the line
         // A corner reaches far enough in that the sides' profiles are not touched by the other sides.
         const double c = m + std::max(corner_, spread) + 1;
         const double side = 2 * c + 1;
-        if (tile_.radius != haloRadius_ || tile_.corner != corner_ || tile_.width != width ||
-            tile_.scale != scale || tile_.color != haloColor_.rgba()) {
+        if (tiles_.corner != corner_ || tiles_.width != width || tiles_.scale != scale ||
+            tiles_.color != haloColor_.rgba()) {
+            tiles_ = Tiles{{}, corner_, width, scale, haloColor_.rgba()};
+        }
+        QImage& tile = tiles_.byRadius[quarters];
+        if (tile.isNull()) {
             const int px = int(std::ceil(side * scale));
             QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);
@@ -89,13 +96,11 @@ void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const 
                 else
                     q.drawRect(line);
             }
-            tile_.image = blurImage(img, haloRadius_ * scale / 2);
-            tile_.radius = haloRadius_, tile_.corner = corner_, tile_.width = width, tile_.scale = scale;
-            tile_.color = haloColor_.rgba();
+            tile = blurImage(img, radius * scale / 2);
         }
         // Nine pieces without the middle, which the glow does not reach.
         const QRectF outer = rect_.adjusted(-m, -m, m, m);
-        const double k = tile_.image.width() / side;
+        const double k = tile.width() / side;
         const double xs[] = {outer.left(), outer.left() + c, outer.right() - c, outer.right()};
         const double ys[] = {outer.top(), outer.top() + c, outer.bottom() - c, outer.bottom()};
         const double ts[] = {0, c, c + 1, side};
@@ -108,7 +113,7 @@ void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const 
                 const QRectF target(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
                 if (target.width() <= 0 || target.height() <= 0) continue;
                 const QRectF source(QPointF(ts[i] * k, ts[j] * k), QPointF(ts[i + 1] * k, ts[j + 1] * k));
-                painter.drawImage(target, tile_.image, source);
+                painter.drawImage(target, tile, source);
             }
         painter.restore();
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include "base/Clock.h"
 #include "stage/layers/Compositor.h"
 #include "stage/layers/Layer.h"
@@ -62,12 +63,14 @@ private:
     QColor haloColor_ = Qt::transparent;
     double haloRadius_ = 0;
     double haloOpacity_ = 0;
-    struct Tile {
-        QImage image;
-        double radius = -1, corner = -1, width = -1, scale = 0;
+    // The blurred corners, one per glow radius a pulse passes through (radii in quarter points),
+    // each blurred once while the shape, line, scale and colour stay.
+    struct Tiles {
+        std::map<int, QImage> byRadius;
+        double corner = -1, width = -1, scale = 0;
         QRgb color = 0;
     };
-    mutable Tile tile_;
+    mutable Tiles tiles_;
 };
 
 // The on-screen window of one overlay: a frameless top-level that the window manager does not

@@ -42,7 +42,7 @@ bool PreviewOverlay::showsCapsule() const {
 
 namespace {
 struct CapsuleLayout {
-    QFont wordFont = uiFont(9.5, QFont::Black);
+    QFont wordFont = uiFont(9.5, kHeavyWeight);
     QFont titleFont = uiFont(11, QFont::Medium);
     QString word;
     QString title;

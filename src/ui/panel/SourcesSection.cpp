@@ -77,7 +77,7 @@ FollowRow::FollowRow(PanelContext& context, QWidget* parent) : PlainButton(paren
         setAccessibleDescription(toolTip());
         connect(this, &QAbstractButton::clicked, this, [this] { context_.hooks.toggleFollow(); });
     } else {
-        // Follow focus is not part of this build yet: the row says so instead of doing nothing.
+        // A panel built without the follow operation says so instead of doing nothing.
         setEnabled(false);
         setAccessibleDescription(QStringLiteral("Follow focus isn't available in this version yet."));
     }

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <xcb/xcb.h>
 
 #include "support/DesktopKit.h"
 #include <QWidget>
@@ -193,7 +195,69 @@ TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
     ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
     EXPECT_EQ(titles.last()[0].value<std::uint32_t>(), red.window);
     EXPECT_EQ(titles.last()[1].toString(), QString::fromUtf8("Renamed – ü"));
-    EXPECT_EQ(services.windowList->window(red.window)->name, QString::fromUtf8("Renamed – ü"));
+    EXPECT_TRUE(waitUntil([&] { return services.windowList->window(red.window)->name == "Renamed – ü"; }));
+}
+
+TEST_F(X11Desktop, TheWindowListFollowsEventsAndKnowsWhenAWindowIsGone) {
+    Term& red = xterm("red", "40x10+100+100", "Red term");
+    const auto before = services.windowList->lookUp(red.window);
+    ASSERT_EQ(before.status, WindowLookup::Status::listed);
+    ASSERT_TRUE(succeeds("xdotool", {"windowmove", "--sync", QString::number(red.window), "300", "250"}));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto w = services.windowList->window(red.window);
+        return w && w->bounds && w->bounds->topLeft() != before.entry->bounds->topLeft();
+    }));
+    ASSERT_TRUE(succeeds("xdotool", {"windowsize", "--sync", QString::number(red.window), "600", "300"}));
+    EXPECT_TRUE(waitUntil([&] {
+        // xterm keeps to whole character cells, so only roughly the size asked for
+        const auto w = services.windowList->window(red.window);
+        return w && w->bounds && w->bounds->width() > 1.5 * before.entry->bounds->width();
+    }));
+    red.process->kill();
+    EXPECT_TRUE(waitUntil(
+        [&] { return services.windowList->lookUp(red.window).status == WindowLookup::Status::gone; }));
+    for (const WindowInfo& w : services.windowList->onScreenWindows())
+        EXPECT_NE(w.number, red.window);
+}
+
+TEST_F(X11Desktop, AWindowThatCannotBeGrabbedStopsItsStreamWithAnError) {
+    // The root window exists and is viewable, yet its pixels can never be named: every grab fails.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    CaptureWindow root;
+    root.windowID = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    std::mutex mutex;
+    std::optional<CaptureError> stopped;
+    int frames = 0;
+    auto stream = services.screenCapture->makeStream(ContentFilter::window(root), sized({200, 100}),
+                                                     {[&](const CaptureFrame&) { ++frames; },
+                                                      [&](const CaptureError& e) {
+                                                          std::lock_guard lock(mutex);
+                                                          stopped = e;
+                                                      }});
+    QCoro::waitFor(stream->startCapture());
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return stopped.has_value();
+    }));
+    EXPECT_EQ(stopped->code(), CaptureError::Code::Failed);
+    EXPECT_EQ(stopped->description(), "The window can no longer be captured.");
+    EXPECT_EQ(frames, 0);
+}
+
+TEST_F(X11Desktop, AContentQueryOutlivingTheServiceFailsCleanly) {
+    QWidget window; // a window whose icon is not known yet, so the query goes back to its thread
+    window.setWindowTitle("Lonely");
+    window.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return services.windowList->window(std::uint32_t(window.winId())).has_value(); }));
+    X11Services fresh = makeX11Services();
+    auto query = fresh.screenCapture->shareableContent(ContentQuery{});
+    fresh.screenCapture.reset();
+    const auto failure = captureFailure(std::move(query));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), CaptureError::Code::NoDisplay);
 }
 
 TEST_F(X11Desktop, DestroyingTheCapturedWindowStopsTheStreamWithAnError) {
@@ -309,4 +373,29 @@ TEST_F(X11Desktop, CompositorFullScreenWindowStillCaptures) {
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::window(window), sized({960, 540}), mostlyGreen)));
     const CaptureDisplay display = content().displays.front();
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::display(display, {}), sized({960, 540}), mostlyGreen)));
+}
+
+// Ordering one of our windows directly above another of ours leaves a window the presenter has
+// brought forward since in front of both.
+TEST_F(X11Desktop, OrdersOurWindowDirectlyAboveAnotherOfOurs) {
+    QWidget stage, controls;
+    stage.setWindowTitle(QStringLiteral("Order Stage"));
+    stage.setGeometry(100, 100, 400, 300);
+    controls.setWindowTitle(QStringLiteral("Order Controls"));
+    controls.setGeometry(600, 100, 300, 300);
+    controls.show();
+    stage.show();
+    Term& other = xterm("gray", "60x20+900+400", "Order Other");
+    run("xdotool", {"windowactivate", "--sync", QString::number(other.window)});
+    auto order = [&] {
+        QStringList names;
+        for (const WindowInfo& w : services.windowList->onScreenWindows())
+            if (w.name && w.name->startsWith("Order ")) names << *w.name;
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return order().value(0) == "Order Other" && order().size() == 3; }));
+    ASSERT_TRUE(services.windowList->orderAbove(controls.winId(), stage.winId()));
+    EXPECT_TRUE(waitUntil([&] {
+        return order() == QStringList{"Order Other", "Order Controls", "Order Stage"};
+    }, 5000)) << order().join(", ").toStdString();
 }

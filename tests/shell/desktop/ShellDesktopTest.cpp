@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopKit.h"
+#include "support/DesktopProgram.h"
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -36,47 +38,8 @@ QImage grab(const QString& window) {
     return QImage::fromData(output("import", {"-window", window, "png:-"}), "PNG");
 }
 
-// A copy of the program with its own settings and runtime folder, welcomed already and with the
-// presenter's view of the stage uncovered.
-struct Program {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    std::vector<std::unique_ptr<QProcess>> copies;
-
-    Program() {
-        QDir(home.path()).mkpath("config/velantrix");
-        QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(QDir(home.path()).filePath("runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath("runtime"));
-        auto defaults = Defaults::atPath(
-            kStandardSuite,
-            QDir(home.path()).filePath(QStringLiteral("config/velantrix/%1.json").arg(kStandardSuite)));
-        defaults->set("welcomed", true);
-        defaults->set("stageCovered", false);
-        defaults->flush();
-    }
-    ~Program() {
-        for (auto& p : copies) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
-    QProcess& start(QStringList args = {}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
-        p->waitForStarted();
-        copies.push_back(std::move(p));
-        return *copies.back();
-    }
-    // Starts a copy and waits for its stage window.
+// The program on the test desktop, waited for until its stage window shows.
+struct ShownProgram : Program {
     QProcess& launch(QStringList args = {}) {
         QProcess& p = start(std::move(args));
         EXPECT_TRUE(waitUntil([] { return windowsTitled(kStageTitle).size() == 1; })) << "no stage window";
@@ -96,11 +59,58 @@ bool iconInTray() {
     return false;
 }
 
+// The middle of our icon in the tray host's panel, in root coordinates.
+std::optional<QPoint> iconCentre() {
+    for (const QString& panel : windowsTitled("panel"))
+        for (const QString& line :
+             QString::fromLocal8Bit(output("xwininfo", {"-tree", "-id", panel})).split('\n')) {
+            if (!line.contains("\"Velantrix\"")) continue;
+            // "... 22x26+0+0  +1897+1": the size, then the place on the root.
+            static const QRegularExpression geometry(
+                QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+            const auto m = geometry.match(line);
+            if (m.hasMatch())
+                return QPoint(m.captured(3).toInt() + m.captured(1).toInt() / 2,
+                              m.captured(4).toInt() + m.captured(2).toInt() / 2);
+        }
+    return std::nullopt;
+}
+
+// The drop-down panel: a visible window of the program as tall as the panel.
+bool panelShown(qint64 pid) {
+    for (const QString& w :
+         QString::fromLocal8Bit(output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}))
+             .split('\n', Qt::SkipEmptyParts))
+        if (output("xdotool", {"getwindowgeometry", "--shell", w}).contains("HEIGHT=640")) return true;
+    return false;
+}
+
 } // namespace
+
+// The presenter's first click on the icon opens the panel under it, and a second closes it.
+TEST(WithATrayHost, ClickingTheIconOpensThePanelAndClickingAgainClosesIt) {
+    if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
+    ShownProgram program;
+    QProcess& p = program.launch();
+    std::optional<QPoint> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = iconCentre()).has_value(); })) << "no icon in the tray";
+    QTest::qWait(500);
+    pointerTo(*icon);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return panelShown(p.processId()); }, 5000))
+        << "the first click opened nothing";
+    QTest::qWait(300);
+    pointerTo(*icon);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !panelShown(p.processId()); }, 5000))
+        << "the second click left it open";
+    QTest::qWait(500);
+    EXPECT_FALSE(panelShown(p.processId())) << "the second click opened it again";
+}
 
 TEST(WithATrayHost, TheIconAppearsAndNoControlsWindowOpens) {
     if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
-    Program program;
+    ShownProgram program;
     program.launch();
     EXPECT_TRUE(waitUntil(iconInTray)) << "no icon in the tray";
     QTest::qWait(1500);
@@ -109,7 +119,7 @@ TEST(WithATrayHost, TheIconAppearsAndNoControlsWindowOpens) {
 
 TEST(WithATrayHost, ALaterCopyQuitsAboutThreeSecondsAfterLaunchAndTheFirstStays) {
     if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
-    Program program;
+    ShownProgram program;
     QProcess& first = program.launch();
     QElapsedTimer since;
     since.start();
@@ -126,7 +136,7 @@ TEST(WithATrayHost, ALaterCopyQuitsAboutThreeSecondsAfterLaunchAndTheFirstStays)
 
 TEST(WithATrayHost, SigtermQuitsAtOnceAndNeverStartsANewCopy) {
     if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
-    Program program;
+    ShownProgram program;
     // As if screen access had been asked for, when another process asking would relaunch.
     QProcess& p = program.launch({"--pretend-asked"});
     p.terminate();
@@ -139,7 +149,7 @@ TEST(WithATrayHost, SigtermQuitsAtOnceAndNeverStartsANewCopy) {
 
 TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
     if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
-    Program program;
+    ShownProgram program;
     QProcess& first = program.launch({"--pretend-asked"});
     const qint64 firstPid = first.processId();
     // Whatever happens, no copy of ours outlives the test.
@@ -171,7 +181,7 @@ TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
 
 TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunch) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
-    Program program;
+    ShownProgram program;
     program.launch();
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
 }
@@ -180,7 +190,7 @@ TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThe
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     const QColor magenta(255, 0, 255), green(0, 255, 0);
     Xterm alpha("Share Alpha", {.geometry = "30x10+1450+780", .colour = magenta.name()});
-    Program program;
+    ShownProgram program;
     program.launch();
     ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
     // Side by side, so a grab of each window shows that window alone.

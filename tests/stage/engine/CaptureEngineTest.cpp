@@ -1,8 +1,11 @@
 #include "platform/sim/SimDesktop.h"
 #include "stage/CaptureEngine.h"
+#include "base/TraceLog.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vx;
 
@@ -99,174 +102,254 @@ TEST(CaptureSize, Table) {
     }
 }
 
-TEST(CaptureEngine, EdgeCases) {
-    struct Row {
-        const char* name;
-        std::function<void(Rig&)> body;
-    };
-    const std::vector<Row> rows = {
-        {"retarget applies the size first; a refused filter keeps the old window at the new size",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             r.desktop->calls.clear();
-             r.desktop->failNext(SimDesktop::Operation::Filter,
-                                 CaptureError(CaptureError::Code::ContentUnavailable, "gone"));
-             EXPECT_EQ(r.start(r.second, {1280, 720}), QString("gone"));
-             ASSERT_GE(r.desktop->calls.size(), 2);
-             EXPECT_TRUE(r.desktop->calls[0].startsWith("configure 1280x720"));
-             EXPECT_TRUE(r.desktop->calls[1].startsWith("filter"));
-             EXPECT_EQ(r.engine.frameSize, QSizeF(800, 600)); // kept on failure
-             r.frames();
-             EXPECT_EQ(r.shown(), QColor(Qt::red));
-             EXPECT_EQ(r.capture->made, 1);
-         }},
-        {"three resizes during one update apply only the last after the first",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             r.desktop->calls.clear();
-             r.desktop->holdOperations(true);
-             spawn(r.engine.resize({100, 100}), "resize");
-             spawn(r.engine.resize({200, 200}), "resize");
-             spawn(r.engine.resize({300, 300}), "resize");
-             pump();
-             r.desktop->holdOperations(false);
-             r.desktop->releaseOperations();
-             for (int i = 0; i < 20; ++i)
-                 pump();
-             EXPECT_EQ(r.desktop->calls, (QStringList{"configure 100x100", "configure 300x300"}));
-             EXPECT_EQ(r.engine.frameSize, QSizeF(300, 300));
-         }},
-        {"a crop update on a stream started without a crop does nothing",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             r.desktop->calls.clear();
-             r.engine.updateCrop(QRectF(0, 0, 10, 10));
-             pump();
-             EXPECT_TRUE(r.desktop->calls.isEmpty());
-             EXPECT_FALSE(r.engine.crop());
-         }},
-        {"the countdown ignores frames dropped while frozen",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             int released = 0;
-             r.engine.awaited = CaptureEngine::Awaited{2, [&] { ++released; }};
-             r.engine.frozen = true;
-             r.frames(3);
-             EXPECT_EQ(released, 0);
-             r.engine.frozen = false;
-             r.frames(1);
-             EXPECT_EQ(released, 0);
-             r.frames(1);
-             EXPECT_EQ(released, 1);
-             r.frames(2);
-             EXPECT_EQ(released, 1);
-         }},
-        {"a stop with error of a stopped or replaced stream is ignored",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             auto oldStopped = r.capture->handlers.stopped;
-             run(r.engine.stopCapture());
-             ASSERT_FALSE(r.start(r.second));
-             oldStopped(CaptureError(CaptureError::Code::WindowClosed, "old"));
-             pump();
-             EXPECT_TRUE(r.stops.empty());
-             EXPECT_TRUE(r.engine.isRunning());
-         }},
-        {"the first frame is announced again after a stop, not after a stop with error",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             r.frames();
-             EXPECT_EQ(r.firstFrames, 1);
-             run(r.engine.stopCapture());
-             ASSERT_FALSE(r.start(r.first));
-             r.frames();
-             EXPECT_EQ(r.firstFrames, 2);
-             r.desktop->removeWindow(r.first);
-             pump();
-             ASSERT_EQ(r.stops.size(), 1u);
-             EXPECT_FALSE(r.engine.isRunning());
-             EXPECT_TRUE(r.engine.layer->contents().isNull());
-             ASSERT_FALSE(r.start(r.second));
-             r.frames();
-             EXPECT_EQ(r.firstFrames, 2);
-         }},
-        {"a sample without a picture changes nothing",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             r.frames();
-             int released = 0;
-             r.engine.awaited = CaptureEngine::Awaited{1, [&] { ++released; }};
-             const QImage before = r.engine.latestFrame;
-             r.capture->handlers.frame(CaptureFrame{});
-             pump();
-             EXPECT_EQ(released, 0);
-             EXPECT_EQ(r.engine.latestFrame.cacheKey(), before.cacheKey());
-         }},
-        {"two starts from idle make one stream",
-         [](Rig& r) {
-             r.desktop->holdOperations(true);
-             std::optional<QString> e1, e2;
-             spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
-             spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), "start");
-             pump();
-             r.desktop->holdOperations(false);
-             r.desktop->releaseOperations();
-             for (int i = 0; i < 20; ++i) {
-                 r.desktop->releaseOperations();
-                 pump();
-             }
-             EXPECT_EQ(r.capture->made, 1);
-             r.frames();
-             EXPECT_EQ(r.shown(), QColor(Qt::blue)); // the later request wins
-         }},
-        {"starts queued behind a running one each configure with their own crop",
-         [](Rig& r) {
-             r.desktop->holdOperations(true);
-             spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
-             spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50)),
-                   "cropped");
-             spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "uncropped");
-             pump();
-             r.desktop->holdOperations(false);
-             for (int i = 0; i < 20; ++i) {
-                 r.desktop->releaseOperations();
-                 pump();
-             }
-             EXPECT_EQ(r.desktop->calls.filter("configure"),
-                       (QStringList{"configure 800x600 crop 0,0 100x50", "configure 800x600"}));
-             EXPECT_EQ(r.engine.crop(), std::nullopt);
-         }},
-        {"frames of a stopped stream never reach the picture",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             auto oldFrame = r.capture->handlers.frame;
-             run(r.engine.stopCapture());
-             ASSERT_FALSE(r.start(r.second));
-             r.frames();
-             QImage stale(8, 8, QImage::Format_RGB32);
-             stale.fill(Qt::green);
-             oldFrame(CaptureFrame{stale, 0});
-             pump();
-             EXPECT_EQ(r.shown(), QColor(Qt::blue));
-         }},
-        {"stop clears the picture and the countdown without running it",
-         [](Rig& r) {
-             ASSERT_FALSE(r.start(r.first));
-             r.frames();
-             bool ran = false;
-             r.engine.awaited = CaptureEngine::Awaited{2, [&] { ran = true; }};
-             run(r.engine.stopCapture());
-             EXPECT_TRUE(r.engine.layer->contents().isNull());
-             EXPECT_TRUE(r.engine.latestFrame.isNull());
-             EXPECT_FALSE(r.engine.awaited);
-             EXPECT_FALSE(ran);
-         }},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Rig rig;
-        row.body(rig);
+TEST(CaptureEngine, RetargetAppliesTheSizeFirstAndARefusedFilterKeepsTheOldWindow) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.desktop->calls.clear();
+    r.desktop->failNext(SimDesktop::Operation::Filter,
+                        CaptureError(CaptureError::Code::ContentUnavailable, "gone"));
+    EXPECT_EQ(r.start(r.second, {1280, 720}), QString("gone"));
+    ASSERT_GE(r.desktop->calls.size(), 2);
+    EXPECT_TRUE(r.desktop->calls[0].startsWith("configure 1280x720"));
+    EXPECT_TRUE(r.desktop->calls[1].startsWith("filter"));
+    EXPECT_EQ(r.engine.frameSize, QSizeF(800, 600)); // kept on failure
+    r.frames();
+    EXPECT_EQ(r.shown(), QColor(Qt::red));
+    EXPECT_EQ(r.capture->made, 1);
+}
+
+TEST(CaptureEngine, ResizesDuringOneUpdateApplyOnlyTheLast) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.desktop->calls.clear();
+    r.desktop->holdOperations(true);
+    spawn(r.engine.resize({100, 100}), "resize");
+    spawn(r.engine.resize({200, 200}), "resize");
+    spawn(r.engine.resize({300, 300}), "resize");
+    pump();
+    r.desktop->holdOperations(false);
+    r.desktop->releaseOperations();
+    for (int i = 0; i < 20; ++i)
+        pump();
+    EXPECT_EQ(r.desktop->calls, (QStringList{"configure 100x100", "configure 300x300"}));
+    EXPECT_EQ(r.engine.frameSize, QSizeF(300, 300));
+}
+
+TEST(CaptureEngine, ACropUpdateOnAStreamStartedWithoutACropDoesNothing) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.desktop->calls.clear();
+    r.engine.updateCrop(QRectF(0, 0, 10, 10));
+    pump();
+    EXPECT_TRUE(r.desktop->calls.isEmpty());
+    EXPECT_FALSE(r.engine.crop());
+}
+
+TEST(CaptureEngine, TheCountdownIgnoresFramesDroppedWhileFrozen) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    int released = 0;
+    r.engine.awaited = CaptureEngine::Awaited{2, [&] { ++released; }};
+    r.engine.frozen = true;
+    r.frames(3);
+    EXPECT_EQ(released, 0);
+    r.engine.frozen = false;
+    r.frames(1);
+    EXPECT_EQ(released, 0);
+    r.frames(1);
+    EXPECT_EQ(released, 1);
+    r.frames(2);
+    EXPECT_EQ(released, 1);
+}
+
+TEST(CaptureEngine, AStopWithErrorOfAStoppedOrReplacedStreamIsIgnored) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    auto oldStopped = r.capture->handlers.stopped;
+    run(r.engine.stopCapture());
+    ASSERT_FALSE(r.start(r.second));
+    oldStopped(CaptureError(CaptureError::Code::WindowClosed, "old"));
+    pump();
+    EXPECT_TRUE(r.stops.empty());
+    EXPECT_TRUE(r.engine.isRunning());
+}
+
+TEST(CaptureEngine, TheFirstFrameIsAnnouncedAgainAfterAStopNotAfterAStopWithError) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    EXPECT_EQ(r.firstFrames, 1);
+    run(r.engine.stopCapture());
+    ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    EXPECT_EQ(r.firstFrames, 2);
+    r.desktop->removeWindow(r.first);
+    pump();
+    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_FALSE(r.engine.isRunning());
+    EXPECT_TRUE(r.engine.layer->contents().isNull());
+    ASSERT_FALSE(r.start(r.second));
+    r.frames();
+    EXPECT_EQ(r.firstFrames, 2);
+}
+
+TEST(CaptureEngine, ASampleWithoutAPictureChangesNothing) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    int released = 0;
+    r.engine.awaited = CaptureEngine::Awaited{1, [&] { ++released; }};
+    const QImage before = r.engine.latestFrame;
+    r.capture->handlers.frame(CaptureFrame{});
+    pump();
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(r.engine.latestFrame.cacheKey(), before.cacheKey());
+}
+
+TEST(CaptureEngine, TwoStartsFromIdleMakeOneStream) {
+    Rig r;
+    r.desktop->holdOperations(true);
+    std::optional<QString> e1, e2;
+    spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
+    spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), "start");
+    pump();
+    r.desktop->holdOperations(false);
+    r.desktop->releaseOperations();
+    for (int i = 0; i < 20; ++i) {
+        r.desktop->releaseOperations();
+        pump();
     }
+    EXPECT_EQ(r.capture->made, 1);
+    r.frames();
+    EXPECT_EQ(r.shown(), QColor(Qt::blue)); // the later request wins
+}
+
+TEST(CaptureEngine, StartsQueuedBehindARunningOneEachConfigureWithTheirOwnCrop) {
+    Rig r;
+    r.desktop->holdOperations(true);
+    spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
+    spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50)), "cropped");
+    spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "uncropped");
+    pump();
+    r.desktop->holdOperations(false);
+    for (int i = 0; i < 20; ++i) {
+        r.desktop->releaseOperations();
+        pump();
+    }
+    EXPECT_EQ(r.desktop->calls.filter("configure"),
+              (QStringList{"configure 800x600 crop 0,0 100x50", "configure 800x600"}));
+    EXPECT_EQ(r.engine.crop(), std::nullopt);
+}
+
+TEST(CaptureEngine, FramesOfAStoppedStreamNeverReachThePicture) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    auto oldFrame = r.capture->handlers.frame;
+    run(r.engine.stopCapture());
+    ASSERT_FALSE(r.start(r.second));
+    r.frames();
+    QImage stale(8, 8, QImage::Format_RGB32);
+    stale.fill(Qt::green);
+    oldFrame(CaptureFrame{stale, 0});
+    pump();
+    EXPECT_EQ(r.shown(), QColor(Qt::blue));
+}
+
+TEST(CaptureEngine, StopClearsThePictureAndTheCountdownWithoutRunningIt) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    bool ran = false;
+    r.engine.awaited = CaptureEngine::Awaited{2, [&] { ran = true; }};
+    run(r.engine.stopCapture());
+    EXPECT_TRUE(r.engine.layer->contents().isNull());
+    EXPECT_TRUE(r.engine.latestFrame.isNull());
+    EXPECT_FALSE(r.engine.awaited);
+    EXPECT_FALSE(ran);
+}
+
+namespace {
+std::atomic<int> liveFrames{0};
+
+// A frame whose pixels count themselves while any copy of it is alive.
+QImage countedFrame(QColor color) {
+    auto* pixels = new uchar[64 * 64 * 4];
+    ++liveFrames;
+    QImage image(
+        pixels, 64, 64, QImage::Format_RGB32,
+        [](void* p) {
+            delete[] static_cast<uchar*>(p);
+            --liveFrames;
+        },
+        pixels);
+    image.fill(color);
+    return image;
+}
+} // namespace
+
+TEST(CaptureEngine, FramesArrivingWhileTheMainThreadIsBusyDoNotQueue) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    int released = 0;
+    r.engine.awaited = CaptureEngine::Awaited{2, [&] { ++released; }};
+    // The capture thread delivers 60 frames while the main thread does nothing but wait.
+    int mostAlive = 0;
+    std::thread capture([&, deliver = r.capture->handlers.frame] {
+        for (int i = 0; i < 60; ++i) {
+            deliver(CaptureFrame{countedFrame(i == 59 ? Qt::green : Qt::gray), double(i)});
+            mostAlive = std::max(mostAlive, liveFrames.load());
+        }
+    });
+    capture.join();
+    EXPECT_LE(mostAlive, 2);
+    pump();
+    EXPECT_EQ(r.shown(), QColor(Qt::green)); // the newest
+    EXPECT_EQ(released, 0);                  // shown once, not 60 times
+    EXPECT_EQ(r.firstFrames, 1);
+    EXPECT_EQ(liveFrames, 1); // the one on stage
+    run(r.engine.stopCapture());
+    EXPECT_EQ(liveFrames, 0);
+}
+
+TEST(CaptureEngine, DestroyedInTheMiddleOfAStartNothingTouchesIt) {
+    Rig r;
+    auto engine = std::make_unique<CaptureEngine>(r.capture);
+    r.desktop->holdOperations(true);
+    int finished = 0;
+    auto watch = [&](QCoro::Task<> task) {
+        spawn(
+            [](QCoro::Task<> t, int* done) -> QCoro::Task<> {
+                co_await std::move(t);
+                ++*done;
+            }(std::move(task), &finished),
+            "watched");
+    };
+    watch(engine->startCapture(r.windowFilter(r.first), {800, 600}));  // waits for the service
+    watch(engine->startCapture(r.windowFilter(r.second), {800, 600})); // waits for the first
+    watch(engine->stopCapture());                                      // waits for both
+    pump();
+    engine.reset();
+    r.desktop->holdOperations(false);
+    for (int i = 0; i < 20; ++i) {
+        r.desktop->releaseOperations();
+        pump();
+    }
+    EXPECT_EQ(finished, 3);
+    EXPECT_EQ(r.desktop->deliverFrames(), 0); // the stream started for nobody has gone too
+}
+
+TEST(CaptureEngine, IgnoredFailuresAreLogged) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    LogCapture log;
+    const CaptureError refused(CaptureError::Code::Failed, "refused");
+    r.desktop->failNext(SimDesktop::Operation::Configuration, refused);
+    EXPECT_FALSE(run(r.engine.reconfigure()));
+    r.desktop->failNext(SimDesktop::Operation::Configuration, refused);
+    r.engine.showCursor(false);
+    pump();
+    EXPECT_EQ(log.lines, (QStringList{"Velantrix: reconfiguring the capture failed: refused",
+                                      "Velantrix: updating the cursor or crop failed: refused"}));
 }
 
 TEST(CaptureEngine, ConfigurationFollowsTheSettings) {

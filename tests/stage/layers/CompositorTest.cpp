@@ -77,7 +77,7 @@ TEST(Compositor, ComposesOnlyWhenSomethingChangedAndNeverRewritesAHandedOutPictu
     const QImage second = s.compositor.frame();
     EXPECT_TRUE(near(first.pixelColor(10, 90), Qt::red)); // the held picture is untouched
     EXPECT_TRUE(near(second.pixelColor(10, 90), Qt::green));
-    box->addAnimation(Animation::basic("opacity", 1.0, 0.0, 1.0), "fade");
+    box->addAnimation(Animation::basic(LayerProperty::opacity, 1.0, 0.0, 1.0), "fade");
     s.compositor.frame();
     s.clock->advance(0.5);
     EXPECT_TRUE(s.compositor.needsFrame());

@@ -7,6 +7,10 @@
 namespace vx {
 namespace {
 
+// An animation names what it moves through the property enums: no text can name a property the
+// engine does not know and be ignored.
+static_assert(!std::is_convertible_v<const char*, KeyPath> && !std::is_convertible_v<QString, KeyPath>);
+
 struct Tree {
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
     Layer::Ptr root = Layer::make();
@@ -53,8 +57,8 @@ TEST(LayerAnimation, CompletionWaitsForEveryAnimationOfItsTransaction) {
     int done = 0;
     Transaction::begin();
     Transaction::setCompletion([&] { ++done; });
-    t.child->addAnimation(Animation::basic("opacity", 1.0, 0.0, 0.5).keepingEnd(), "a");
-    t.root->addAnimation(Animation::basic("opacity", 1.0, 0.0, 1.0), "b");
+    t.child->addAnimation(Animation::basic(LayerProperty::opacity, 1.0, 0.0, 0.5).keepingEnd(), "a");
+    t.root->addAnimation(Animation::basic(LayerProperty::opacity, 1.0, 0.0, 1.0), "b");
     Transaction::commit();
     t.clock->advance(0.6);
     EXPECT_EQ(done, 0);
@@ -102,9 +106,9 @@ TEST(LayerAnimation, CurvesFollowTheirControlPoints) {
 TEST(LayerAnimation, KeyframesGroupsDelaysAndFillModes) {
     Tree t;
     t.child->setOpacity(0.0);
-    auto opacity =
-        Animation::keyframes("opacity", {1.0, 1.0, 0.0}, 0, TimingCurve::linear()).withKeyTimes({0, 0.25, 1});
-    auto scale = Animation::keyframes("transform.scale", {1.0, 3.0}, 0, TimingCurve::linear());
+    auto opacity = Animation::keyframes(LayerProperty::opacity, {1.0, 1.0, 0.0}, 0, TimingCurve::linear())
+                       .withKeyTimes({0, 0.25, 1});
+    auto scale = Animation::keyframes(kTransformScale, {1.0, 3.0}, 0, TimingCurve::linear());
     auto group = Animation::group({opacity, scale}, 1.0).withDelay(0.5).withFill(FillMode::backwards);
     t.child->addAnimation(group, "impact");
     t.clock->advance(0.25); // in the delay the first keyframe shows
@@ -121,7 +125,7 @@ TEST(LayerAnimation, TransformsTurnRatherThanShrinkBetweenKeyframes) {
     Tree t;
     QMatrix4x4 turned;
     turned.rotate(90, 0, 1, 0);
-    t.child->addAnimation(Animation::basic("transform", QMatrix4x4(), turned, 1.0), "turn");
+    t.child->addAnimation(Animation::basic(LayerProperty::transform, QMatrix4x4(), turned, 1.0), "turn");
     t.clock->advance(0.5);
     const QMatrix4x4 m = t.child->presented<QMatrix4x4>(LayerProperty::transform);
     EXPECT_NEAR(m(0, 0), std::cos(M_PI / 4), 1e-4);
@@ -133,11 +137,11 @@ TEST(LayerAnimation, PathsMoveElementByElementAndNewAnimationUnderSameKeyReplace
     QPainterPath small, big;
     small.addEllipse(QPointF(50, 50), 1, 1);
     big.addEllipse(QPointF(50, 50), 41, 41);
-    t.child->addAnimation(Animation::basic("path", small, big, 1.0), "p");
+    t.child->addAnimation(Animation::basic(LayerProperty::path, small, big, 1.0), "p");
     t.clock->advance(0.5);
     const auto p = t.child->presented<QPainterPath>(LayerProperty::path);
     EXPECT_NEAR(p.boundingRect().width(), 42, 0.5);
-    t.child->addAnimation(Animation::basic("opacity", 0.5, 0.5, 1.0), "p");
+    t.child->addAnimation(Animation::basic(LayerProperty::opacity, 0.5, 0.5, 1.0), "p");
     EXPECT_EQ(t.child->animationKeys().size(), 1u);
     EXPECT_TRUE(t.child->presented<QPainterPath>(LayerProperty::path).isEmpty());
 }
@@ -145,7 +149,7 @@ TEST(LayerAnimation, PathsMoveElementByElementAndNewAnimationUnderSameKeyReplace
 TEST(LayerAnimation, DetachedLayerStartsItsAnimationsWhenItJoinsATree) {
     Tree t;
     auto loose = Layer::make();
-    loose->addAnimation(Animation::basic("opacity", 0.0, 1.0, 1.0), "fade");
+    loose->addAnimation(Animation::basic(LayerProperty::opacity, 0.0, 1.0, 1.0), "fade");
     t.clock->advance(5);
     t.root->addSublayer(loose);
     t.clock->advance(0.5);

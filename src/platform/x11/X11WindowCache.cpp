@@ -1,0 +1,265 @@
+#include "platform/x11/X11WindowCache.h"
+
+#include <QTimer>
+#include <xcb/randr.h>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace vx::x11 {
+
+namespace {
+constexpr auto kFirstReadingWait = std::chrono::seconds(2);
+} // namespace
+
+// The thread's side: its own connection, the events, and the readings.
+class X11WindowCache::Watcher final : public QObject {
+public:
+    explicit Watcher(X11WindowCache& cache) : cache_(cache), timer_(new QTimer(this)) {
+        timer_->setSingleShot(true);
+        connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
+    }
+
+    void start() {
+        conn_ = X11Connection::open();
+        if (conn_) {
+            // Substructure events of the root bring top-levels and frames being mapped, moved,
+            // restacked and destroyed; its properties bring the manager's list and stacking.
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(conn_->xcb(), conn_->root(), XCB_CW_EVENT_MASK, &mask);
+            if (conn_->extensions().randr)
+                xcb_randr_select_input(conn_->xcb(), conn_->root(),
+                                       XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                           XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                           XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+            conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
+        }
+        refresh();
+    }
+
+    void stop() {
+        timer_->stop();
+        conn_.reset();
+    }
+
+private:
+    void handle(xcb_generic_event_t* event) {
+        const xcb_window_t root = conn_->root();
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (conn_->extensions().randr &&
+            (type == conn_->extensions().randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+             type == conn_->extensions().randrEvent + XCB_RANDR_NOTIFY)) {
+            displaysChanged_ = true;
+            schedule();
+            return;
+        }
+        switch (type) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (e->window == root) {
+                if (e->atom == conn_->atom(Atom::NetClientList) ||
+                    e->atom == conn_->atom(Atom::NetClientListStacking))
+                    markAll();
+            } else if (followed_.count(e->window) && describesWindow(e->atom)) {
+                mark(e->window);
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->event != root) {
+                if (followed_.count(e->window)) mark(e->window);
+                break;
+            }
+            // A top-level (a frame, or an unmanaged window) moved, resized or was restacked.
+            for (const RawWindow& w : windows_)
+                if (w.topLevel == e->window) mark(w.window);
+            order_ = true;
+            schedule();
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+            if (e->event == root) {
+                markAll();
+            } else if (followed_.erase(e->window)) {
+                // Definite: gone now, not after the next reading.
+                std::erase_if(windows_, [&](const RawWindow& w) { return w.window == e->window; });
+                dirty_.erase(e->window);
+                publish();
+            }
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY: {
+            // The event's window is the first field after the sequence in all three.
+            const auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (e->event == root)
+                markAll();
+            else if (followed_.count(e->window))
+                mark(e->window);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    bool describesWindow(xcb_atom_t atom) const {
+        const X11Connection& c = *conn_;
+        for (Atom a :
+             {Atom::NetWmName, Atom::NetWmVisibleName, Atom::NetWmPid, Atom::GtkFrameExtents,
+              Atom::NetWmWindowType, Atom::NetWmState, Atom::GtkApplicationId, Atom::NetWmWindowOpacity})
+            if (atom == c.atom(a)) return true;
+        return atom == XCB_ATOM_WM_NAME || atom == XCB_ATOM_WM_CLASS;
+    }
+
+    void mark(xcb_window_t window) {
+        dirty_.insert(window);
+        schedule();
+    }
+    void markAll() {
+        all_ = true;
+        schedule();
+    }
+    // One reading per burst of events, once the event loop has handled the burst.
+    void schedule() {
+        cache_.unsettle();
+        if (!timer_->isActive()) timer_->start(0);
+    }
+
+    void refresh() {
+        if (!conn_ || conn_->broken()) {
+            readable_ = false;
+            windows_.clear();
+            all_ = order_ = false;
+            dirty_.clear();
+            return publish();
+        }
+        if (displaysChanged_) {
+            displaysChanged_ = false;
+            displays_ = scanDisplays(*conn_);
+        }
+        if (all_) {
+            readAll();
+        } else {
+            readDirty();
+            if (order_) restack();
+        }
+        all_ = order_ = false;
+        dirty_.clear();
+        // Events that arrived while we waited for replies belong to this burst.
+        while (xcb_generic_event_t* e = xcb_poll_for_queued_event(conn_->xcb())) {
+            if (e->response_type != 0) handle(e);
+            std::free(e);
+        }
+        if (all_ || order_ || !dirty_.empty() || displaysChanged_) return; // another reading is scheduled
+        publish();
+    }
+
+    void readAll() {
+        Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = true});
+        readable_ = scan.complete;
+        if (!readable_) return;
+        windows_ = std::move(scan.windows);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        std::set<xcb_window_t> listed;
+        for (const RawWindow& w : windows_) {
+            listed.insert(w.window);
+            if (!followed_.count(w.window))
+                xcb_change_window_attributes(conn_->xcb(), w.window, XCB_CW_EVENT_MASK, &mask);
+        }
+        followed_ = std::move(listed);
+        xcb_flush(conn_->xcb());
+    }
+
+    // Re-reads the changed windows in place; one the server no longer knows is gone.
+    void readDirty() {
+        if (dirty_.empty()) return;
+        const Scan scan = scanWindows(*conn_, {.offScreen = true, .only = {dirty_.begin(), dirty_.end()}});
+        if (!scan.complete) {
+            readable_ = false;
+            return;
+        }
+        std::map<xcb_window_t, const RawWindow*> fresh;
+        for (const RawWindow& w : scan.windows)
+            fresh[w.window] = &w;
+        std::erase_if(windows_, [&](RawWindow& w) {
+            if (!dirty_.count(w.window)) return false;
+            const auto it = fresh.find(w.window);
+            if (it == fresh.end()) {
+                followed_.erase(w.window);
+                return true;
+            }
+            w = *it->second;
+            return false;
+        });
+    }
+
+    // Sorts by the current stacking of the top-levels, topmost first.
+    void restack() {
+        const std::vector<xcb_window_t> children = rootChildren(*conn_);
+        std::map<xcb_window_t, long> index;
+        for (std::size_t i = 0; i < children.size(); ++i)
+            index[children[i]] = long(i);
+        auto rank = [&](const RawWindow& w) {
+            const auto it = index.find(w.topLevel);
+            return it == index.end() ? -1L : it->second;
+        };
+        std::stable_sort(windows_.begin(), windows_.end(),
+                         [&](const RawWindow& a, const RawWindow& b) { return rank(a) > rank(b); });
+    }
+
+    // Settled unless another reading is already scheduled.
+    void publish() { cache_.publish(Snapshot{windows_, readable_, displays_}, !timer_->isActive()); }
+
+    X11WindowCache& cache_;
+    QTimer* timer_;
+    std::unique_ptr<X11Connection> conn_;
+    std::vector<RawWindow> windows_; // front to back
+    std::set<xcb_window_t> followed_;
+    std::set<xcb_window_t> dirty_;
+    std::vector<RawDisplay> displays_;
+    bool displaysChanged_ = true;
+    bool all_ = true;
+    bool order_ = false;
+    bool readable_ = false;
+};
+
+X11WindowCache::X11WindowCache() : watcher_(new Watcher(*this)) {
+    thread_.setObjectName(QStringLiteral("velantrix.windows"));
+    watcher_->moveToThread(&thread_);
+    thread_.start();
+    Watcher* watcher = watcher_;
+    QMetaObject::invokeMethod(
+        watcher, [watcher] { watcher->start(); }, Qt::QueuedConnection);
+    // The first reading takes a few milliseconds; readers at start-up get the list, not nothing.
+    std::unique_lock lock(mutex_);
+    published_.wait_for(lock, kFirstReadingWait, [this] { return snapshot_ != nullptr; });
+}
+
+X11WindowCache::~X11WindowCache() {
+    Watcher* watcher = watcher_;
+    QMetaObject::invokeMethod(
+        watcher, [watcher] { watcher->stop(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete watcher_;
+}
+
+std::shared_ptr<const X11WindowCache::Snapshot> X11WindowCache::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return snapshot_ ? snapshot_ : std::make_shared<const Snapshot>();
+}
+
+void X11WindowCache::publish(Snapshot snapshot, bool settled) {
+    {
+        std::lock_guard lock(mutex_);
+        snapshot_ = std::make_shared<const Snapshot>(std::move(snapshot));
+        settled_ = settled;
+    }
+    published_.notify_all();
+}
+
+} // namespace vx::x11

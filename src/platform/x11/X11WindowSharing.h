@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/WindowSharing.h"
+
+#include <memory>
+
+namespace vx {
+
+namespace x11 {
+class X11Connection;
+}
+
+// Holds the shared window's pixels with an automatic redirection of our own, and writes its aspect
+// into the size hints the window manager reads. Main thread, with a QGuiApplication.
+class X11WindowSharing final : public WindowSharing {
+public:
+    X11WindowSharing();
+    ~X11WindowSharing() override;
+    void keepPixels(WId window) override;
+    void keepAspect(WId window, QSizeF aspect) override;
+
+private:
+    std::unique_ptr<x11::X11Connection> conn_; // the redirection lasts as long as it
+};
+
+} // namespace vx

@@ -1,0 +1,59 @@
+#pragma once
+// The built program started on the test desktop, for desktop tests and desktop benchmarks.
+#include "base/AppId.h"
+#include "base/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+namespace vx::desktoptest {
+
+// Copies of the program with their own settings and runtime folder, welcomed already and with the
+// presenter's view of the stage uncovered. Every copy still running at the end is stopped.
+struct Program {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::vector<std::unique_ptr<QProcess>> copies;
+    // The executable; by default the one the build put beside the tests.
+    QString path = QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix");
+
+    Program() {
+        QDir(home.path()).mkpath("config/velantrix");
+        QDir(home.path()).mkpath("runtime");
+        QFile::setPermissions(QDir(home.path()).filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath("runtime"));
+        auto defaults = Defaults::atPath(
+            kStandardSuite,
+            QDir(home.path()).filePath(QStringLiteral("config/velantrix/%1.json").arg(kStandardSuite)));
+        defaults->set("welcomed", true);
+        defaults->set("stageCovered", false);
+        defaults->flush();
+    }
+    ~Program() {
+        for (auto& p : copies) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+    QProcess& start(QStringList args = {}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(path, args);
+        p->waitForStarted();
+        copies.push_back(std::move(p));
+        return *copies.back();
+    }
+};
+
+} // namespace vx::desktoptest
