@@ -20,9 +20,9 @@ std::shared_ptr<SerialQueue> processBackdropQueue() {
 
 bool StageView::needsBackdropBlur() const {
     const double w = width(), h = height();
-    if (!blurredBackdrop || !hasPicture_ || fill_ || w <= 0 || h <= 0 || sourceAspect <= 0) return false;
+    if (!blurredBackdrop || !hasPicture_ || fill_ || w <= 0 || h <= 0 || sourceAspect_ <= 0) return false;
     // A picture within half a percent of the stage's shape leaves only hairline bars.
-    return std::abs(sourceAspect / (w / h) - 1) > 0.005;
+    return std::abs(sourceAspect_ / (w / h) - 1) > 0.005;
 }
 
 void StageView::updateBackdropBlur() {

@@ -28,7 +28,7 @@ void StageView::layoutCaptions() {
     const double w = width(), h = height();
     if (h <= 0) return;
     const double base = 0.07 * h, gap = 0.02 * h;
-    const QString live = liveCaption.trimmed();
+    const QString live = liveCaption_.trimmed();
     double stack = base;
     if (!live.isEmpty()) {
         withoutActions([&] {

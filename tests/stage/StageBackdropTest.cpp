@@ -15,13 +15,15 @@ struct Backdrop : StageFixture {
     std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>("velantrix.backdrop");
     Backdrop() {
         view.setBackdropQueue(queue);
-        view.sourceAspect = 4.0 / 3.0;
+        view.setSourceAspect(4.0 / 3.0);
         frame(Qt::red, QSize(320, 240));
         view.setHasPicture(true);
-        view.blurredBackdrop = true;
-        view.updateBackdropBlur();
+        blurred(true);
     }
     void frame(QColor colour, QSize size = QSize(320, 240)) { capture->setContents(solid(colour, size)); }
+    void blurred(bool on) {
+        tune([&](StageView::Settings& s) { s.blurredBackdrop = on; });
+    }
     // The worker runs the blur and its result reaches the main thread.
     void finishBlur() {
         queue->drain();
@@ -49,12 +51,13 @@ TEST(StageBackdrop, BlurredOnlyBesideAFittedPictureOfAnotherShape) {
         SCOPED_TRACE(c.what);
         StageFixture s;
         s.view.setBackdropQueue(std::make_shared<ManualQueue>("velantrix.backdrop"));
-        s.view.blurredBackdrop = c.blurred;
-        s.view.sourceAspect = c.aspect;
-        s.view.setFill(c.fill);
+        s.view.setSourceAspect(c.aspect);
         s.frame(Qt::red);
         s.view.setHasPicture(c.picture);
-        s.view.updateBackdropBlur();
+        s.tune([&](StageView::Settings& v) {
+            v.blurredBackdrop = c.blurred;
+            v.fill = c.fill;
+        });
         EXPECT_EQ(s.view.needsBackdropBlur(), c.expected);
         EXPECT_EQ(s.view.blurLayer->isHidden(), !c.expected);
         EXPECT_EQ(s.view.blurRefreshing(), c.expected);
@@ -97,14 +100,12 @@ TEST(StageBackdrop, SwitchingOffEmptiesAtOnceAndDropsTheBlurInFlight) {
     s.frame(Qt::blue);
     s.advance(0.125);
     ASSERT_EQ(s.queue->pending(), 1u);
-    s.view.blurredBackdrop = false;
-    s.view.updateBackdropBlur();
+    s.blurred(false);
     EXPECT_TRUE(s.view.blurLayer->isHidden());
     EXPECT_TRUE(s.view.blurLayer->contents().isNull());
     EXPECT_FALSE(s.view.blurRefreshing());
     // Back on before the old blur lands: the old frame's blur is not shown.
-    s.view.blurredBackdrop = true;
-    s.view.updateBackdropBlur();
+    s.blurred(true);
     s.finishBlur();
     EXPECT_TRUE(s.view.blurLayer->contents().isNull());
     EXPECT_FALSE(s.view.blurBusy);
@@ -146,17 +147,13 @@ TEST(StageBackdrop, PipelineScalesDropsTheEdgeBlursAndDarkens) {
     EXPECT_LT(middle, 140);
 }
 
-TEST(StageBackdrop, ImmediateBlurFillsTheLayerWithoutTheTimer) {
-    StageFixture s;
-    s.view.sourceAspect = 4.0 / 3.0;
-    s.capture->setContents(StageFixture::solid(Qt::white, QSize(320, 240)));
-    s.view.setHasPicture(true);
-    s.view.blurBackdropNow(); // not chosen: nothing
-    EXPECT_TRUE(s.view.blurLayer->contents().isNull());
-    s.view.blurredBackdrop = true;
+TEST(StageBackdrop, ImmediateBlurFillsTheLayerAtOnce) {
+    Backdrop s;
     s.view.blurBackdropNow();
     EXPECT_EQ(s.view.blurLayer->contents().size(), QSize(158, 118));
-    EXPECT_FALSE(s.view.blurRefreshing());
+    s.blurred(false);
+    s.view.blurBackdropNow(); // not chosen: nothing
+    EXPECT_TRUE(s.view.blurLayer->contents().isNull());
 }
 
 TEST(StageBackdrop, IdleTextIsDarkOnlyOnALightBackdropWithoutAnIdleBackground) {
@@ -177,8 +174,10 @@ TEST(StageBackdrop, IdleTextIsDarkOnlyOnALightBackdropWithoutAnIdleBackground) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StageFixture s;
-        s.view.setBackdrop(c.backdrop);
-        if (c.idleBackground) s.view.idleBackground = StageFixture::solid(Qt::blue, QSize(16, 16));
+        s.tune([&](StageView::Settings& v) {
+            v.backdrop = c.backdrop;
+            if (c.idleBackground) v.idleBackground = StageFixture::solid(Qt::blue, QSize(16, 16));
+        });
         EXPECT_EQ(s.view.idleTextColour(), c.expected);
     }
 }

@@ -18,14 +18,12 @@ double lineHeight(const QFont& font) {
 
 struct Captions : StageFixture {
     explicit Captions(double height = 720) : StageFixture(QSizeF(height * 16 / 9, height)) {}
-    void live(const QString& text) {
-        view.liveCaption = text;
-        view.layoutCaptions();
-    }
-    void line(const QString& text) {
-        view.caption = text;
-        view.captionOn = true;
-        view.layoutCaptions();
+    void live(const QString& text) { view.setLiveCaption(text); }
+    void line(const QString& text, bool on = true) {
+        tune([&](StageView::Settings& s) {
+            s.caption = text;
+            s.captionOn = on;
+        });
     }
 };
 
@@ -145,8 +143,7 @@ TEST(StageCaptions, StackPutsTheLineAboveTheLiveBoxAndTheKeycapsOnTop) {
         s.live("hello");
         s.line("Quarterly review");
         EXPECT_NEAR(s.view.captionBox->frame().y(), s.view.liveBox->frame().bottom() + gap, 1e-9);
-        s.view.captionOn = false;
-        s.view.layoutCaptions();
+        s.line("Quarterly review", false);
         EXPECT_TRUE(s.view.captionBox->isHidden());
     }
 }
