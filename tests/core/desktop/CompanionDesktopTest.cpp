@@ -18,9 +18,10 @@ namespace {
 // The helper program: a red window whose blue dialog opens and closes on command.
 class DialogProgram {
 public:
-    DialogProgram() {
+    explicit DialogProgram(QStringList arguments = {}) {
         process_.start(QDir(qEnvironmentVariable("VX_BINARY_DIR"))
-                           .filePath("tests/core/desktop/companion_dialog_helper"));
+                           .filePath("tests/core/desktop/companion_dialog_helper"),
+                       arguments);
     }
     ~DialogProgram() {
         send("quit");
@@ -79,4 +80,23 @@ TEST(CompanionsOnTheDesktop, TheSharedProgramsDialogJoinsTheStageAndAnotherProgr
     EXPECT_FALSE(model.mainTimer().companionScreen());
     EXPECT_LT(colourShare(stagePicture(), Qt::green), 0.01);
     EXPECT_GT(colourShare(stagePicture(), Qt::red), 0.5);
+}
+
+TEST(WindowOutlineOnTheDesktop, TheGlowHugsTheVisibleOutlineOfAWindowDrawnWithAlpha) {
+    DialogProgram program({"--translucent"});
+    ASSERT_TRUE(program.started());
+    DesktopModel rig;
+    AppModel& model = rig.model;
+    model.settings().setGlowOn(true);
+    ASSERT_TRUE(waitUntil([&] {
+        await(model.reloadSources());
+        return findSource(model, "Companion Host") != nullptr;
+    }));
+    await(model.show(*findSource(model, "Companion Host")));
+    EXPECT_TRUE(waitUntil([&] { return model.mainTimer().sourceShape().has_value(); }))
+        << "the outline was never measured";
+    const auto shape = model.mainTimer().sourceShape().value_or(WindowShape{});
+    EXPECT_NEAR(shape.left, 16, 1);
+    EXPECT_NEAR(shape.radius, 12, 2);
+    EXPECT_NEAR(model.glow().radius, shape.radius + 1.5, 1e-9);
 }

@@ -1,7 +1,9 @@
-// Another program for the companion desktop test: a red window, and on "open" a blue dialog of its
-// own over it (transient for it, as a real Save dialog is); "close" closes it, "quit" ends.
+// Another program for the desktop tests: a red window, and on "open" a blue dialog of its own over
+// it (transient for it, as a real Save dialog is); "close" closes it, "quit" ends. With
+// "--translucent" the window has a clear 16-pixel margin and corners of radius 12, drawn with alpha.
 #include <QApplication>
 #include <QDialog>
+#include <QPainter>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QWidget>
@@ -15,13 +17,36 @@ void paint(QWidget& w, Qt::GlobalColor colour) {
     w.setPalette(p);
     w.setAutoFillBackground(true);
 }
+class RoundedWindow : public QWidget {
+public:
+    bool rounded = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!rounded) return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawRoundedRect(QRectF(rect()).adjusted(16, 16, -16, -16), 12, 12);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget host;
+    const bool translucent = app.arguments().contains(QStringLiteral("--translucent"));
+    RoundedWindow host;
     host.setWindowTitle(QStringLiteral("Companion Host"));
-    paint(host, Qt::red);
+    if (translucent) {
+        host.rounded = true;
+        host.setAttribute(Qt::WA_TranslucentBackground);
+        host.setWindowFlag(Qt::FramelessWindowHint);
+    } else {
+        paint(host, Qt::red);
+    }
     host.setGeometry(1540, 80, 340, 260);
     host.show();
     QDialog* dialog = nullptr;
