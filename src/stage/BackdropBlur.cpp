@@ -33,10 +33,19 @@ float toLinear(int v) {
     return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
 }
 
+// Linear light back to 8-bit sRGB, through a table fine enough to keep every code near black.
 int toEncoded(float linear) {
-    const double c = std::clamp(double(linear), 0.0, 1.0);
-    const double e = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-    return int(std::lround(e * 255));
+    constexpr int steps = 4096;
+    static const std::array<int, steps + 1> table = [] {
+        std::array<int, steps + 1> t{};
+        for (int i = 0; i <= steps; ++i) {
+            const double c = double(i) / steps;
+            const double e = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+            t[std::size_t(i)] = int(std::lround(e * 255));
+        }
+        return t;
+    }();
+    return table[std::size_t(std::lround(std::clamp(double(linear), 0.0, 1.0) * steps))];
 }
 
 const std::array<float, 256>& linearTable() {

@@ -281,6 +281,8 @@ public:
     double layoutCaptionBox(double stack, double gap);
     // The last words of `text` that fit in `lines` lines of `width`; one word too long stays whole.
     static QString lastWordsThatFit(const QString& text, const QFont& font, int lines, double width);
+    // How many lines the live caption box holds for text measuring `height`: one below 1.5 lines.
+    static int liveCaptionLines(double height, const QFont& font);
 
     // --- veil
     void layoutVeil();

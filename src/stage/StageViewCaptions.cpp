@@ -13,6 +13,10 @@ double lineHeight(const QFont& font) {
 }
 } // namespace
 
+int StageView::liveCaptionLines(double height, const QFont& font) {
+    return std::round(height / lineHeight(font)) < 2 ? 1 : 2;
+}
+
 QString StageView::lastWordsThatFit(const QString& text, const QFont& font, int lines, double width) {
     QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const double limit = lines * lineHeight(font) + 1;
@@ -37,7 +41,7 @@ void StageView::layoutCaptions() {
             const double pad = 0.8 * f, maxW = 0.8 * w, tw = maxW - 2 * pad;
             const QString shown = lastWordsThatFit(live, font, 2, tw);
             const QSizeF measured = TextLayer::wrappedSize(font, shown, tw);
-            const int lines = std::round(measured.height() / lineHeight(font)) < 2 ? 1 : 2;
+            const int lines = liveCaptionLines(measured.height(), font);
             const double textH = lines * 1.3 * f;
             const double boxH = pad + textH;
             const double boxW = std::min(maxW, std::max(measured.width(), 4 * f) + 2 * pad + 4);

@@ -94,6 +94,13 @@ TEST(StageCaptions, LiveBoxHoldsOneOrTwoLinesOfTheLastWords) {
     EXPECT_TRUE(kLong.endsWith(s.view.liveLabel->string()));
 }
 
+TEST(StageCaptions, ALiveCaptionOfOneAndAHalfLinesGetsATwoLineBox) {
+    const QFont font = TextLayer::systemFont(28.8, QFont::Medium);
+    const double line = lineHeight(font);
+    for (const auto& [lines, box] : {std::pair{1.0, 1}, {1.4, 1}, {1.5, 2}, {2.0, 2}, {3.0, 2}})
+        EXPECT_EQ(StageView::liveCaptionLines(lines * line, font), box) << lines;
+}
+
 TEST(StageCaptions, LiveBoxFadesInQuicklyAndOutSlowlyKeepingItsLastText) {
     Captions s;
     s.live("hello there");
