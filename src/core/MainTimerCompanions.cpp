@@ -94,7 +94,8 @@ QCoro::Task<> MainTimer::showCompanions() {
     if (StageView* view = host_.stageView()) view->holdPicture(true);
     std::optional<QString> failure;
     try {
-        co_await engine_.startCapture(ContentFilter::displayIncluding(*display, std::move(included)), size, crop);
+        co_await engine_.startCapture(ContentFilter::displayIncluding(*display, std::move(included)), size,
+                                      crop);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
