@@ -307,8 +307,6 @@ public:
     void refreshBackdropBlur();
     // The blur done at once on the calling thread (the render mode).
     void blurBackdropNow();
-    // The base colour of the idle screen's texts: dark only on a light backdrop.
-    QColor idleTextColour() const;
     // Where the blur runs; a process-wide worker unless a test hands in its own.
     void setBackdropQueue(std::shared_ptr<SerialQueue> queue) { backdropQueue_ = std::move(queue); }
     static constexpr double blurInterval = 0.125;

@@ -89,11 +89,4 @@ void StageView::blurBackdropNow() {
     withoutActions([&] { blurLayer->setContents(blurredBackdropImage(frame)); });
 }
 
-QColor StageView::idleTextColour() const {
-    if (!idleBackground.isNull() || idleBackgroundVideo) return Qt::white;
-    const QColor c = backdrop_.toRgb();
-    const double luma = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
-    return luma > 0.6 ? QColor::fromRgbF(0.1f, 0.1f, 0.1f, 1) : QColor(Qt::white);
-}
-
 } // namespace vx

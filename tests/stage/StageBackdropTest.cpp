@@ -155,29 +155,3 @@ TEST(StageBackdrop, ImmediateBlurFillsTheLayerAtOnce) {
     s.view.blurBackdropNow(); // not chosen: nothing
     EXPECT_TRUE(s.view.blurLayer->contents().isNull());
 }
-
-TEST(StageBackdrop, IdleTextIsDarkOnlyOnALightBackdropWithoutAnIdleBackground) {
-    struct Case {
-        const char* what;
-        QColor backdrop;
-        bool idleBackground;
-        QColor expected;
-    };
-    const QColor dark = QColor::fromRgbF(0.1f, 0.1f, 0.1f);
-    const Case cases[] = {
-        {"white", Qt::white, false, dark},
-        {"white under an idle picture", Qt::white, true, Qt::white},
-        {"midnight", QColor::fromRgbF(0.055f, 0.055f, 0.085f), false, Qt::white},
-        {"graphite", QColor::fromRgbF(0.16f, 0.16f, 0.16f), false, Qt::white},
-        {"black", Qt::black, false, Qt::white},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StageFixture s;
-        s.tune([&](StageView::Settings& v) {
-            v.backdrop = c.backdrop;
-            if (c.idleBackground) v.idleBackground = StageFixture::solid(Qt::blue, QSize(16, 16));
-        });
-        EXPECT_EQ(s.view.idleTextColour(), c.expected);
-    }
-}
