@@ -29,47 +29,49 @@ struct CompanionRig : StagedRig {
 } // namespace
 
 TEST(CompanionWindows, OnlyDialogsOfTheSameProcessMostlyOverAndSmallerThanTheWindowCount) {
-    const QRectF shared(100, 100, 640, 480);
-    auto entry = [](QRectF bounds) {
-        WindowInfo w;
-        w.number = 7;
-        w.ownerPid = 42;
-        w.bounds = bounds;
-        return w;
-    };
     struct Case {
         const char* what;
-        WindowInfo entry;
+        bool sameApp;
+        QRectF frame;
+        double alpha;
         bool counts;
     };
-    WindowInfo other = entry({300, 250, 240, 160});
-    other.ownerPid = 43;
-    WindowInfo clear = entry({300, 250, 240, 160});
-    clear.alpha = 0;
-    WindowInfo unnumbered = entry({300, 250, 240, 160});
-    unnumbered.number = 0;
-    WindowInfo unbounded = entry({});
-    unbounded.bounds.reset();
+    // The shared window lies at (100, 100), 640 x 480.
     const Case cases[] = {
-        {"a dialog over the window", entry({300, 250, 240, 160}), true},
-        {"another process", other, false},
-        {"fully transparent", clear, false},
-        {"no number", unnumbered, false},
-        {"no bounds", unbounded, false},
-        {"under 8 points high", entry({300, 250, 240, 7}), false},
-        {"overlap of 0.6 of its area", entry({20, 250, 200, 100}), false},
-        {"overlap just above 0.6", entry({21, 250, 200, 100}), true},
-        {"0.9 of the window's area", entry({100, 100, 640, 432}), false},
-        {"just under 0.9", entry({100, 100, 640, 431}), true},
-        {"a corner widget", entry({104, 102, 120, 32}), false},
-        {"wider than a corner widget", entry({104, 102, 121, 32}), true},
-        {"further from the corner", entry({117, 102, 120, 32}), true},
+        {"a dialog over the window", true, {300, 250, 240, 160}, 1, true},
+        {"another application", false, {300, 250, 240, 160}, 1, false},
+        {"fully transparent", true, {300, 250, 240, 160}, 0, false},
+        {"under 8 points high", true, {300, 250, 240, 7}, 1, false},
+        {"overlap of 0.6 of its area", true, {20, 250, 200, 100}, 1, false},
+        {"overlap just above 0.6", true, {21, 250, 200, 100}, 1, true},
+        {"0.9 of the window's area", true, {100, 100, 640, 432}, 1, false},
+        {"just under 0.9", true, {100, 100, 640, 431}, 1, true},
+        {"a corner widget", true, {104, 102, 120, 32}, 1, false},
+        {"wider than a corner widget", true, {104, 102, 121, 32}, 1, true},
+        {"further from the corner", true, {117, 102, 120, 32}, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(companionOf(c.entry, shared, 42).has_value(), c.counts);
+        CompanionRig rig;
+        const auto w = rig.dialog(c.sameApp ? rig.editor : rig.mail, c.frame);
+        rig.sim.desktop->find(w)->alpha = c.alpha;
+        rig.settle();
+        EXPECT_EQ(rig.timer.companions(),
+                  c.counts ? std::vector<std::uint32_t>{w} : std::vector<std::uint32_t>{});
     }
-    EXPECT_FALSE(companionOf(entry({300, 250, 240, 160}), shared, 0)) << "an unknown process";
+    // Entries the window list could not read in full never count.
+    WindowInfo entry;
+    entry.number = 7;
+    entry.ownerPid = 42;
+    entry.bounds = QRectF(300, 250, 240, 160);
+    const QRectF shared(100, 100, 640, 480);
+    EXPECT_TRUE(companionOf(entry, shared, 42));
+    EXPECT_FALSE(companionOf(entry, shared, 0)) << "an unknown process";
+    entry.bounds.reset();
+    EXPECT_FALSE(companionOf(entry, shared, 42)) << "no bounds";
+    entry.bounds = QRectF(300, 250, 240, 160);
+    entry.number = 0;
+    EXPECT_FALSE(companionOf(entry, shared, 42)) << "no number";
 }
 
 TEST(CompanionWindows, ADialogJoinsTheStageCroppedToTheWindowAndLeavesWithIt) {
@@ -103,17 +105,6 @@ TEST(CompanionWindows, ADialogJoinsTheStageCroppedToTheWindowAndLeavesWithIt) {
     EXPECT_FALSE(rig.m.engine().crop());
     EXPECT_EQ(rig.sim.desktop->calls.filter("filter").last(),
               QString("filter window 0x%1").arg(rig.shared, 0, 16));
-}
-
-TEST(CompanionWindows, AWindowOfAnotherApplicationNeverJoins) {
-    CompanionRig rig;
-    rig.dialog(rig.mail);
-    const auto filters = rig.sim.desktop->calls.filter("filter").size();
-    rig.settle();
-    rig.settle();
-    EXPECT_TRUE(rig.timer.companions().empty());
-    EXPECT_FALSE(rig.timer.companionScreen());
-    EXPECT_EQ(rig.sim.desktop->calls.filter("filter").size(), filters);
 }
 
 TEST(CompanionWindows, AWindowAcrossTwoDisplaysStaysCapturedAlone) {
