@@ -1,7 +1,9 @@
 // Composing the stage picture: 1920 x 1080 from a 2560 x 1440 capture, with the name tag and click
-// rings up, and every transition at its midpoint. Each prints its time per picture as a ratio
-// of one frame at 60 fps (16.7 ms); below 1 fits.
+// rings up, and every transition at its midpoint; and the letterbox backdrop's blur of one such
+// frame, which runs on its own worker. Each prints its time per picture as a ratio of one frame at
+// 60 fps (16.7 ms); below 1 fits.
 #include "platform/sim/SimPlatform.h"
+#include "stage/BackdropBlur.h"
 #include "stage/StageView.h"
 
 #include <benchmark/benchmark.h>
@@ -101,6 +103,21 @@ BENCHMARK(BM_TransitionMidpoint)
     ->DenseRange(int(StageSettingsTypes::Transition::fade), int(StageSettingsTypes::Transition::blur))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One refresh of the blurred backdrop: the whole pipeline on a new capture frame.
+void BM_BackdropRefresh(benchmark::State& state) {
+    const QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
+    std::chrono::duration<double> spent{0};
+    int next = 0;
+    for (auto _ : state) {
+        const QImage& frame = frames[next++ % 2];
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(blurredBackdropImage(frame));
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    state.counters["frame_ratio"] = spent.count() / double(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_BackdropRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace vx

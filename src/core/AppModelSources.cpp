@@ -1,5 +1,7 @@
 // The source list and screen-recording access.
 #include "core/AppModel.h"
+
+#include "core/CompanionWindows.h"
 #include "core/ModelTexts.h"
 
 #include "base/Defaults.h"
@@ -81,9 +83,7 @@ std::optional<QString> AppModel::windowTitle(std::uint32_t number) const {
 }
 
 bool AppModel::isCornerWidget(const QRectF& window, const QRectF& other) {
-    const double dx = window.left() - other.left();
-    const double dy = window.top() - other.top();
-    return window.width() <= 120 && window.height() <= 32 && dx >= -1 && dx <= 16 && dy >= -1 && dy <= 16;
+    return vx::isCornerWidget(window, other);
 }
 
 // --- screen access -----------------------------------------------------------------------------

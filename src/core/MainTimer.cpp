@@ -186,7 +186,4 @@ void MainTimer::checkWindowShape(const ScreenRect& rect) {
     sourceShape_ = points;
 }
 
-void MainTimer::checkCompanions(std::uint32_t) {}
-void MainTimer::restartCompanions() {}
-
 } // namespace vx

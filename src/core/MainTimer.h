@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Async.h"
 #include "base/Coordinates.h"
 #include "model/StageSource.h"
 #include "platform/Platform.h"
@@ -14,6 +15,7 @@ namespace vx {
 
 class CaptureEngine;
 class StageSettings;
+class StageView;
 
 // The main timer and what it follows: the frame of the shared window or display on screen, its
 // outline, its companion windows and the glow around it. Each firing runs one tick as its own
@@ -44,6 +46,8 @@ public:
         virtual void sourceResized(QSizeF pixels) = 0;
         // The interval changed; pointer effects drop what they no longer need.
         virtual void intervalChanged() = 0;
+        // The stage's view, which holds the picture across a companion switch; null without one.
+        virtual StageView* stageView() const = 0;
 
     protected:
         ~Host() = default;
@@ -80,6 +84,8 @@ public:
     bool sourceOnScreen() const { return sourceOnScreen_; }
     const std::optional<WindowShape>& sourceShape() const { return sourceShape_; }
     const std::vector<std::uint32_t>& companions() const { return companions_; }
+    // The display whose capture shows the companions; none while the window is captured alone.
+    const std::optional<ScreenRect>& companionScreen() const { return companionScreen_; }
 
     GlowOverlay& glow() { return glow_; }
     void hideGlow();
@@ -89,9 +95,13 @@ private:
     void updateGlow();
     void checkWindowShape(const ScreenRect& rect);
     bool pointerEffectsOn() const;
-    // Companion windows come with their own feature; until then these do nothing.
+    // Companion windows: looks for them over the shared window at most ten times a second.
     void checkCompanions(std::uint32_t windowID);
+    // Starts a companion run once the previous one has ended.
     void restartCompanions();
+    QCoro::Task<> showCompanions();
+    // After a companion capture started (or failed to): releases or drops the brief hold.
+    void companionStarted(bool ok, const QString& failure);
 
     Host& host_;
     Platform platform_;
@@ -111,6 +121,9 @@ private:
     std::vector<std::uint32_t> companions_;
     std::optional<ScreenRect> companionScreen_;
     int companionSwitch_ = 0;
+    double lastCompanionCheck_ = -1e9;
+    // Companion runs never overlap: each waits for the one before.
+    std::shared_ptr<AsyncMutex> companionRuns_ = std::make_shared<AsyncMutex>();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -17,9 +17,7 @@ Services Services::make(const Platform& platform) {
                                     .build = QCoreApplication::applicationVersion()});
     s.hotkeys = std::make_shared<HotkeyCenter>(platform.hotkeys);
     s.theme = std::make_shared<Theme>(platform.clock, platform.reduceMotion, platform.colorScheme);
-    s.measureWindowShape = [](const QImage& frame) {
-        return WindowShape::measure(frame.width(), frame.height(), frame.constBits(), frame.bytesPerLine());
-    };
+    s.measureWindowShape = &WindowShape::measureFrame;
     return s;
 }
 

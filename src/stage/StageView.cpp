@@ -237,9 +237,7 @@ void StageView::layoutLayers() {
     if (onInkRelayout) onInkRelayout();
 }
 
-// The letterbox backdrop and the idle screen are drawn by their own features; until they exist
-// these layers keep their looks and stay empty.
-void StageView::updateBackdropBlur() {}
+// The idle screen is drawn by its own feature; until it exists its layers stay empty.
 void StageView::layoutIdleScreen() {}
 
 // --- veil

@@ -22,6 +22,8 @@ namespace vx {
 
 class Clock;
 class ReduceMotion;
+class SerialQueue;
+class Timer;
 
 // The curve of a motion setting.
 TimingCurve motionCurve(StageSettingsTypes::Motion motion);
@@ -275,6 +277,12 @@ public:
     void layoutKeys();
     void hideKeys(std::int64_t number);
     void layoutCaptions();
+    // Lays out the stage text line at `stack` when it shows; returns the stack height above it.
+    double layoutCaptionBox(double stack, double gap);
+    // The last words of `text` that fit in `lines` lines of `width`; one word too long stays whole.
+    static QString lastWordsThatFit(const QString& text, const QFont& font, int lines, double width);
+    // How many lines the live caption box holds for text measuring `height`: one below 1.5 lines.
+    static int liveCaptionLines(double height, const QFont& font);
 
     // --- veil
     void layoutVeil();
@@ -287,13 +295,30 @@ public:
     void placeCameraVideo(bool animated);
 
     bool reduceMotion() const;
-    // Filled in by the idle screen and the blurred backdrop; they run again whenever what they
-    // show changes.
-    void updateBackdropBlur();
+    // Filled in by the idle screen; it runs again whenever what it shows changes.
     void layoutIdleScreen();
+
+    // --- letterbox backdrop
+    // Whether the bars beside a fitted picture show the blurred picture now.
+    bool needsBackdropBlur() const;
+    // Shows or hides the blurred backdrop and starts or stops its refresh.
+    void updateBackdropBlur();
+    // One refresh: sends the current frame to the backdrop queue unless it was sent already.
+    void refreshBackdropBlur();
+    // The blur done at once on the calling thread (the render mode).
+    void blurBackdropNow();
+    // Where the blur runs; a process-wide worker unless a test hands in its own.
+    void setBackdropQueue(std::shared_ptr<SerialQueue> queue) { backdropQueue_ = std::move(queue); }
+    static constexpr double blurInterval = 0.125;
+    bool blurBusy = false;
+    // The frame last sent for blurring (its image key: it changes whenever the pixels do).
+    std::optional<qint64> blurStamp;
+    bool blurRefreshing() const { return blurTimer_ != nullptr; }
 
 private:
     void after(double seconds, std::function<void()> step);
+    // The main-thread end of one blur of generation `generation`.
+    void showBlurredBackdrop(const QImage& image, std::uint64_t generation);
     double height() const { return size_.height(); }
     double width() const { return size_.width(); }
     double transitionDuration() const { return std::max(0.15, transitionTime); }
@@ -309,6 +334,11 @@ private:
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<ReduceMotion> reduceMotion_;
+    std::shared_ptr<SerialQueue> backdropQueue_;
+    std::unique_ptr<Timer> blurTimer_;
+    // Advanced when the blurred backdrop goes off, so a blur still in flight is dropped.
+    std::uint64_t blurGeneration_ = 0;
+    Layer::Ptr blurPrevious_; // the blur being replaced, fading out over the new one
     Compositor compositor_;
     QSizeF size_{1280, 720};
     bool hasPicture_ = false;

@@ -176,19 +176,6 @@ void StageView::layoutNameTag() {
 
 // --- keycaps
 
-void StageView::layoutCaptions() {
-    const double h = height();
-    if (h <= 0) return;
-    // The live caption and stage text boxes are laid out by the captions feature; the keycap
-    // strip sits one gap above whichever of them shows.
-    const double gap = 0.02 * h;
-    double stack = 0.07 * h;
-    for (const auto& box : {liveBox, captionBox})
-        if (!box->isHidden() && box->opacity() > 0) stack = std::max(stack, box->frame().bottom() + gap);
-    keysBottom = stack;
-    if (!keysText.isEmpty()) withoutActions([&] { layoutKeys(); });
-}
-
 void StageView::layoutKeys() {
     const double f = std::max(14.0, 0.05 * height());
     const QFont font = TextLayer::systemFont(f, QFont::DemiBold, true);

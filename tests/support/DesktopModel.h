@@ -33,4 +33,11 @@ private:
     }
 };
 
+// The listed source with this title, or null.
+inline const StageSource* findSource(const AppModel& m, const QString& title) {
+    for (const auto& s : m.sources())
+        if (s.title == title) return &s;
+    return nullptr;
+}
+
 } // namespace vx::desktoptest

@@ -12,10 +12,6 @@
 
 namespace vx {
 
-std::optional<WindowShape> WindowShape::measure(int, int, const uchar*, qsizetype) {
-    return std::nullopt;
-}
-
 OverlayWindow::OverlayWindow(const Platform& platform)
     : content(Layer::make()), support_(platform.overlaySupport), clock_(platform.clock) {}
 

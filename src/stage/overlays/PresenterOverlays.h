@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "stage/layers/Layer.h"
 #include "stage/layers/ShapeLayer.h"
+#include "stage/overlays/WindowShape.h"
 
 #include <QRectF>
 #include <cstdint>
@@ -13,22 +14,6 @@
 namespace vx {
 
 class InkCanvas;
-
-// The measured outline of a captured window: the transparent margin on each side and the corner
-// radius of the visible content.
-struct WindowShape {
-    double left = 0;
-    double top = 0;
-    double right = 0;
-    double bottom = 0;
-    double radius = 0;
-    bool operator==(const WindowShape&) const = default;
-
-    // Measures 32-bit BGRA pixels; none when no outline can be measured. This version has no
-    // outline measurement, so there is never a shape and overlays hug the whole frame.
-    static std::optional<WindowShape> measure(int width, int height, const uchar* bits,
-                                              qsizetype bytesPerRow);
-};
 
 class OverlayView;
 class GlowLayer;

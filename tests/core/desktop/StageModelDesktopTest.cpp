@@ -14,16 +14,6 @@
 using namespace vx;
 using namespace vx::desktoptest;
 
-namespace {
-
-const StageSource* find(const AppModel& m, const QString& title) {
-    for (const auto& s : m.sources())
-        if (s.title == title) return &s;
-    return nullptr;
-}
-
-} // namespace
-
 TEST(StageModelOnTheDesktop, AWindowReachesTheStageWindowAndSwitchingKeepsOneStream) {
     // Beside the stage window, so a screenshot of the stage window shows only the stage.
     Xterm alpha("Stage Alpha", {.geometry = "32x14+1610+40", .colour = "red"});
@@ -35,19 +25,19 @@ TEST(StageModelOnTheDesktop, AWindowReachesTheStageWindowAndSwitchingKeepsOneStr
 
     ASSERT_TRUE(waitUntil([&] {
         await(model.reloadSources());
-        return find(model, "Stage Alpha") && find(model, "Stage Beta");
+        return findSource(model, "Stage Alpha") && findSource(model, "Stage Beta");
     })) << "the xterms never appeared in the source list";
     const WId stageWindow = model.stage()->window->winId();
     model.stage()->window->move(0, 0);
 
     auto stagePicture = [&] { return model.stage()->window->screen()->grabWindow(stageWindow).toImage(); };
-    await(model.show(*find(model, "Stage Alpha")));
+    await(model.show(*findSource(model, "Stage Alpha")));
     ASSERT_TRUE(model.current());
     EXPECT_EQ(model.current()->title, "Stage Alpha");
     EXPECT_TRUE(waitUntil([&] { return colourShare(stagePicture(), Qt::red) > 0.5; }))
         << "red never reached the stage window";
 
-    await(model.show(*find(model, "Stage Beta")));
+    await(model.show(*findSource(model, "Stage Beta")));
     EXPECT_EQ(model.current()->title, "Stage Beta");
     EXPECT_TRUE(waitUntil([&] { return colourShare(stagePicture(), Qt::blue) > 0.5; }))
         << "blue never reached the stage window";
