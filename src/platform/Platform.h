@@ -9,6 +9,7 @@
 #include "GlobalHotkeys.h"
 #include "KeyNames.h"
 #include "KeyTap.h"
+#include "MovieService.h"
 #include "Permissions.h"
 #include "PointerMonitor.h"
 #include "SerialQueue.h"
@@ -41,6 +42,7 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<MovieService> movies;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

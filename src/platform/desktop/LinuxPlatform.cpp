@@ -4,6 +4,7 @@
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/pulse/PulseAudioInput.h"
+#include "platform/media/FfmpegMovieService.h"
 #include "X11Permissions.h"
 
 #include "DesktopReduceMotion.h"
@@ -36,6 +37,7 @@ Platform makeLinuxPlatform() {
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
     p.audioInput = std::make_shared<PulseAudioInput>();
+    p.movies = std::make_shared<FfmpegMovieService>();
     installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),

@@ -7,6 +7,7 @@
 #include "SimHotkeys.h"
 #include "SimKeyNames.h"
 #include "SimKeyTap.h"
+#include "SimMovieService.h"
 #include "SimPermissions.h"
 #include "SimPointerMonitor.h"
 
@@ -30,6 +31,7 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimMovieService> movies = std::make_shared<SimMovieService>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
