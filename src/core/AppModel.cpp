@@ -23,7 +23,7 @@ AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Def
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
     previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
-    recorder_ = std::make_unique<StageRecorder>();
+    recorder_ = std::make_unique<StageRecorder>(platform_);
     privateBadge_ = std::make_unique<PrivateBadge>();
     music_ = std::make_unique<HoldMusic>();
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));

@@ -363,21 +363,8 @@ void AppModel::clearEffects() {
 
 void AppModel::toggleRecording() {
     if (recordingBusy_) return;
-    std::weak_ptr<bool> alive = alive_;
-    spawn(
-        [](AppModel* self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
-            if (self->isRecording()) {
-                // Stopping hands the movie to the save panel, which this version does not have.
-                self->reportUnavailable(QStringLiteral("Recording the stage"));
-                co_return;
-            }
-            try {
-                co_await self->recorder_->start();
-            } catch (const RecorderError& e) {
-                if (!alive.expired()) self->setErrorMessage(e.description());
-            }
-        }(this, alive),
-        "toggle recording");
+    // The recorder is built; the stage model starts and saves recordings once it is wired to it.
+    reportUnavailable(QStringLiteral("Recording the stage"));
 }
 
 void AppModel::toggleFollow() {

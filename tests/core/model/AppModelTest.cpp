@@ -118,24 +118,59 @@ TEST(AppModel, ChaptersAndSoundFollowTheStageWhileRecording) {
     ModelRig rig;
     AppModel& m = *rig.model;
     auto& rec = m.recorder();
+    // Runs a recorder task with its queue served.
+    auto run = [&](auto task) {
+        bool done = false;
+        spawn(
+            [](decltype(task) t, bool* d) -> QCoro::Task<> {
+                co_await std::move(t);
+                *d = true;
+            }(std::move(task), &done),
+            "test");
+        for (int i = 0; i < 50 && !done; ++i) {
+            rec.queue().drain();
+            pump(1);
+        }
+        ASSERT_TRUE(done);
+    };
     const auto w = rig.window(rig.editor, "Doc");
     m.setCurrent(rig.source(w));
-    m.setRecordingSince(QDateTime::currentDateTime());
     m.settings().setRecordSound(true);
     m.settings().setSoundStageOnly(true);
+    // The model doesn't start recordings yet: the recorder is started here.
+    run(rec.start(QSizeF(640, 360), 1, false, {}, true, m.stageSoundApp(), 30));
+    m.setRecordingSince(QDateTime::currentDateTime());
+    const auto sound = [&] {
+        for (int i = 0; i < 5; ++i) {
+            pump(1);
+            rec.queue().drain();
+        }
+        pump(2);
+        return rig.sim.audioInput->computerSoundChoices().at(0);
+    };
 
     m.setCurrent(rig.source(w)); // same source: no chapter
-    EXPECT_TRUE(rec.chapterRequests.empty());
+    EXPECT_EQ(sound(), (ComputerSound{ComputerSound::Kind::application, rig.editor.pid}));
     m.setCurrent(std::nullopt);
+    EXPECT_EQ(sound(), (ComputerSound{ComputerSound::Kind::application, std::nullopt})); // idle
     m.suppressNextSourceChapter = true;
     m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0));
     EXPECT_FALSE(m.suppressNextSourceChapter);
-    pump();
-    EXPECT_EQ(rec.chapterRequests, std::vector<QString>{"Idle screen"});
-    ASSERT_GE(rec.soundRequests.size(), 3u);
-    EXPECT_EQ(rec.soundRequests[1], SoundChoice::none()); // idle
-    EXPECT_EQ(rec.soundRequests[2], SoundChoice::all());  // a display
-    EXPECT_EQ(rec.soundRequests[0], SoundChoice::of(rig.editor));
+    EXPECT_EQ(sound(), ComputerSound{}); // a display: everything
+
+    // The one chapter marked reaches the finished movie.
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    rec.appendFrame(frame, rig.sim.clock->now());
+    rig.sim.clock->advance(10);
+    std::optional<QString> movie;
+    run([](StageRecorder& r, std::optional<QString>* out) -> QCoro::Task<> {
+        *out = (co_await r.stop()).movie;
+    }(rec, &movie));
+    ASSERT_TRUE(movie);
+    const auto chapters = rig.sim.movies->movie(*movie).chapters;
+    ASSERT_EQ(chapters.size(), 1u);
+    EXPECT_EQ(chapters[0].title, "Idle screen");
 }
 
 TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
