@@ -2,7 +2,16 @@
 #include "MovieEncoder.h"
 #include "MovieFinisher.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace vx {
+
+FfmpegMovieService::FfmpegMovieService() {
+    // The encoders' statistics are no business of the presenter's terminal.
+    av_log_set_level(AV_LOG_ERROR);
+}
 
 std::unique_ptr<MovieWriter> FfmpegMovieService::createWriter(const QString& path,
                                                               const MovieFormat& format) {

@@ -1,10 +1,10 @@
 // The sound capture backend against the test desktop's sound server: a null sink as the output
 // and a 300 Hz sine source as the only microphone.
 #include "platform/pulse/PulseAudioInput.h"
+#include "Tone.h"
 #include "support/DesktopKit.h"
 
 #include <QMutex>
-#include <QTemporaryDir>
 #include <cmath>
 
 using namespace vx;
@@ -57,33 +57,6 @@ double steadyNow() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-// A tone that another program plays into the default sink for as long as the test needs it.
-class Tone {
-public:
-    explicit Tone(int hertz) {
-        wav_ = dir_.filePath(QString("tone-%1.wav").arg(hertz));
-        EXPECT_EQ(run("sox", {"-n", "-r", "48000", "-c", "2", wav_, "synth", "30", "sine",
-                              QString::number(hertz), "vol", "0.5"}),
-                  0);
-        player_.start("paplay", {"--client-name=tone", wav_});
-        EXPECT_TRUE(player_.waitForStarted());
-        // The stream is there once the server lists it.
-        EXPECT_TRUE(waitUntil([] {
-            return output("pactl", {"list", "short", "sink-inputs"}).contains("protocol");
-        }));
-    }
-    ~Tone() {
-        player_.kill();
-        player_.waitForFinished();
-    }
-    qint64 pid() const { return player_.processId(); }
-
-private:
-    QTemporaryDir dir_;
-    QString wav_;
-    QProcess player_;
-};
 
 } // namespace
 
