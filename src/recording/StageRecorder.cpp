@@ -61,6 +61,10 @@ StageRecorder::~StageRecorder() {
     queue_->drain();
 }
 
+std::function<void(std::function<void()>)> StageRecorder::onQueue() {
+    return [this](std::function<void()> job) { queue_->post(std::move(job)); };
+}
+
 QSize StageRecorder::pictureSize(QSizeF points, double scale) {
     double w = points.width() * scale;
     double h = points.height() * scale;
@@ -81,10 +85,9 @@ QCoro::Task<> StageRecorder::start(QSizeF stageSize, double scale, bool recordVo
     const QSize size = pictureSize(stageSize, scale);
     frameRate = std::max(1, frameRate);
     std::weak_ptr<bool> alive = alive_;
-    auto op = offMain([this](std::function<void()> job) { queue_->post(std::move(job)); },
-                      [this, size, recordVoice, microphoneID, recordSound, sound, frameRate] {
-                          open(size, recordVoice, microphoneID, recordSound, sound, frameRate);
-                      });
+    auto op = offMain(onQueue(), [this, size, recordVoice, microphoneID, recordSound, sound, frameRate] {
+        open(size, recordVoice, microphoneID, recordSound, sound, frameRate);
+    });
     co_await op;
     if (alive.expired()) co_return;
     frameRate_ = frameRate;
@@ -215,16 +218,15 @@ void StageRecorder::markChapter(const QString& title) {
 }
 
 QCoro::Task<> StageRecorder::changeSound(Sound sound) {
-    auto op = offMain([this](std::function<void()> job) { queue_->post(std::move(job)); },
-                      [this, which = computerSound(sound)] {
-                          if (live_->sound) live_->sound->setComputerSound(which);
-                      });
+    auto op = offMain(onQueue(), [this, which = computerSound(sound)] {
+        if (live_->sound) live_->sound->setComputerSound(which);
+    });
     co_await op;
 }
 
 QCoro::Task<QList<AudioDevice>> StageRecorder::availableMicrophones() {
-    auto op = offMain([this](std::function<void()> job) { queue_->post(std::move(job)); },
-                      [audio = audio_] { return audio ? audio->microphones() : QList<AudioDevice>{}; });
+    auto op =
+        offMain(onQueue(), [audio = audio_] { return audio ? audio->microphones() : QList<AudioDevice>{}; });
     co_return co_await op;
 }
 

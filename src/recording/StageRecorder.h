@@ -114,6 +114,8 @@ private:
     struct Live;
     struct Finished;
     enum class Source { voice, sound };
+    // Hands a job to the recorder's queue (for offMain).
+    std::function<void(std::function<void()>)> onQueue();
     void open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound, const Sound& sound,
               int frameRate);
     std::unique_ptr<AudioStream> openMicrophone(const QString& id);

@@ -21,13 +21,12 @@ QString couldNotFinish(QString reason) {
 QCoro::Task<StageRecorder::Stopped> StageRecorder::stop() {
     accepting_ = false;
     const double end = clock_->now();
-    auto post = [this](std::function<void()> job) { queue_->post(std::move(job)); };
-    auto finishing = offMain(post, [this, end] { return finishWriting(end); });
+    auto finishing = offMain(onQueue(), [this, end] { return finishWriting(end); });
     const Finished live = co_await finishing;
     if (!live.movie)
         co_return Stopped{std::nullopt,
                           live.problem ? std::optional(couldNotFinish(*live.problem)) : std::nullopt};
-    auto rewriting = offMain(post, [this, live] {
+    auto rewriting = offMain(onQueue(), [this, live] {
         Stopped s = rewriteMovie(*live.movie, live.chapters);
         // A live pass that broke off left a movie cut short: say so even when it was finished.
         if (!s.message && live.problem) s.message = couldNotFinish(*live.problem);

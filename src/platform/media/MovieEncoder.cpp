@@ -15,8 +15,9 @@ constexpr double kSoundDepth = 2.0; // seconds waiting per track
 constexpr AVRational kPictureTime{1, 90000};
 // Fragments are cut at least this often, so a crash loses little.
 constexpr const char* kFragmentMicroseconds = "1000000";
-// Faster than "veryfast" at the same bit rate; a screen share compresses well.
-constexpr const char* kDefaultPreset = "superfast";
+// The cheapest preset: the stage is composed and recorded on the same machine, often with two
+// cores, and the bit rate (4 bits per pixel) is generous for a screen share.
+constexpr const char* kDefaultPreset = "ultrafast";
 
 AVPixelFormat pixelFormat(QImage::Format f) {
     switch (f) {

@@ -57,20 +57,15 @@ struct CodecContext {
     }
     AVCodecContext* operator->() const { return p; }
 };
-struct Packet {
-    AVPacket* p = av_packet_alloc();
-    ~Packet() { av_packet_free(&p); }
-    Packet() = default;
-    Packet(const Packet&) = delete;
-    Packet& operator=(const Packet&) = delete;
+template <class T, T* (*Alloc)(), void (*Free)(T**)> struct Owned {
+    T* p = Alloc();
+    Owned() = default;
+    ~Owned() { Free(&p); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
 };
-struct Frame {
-    AVFrame* p = av_frame_alloc();
-    ~Frame() { av_frame_free(&p); }
-    Frame() = default;
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-};
+using Packet = Owned<AVPacket, av_packet_alloc, av_packet_free>;
+using Frame = Owned<AVFrame, av_frame_alloc, av_frame_free>;
 
 // The sound of every recording: AAC, 48 kHz, stereo, 160 kbit/s. Throws MovieError.
 CodecContext openSoundEncoder(bool globalHeader);
