@@ -1,4 +1,4 @@
-#include "AppPaths.h"
+#include "platform/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 
 namespace vx {
+
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
+}
 
 std::optional<QString> resourceIn(const QString& folder, const QString& name, const QString& extension) {
     if (folder.isEmpty() || name.contains('/') || extension.contains('/')) return std::nullopt;

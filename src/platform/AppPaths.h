@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <QList>
+#include <QStringList>
 
 namespace vx {
 
@@ -37,6 +39,9 @@ private:
     QString media_;
     QString resources_;
 };
+
+// A single plain path component: not empty, no folders, no "." or "..", no NUL.
+bool isPlainFileName(const QString& name);
 
 // A resource file inside `folder`, when name and extension are plain and the file exists.
 std::optional<QString> resourceIn(const QString& folder, const QString& name, const QString& extension);

@@ -1,5 +1,5 @@
 #pragma once
-#include "AudioInput.h"
+#include "platform/AudioInput.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,21 +1,23 @@
 #pragma once
-#include "AppId.h"
-#include "AppPaths.h"
-#include "AudioInput.h"
-#include "Clock.h"
-#include "ColorScheme.h"
-#include "ReduceMotion.h"
-#include "DefaultsSuites.h"
-#include "GlobalHotkeys.h"
-#include "KeyNames.h"
-#include "KeyTap.h"
-#include "MovieService.h"
-#include "Permissions.h"
-#include "PointerMonitor.h"
-#include "SerialQueue.h"
-#include "ScreenCapture.h"
-#include "WindowList.h"
-#include "Workspace.h"
+#include "base/AppId.h"
+#include "platform/AppPaths.h"
+#include "platform/AudioInput.h"
+#include "base/Clock.h"
+#include "platform/ColorScheme.h"
+#include "platform/CrashDiagnostics.h"
+#include "platform/ReduceMotion.h"
+#include "base/DefaultsSuites.h"
+#include "platform/GlobalHotkeys.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyNames.h"
+#include "platform/KeyTap.h"
+#include "platform/MovieService.h"
+#include "platform/Permissions.h"
+#include "platform/PointerMonitor.h"
+#include "base/SerialQueue.h"
+#include "platform/ScreenCapture.h"
+#include "platform/WindowList.h"
+#include "platform/Workspace.h"
 
 #include <QIcon>
 #include <QSet>
@@ -43,6 +45,8 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<MovieService> movies;
+    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

@@ -1,4 +1,4 @@
-#include "SoundTimeline.h"
+#include "platform/SoundTimeline.h"
 
 #include <algorithm>
 #include <cmath>

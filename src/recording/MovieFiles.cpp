@@ -1,5 +1,5 @@
-#include "MovieFiles.h"
-#include "StageRecorder.h"
+#include "recording/MovieFiles.h"
+#include "recording/StageRecorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "StageRecorder.h"
-#include "MovieFiles.h"
-#include "StageRecorderLive.h"
+#include "recording/StageRecorder.h"
+#include "recording/MovieFiles.h"
+#include "recording/StageRecorderLive.h"
 
-#include "platform/OffMain.h"
-#include "platform/TraceLog.h"
+#include "base/OffMain.h"
+#include "base/TraceLog.h"
 
 namespace vx {
 

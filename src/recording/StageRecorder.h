@@ -4,6 +4,7 @@
 #include "platform/ShareableContent.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QImage>
 #include <QString>
 #include <atomic>

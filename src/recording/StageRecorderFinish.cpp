@@ -1,9 +1,12 @@
-#include "MovieFiles.h"
-#include "StageRecorder.h"
-#include "StageRecorderLive.h"
+#include "recording/MovieFiles.h"
+#include "recording/StageRecorder.h"
+#include "recording/StageRecorderLive.h"
 
-#include "platform/OffMain.h"
-#include "platform/TraceLog.h"
+#include "base/OffMain.h"
+#include "base/TraceLog.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace vx {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "StageRecorder.h"
+#include "recording/StageRecorder.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "RecorderRig.h"
+#include "recording/RecorderRig.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,16 @@
-#include "LinuxPlatform.h"
+#include "platform/desktop/LinuxPlatform.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/pulse/PulseAudioInput.h"
 #include "platform/media/FfmpegMovieService.h"
-#include "X11Permissions.h"
+#include "platform/desktop/X11Permissions.h"
+#include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/QtHttpClient.h"
 
-#include "DesktopReduceMotion.h"
-#include "PortalColorScheme.h"
+#include "platform/desktop/DesktopReduceMotion.h"
+#include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
 
@@ -38,6 +40,8 @@ Platform makeLinuxPlatform() {
     p.permissions = std::make_shared<X11Permissions>();
     p.audioInput = std::make_shared<PulseAudioInput>();
     p.movies = std::make_shared<FfmpegMovieService>();
+    p.http = std::make_shared<QtHttpClient>();
+    p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),

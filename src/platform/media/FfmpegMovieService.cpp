@@ -1,6 +1,6 @@
-#include "FfmpegMovieService.h"
-#include "MovieEncoder.h"
-#include "MovieFinisher.h"
+#include "platform/media/FfmpegMovieService.h"
+#include "platform/media/MovieEncoder.h"
+#include "platform/media/MovieFinisher.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -1,5 +1,5 @@
-#include "MovieEncoder.h"
-#include "MovieFile.h"
+#include "platform/media/MovieEncoder.h"
+#include "platform/media/MovieFile.h"
 #include "platform/SoundTimeline.h"
 
 extern "C" {

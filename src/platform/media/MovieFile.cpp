@@ -1,4 +1,4 @@
-#include "MovieFile.h"
+#include "platform/media/MovieFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

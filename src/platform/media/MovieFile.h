@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/MovieService.h"
 
+#include <QFile>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

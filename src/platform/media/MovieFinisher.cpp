@@ -1,5 +1,5 @@
-#include "MovieFinisher.h"
-#include "MovieFile.h"
+#include "platform/media/MovieFinisher.h"
+#include "platform/media/MovieFile.h"
 #include "platform/SoundTimeline.h"
 
 namespace vx {

@@ -1,5 +1,5 @@
-#include "PulseAudioInput.h"
-#include "PulseCapture.h"
+#include "platform/pulse/PulseAudioInput.h"
+#include "platform/pulse/PulseCapture.h"
 
 namespace vx {
 

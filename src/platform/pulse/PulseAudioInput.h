@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/AudioInput.h"
 
+#include <QCoreApplication>
+
 namespace vx {
 
 // Sound capture from a PulseAudio server (or a server that speaks its protocol). Each stream has

@@ -1,4 +1,4 @@
-#include "PulseCapture.h"
+#include "platform/pulse/PulseCapture.h"
 
 #include <chrono>
 

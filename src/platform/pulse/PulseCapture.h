@@ -1,5 +1,5 @@
 #pragma once
-#include "PulseConnection.h"
+#include "platform/pulse/PulseConnection.h"
 #include "platform/SoundTimeline.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "PulseConnection.h"
+#include "platform/pulse/PulseConnection.h"
 
 namespace vx {
 

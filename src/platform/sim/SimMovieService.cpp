@@ -1,4 +1,4 @@
-#include "SimMovieService.h"
+#include "platform/sim/SimMovieService.h"
 
 #include <QFile>
 

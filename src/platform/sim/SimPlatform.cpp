@@ -1,4 +1,4 @@
-#include "SimPlatform.h"
+#include "platform/sim/SimPlatform.h"
 
 #include <QDir>
 
@@ -40,6 +40,8 @@ Platform SimPlatform::platform() const {
     p.permissions = permissions;
     p.audioInput = audioInput;
     p.movies = movies;
+    p.http = http;
+    p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

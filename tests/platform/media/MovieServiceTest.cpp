@@ -1,8 +1,9 @@
-#include "MovieProbe.h"
+#include "platform/media/MovieProbe.h"
 #include "platform/media/FfmpegMovieService.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

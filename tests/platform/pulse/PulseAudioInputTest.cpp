@@ -1,7 +1,7 @@
 // The sound capture backend against the test desktop's sound server: a null sink as the output
 // and a 300 Hz sine source as the only microphone.
 #include "platform/pulse/PulseAudioInput.h"
-#include "Tone.h"
+#include "platform/pulse/Tone.h"
 #include "support/DesktopKit.h"
 
 #include <QMutex>
