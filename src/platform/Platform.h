@@ -12,9 +12,12 @@
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
 #include "platform/MovieService.h"
+#include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
 #include "base/SerialQueue.h"
+#include "platform/SpeechClassifier.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
@@ -45,6 +48,9 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<MovieService> movies;
+    std::shared_ptr<SpeechRecognizer> speech;
+    std::shared_ptr<SpeechClassifier> speechClassifier;
+    std::shared_ptr<MicrophoneUse> microphoneUse;
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.

@@ -5,6 +5,8 @@
 #include "platform/x11/X11PointerMonitor.h"
 #include "platform/pulse/PulseAudioInput.h"
 #include "platform/media/FfmpegMovieService.h"
+#include "platform/speech/LinuxSpeechRecognizer.h"
+#include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
 #include "platform/desktop/QtHttpClient.h"
@@ -13,6 +15,7 @@
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -40,6 +43,9 @@ Platform makeLinuxPlatform() {
     p.permissions = std::make_shared<X11Permissions>();
     p.audioInput = std::make_shared<PulseAudioInput>();
     p.movies = std::make_shared<FfmpegMovieService>();
+    p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+    p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     installX11OverlaySupport();

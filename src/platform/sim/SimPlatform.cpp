@@ -40,6 +40,9 @@ Platform SimPlatform::platform() const {
     p.permissions = permissions;
     p.audioInput = audioInput;
     p.movies = movies;
+    p.speech = speech;
+    p.speechClassifier = speechClassifier;
+    p.microphoneUse = microphoneUse;
     p.http = http;
     p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;

@@ -2,6 +2,8 @@
 #include "platform/Platform.h"
 #include "platform/sim/SimAudioInput.h"
 #include "platform/sim/SimReduceMotion.h"
+#include "platform/sim/SimSpeechClassifier.h"
+#include "platform/sim/SimSpeechRecognizer.h"
 #include "platform/sim/SimColorScheme.h"
 #include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
@@ -10,6 +12,7 @@
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
 #include "platform/sim/SimMovieService.h"
+#include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
 
@@ -34,6 +37,9 @@ struct SimPlatform {
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
     std::shared_ptr<SimMovieService> movies = std::make_shared<SimMovieService>();
+    std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
+    std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
+    std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
     std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
     std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
