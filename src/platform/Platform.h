@@ -7,6 +7,7 @@
 #include "platform/CrashDiagnostics.h"
 #include "platform/ReduceMotion.h"
 #include "base/DefaultsSuites.h"
+#include "platform/FilePanels.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
@@ -48,6 +49,7 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<MovieService> movies;
+    std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<SpeechClassifier> speechClassifier;
     std::shared_ptr<MicrophoneUse> microphoneUse;

@@ -10,6 +10,7 @@
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
 #include "platform/desktop/QtHttpClient.h"
+#include "platform/desktop/QtFilePanels.h"
 
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
@@ -43,6 +44,7 @@ Platform makeLinuxPlatform() {
     p.permissions = std::make_shared<X11Permissions>();
     p.audioInput = std::make_shared<PulseAudioInput>();
     p.movies = std::make_shared<FfmpegMovieService>();
+    p.filePanels = std::make_shared<QtFilePanels>();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();

@@ -40,6 +40,7 @@ Platform SimPlatform::platform() const {
     p.permissions = permissions;
     p.audioInput = audioInput;
     p.movies = movies;
+    p.filePanels = filePanels;
     p.speech = speech;
     p.speechClassifier = speechClassifier;
     p.microphoneUse = microphoneUse;
