@@ -13,6 +13,7 @@
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
 #include "platform/MovieService.h"
+#include "platform/OverlaySupport.h"
 #include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
@@ -50,6 +51,7 @@ struct Platform {
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<MovieService> movies;
     std::shared_ptr<FilePanels> filePanels;
+    std::shared_ptr<OverlaySupport> overlaySupport;
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<SpeechClassifier> speechClassifier;
     std::shared_ptr<MicrophoneUse> microphoneUse;

@@ -77,4 +77,13 @@ std::optional<QString> writeSubtitlesBeside(const QString& movie, const QString&
     return path;
 }
 
+std::optional<QString> writeSubtitles(const QString& path, const QString& text) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size()) return f.errorString();
+    if (!f.commit()) return f.errorString();
+    return std::nullopt;
+}
+
 } // namespace vx

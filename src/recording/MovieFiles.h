@@ -19,5 +19,8 @@ QString subtitlesPath(const QString& movie);
 // Writes subtitles beside a movie as UTF-8, unless a file of that name is there already, which
 // is never replaced. Their location, or none when they could not be written there.
 std::optional<QString> writeSubtitlesBeside(const QString& movie, const QString& text);
+// Writes subtitles where the presenter chose, as UTF-8, replacing the file only once complete. The
+// error, or none.
+std::optional<QString> writeSubtitles(const QString& path, const QString& text);
 
 } // namespace vx

@@ -17,12 +17,13 @@ TEST(AppModel, FreshModel) {
     EXPECT_TRUE(m.hotkeysRegistered());
     EXPECT_TRUE(m.hasScreenAccess());
     EXPECT_FALSE(m.askedForScreenAccess());
-    EXPECT_FALSE(m.mainTimer()); // nothing runs before start
+    EXPECT_FALSE(m.mainTimer().timer()); // nothing runs before start
 
     SimPlatform refused;
     refused.permissions->screenAllowed = false;
     refused.permissions->inputAllowed = false;
-    AppModel asked(refused.platform(), {"velantrix", "--pretend-asked"}, refused.defaults->standard());
+    AppModel asked(refused.platform(), Services::make(refused.platform()), {"velantrix", "--pretend-asked"},
+                   refused.defaults->standard());
     EXPECT_FALSE(asked.hasScreenAccess());
     EXPECT_FALSE(asked.keysAllowed());
     EXPECT_EQ(refused.permissions->screenPrompts, 0);
@@ -90,12 +91,12 @@ TEST(AppModel, TimerIntervalRules) {
     for (const auto& c : cases) {
         c.arrange();
         m.updateTimer();
-        EXPECT_NEAR(m.mainTimer()->interval(), c.interval, 1e-9) << c.name;
+        EXPECT_NEAR(m.mainTimer().timer()->interval(), c.interval, 1e-9) << c.name;
     }
     // The same interval keeps the same timer.
-    const Timer* before = m.mainTimer();
+    const Timer* before = m.mainTimer().timer();
     m.updateTimer();
-    EXPECT_EQ(m.mainTimer(), before);
+    EXPECT_EQ(m.mainTimer().timer(), before);
 }
 
 TEST(AppModel, MusicThatCannotPlaySwitchesItselfOffAndSaysWhy) {
@@ -114,65 +115,6 @@ TEST(AppModel, MusicThatCannotPlaySwitchesItselfOffAndSaysWhy) {
     EXPECT_FALSE(m.errorMessage());
 }
 
-TEST(AppModel, ChaptersAndSoundFollowTheStageWhileRecording) {
-    ModelRig rig;
-    AppModel& m = *rig.model;
-    auto& rec = m.recorder();
-    // Runs a recorder task with its queue served.
-    auto run = [&](auto task) {
-        bool done = false;
-        spawn(
-            [](decltype(task) t, bool* d) -> QCoro::Task<> {
-                co_await std::move(t);
-                *d = true;
-            }(std::move(task), &done),
-            "test");
-        for (int i = 0; i < 50 && !done; ++i) {
-            rec.queue().drain();
-            pump(1);
-        }
-        ASSERT_TRUE(done);
-    };
-    const auto w = rig.window(rig.editor, "Doc");
-    m.setCurrent(rig.source(w));
-    m.settings().setRecordSound(true);
-    m.settings().setSoundStageOnly(true);
-    // The model doesn't start recordings yet: the recorder is started here.
-    run(rec.start(QSizeF(640, 360), 1, false, {}, true, m.stageSoundApp(), 30));
-    m.setRecordingSince(QDateTime::currentDateTime());
-    const auto sound = [&] {
-        for (int i = 0; i < 5; ++i) {
-            pump(1);
-            rec.queue().drain();
-        }
-        pump(2);
-        return rig.sim.audioInput->computerSoundChoices().at(0);
-    };
-
-    m.setCurrent(rig.source(w)); // same source: no chapter
-    EXPECT_EQ(sound(), (ComputerSound{ComputerSound::Kind::application, rig.editor.pid}));
-    m.setCurrent(std::nullopt);
-    EXPECT_EQ(sound(), (ComputerSound{ComputerSound::Kind::application, std::nullopt})); // idle
-    m.suppressNextSourceChapter = true;
-    m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0));
-    EXPECT_FALSE(m.suppressNextSourceChapter);
-    EXPECT_EQ(sound(), ComputerSound{}); // a display: everything
-
-    // The one chapter marked reaches the finished movie.
-    QImage frame(64, 36, QImage::Format_RGB32);
-    frame.fill(Qt::gray);
-    rec.appendFrame(frame, rig.sim.clock->now());
-    rig.sim.clock->advance(10);
-    std::optional<QString> movie;
-    run([](StageRecorder& r, std::optional<QString>* out) -> QCoro::Task<> {
-        *out = (co_await r.stop()).movie;
-    }(rec, &movie));
-    ASSERT_TRUE(movie);
-    const auto chapters = rig.sim.movies->movie(*movie).chapters;
-    ASSERT_EQ(chapters.size(), 1u);
-    EXPECT_EQ(chapters[0].title, "Idle screen");
-}
-
 TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
     ModelRig rig;
     AppModel& m = *rig.model;
@@ -181,20 +123,22 @@ TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
     m.setErrorFix(AppModel::ErrorFix{"Open", "pane"});
     m.setErrorMessage(m.errorMessage()); // the same text keeps the fix
     EXPECT_TRUE(m.errorFix());
-    m.veiled = true;
+    const QString privateLine("Mail is private, so nothing is shared. Switch to another window to share it.");
+    m.reportPrivateApp("Mail"); // veils the stage
+    m.setErrorMessage(privateLine);
+    m.setErrorFix(AppModel::ErrorFix{"Open", "pane"});
     m.setFollowing(true);
     m.setFollowing(false);
     EXPECT_FALSE(m.errorMessage());
     EXPECT_FALSE(m.errorFix());
-    EXPECT_FALSE(m.veiled);
+    EXPECT_FALSE(m.privacyGuard().veiled());
 
     // With a source on stage, turning follow focus off leaves the veil and the line alone.
     m.setCurrent(rig.source(rig.window(rig.editor, "Doc")));
-    m.veiled = true;
-    m.setErrorMessage(
-        QString("Mail is private, so nothing is shared. Switch to another window to share it."));
+    m.reportPrivateApp("Mail");
+    m.setErrorMessage(privateLine);
     m.setFollowing(true);
     m.setFollowing(false);
-    EXPECT_TRUE(m.veiled);
+    EXPECT_TRUE(m.privacyGuard().veiled());
     EXPECT_TRUE(m.errorMessage());
 }

@@ -45,12 +45,12 @@ Platform makeLinuxPlatform() {
     p.audioInput = std::make_shared<PulseAudioInput>();
     p.movies = std::make_shared<FfmpegMovieService>();
     p.filePanels = std::make_shared<QtFilePanels>();
+    p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
-    installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),

@@ -63,7 +63,8 @@ QCoro::Task<std::optional<QString>> QtFilePanels::chooseSaveLocation(SavePanelRe
         }
     }
     dialog->selectFile(request.proposedName);
-    const int result = co_await DialogFinished(dialog.get());
+    DialogFinished closing(dialog.get());
+    const int result = co_await closing;
     const QStringList chosen = dialog->selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty() || chosen.front().isEmpty()) co_return std::nullopt;
     co_return chosen.front();
@@ -78,7 +79,8 @@ QCoro::Task<std::optional<int>> QtFilePanels::ask(AlertRequest request) {
     for (const QString& label : request.buttons)
         buttons.push_back(box->addButton(label, QMessageBox::AcceptRole));
     if (!buttons.isEmpty()) box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
-    co_await DialogFinished(box.get());
+    DialogFinished closing(box.get());
+    co_await closing;
     const int index = int(buttons.indexOf(box->clickedButton()));
     if (index < 0) co_return std::nullopt;
     co_return index;

@@ -121,6 +121,12 @@ void SimMovieService::rewrite(const QString& input, const QString& output,
     m = SimMovie{};
     m.rewrittenFrom = input;
     m.chapters = chapters;
+    lastFinished_ = output;
+}
+
+QString SimMovieService::lastFinished() const {
+    QMutexLocker lock(&mutex_);
+    return lastFinished_;
 }
 
 SimMovie SimMovieService::movie(const QString& path) const {

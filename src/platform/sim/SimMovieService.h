@@ -29,6 +29,8 @@ public:
     // What was written to a path so far (also for files since removed).
     SimMovie movie(const QString& path) const;
     QString lastPath() const;
+    // The last movie a finishing pass made.
+    QString lastFinished() const;
 
     void setPictureRoom(bool room);
     void setSoundRoom(bool room);
@@ -43,7 +45,7 @@ private:
     class Writer;
     mutable QMutex mutex_;
     std::map<QString, SimMovie> movies_;
-    QString lastPath_;
+    QString lastPath_, lastFinished_;
     bool pictureRoom_ = true;
     bool soundRoom_ = true;
     std::optional<QString> createFailure_, finishFailure_, rewriteFailure_, breakage_;

@@ -41,6 +41,7 @@ Platform SimPlatform::platform() const {
     p.audioInput = audioInput;
     p.movies = movies;
     p.filePanels = filePanels;
+    p.overlaySupport = overlaySupport;
     p.speech = speech;
     p.speechClassifier = speechClassifier;
     p.microphoneUse = microphoneUse;

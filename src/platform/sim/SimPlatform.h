@@ -39,6 +39,7 @@ struct SimPlatform {
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
     std::shared_ptr<SimMovieService> movies = std::make_shared<SimMovieService>();
     std::shared_ptr<SimFilePanels> filePanels = std::make_shared<SimFilePanels>();
+    std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
     std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
