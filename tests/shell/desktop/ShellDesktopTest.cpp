@@ -229,25 +229,32 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
     const QString stage = windowsTitled(kStageTitle).first();
     output("xdotool", {"windowmove", "--sync", stage, "0", "0"});
+    QElapsedTimer clock;
+    clock.start();
+    // When the shortcut was pressed, in seconds.
     auto shareFocused = [&](const QString& title, QColor colour) {
         output("xdotool", {"windowactivate", "--sync", windowsTitled(title).first()});
         QTest::qWait(300);
+        const double pressed = clock.elapsed() / 1000.0;
         output("xdotool", {"key", "ctrl+alt+Tab"});
-        EXPECT_TRUE(waitUntil([&] { return colourShare(grab(stage), colour, Area::whole) > 0.4; })) << "not on stage";
+        EXPECT_TRUE(waitUntil([&] { return colourShare(grab(stage), colour, Area::whole) > 0.4; }))
+            << "not on stage";
+        return pressed;
     };
     shareFocused("Take Alpha", QColor(255, 0, 255));
 
     // Record, switch the source twice, stop.
     output("xdotool", {"key", "ctrl+alt+r"});
     settle(2000);
-    shareFocused("Take Beta", QColor(0, 255, 0));
+    const double betaAt = shareFocused("Take Beta", QColor(0, 255, 0));
     settle(1500);
-    shareFocused("Take Alpha", QColor(255, 0, 255));
+    const double alphaAt = shareFocused("Take Alpha", QColor(255, 0, 255));
     settle(1500);
     output("xdotool", {"key", "ctrl+alt+r"});
 
     // The save panel starts in the Movies folder; the presenter names the movie.
-    ASSERT_TRUE(waitUntil([] { return windowsTitled("Save the recording").size() == 1; }, 30000)) << "no save panel";
+    ASSERT_TRUE(waitUntil([] { return windowsTitled("Save the recording").size() == 1; }, 30000))
+        << "no save panel";
     const QString movies = QDir(program.home.path()).filePath("Videos");
     const QString movie = QDir(movies).filePath("take.mov");
     output("xdotool", {"windowactivate", "--sync", windowsTitled("Save the recording").first()});
@@ -288,6 +295,6 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     const double second = chapters[1].toObject()["start_time"].toString().toDouble();
     const double third = chapters[2].toObject()["start_time"].toString().toDouble();
     EXPECT_GT(second, 1.0);
-    EXPECT_NEAR(third - second, 1.8, 0.8);
+    EXPECT_NEAR(third - second, alphaAt - betaAt, 0.6);
     EXPECT_NEAR(chapters[2].toObject()["end_time"].toString().toDouble(), duration, 0.5);
 }
