@@ -1,4 +1,5 @@
 #pragma once
+#include "base/DescribedError.h"
 #include "platform/AudioInput.h"
 
 #include <QImage>
@@ -12,14 +13,9 @@
 namespace vx {
 
 // Why a movie could not be written or read, with a description fit for the status line.
-class MovieError : public std::runtime_error {
+class MovieError : public DescribedError {
 public:
-    explicit MovieError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
-
-private:
-    QString description_;
+    using DescribedError::DescribedError;
 };
 
 // What a live movie holds: one H.264 picture track and `soundTracks` AAC tracks (48 kHz, stereo,

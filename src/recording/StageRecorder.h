@@ -1,4 +1,5 @@
 #pragma once
+#include "base/DescribedError.h"
 #include "platform/AudioInput.h"
 #include "platform/Platform.h"
 #include "platform/ShareableContent.h"
@@ -31,20 +32,17 @@ struct SoundChoice {
 };
 
 // Why a recording did not start, with a description for the status line.
-class RecorderError : public std::runtime_error {
+class RecorderError : public DescribedError {
 public:
     enum class Code { cannotWrite, noStage, microphoneDenied };
-    RecorderError(Code code, const QString& description)
-        : std::runtime_error(description.toStdString()), code_(code), description_(description) {}
+    RecorderError(Code code, const QString& description) : DescribedError(description), code_(code) {}
     static RecorderError cannotWrite(const QString& reason);
     static RecorderError noStage();
     static RecorderError microphoneDenied();
     Code code() const { return code_; }
-    QString description() const { return description_; }
 
 private:
     Code code_;
-    QString description_;
 };
 
 // Records what the audience sees: the composed stage picture, the computer's sound and the

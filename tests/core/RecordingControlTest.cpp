@@ -31,16 +31,7 @@ struct RecordingRig : StagedRig {
     }
     // Runs a task to its end with the queues served.
     void run(QCoro::Task<> task) {
-        bool done = false;
-        spawn(
-            [](QCoro::Task<> t, bool* d) -> QCoro::Task<> {
-                co_await std::move(t);
-                *d = true;
-            }(std::move(task), &done),
-            "test");
-        for (int i = 0; i < 50 && !done; ++i)
-            serve();
-        ASSERT_TRUE(done);
+        await(std::move(task), [this] { serve(); });
     }
     void start() { run(control.start()); }
     // Lets the stage be recorded for `seconds`.
