@@ -135,7 +135,12 @@ void RecordingControl::started() {
 }
 
 void RecordingControl::feedFrame() {
-    if (StageView* view = host_.stageView()) recorder_.appendFrame(view->picture(), clock_->now());
+    StageView* view = host_.stageView();
+    if (!view) return;
+    // The picture the stage window shows: composing here would keep its next picture from it.
+    QImage picture = view->compositor().latest();
+    if (picture.isNull()) picture = view->picture();
+    if (!picture.isNull()) recorder_.appendFrame(picture, clock_->now());
 }
 
 QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {

@@ -99,6 +99,17 @@ TEST(Recording, StartsOnceFromTheStageAndMarksTheFirstChapter) {
     }
 }
 
+TEST(Recording, TheStageWindowStillComposesItsOwnPictures) {
+    RecordingRig rig;
+    rig.start();
+    rig.record(0.5);
+    rig.view.setSize(QSizeF(1280, 700)); // the stage changed: the window's next paint shows it
+    rig.record(0.5);
+    EXPECT_TRUE(rig.view.compositor().needsFrame());
+    rig.sim.filePanels->locations = {rig.target("take.mov")};
+    rig.stop();
+}
+
 TEST(Recording, NoStageOrAFailedStartLeavesTheModelIdle) {
     ModelRig bare; // no stage view yet
     await(bare.model->startStageRecording());
