@@ -303,6 +303,17 @@ TEST(Recording, QuittingWaitsForTheMovieToBeSaved) {
     EXPECT_FALSE(rig.model->isRecording());
     EXPECT_TRUE(QFile::exists(rig.target("last.mov")));
     rig.run(rig.control.finish()); // nothing running: returns at once
+
+    // Quitting while a start is under way: the recording that starts is stopped and saved too.
+    rig.model->toggleRecording();
+    ASSERT_TRUE(rig.model->recordingBusy());
+    rig.sim.filePanels->locations = {rig.target("started.mov")};
+    await(rig.control.finish(), [&] {
+        rig.sim.clock->advance(0.1);
+        rig.serve();
+    });
+    EXPECT_FALSE(rig.model->isRecording());
+    EXPECT_TRUE(QFile::exists(rig.target("started.mov")));
 }
 
 } // namespace vx::test
