@@ -281,6 +281,7 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     EXPECT_EQ(sound[0].toObject()["codec_name"].toString(), "aac");
     EXPECT_EQ(sound[0].toObject()["sample_rate"].toString(), "48000");
     EXPECT_EQ(sound[0].toObject()["channels"].toInt(), 2);
+    EXPECT_GT(soundLevel(movie), -40) << "the microphone and the tone are heard";
     const double duration = probed["format"].toObject()["duration"].toString().toDouble();
     EXPECT_GT(duration, 4.0);
     EXPECT_LT(duration, 12.0);
