@@ -28,7 +28,7 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
     camera_ = std::make_unique<CameraController>();
-    recorder_ = std::make_unique<StageRecorder>();
+    recorder_ = std::make_unique<StageRecorder>(platform_);
     // The controllers own the overlays: the glow, the badge, the drawings and the spotlight.
     guard_ = std::make_unique<PrivacyGuard>(static_cast<PrivacyGuard::Host&>(*this), platform_, *guarded_,
                                             *settings_, *engine_);
@@ -44,6 +44,8 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
         std::make_unique<CameraControl>(static_cast<CameraControl::Host&>(*this), *settings_, *camera_);
     applier_ = std::make_unique<SettingsApplier>(static_cast<SettingsApplier::Host&>(*this), platform_,
                                                  *settings_, *engine_);
+    recording_ = std::make_unique<RecordingControl>(static_cast<RecordingControl::Host&>(*this), platform_,
+                                                    *settings_, *recorder_);
     music_ = std::make_unique<HoldMusic>();
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     coverText_ = audienceLine();
@@ -90,6 +92,9 @@ void AppModel::setHotkeysRegistered(bool value) {
 }
 void AppModel::setRecordingSince(std::optional<QDateTime> value) {
     assign(Property::recordingSince, recordingSince_, std::move(value));
+}
+void AppModel::setRecordingBusy(bool value) {
+    assign(Property::recordingBusy, recordingBusy_, value);
 }
 void AppModel::setErrorFix(std::optional<ErrorFix> value) {
     assign(Property::errorFix, errorFix_, std::move(value));
@@ -166,17 +171,7 @@ void AppModel::currentDidChange(const std::optional<StageSource>& old) {
     updateTimer();
     if (!old && current_ && musicArmed_) setMusicArmed(false);
     updateMusic();
-    if (isRecording() && settings_->recordChapters()) {
-        const bool stageChanged = bool(old) != bool(current_) || (old && current_ && old->id != current_->id);
-        if (stageChanged) {
-            if (suppressNextSourceChapter_)
-                suppressNextSourceChapter_ = false;
-            else
-                recorder_->markChapter(current_ ? current_->title : QStringLiteral("Idle screen"));
-        }
-    }
-    if (isRecording() && settings_->recordSound())
-        spawn(recorder_->changeSound(stageSoundApp()), "sound change");
+    recording_->currentChanged(old);
 }
 
 void AppModel::errorMessageDidChange(const std::optional<QString>& old) {
@@ -273,6 +268,11 @@ SoundChoice AppModel::stageSoundApp() const {
     if (const auto* w = current_->window())
         return w->owningApplication ? SoundChoice::of(*w->owningApplication) : SoundChoice::none();
     return SoundChoice::all();
+}
+
+std::vector<CaptionLine> AppModel::runningCaptions(const QDateTime&, const QDateTime&) {
+    // No caption run feeds a recording until the stage model runs captions.
+    return {};
 }
 
 void AppModel::count(Telemetry::Feature feature) {

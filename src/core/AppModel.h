@@ -5,6 +5,7 @@
 #include "core/MainTimer.h"
 #include "core/PointerEffects.h"
 #include "core/PrivacyGuard.h"
+#include "core/RecordingControl.h"
 #include "core/Services.h"
 #include "core/SettingsApplier.h"
 #include "core/ShowPipeline.h"
@@ -48,7 +49,8 @@ class AppModel : public QObject,
                  private PrivacyGuard::Host,
                  private SettingsApplier::Host,
                  private MainTimer::Host,
-                 private CameraControl::Host {
+                 private CameraControl::Host,
+                 private RecordingControl::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -113,9 +115,9 @@ public:
     void setErrorMessage(std::optional<QString> value) override;
     const std::optional<ErrorFix>& errorFix() const { return errorFix_; }
     void setErrorFix(std::optional<ErrorFix> value);
-    const std::optional<QDateTime>& recordingSince() const { return recordingSince_; }
-    void setRecordingSince(std::optional<QDateTime> value);
-    bool recordingBusy() const { return recordingBusy_; }
+    const std::optional<QDateTime>& recordingSince() const override { return recordingSince_; }
+    void setRecordingSince(std::optional<QDateTime> value) override;
+    bool recordingBusy() const override { return recordingBusy_; }
     bool following() const override { return following_; }
     void setFollowing(bool value) override;
     bool captionsRunning() const override { return captionsRunning_; }
@@ -166,6 +168,7 @@ public:
     const SettingsApplier& settingsApplier() const { return *applier_; }
     const MainTimer& mainTimer() const { return *timer_; }
     CameraControl& cameraControl() const { return *cameraControl_; }
+    RecordingControl& recording() const { return *recording_; }
 
     // The stage window with its view, cover and note; made by start(), absent before and in the
     // sample model.
@@ -196,7 +199,7 @@ public:
     QString audienceLine() const;
     void updateTimer() override;
     void updateMusic();
-    SoundChoice stageSoundApp() const;
+    SoundChoice stageSoundApp() const override;
     void unveil() override;
     QList<StageSource> displaySources() const;
     QList<StageSource> windowSources() const;
@@ -205,7 +208,7 @@ public:
     }
     void savePins();
     // The next change of source marks no chapter (a scene applying its own).
-    void skipNextSourceChapter() { suppressNextSourceChapter_ = true; }
+    void skipNextSourceChapter() { recording_->skipNextSourceChapter(); }
 
     // --- live preview and stage out of sight ------------------------------------------------------
     // The control panel's live copy of the stage window, drawn into previewLayer(); made on first use.
@@ -301,7 +304,11 @@ public:
     void nextCameraShape();
     void toggleFreeze();
     void clearEffects();
-    void toggleRecording();
+    void toggleRecording() { recording_->toggle(); }
+    QCoro::Task<> startStageRecording() { return recording_->start(); }
+    QCoro::Task<> stopStageRecording(std::optional<QString> message = std::nullopt) {
+        return recording_->stop(std::move(message));
+    }
     void toggleFollow();
     void toggleMusic();
     // `slot` 0 to 8.
@@ -364,6 +371,8 @@ private:
     void sourceClosed() override { spawn(takeOffStage(true), "take off a closed window"); }
     void sourceResized(QSizeF pixels) override;
     void intervalChanged() override;
+    void setRecordingBusy(bool value) override;
+    std::vector<CaptionLine> runningCaptions(const QDateTime& start, const QDateTime& now) override;
 
     Platform platform_;
     Services services_;
@@ -412,10 +421,10 @@ private:
     std::unique_ptr<FollowFocus> follow_;
     std::unique_ptr<CameraControl> cameraControl_;
     std::unique_ptr<SettingsApplier> applier_;
+    std::unique_ptr<RecordingControl> recording_;
 
     bool askedForScreenAccess_ = false;
     bool started_ = false;
-    bool suppressNextSourceChapter_ = false;
     std::unique_ptr<StageWindowController> stage_;
     StageView* stageView_ = nullptr;
     // --- live preview and stage out of sight ---

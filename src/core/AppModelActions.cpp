@@ -320,28 +320,6 @@ void AppModel::clearEffects() {
     settings_->setTextOn(false);
 }
 
-void AppModel::toggleRecording() {
-    if (recordingBusy_) return;
-    std::weak_ptr<bool> alive = alive_;
-    spawn(
-        [](AppModel* self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
-            if (self->isRecording()) {
-                // Stopping hands the movie to the save panel, which this version does not have.
-                self->reportUnavailable(QStringLiteral("Recording the stage"));
-                co_return;
-            }
-            // A second toggle while the start is under way does nothing.
-            self->assign(Property::recordingBusy, self->recordingBusy_, true);
-            try {
-                co_await self->recorder_->start();
-            } catch (const RecorderError& e) {
-                if (!alive.expired()) self->setErrorMessage(e.description());
-            }
-            if (!alive.expired()) self->assign(Property::recordingBusy, self->recordingBusy_, false);
-        }(this, alive),
-        "toggle recording");
-}
-
 void AppModel::toggleFollow() {
     setFollowing(!following_);
     if (following_) {

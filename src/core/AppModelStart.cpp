@@ -77,6 +77,7 @@ void AppModel::start() {
     engine_->onStop = weak([](AppModel* m, const CaptureError& e) { m->captureStopped(e); });
     preview().onStop = weak([](AppModel* m) { m->previewStopped(); });
     engine_->onFirstFrame = weak([](AppModel* m) { m->firstFrame(); });
+    recorder_->onFailure = weak([](AppModel* m, const QString& text) { m->recording_->recorderFailed(text); });
     keys_->onShortcut =
         weak([](AppModel* m, int keyCode, int modifiers) { m->showPressedKeys(keyCode, modifiers); });
 

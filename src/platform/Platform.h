@@ -7,10 +7,12 @@
 #include "platform/CrashDiagnostics.h"
 #include "platform/ReduceMotion.h"
 #include "base/DefaultsSuites.h"
+#include "platform/FilePanels.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/MovieService.h"
 #include "platform/OverlaySupport.h"
 #include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
@@ -49,6 +51,8 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<MovieService> movies;
+    std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<OverlaySupport> overlaySupport;
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<SpeechClassifier> speechClassifier;

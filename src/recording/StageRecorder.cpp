@@ -1,25 +1,240 @@
 #include "recording/StageRecorder.h"
+#include "recording/MovieFiles.h"
+#include "recording/StageRecorderLive.h"
+
+#include "base/OffMain.h"
+#include "base/TraceLog.h"
 
 namespace vx {
 
-QCoro::Task<> StageRecorder::start() {
-    throw RecorderError(
-        QStringLiteral("Recording the stage is not available in this version of Velantrix yet."));
-    co_return;
+namespace {
+constexpr int kSoundRate = 48000;
+constexpr int kSoundChannels = 2;
+// Frames on their way to the writer; more are dropped rather than held.
+constexpr int kFramesWaiting = 2;
+
+ComputerSound computerSound(const SoundChoice& sound) {
+    switch (sound.kind) {
+    case SoundChoice::Kind::allSound:
+        return {};
+    case SoundChoice::Kind::application:
+        if (sound.application && sound.application->pid > 0)
+            return {ComputerSound::Kind::application, sound.application->pid};
+        break;
+    case SoundChoice::Kind::noApplication:
+        break;
+    }
+    return {ComputerSound::Kind::application, std::nullopt};
+}
+} // namespace
+
+RecorderError RecorderError::cannotWrite(const QString& reason) {
+    return RecorderError(Code::cannotWrite, QStringLiteral("Couldn't start the recording: ") + reason);
 }
 
-QCoro::Task<StageRecorder::Finished> StageRecorder::stop() {
-    co_return Finished{};
+RecorderError RecorderError::noStage() {
+    return RecorderError(Code::noStage, QStringLiteral("Couldn't find the stage window to record."));
+}
+
+RecorderError RecorderError::microphoneDenied() {
+    return RecorderError(
+        Code::microphoneDenied,
+        QStringLiteral("Microphone access is off. Allow Velantrix to use the microphone in your "
+                       "desktop's privacy or sound settings, or switch off \"Record my "
+                       "microphone\" in Velantrix's settings."));
+}
+
+StageRecorder::StageRecorder(const Platform& platform, QString temporaryRoot)
+    : clock_(platform.clock), audio_(platform.audioInput), movies_(platform.movies),
+      temporaryRoot_(std::move(temporaryRoot)), live_(std::make_unique<Live>()),
+      queue_(platform.makeQueue(QStringLiteral("velantrix.recorder"))) {}
+
+StageRecorder::~StageRecorder() {
+    // The sound streams stop before the queue they feed; a movie still being written keeps
+    // what it has (the writer closes it).
+    accepting_ = false;
+    queue_->post([this] {
+        live_->microphone.reset();
+        live_->sound.reset();
+        live_->writer.reset();
+    });
+    queue_->drain();
+}
+
+std::function<void(std::function<void()>)> StageRecorder::onQueue() {
+    return [this](std::function<void()> job) { queue_->post(std::move(job)); };
+}
+
+QSize StageRecorder::pictureSize(QSizeF points, double scale) {
+    double w = points.width() * scale;
+    double h = points.height() * scale;
+    int width = 0;
+    if (w > 1920) {
+        h = h * 1920 / w;
+        width = 1920;
+    } else {
+        width = 2 * int(std::round(w / 2));
+    }
+    const int height = 2 * int(std::round(h / 2));
+    return {std::max(2, width), std::max(2, height)};
+}
+
+QCoro::Task<> StageRecorder::start(QSizeF stageSize, double scale, bool recordVoice, QString microphoneID,
+                                   bool recordSound, Sound sound, int frameRate) {
+    if (stageSize.isEmpty() || !(scale > 0)) throw RecorderError::noStage();
+    const QSize size = pictureSize(stageSize, scale);
+    frameRate = std::max(1, frameRate);
+    std::weak_ptr<bool> alive = alive_;
+    auto op = offMain(onQueue(), [this, size, recordVoice, microphoneID, recordSound, sound, frameRate] {
+        open(size, recordVoice, microphoneID, recordSound, sound, frameRate);
+    });
+    co_await op;
+    if (alive.expired()) co_return;
+    frameRate_ = frameRate;
+    lastSlot_.reset();
+    accepting_ = true;
+}
+
+std::unique_ptr<AudioStream> StageRecorder::openMicrophone(const QString& id) {
+    try {
+        return audio_->openMicrophone(id, kSoundRate, kSoundChannels, deliverTo(Source::voice),
+                                      [](const AudioInputError& e) { logLine(e.description()); });
+    } catch (const AudioInputError& e) {
+        // A chosen microphone that is gone gives way to the default one.
+        if (e.code() == AudioInputError::Code::NoDevice && !id.isEmpty()) return openMicrophone({});
+        throw;
+    }
+}
+
+AudioInput::ChunkHandler StageRecorder::deliverTo(Source source) {
+    return [this, source](AudioChunk chunk) {
+        queue_->post([this, source, chunk = std::move(chunk)] { appendAudio(source, chunk); });
+    };
+}
+
+void StageRecorder::open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound,
+                         const Sound& sound, int frameRate) {
+    // Sources that can't be opened are left out without a word; a refused microphone stops the start.
+    std::unique_ptr<AudioStream> microphone, computer;
+    if (recordVoice && audio_) {
+        try {
+            microphone = openMicrophone(microphoneID);
+        } catch (const AudioInputError& e) {
+            if (e.code() == AudioInputError::Code::Denied) throw RecorderError::microphoneDenied();
+            logLine(QStringLiteral("Velantrix: recording without the microphone: ") + e.description());
+        }
+    }
+    if (recordSound && audio_) {
+        try {
+            computer = audio_->openComputerSound(computerSound(sound), kSoundRate, kSoundChannels,
+                                                 deliverTo(Source::sound),
+                                                 [](const AudioInputError& e) { logLine(e.description()); });
+        } catch (const AudioInputError& e) {
+            logLine(QStringLiteral("Velantrix: recording without the computer's sound: ") + e.description());
+        }
+    }
+    int tracks = 0;
+    const int voiceTrack = microphone ? tracks++ : -1;
+    const int soundTrack = computer ? tracks++ : -1;
+    std::unique_ptr<MovieWriter> writer;
+    try {
+        const QString path = newMoviePath(recordingFolder(temporaryRoot_));
+        writer = movies_->createWriter(path, {size, frameRate, bitRate(size), tracks});
+    } catch (const MovieError& e) {
+        throw RecorderError::cannotWrite(e.description());
+    }
+    Live& l = *live_;
+    l.writer = std::move(writer);
+    l.voiceTrack = voiceTrack;
+    l.soundTrack = soundTrack;
+    l.microphone = std::move(microphone);
+    l.sound = std::move(computer);
+    l.chapters.clear();
+    l.startPTS.reset();
+    l.begun = false;
+    l.failed = false;
+}
+
+void StageRecorder::appendFrame(const QImage& frame, double at) {
+    if (!accepting_) return;
+    // At most one frame in each 1/frameRate slot of the clock.
+    const qint64 slot = std::llround(at * frameRate_);
+    if (lastSlot_ && slot <= *lastSlot_) return;
+    if (framesWaiting_ >= kFramesWaiting) return; // not ready: the stage never waits for the writer
+    lastSlot_ = slot;
+    ++framesWaiting_;
+    queue_->post([this, frame, at] {
+        --framesWaiting_;
+        appendVideo(frame, at);
+    });
+}
+
+void StageRecorder::appendVideo(const QImage& frame, double at) {
+    Live& l = *live_;
+    if (!l.writer || l.writer->status() != MovieWriter::Status::writing) {
+        reportWriterFailure();
+        return;
+    }
+    if (!l.begun) {
+        l.writer->startSession(at);
+        l.startPTS = at;
+        l.begun = true;
+    }
+    if (l.writer->pictureReady()) l.writer->appendPicture(frame, at);
+}
+
+void StageRecorder::appendAudio(Source source, const AudioChunk& chunk) {
+    Live& l = *live_;
+    const int track = source == Source::voice ? l.voiceTrack : l.soundTrack;
+    if (l.begun && l.writer && l.writer->status() == MovieWriter::Status::writing && track >= 0) {
+        if (l.writer->soundReady(track)) l.writer->appendSound(track, chunk);
+        return;
+    }
+    reportWriterFailure();
+}
+
+void StageRecorder::reportWriterFailure() {
+    Live& l = *live_;
+    if (!l.writer || l.writer->status() != MovieWriter::Status::failed || l.failed) return;
+    l.failed = true;
+    QString reason = l.writer->error();
+    if (reason.isEmpty()) reason = QStringLiteral("unknown reason");
+    std::weak_ptr<bool> alive = alive_;
+    onMain([this, alive, reason] {
+        if (!alive.expired() && onFailure) onFailure(reason);
+    });
 }
 
 void StageRecorder::markChapter(const QString& title) {
-    const QString t = title.trimmed();
-    if (!t.isEmpty()) chapterRequests.push_back(t);
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty()) return;
+    const double now = clock_->now();
+    queue_->post([this, trimmed, now] {
+        Live& l = *live_;
+        double at = l.begun && l.startPTS ? now - *l.startPTS : 0;
+        if (!(at >= 0)) at = 0;
+        l.chapters.push_back({at, trimmed});
+    });
 }
 
-QCoro::Task<> StageRecorder::changeSound(SoundChoice choice) {
-    soundRequests.push_back(std::move(choice));
-    co_return;
+QCoro::Task<> StageRecorder::changeSound(Sound sound) {
+    auto op = offMain(onQueue(), [this, which = computerSound(sound)] {
+        if (live_->sound) live_->sound->setComputerSound(which);
+    });
+    co_await op;
+}
+
+QCoro::Task<QList<AudioDevice>> StageRecorder::availableMicrophones() {
+    auto op =
+        offMain(onQueue(), [audio = audio_] { return audio ? audio->microphones() : QList<AudioDevice>{}; });
+    co_return co_await op;
+}
+
+void StageRecorder::cancelWriting() {
+    Live& l = *live_;
+    if (l.writer) l.writer->cancel();
+    l.writer.reset();
+    l.voiceTrack = l.soundTrack = -1;
 }
 
 } // namespace vx

@@ -1,8 +1,14 @@
 #pragma once
+#include "base/DescribedError.h"
+#include "platform/AudioInput.h"
+#include "platform/Platform.h"
 #include "platform/ShareableContent.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QImage>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -25,41 +31,113 @@ struct SoundChoice {
     }
 };
 
-// A recorder failure with a description for the status line.
-class RecorderError : public std::runtime_error {
+// Why a recording did not start, with a description for the status line.
+class RecorderError : public DescribedError {
 public:
-    explicit RecorderError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
+    enum class Code { cannotWrite, noStage, microphoneDenied };
+    RecorderError(Code code, const QString& description) : DescribedError(description), code_(code) {}
+    static RecorderError cannotWrite(const QString& reason);
+    static RecorderError noStage();
+    static RecorderError microphoneDenied();
+    Code code() const { return code_; }
 
 private:
-    QString description_;
+    Code code_;
 };
 
-// Records the stage to a movie. Recording itself is not available in this build: starting
-// fails with a clear message, and the operations the stage model calls while a recording
-// runs are kept so the model is wired for it.
+// Records what the audience sees: the composed stage picture, the computer's sound and the
+// microphone, each in a track of its own, into a temporary movie that survives a crash; when
+// stopped, the finishing pass makes the movie to keep, with one sound track and the chapters.
+// Main thread, except markChapter (any thread). The movie is written on the recorder's queue and
+// the writer's own thread; nothing here waits on the main thread.
 class StageRecorder {
 public:
+    using Sound = SoundChoice;
+    // A mark: seconds from the first recorded frame (0 before it), and a trimmed title.
     struct Chapter {
         double at = 0;
         QString title;
+        bool operator==(const Chapter&) const = default;
     };
-    struct Finished {
+    // A chapter of the finished movie, in ticks of 1/600 s.
+    struct ChapterRange {
+        qint64 start = 0;
+        qint64 duration = 0;
+        QString title;
+        bool operator==(const ChapterRange&) const = default;
+    };
+    // What a stop leaves: the movie to offer for saving, and what to tell when it is not what
+    // was hoped for.
+    struct Stopped {
         std::optional<QString> movie;
-        std::vector<Chapter> chapters;
+        std::optional<QString> message;
     };
 
+    // `temporaryRoot`: where the private folder of recordings in progress is made.
+    explicit StageRecorder(const Platform& platform, QString temporaryRoot = QDir::tempPath());
+    ~StageRecorder();
+    StageRecorder(const StageRecorder&) = delete;
+    StageRecorder& operator=(const StageRecorder&) = delete;
+
+    // Told on the main thread that the running recording broke.
     std::function<void(const QString&)> onFailure;
 
-    QCoro::Task<> start();
-    QCoro::Task<Finished> stop();
+    // Starts recording a stage of `stageSize` points at `scale` pixels per point. Throws
+    // RecorderError. The caller runs one recording at a time.
+    QCoro::Task<> start(QSizeF stageSize, double scale, bool recordVoice, QString microphoneID,
+                        bool recordSound, Sound sound, int frameRate);
+    // Ends the recording and finishes the movie. Never throws.
+    QCoro::Task<Stopped> stop();
+    // A chapter at this moment; titles are trimmed and blank ones ignored.
     void markChapter(const QString& title);
-    QCoro::Task<> changeSound(SoundChoice choice);
+    // Switches the recorded computer sound without a gap in its track.
+    QCoro::Task<> changeSound(Sound sound);
+    // A composed stage picture shown from `at` (Clock seconds). Returns at once: frames beyond the
+    // frame rate, or while the writer is busy, are dropped.
+    void appendFrame(const QImage& frame, double at);
+    // The microphones that can be recorded.
+    QCoro::Task<QList<AudioDevice>> availableMicrophones();
 
-    // What the model asked for (tests).
-    std::vector<QString> chapterRequests;
-    std::vector<SoundChoice> soundRequests;
+    // The recorded size: the stage in pixels, at most 1920 wide, even sides.
+    static QSize pictureSize(QSizeF points, double scale);
+    // The picture's average bit rate: 4 bits per pixel each second.
+    static qint64 bitRate(QSize size) { return qint64(size.width()) * size.height() * 4; }
+    // The chapters of a movie of `duration` seconds from the marks, in time order.
+    static std::vector<ChapterRange> chapterSamples(const std::vector<Chapter>& marks, double duration);
+    // A chapter title as stored in the movie: UTF-8 of at most 65 535 bytes, else none.
+    static std::optional<QByteArray> chapterText(const QString& title);
+
+    SerialQueue& queue() const { return *queue_; }
+
+private:
+    struct Live;
+    struct Finished;
+    enum class Source { voice, sound };
+    // Hands a job to the recorder's queue (for offMain).
+    std::function<void(std::function<void()>)> onQueue();
+    void open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound, const Sound& sound,
+              int frameRate);
+    std::unique_ptr<AudioStream> openMicrophone(const QString& id);
+    AudioInput::ChunkHandler deliverTo(Source source);
+    void appendVideo(const QImage& frame, double at);
+    void appendAudio(Source source, const AudioChunk& chunk);
+    void reportWriterFailure();
+    void cancelWriting();
+    Finished finishWriting(double end);
+    Stopped rewriteMovie(const QString& movie, const std::vector<Chapter>& chapters);
+
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<AudioInput> audio_;
+    std::shared_ptr<MovieService> movies_;
+    QString temporaryRoot_;
+    std::unique_ptr<Live> live_; // the queue's
+    // The main thread's side of the picture intake.
+    std::atomic<bool> accepting_ = false;
+    std::atomic<int> framesWaiting_ = 0;
+    int frameRate_ = 30;
+    std::optional<qint64> lastSlot_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<SerialQueue> queue_; // last: its jobs still run while the rest is alive
 };
 
 } // namespace vx

@@ -109,7 +109,7 @@ AppDelegate::AppDelegate(Platform platform, Services services, QStringList argum
     connect(updates_.get(), &Updates::resultReady, this,
             [](const UpdateCheck& result) { showUpdateCheck(result); });
     finishRecording = [this]() -> QCoro::Task<> {
-        if (model_->isRecording()) co_await model_->recorder().stop();
+        co_await model_->recording().finish();
     };
     relaunch = &relaunchProgram;
 }

@@ -411,7 +411,6 @@ TEST(Actions, FeaturesNotBuiltYetSaySoLoudly) {
         QString message;
     };
     const Case cases[] = {
-        {StageAction::record, "Recording the stage" + kNotYet},
         {StageAction::liveCaptions, "Live captions are not available in this version of Velantrix yet."},
         {StageAction::camera, CameraError(CameraError::Kind::noCamera).description()},
         {StageAction::scene1, "Scenes" + kNotYet},

@@ -5,6 +5,7 @@
 #include "stage/CaptureEngine.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vx::test {
@@ -14,8 +15,8 @@ inline void pump(int rounds = 5) {
         QCoreApplication::processEvents();
 }
 
-// Runs a model task to its end on the event loop.
-inline void await(QCoro::Task<> task) {
+// Runs a model task to its end on the event loop; `turn` is one round of it (queues to serve too).
+inline void await(QCoro::Task<> task, const std::function<void()>& turn = [] { pump(1); }) {
     bool done = false;
     spawn(
         [](QCoro::Task<> t, bool* d) -> QCoro::Task<> {
@@ -24,7 +25,7 @@ inline void await(QCoro::Task<> task) {
         }(std::move(task), &done),
         "test");
     for (int i = 0; i < 200 && !done; ++i)
-        pump(1);
+        turn();
     ASSERT_TRUE(done);
 }
 

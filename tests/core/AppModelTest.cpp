@@ -115,30 +115,6 @@ TEST(AppModel, MusicThatCannotPlaySwitchesItselfOffAndSaysWhy) {
     EXPECT_FALSE(m.errorMessage());
 }
 
-TEST(AppModel, ChaptersAndSoundFollowTheStageWhileRecording) {
-    ModelRig rig;
-    AppModel& m = *rig.model;
-    auto& rec = m.recorder();
-    const auto w = rig.window(rig.editor, "Doc");
-    m.setCurrent(rig.source(w));
-    m.setRecordingSince(QDateTime::currentDateTime());
-    m.settings().setRecordSound(true);
-    m.settings().setSoundStageOnly(true);
-
-    m.setCurrent(rig.source(w)); // same source: no chapter
-    EXPECT_TRUE(rec.chapterRequests.empty());
-    m.setCurrent(std::nullopt);
-    m.skipNextSourceChapter();
-    m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0));
-    m.setCurrent(std::nullopt); // the skip was used up
-    pump();
-    EXPECT_EQ(rec.chapterRequests, (std::vector<QString>{"Idle screen", "Idle screen"}));
-    ASSERT_GE(rec.soundRequests.size(), 4u);
-    EXPECT_EQ(rec.soundRequests[1], SoundChoice::none()); // idle
-    EXPECT_EQ(rec.soundRequests[2], SoundChoice::all());  // a display
-    EXPECT_EQ(rec.soundRequests[0], SoundChoice::of(rig.editor));
-}
-
 TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
     ModelRig rig;
     AppModel& m = *rig.model;

@@ -23,6 +23,12 @@ struct Program {
 
     Program() {
         QDir(home.path()).mkpath("config/velantrix");
+        // The presenter's videos folder, where the save panel starts.
+        QDir(home.path()).mkpath("Videos");
+        QFile dirs(QDir(home.path()).filePath("config/user-dirs.dirs"));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write(QStringLiteral("XDG_VIDEOS_DIR=\"%1/Videos\"\n").arg(home.path()).toUtf8());
+        dirs.close();
         QDir(home.path()).mkpath("runtime");
         QFile::setPermissions(QDir(home.path()).filePath("runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -3,11 +3,14 @@
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/pulse/PulseAudioInput.h"
+#include "platform/media/FfmpegMovieService.h"
 #include "platform/speech/LinuxSpeechRecognizer.h"
 #include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
 #include "platform/desktop/QtHttpClient.h"
+#include "platform/desktop/QtFilePanels.h"
 
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
@@ -41,6 +44,9 @@ Platform makeLinuxPlatform() {
     p.windowSharing = std::make_shared<X11WindowSharing>();
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.audioInput = std::make_shared<PulseAudioInput>();
+    p.movies = std::make_shared<FfmpegMovieService>();
+    p.filePanels = std::make_shared<QtFilePanels>();
     p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();

@@ -40,6 +40,8 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.movies = movies;
+    p.filePanels = filePanels;
     p.overlaySupport = overlaySupport;
     p.speech = speech;
     p.speechClassifier = speechClassifier;

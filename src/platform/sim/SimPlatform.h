@@ -8,10 +8,12 @@
 #include "platform/sim/SimColorScheme.h"
 #include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimFilePanels.h"
 #include "platform/sim/SimHotkeys.h"
 #include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimMovieService.h"
 #include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
@@ -37,6 +39,8 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimMovieService> movies = std::make_shared<SimMovieService>();
+    std::shared_ptr<SimFilePanels> filePanels = std::make_shared<SimFilePanels>();
     std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();

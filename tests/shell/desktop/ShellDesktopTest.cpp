@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/media/MovieProbe.h"
+#include "platform/pulse/Tone.h"
 #include "support/DesktopKit.h"
 #include "support/DesktopProgram.h"
 
@@ -219,4 +221,85 @@ TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThe
     EXPECT_LT(colourShare(grab(stage), magenta, Area::whole), 0.05);
     EXPECT_EQ(windowsTitled(kStageTitle), QStringList{stage});
     EXPECT_TRUE(waitUntil([&] { return colourShare(grab(controls), green, Area::whole) > 0.05; }));
+}
+
+TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereThePresenterSays) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    Xterm alpha("Take Alpha", {.geometry = "30x10+1450+780", .colour = "#ff00ff"});
+    Xterm beta("Take Beta", {.geometry = "30x10+1680+780", .colour = "#00ff00"});
+    Tone tone(440);
+    ShownProgram program;
+    program.launch();
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    const QString stage = windowsTitled(kStageTitle).first();
+    output("xdotool", {"windowmove", "--sync", stage, "0", "0"});
+    QElapsedTimer clock;
+    clock.start();
+    // When the shortcut was pressed, in seconds.
+    auto shareFocused = [&](const QString& title, QColor colour) {
+        output("xdotool", {"windowactivate", "--sync", windowsTitled(title).first()});
+        QTest::qWait(300);
+        const double pressed = clock.elapsed() / 1000.0;
+        output("xdotool", {"key", "ctrl+alt+Tab"});
+        EXPECT_TRUE(waitUntil([&] { return colourShare(grab(stage), colour, Area::whole) > 0.4; }))
+            << "not on stage";
+        return pressed;
+    };
+    shareFocused("Take Alpha", QColor(255, 0, 255));
+
+    // Record, switch the source twice, stop.
+    output("xdotool", {"key", "ctrl+alt+r"});
+    settle(2000);
+    const double betaAt = shareFocused("Take Beta", QColor(0, 255, 0));
+    settle(1500);
+    const double alphaAt = shareFocused("Take Alpha", QColor(255, 0, 255));
+    settle(1500);
+    output("xdotool", {"key", "ctrl+alt+r"});
+
+    // The save panel starts in the Movies folder; the presenter names the movie.
+    ASSERT_TRUE(waitUntil([] { return windowsTitled("Save the recording").size() == 1; }, 30000))
+        << "no save panel";
+    const QString movies = QDir(program.home.path()).filePath("Videos");
+    const QString movie = QDir(movies).filePath("take.mov");
+    output("xdotool", {"windowactivate", "--sync", windowsTitled("Save the recording").first()});
+    output("xdotool", {"key", "ctrl+a"});
+    output("xdotool", {"type", "--delay", "20", movie});
+    output("xdotool", {"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 20000)) << "the movie was not saved";
+    EXPECT_TRUE(waitUntil([] { return windowsTitled("Save the recording").isEmpty(); }));
+
+    using namespace vx::movietest;
+    const QJsonObject probed = probe(movie);
+    const QJsonArray video = streams(probed, "video"), sound = streams(probed, "audio");
+    ASSERT_EQ(video.size(), 1);
+    EXPECT_EQ(video[0].toObject()["codec_name"].toString(), "h264");
+    const QString geometry = QString::fromLatin1(output("xdotool", {"getwindowgeometry", stage}));
+    const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(geometry);
+    ASSERT_TRUE(size.hasMatch());
+    // The stage at one pixel per point, at most 1920 wide, even sides.
+    const double w = size.captured(1).toDouble(), h = size.captured(2).toDouble();
+    const double fit = std::min(1.0, 1920 / w);
+    EXPECT_EQ(video[0].toObject()["width"].toInt(), 2 * qRound(w * fit / 2));
+    EXPECT_NEAR(video[0].toObject()["height"].toInt(), 2 * qRound(h * fit / 2), 2);
+    ASSERT_EQ(sound.size(), 1) << "two sound tracks are mixed into one";
+    EXPECT_EQ(sound[0].toObject()["codec_name"].toString(), "aac");
+    EXPECT_EQ(sound[0].toObject()["sample_rate"].toString(), "48000");
+    EXPECT_EQ(sound[0].toObject()["channels"].toInt(), 2);
+    EXPECT_GT(soundLevel(movie), -40) << "the microphone and the tone are heard";
+    const double duration = probed["format"].toObject()["duration"].toString().toDouble();
+    EXPECT_GT(duration, 4.0);
+    EXPECT_LT(duration, 12.0);
+
+    const QJsonArray chapters = probed["chapters"].toArray();
+    QStringList titles;
+    for (const auto& c : chapters)
+        titles << c.toObject()["tags"].toObject()["title"].toString();
+    EXPECT_EQ(titles, (QStringList{"Take Alpha", "Take Beta", "Take Alpha"}));
+    ASSERT_EQ(chapters.size(), 3);
+    EXPECT_EQ(chapters[0].toObject()["start_time"].toString().toDouble(), 0.0);
+    const double second = chapters[1].toObject()["start_time"].toString().toDouble();
+    const double third = chapters[2].toObject()["start_time"].toString().toDouble();
+    EXPECT_GT(second, 1.0);
+    EXPECT_NEAR(third - second, alphaAt - betaAt, 0.6);
+    EXPECT_NEAR(chapters[2].toObject()["end_time"].toString().toDouble(), duration, 0.5);
 }

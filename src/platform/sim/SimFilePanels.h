@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/FilePanels.h"
+
+#include <deque>
+
+namespace vx {
+
+// Scripted panels: each panel or question takes the next scripted answer and is recorded. One
+// without a scripted answer throws, so a test never loops on a panel it did not expect.
+class SimFilePanels final : public FilePanels {
+public:
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(SavePanelRequest request) override;
+    QCoro::Task<std::optional<int>> ask(AlertRequest request) override;
+    void reveal(QStringList files) override { revealed.push_back(std::move(files)); }
+    QString moviesFolder() const override { return movies; }
+
+    QString movies;
+    std::deque<std::optional<QString>> locations; // none: the panel is cancelled
+    std::deque<std::optional<int>> answers;       // none: the question is closed
+    std::vector<SavePanelRequest> panels;
+    std::vector<AlertRequest> alerts;
+    std::vector<QStringList> revealed;
+};
+
+} // namespace vx

@@ -1,0 +1,89 @@
+#include "recording/MovieFiles.h"
+#include "recording/StageRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+bool privateFolder(const QByteArray& path) {
+    struct stat st;
+    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+} // namespace
+
+QString recordingFolder(const QString& root) {
+    const QString path = QDir(root).filePath(QStringLiteral("velantrix-recordings-%1").arg(geteuid()));
+    const QByteArray name = QFile::encodeName(path);
+    if (mkdir(name.constData(), 0700) == 0 || (errno == EEXIST && privateFolder(name))) return path;
+    // Someone else's folder of that name, or a link: use a new one of our own instead.
+    QByteArray pattern =
+        QFile::encodeName(QDir(root).filePath(QStringLiteral("velantrix-recordings-XXXXXX")));
+    if (mkdtemp(pattern.data())) return QFile::decodeName(pattern);
+    throw RecorderError::cannotWrite(QStringLiteral("the folder for recordings couldn't be made (%1).")
+                                         .arg(QString::fromLocal8Bit(strerror(errno))));
+}
+
+QString newMoviePath(const QString& folder) {
+    return QDir(folder).filePath(
+        QStringLiteral("Velantrix-%1.mov").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+}
+
+std::optional<QString> placeMovie(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return std::nullopt;
+    if (errno != EXDEV) return QString::fromLocal8Bit(strerror(errno));
+    // Another file system: a complete copy beside the target is renamed over it.
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return in.errorString();
+    QSaveFile out(to);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+    out.setPermissions(in.permissions());
+    QByteArray block;
+    while (!(block = in.read(4 << 20)).isEmpty())
+        if (out.write(block) != block.size()) return out.errorString();
+    if (in.error() != QFile::NoError) {
+        out.cancelWriting();
+        return in.errorString();
+    }
+    if (!out.commit()) return out.errorString();
+    in.remove();
+    return std::nullopt;
+}
+
+QString subtitlesPath(const QString& movie) {
+    const QFileInfo info(movie);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".srt"));
+}
+
+std::optional<QString> writeSubtitlesBeside(const QString& movie, const QString& text) {
+    const QString path = subtitlesPath(movie);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return std::nullopt;
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.remove();
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QString> writeSubtitles(const QString& path, const QString& text) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size()) return f.errorString();
+    if (!f.commit()) return f.errorString();
+    return std::nullopt;
+}
+
+} // namespace vx

@@ -1,0 +1,319 @@
+#include "core/StagedRig.h"
+
+#include "captions/LiveCaptioner.h"
+#include "stage/StageView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vx::test {
+
+namespace {
+
+// A model with a stage view whose recordings are driven the way the record command drives them,
+// with the recorder's and the file queue's work served on the test thread.
+struct RecordingRig : StagedRig {
+    QTemporaryDir saved;
+    RecordingControl& control = model->recording();
+
+    RecordingRig() {
+        sim.filePanels->movies = saved.path();
+        model->settings().setRecordVoice(false);
+        model->settings().setRecordSound(false);
+    }
+    void serve() {
+        for (int i = 0; i < 5; ++i) {
+            model->recorder().queue().drain();
+            control.fileQueue().drain();
+            pump(1);
+        }
+    }
+    // Runs a task to its end with the queues served.
+    void run(QCoro::Task<> task) {
+        await(std::move(task), [this] { serve(); });
+    }
+    void start() { run(control.start()); }
+    // Lets the stage be recorded for `seconds`.
+    void record(double seconds) {
+        for (int i = 0; i < std::lround(seconds * 30); ++i) {
+            sim.clock->advance(1.0 / 30);
+            model->recorder().queue().drain();
+            pump(1);
+        }
+        serve();
+    }
+    void stop(std::optional<QString> message = std::nullopt) { run(control.stop(std::move(message))); }
+    QString target(const QString& name) const { return QDir(saved.path()).filePath(name); }
+    std::vector<std::pair<double, QString>> chapters() const {
+        std::vector<std::pair<double, QString>> out;
+        for (const MovieChapter& ch : sim.movies->movie(sim.movies->lastFinished()).chapters)
+            out.push_back({std::round(ch.start), QString::fromUtf8(ch.title)});
+        return out;
+    }
+};
+
+std::vector<CaptionLine> twoLines() {
+    return {{1.0, "Hello there", CaptionSpeaker::presenter, 2.0},
+            {3.0, "Next slide", CaptionSpeaker::presenter, 4.0}};
+}
+
+} // namespace
+
+TEST(Recording, StartsOnceFromTheStageAndMarksTheFirstChapter) {
+    struct Case {
+        bool chapters;
+        bool onStage;
+        std::vector<QString> titles;
+    };
+    for (const Case& c :
+         std::vector<Case>{{true, false, {"Idle screen"}}, {true, true, {"Doc"}}, {false, true, {}}}) {
+        SCOPED_TRACE(testing::Message() << c.chapters << c.onStage);
+        RecordingRig rig;
+        AppModel& m = *rig.model;
+        m.settings().setRecordChapters(c.chapters);
+        m.settings().setFrameRate(60);
+        if (c.onStage) rig.showWindow();
+        m.setErrorMessage(QString("an earlier line"));
+
+        // A second press while the first start is under way is ignored.
+        m.toggleRecording();
+        EXPECT_TRUE(m.recordingBusy());
+        m.toggleRecording();
+        rig.serve();
+        EXPECT_TRUE(m.isRecording());
+        EXPECT_FALSE(m.recordingBusy());
+        EXPECT_FALSE(m.errorMessage());
+        EXPECT_EQ(rig.sim.movies->movie(rig.sim.movies->lastPath()).format.frameRate, 30);
+
+        rig.record(2);
+        const SimMovie live = rig.sim.movies->movie(rig.sim.movies->lastPath());
+        EXPECT_GE(live.pictureTimes.size(), 50u) << "the composed stage reaches the recorder";
+        rig.sim.filePanels->locations = {rig.target("take.mov")};
+        rig.stop();
+        std::vector<QString> titles;
+        for (const auto& ch : rig.chapters())
+            titles.push_back(ch.second);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_TRUE(QFile::exists(rig.target("take.mov")));
+    }
+}
+
+TEST(Recording, TheStageWindowStillComposesItsOwnPictures) {
+    RecordingRig rig;
+    rig.start();
+    rig.record(0.5);
+    rig.view.setSize(QSizeF(1280, 700)); // the stage changed: the window's next paint shows it
+    rig.record(0.5);
+    EXPECT_TRUE(rig.view.compositor().needsFrame());
+    rig.sim.filePanels->locations = {rig.target("take.mov")};
+    rig.stop();
+}
+
+TEST(Recording, NoStageOrAFailedStartLeavesTheModelIdle) {
+    ModelRig bare; // no stage view yet
+    await(bare.model->startStageRecording());
+    EXPECT_FALSE(bare.model->isRecording());
+    EXPECT_FALSE(bare.model->recordingBusy());
+
+    RecordingRig rig;
+    rig.model->settings().setRecordVoice(true);
+    rig.sim.audioInput->failNextOpen({AudioInputError::Code::Denied, "refused"});
+    rig.start();
+    EXPECT_FALSE(rig.model->isRecording());
+    EXPECT_FALSE(rig.model->recordingBusy());
+    EXPECT_EQ(rig.model->errorMessage(), RecorderError::microphoneDenied().description());
+}
+
+TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
+    RecordingRig rig;
+    AppModel& m = *rig.model;
+    rig.start();
+    rig.record(5);
+    rig.control.keepCaptions(twoLines());
+    rig.sim.filePanels->locations = {rig.target("talk.mov")};
+    const QString live = rig.sim.movies->lastPath();
+    rig.stop();
+
+    ASSERT_EQ(rig.sim.filePanels->panels.size(), 1u);
+    const SavePanelRequest& panel = rig.sim.filePanels->panels[0];
+    EXPECT_EQ(panel.title, "Save the recording");
+    EXPECT_EQ(panel.folder, rig.saved.path());
+    EXPECT_EQ(panel.proposedName, RecordingControl::proposedName(rig.sim.clock->wallNow()));
+    EXPECT_EQ(panel.extension, "mov");
+    EXPECT_TRUE(QFile::exists(rig.target("talk.mov")));
+    EXPECT_FALSE(QFile::exists(live));
+    EXPECT_FALSE(QFile::exists(rig.sim.movies->lastFinished()));
+    QFile srt(rig.target("talk.srt"));
+    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(srt.readAll()), LiveCaptioner::srtTranscript(twoLines(), 5.0));
+    ASSERT_EQ(rig.sim.filePanels->revealed.size(), 1u);
+    EXPECT_EQ(rig.sim.filePanels->revealed[0], (QStringList{rig.target("talk.mov"), rig.target("talk.srt")}));
+    EXPECT_FALSE(m.isRecording());
+    EXPECT_FALSE(m.recordingBusy());
+
+    // Without captions: no subtitles, only the movie is shown; saving over a movie replaces it.
+    rig.start();
+    rig.record(1);
+    rig.sim.filePanels->locations = {rig.target("talk.mov")};
+    QFile::remove(rig.target("talk.srt"));
+    rig.stop();
+    EXPECT_FALSE(QFile::exists(rig.target("talk.srt")));
+    EXPECT_EQ(rig.sim.filePanels->revealed.back(), QStringList{rig.target("talk.mov")});
+}
+
+TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
+    RecordingRig rig;
+    auto& panels = *rig.sim.filePanels;
+    rig.start();
+    rig.record(1);
+    // Cancelled, "Save It": the panel comes back with a fresh name; a closed question also asks
+    // again; a place that refuses the movie says so and asks again.
+    panels.locations = {std::nullopt, std::nullopt, rig.target("missing/x.mov"), rig.target("kept.mov")};
+    panels.answers = {0, std::nullopt};
+    rig.control.keepCaptions({});
+    rig.stop();
+    ASSERT_EQ(panels.panels.size(), 4u);
+    ASSERT_EQ(panels.alerts.size(), 2u);
+    EXPECT_EQ(panels.alerts[0].message, "Throw this recording away?");
+    EXPECT_EQ(panels.alerts[0].informative, "It hasn't been saved anywhere yet.");
+    EXPECT_EQ(panels.alerts[0].buttons, (QStringList{"Save It", "Throw Away"}));
+    EXPECT_TRUE(rig.model->errorMessage()->startsWith("Couldn't save the recording there: "));
+    EXPECT_TRUE(QFile::exists(rig.target("kept.mov")));
+
+    // "Throw Away" removes the temporary movie.
+    rig.start();
+    rig.record(1);
+    panels.locations = {std::nullopt};
+    panels.answers = {1};
+    rig.stop();
+    EXPECT_FALSE(QFile::exists(rig.sim.movies->lastFinished()));
+    EXPECT_EQ(QDir(rig.saved.path()).entryList(QDir::Files), QStringList{"kept.mov"});
+}
+
+TEST(Recording, SubtitlesNeverReplaceAFileTheyDidNotWrite) {
+    RecordingRig rig;
+    auto& panels = *rig.sim.filePanels;
+    QFile other(rig.target("talk.srt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("someone else's");
+    other.close();
+
+    rig.start();
+    rig.record(2);
+    rig.control.keepCaptions(twoLines());
+    panels.locations = {rig.target("talk.mov"), std::nullopt}; // the captions panel is cancelled
+    rig.stop();
+    ASSERT_EQ(panels.panels.size(), 2u);
+    EXPECT_EQ(panels.panels[1].title, "Save the matching captions");
+    EXPECT_EQ(panels.panels[1].message, "Subtitles (.srt) timed to this recording.");
+    EXPECT_EQ(panels.panels[1].proposedName, "talk.srt");
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "someone else's");
+    other.close();
+    EXPECT_EQ(panels.revealed.back(), QStringList{rig.target("talk.mov")});
+
+    // Chosen elsewhere: written there; a place that refuses them says so.
+    for (const QString& name : {QString("elsewhere.srt"), QString("missing/x.srt")}) {
+        rig.start();
+        rig.record(2);
+        rig.control.keepCaptions(twoLines());
+        panels.locations = {rig.target("talk.mov"), rig.target(name)};
+        rig.stop();
+    }
+    EXPECT_TRUE(QFile::exists(rig.target("elsewhere.srt")));
+    EXPECT_TRUE(rig.model->errorMessage()->startsWith("Couldn't save the captions there: "));
+}
+
+TEST(Recording, StoppingReportsWhatBecameOfTheMovie) {
+    // Nothing recorded: the stage went away before a picture came.
+    {
+        RecordingRig rig;
+        spawn(rig.control.start(), "start");
+        rig.model->attachStageView(nullptr);
+        rig.record(1);
+        ASSERT_TRUE(rig.model->isRecording());
+        rig.stop();
+        EXPECT_EQ(rig.model->errorMessage(), "Nothing was recorded.");
+        EXPECT_TRUE(rig.sim.filePanels->panels.empty());
+    }
+    // A recorder failure stops the recording with its reason and still offers the movie; a second
+    // stop meanwhile does nothing.
+    {
+        RecordingRig rig;
+        rig.start();
+        rig.record(1);
+        rig.sim.filePanels->locations = {rig.target("broken.mov")};
+        rig.control.recorderFailed("the disk is full");
+        rig.model->toggleRecording();
+        rig.record(1);
+        EXPECT_FALSE(rig.model->isRecording());
+        EXPECT_EQ(rig.model->errorMessage(), "The recording stopped: the disk is full");
+        EXPECT_TRUE(QFile::exists(rig.target("broken.mov")));
+    }
+    // A finishing pass that fails says so and still offers the unfinished movie.
+    {
+        RecordingRig rig;
+        rig.start();
+        rig.record(1);
+        rig.sim.movies->failNextRewrite("no room");
+        rig.sim.filePanels->locations = {rig.target("unfinished.mov")};
+        rig.stop();
+        EXPECT_TRUE(rig.model->errorMessage()->startsWith("The recording couldn't be finished: no room"));
+        EXPECT_TRUE(QFile::exists(rig.target("unfinished.mov")));
+    }
+}
+
+TEST(Recording, ChaptersAndSoundFollowTheStage) {
+    RecordingRig rig;
+    AppModel& m = *rig.model;
+    m.settings().setRecordSound(true);
+    m.settings().setSoundStageOnly(true);
+    const auto w = rig.window(rig.editor, "Doc");
+    m.setCurrent(rig.source(w));
+    rig.start();
+    const auto sound = [&] {
+        rig.serve();
+        return rig.sim.audioInput->computerSoundChoices().back();
+    };
+    EXPECT_EQ(sound(), (ComputerSound{ComputerSound::Kind::application, rig.editor.pid}));
+    rig.record(1);
+    m.setCurrent(rig.source(w)); // the same title: no chapter
+    m.setCurrent(std::nullopt);
+    EXPECT_EQ(sound(), (ComputerSound{ComputerSound::Kind::application, std::nullopt})); // idle: none
+    rig.record(1);
+    m.skipNextSourceChapter();
+    m.setCurrent(StageSource::fromDisplay(CaptureDisplay{1, QRectF(0, 0, 1920, 1080), 1.0, {}}, 0));
+    EXPECT_EQ(sound(), ComputerSound{}); // a display: everything
+    rig.record(1);
+    m.setCurrent(std::nullopt); // the skip was used up
+    rig.record(1);
+
+    rig.sim.filePanels->locations = {rig.target("chapters.mov")};
+    rig.stop();
+    EXPECT_EQ(rig.chapters(), (std::vector<std::pair<double, QString>>{{0, "Doc"}, {1, "Idle screen"}}));
+}
+
+TEST(Recording, QuittingWaitsForTheMovieToBeSaved) {
+    RecordingRig rig;
+    rig.start();
+    rig.record(1);
+    rig.sim.filePanels->locations = {rig.target("last.mov")};
+    rig.run(rig.control.finish());
+    EXPECT_FALSE(rig.model->isRecording());
+    EXPECT_TRUE(QFile::exists(rig.target("last.mov")));
+    rig.run(rig.control.finish()); // nothing running: returns at once
+
+    // Quitting while a start is under way: the recording that starts is stopped and saved too.
+    rig.model->toggleRecording();
+    ASSERT_TRUE(rig.model->recordingBusy());
+    rig.sim.filePanels->locations = {rig.target("started.mov")};
+    await(rig.control.finish(), [&] {
+        rig.sim.clock->advance(0.1);
+        rig.serve();
+    });
+    EXPECT_FALSE(rig.model->isRecording());
+    EXPECT_TRUE(QFile::exists(rig.target("started.mov")));
+}
+
+} // namespace vx::test

@@ -1,0 +1,83 @@
+#include "platform/desktop/QtFilePanels.h"
+
+#include "base/Async.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+// Runs a panel task until its dialog is open, lets `answer` act on the dialog, and returns what
+// the task gave.
+template <class T, class Dialog> T answered(QCoro::Task<T> task, const std::function<void(Dialog&)>& answer) {
+    std::optional<T> result;
+    spawn([](QCoro::Task<T> t, std::optional<T>* r) -> QCoro::Task<> { r->emplace(co_await std::move(t)); }(
+                                                        std::move(task), &result),
+          "test");
+    Dialog* dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+        QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) dialog = d;
+    }
+    EXPECT_TRUE(dialog) << "no panel opened";
+    if (dialog) answer(*dialog);
+    for (int i = 0; i < 200 && !result; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(result) << "the panel's task did not end";
+    return result ? *result : T{};
+}
+
+} // namespace
+
+TEST(QtFilePanels, TheQuestionAnswersTheButtonChosenAndNothingWhenClosed) {
+    QtFilePanels panels;
+    const AlertRequest question{
+        "Throw this recording away?", "It hasn't been saved anywhere yet.", {"Save It", "Throw Away"}};
+    const auto chosen = answered<std::optional<int>, QMessageBox>(panels.ask(question), [](QMessageBox& box) {
+        EXPECT_EQ(box.text(), "Throw this recording away?");
+        EXPECT_EQ(box.informativeText(), "It hasn't been saved anywhere yet.");
+        ASSERT_EQ(box.buttons().size(), 2);
+        EXPECT_EQ(box.defaultButton()->text(), "Save It");
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == "Throw Away") b->click();
+    });
+    EXPECT_EQ(chosen, 1);
+    const auto closed = answered<std::optional<int>, QMessageBox>(panels.ask(question),
+                                                                  [](QMessageBox& box) { box.reject(); });
+    EXPECT_EQ(closed, std::nullopt);
+}
+
+TEST(QtFilePanels, TheSavePanelShowsTheRequestAndGivesTheChosenFile) {
+    QtFilePanels panels;
+    QTemporaryDir folder;
+    const SavePanelRequest request{"Save the matching captions",
+                                   "Subtitles (.srt) timed to this recording.",
+                                   folder.path(),
+                                   "talk.srt",
+                                   "SubRip subtitles",
+                                   "srt"};
+    const auto chosen = answered<std::optional<QString>, QFileDialog>(
+        panels.chooseSaveLocation(request), [&](QFileDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Save the matching captions");
+            EXPECT_EQ(d.directory().absolutePath(), QDir(folder.path()).absolutePath());
+            EXPECT_EQ(d.selectedNameFilter(), "SubRip subtitles (*.srt)");
+            bool message = false;
+            for (QLabel* label : d.findChildren<QLabel*>())
+                message |= label->text() == "Subtitles (.srt) timed to this recording.";
+            EXPECT_TRUE(message) << "the panel's message is not shown";
+            EXPECT_EQ(d.selectedFiles(), QStringList{QDir(folder.path()).filePath("talk.srt")});
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+    EXPECT_EQ(chosen, QDir(folder.path()).filePath("talk.srt"));
+    const auto cancelled = answered<std::optional<QString>, QFileDialog>(panels.chooseSaveLocation(request),
+                                                                         [](QFileDialog& d) { d.reject(); });
+    EXPECT_EQ(cancelled, std::nullopt);
+}
