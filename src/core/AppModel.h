@@ -1,5 +1,5 @@
 #pragma once
-#include "core/CameraController.h"
+#include "stage/camera/CameraController.h"
 #include "core/PresenterOverlays.h"
 #include "core/StageAction.h"
 #include "core/StageSettings.h"
@@ -440,7 +440,7 @@ private:
     void startCaptions(bool others);
     void captionsStopped();
     void restartCaptions();
-    std::unique_ptr<CameraController> camera_ = std::make_unique<CameraController>();
+    std::unique_ptr<CameraController> camera_ = std::make_unique<CameraController>(platform_);
     std::unique_ptr<GlowOverlay> glow_ = std::make_unique<GlowOverlay>();
     std::unique_ptr<InkOverlay> inkOverlay_ = std::make_unique<InkOverlay>(platform_.clock);
     std::unique_ptr<SpotlightOverlay> spotlightOverlay_ = std::make_unique<SpotlightOverlay>();

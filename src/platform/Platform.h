@@ -2,6 +2,7 @@
 #include "AppId.h"
 #include "AppPaths.h"
 #include "AudioInput.h"
+#include "Camera.h"
 #include "Clock.h"
 #include "ColorScheme.h"
 #include "ReduceMotion.h"
@@ -13,6 +14,7 @@
 #include "PointerMonitor.h"
 #include "SerialQueue.h"
 #include "ScreenCapture.h"
+#include "Vision.h"
 #include "WindowList.h"
 #include "Workspace.h"
 
@@ -41,6 +43,8 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<Camera> camera;
+    std::shared_ptr<Vision> vision;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

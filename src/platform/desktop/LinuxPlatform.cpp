@@ -1,4 +1,6 @@
 #include "LinuxPlatform.h"
+#include "platform/media/QtCameraService.h"
+#include "platform/vision/OpenCvVision.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
@@ -34,6 +36,8 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.camera = std::make_shared<QtCameraService>();
+    p.vision = std::make_shared<OpenCvVision>();
     installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),

@@ -39,6 +39,8 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.camera = camera;
+    p.vision = vision;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

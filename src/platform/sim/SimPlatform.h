@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "SimAudioInput.h"
+#include "SimCamera.h"
 #include "SimReduceMotion.h"
 #include "SimColorScheme.h"
 #include "SimDesktop.h"
@@ -9,6 +10,7 @@
 #include "SimKeyTap.h"
 #include "SimPermissions.h"
 #include "SimPointerMonitor.h"
+#include "SimVision.h"
 
 #include <QTemporaryDir>
 
@@ -30,6 +32,8 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimCamera> camera = std::make_shared<SimCamera>(); // no cameras until a test adds some
+    std::shared_ptr<SimVision> vision = std::make_shared<SimVision>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;

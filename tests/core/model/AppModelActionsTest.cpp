@@ -1,6 +1,6 @@
 #include "StagedRig.h"
 
-#include "core/CameraController.h"
+#include "stage/camera/CameraController.h"
 #include "core/HotkeyCenter.h"
 #include "core/KeyCombo.h"
 #include "core/ShortcutStore.h"

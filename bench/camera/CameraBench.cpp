@@ -1,0 +1,92 @@
+// The camera background's cost per 1280 x 720 frame: face search, person mask and blur, each and
+// together, as a ratio to the 33.3 ms of a 30 fps frame. Run on two cores:
+//   taskset -c 0,1 build/bench/camera/camera_bench
+// "ratio_to_30fps" of BM_WholeFrame is the figure to keep below 0.35. BM_FrameInUse runs the face
+// search every third frame only, as the camera does at 30 fps (one search per 80 ms at most).
+#include "platform/vision/OpenCvVision.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <chrono>
+
+namespace vx {
+namespace {
+
+constexpr double kFrameBudget = 1.0 / 30;
+
+QImage frame() {
+    static const QImage image = QImage(QStringLiteral(VX_FIXTURES "/astronaut.jpg"))
+                                    .scaled(1280, 720, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+// Times `step` per iteration and reports it against the frame budget.
+template <class Step> void measure(benchmark::State& state, Step step) {
+    using Clock = std::chrono::steady_clock;
+    std::int64_t frames = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        step(frames);
+        ++frames;
+    }
+    const double perFrame = std::chrono::duration<double>(Clock::now() - start).count() /
+                            double(std::max<std::int64_t>(frames, 1));
+    state.counters["ms_per_frame"] = perFrame * 1000;
+    state.counters["ratio_to_30fps"] = perFrame / kFrameBudget;
+}
+
+struct Bench {
+    OpenCvVision vision;
+    std::unique_ptr<FrameAnalyser> analyser = vision.makeAnalyser();
+    QImage image = frame();
+    QImage mask;
+    Bench() {
+        analyser->faces(image); // models load and warm up outside the timing
+        mask = analyser->personMask(image);
+        analyser->composite(image, mask, BackgroundFill::blur, 23.04, true);
+    }
+};
+
+void BM_FaceSearch(benchmark::State& state) {
+    Bench b;
+    measure(state, [&](std::int64_t) { benchmark::DoNotOptimize(b.analyser->faces(b.image)); });
+}
+
+void BM_PersonMask(benchmark::State& state) {
+    Bench b;
+    measure(state, [&](std::int64_t) { benchmark::DoNotOptimize(b.analyser->personMask(b.image)); });
+}
+
+void BM_Blur(benchmark::State& state) {
+    Bench b;
+    measure(state, [&](std::int64_t) {
+        benchmark::DoNotOptimize(b.analyser->composite(b.image, b.mask, BackgroundFill::blur, 23.04, true));
+    });
+}
+
+void runFrame(Bench& b, bool searchFace) {
+    if (searchFace) benchmark::DoNotOptimize(b.analyser->faces(b.image));
+    const QImage mask = b.analyser->personMask(b.image);
+    benchmark::DoNotOptimize(b.analyser->composite(b.image, mask, BackgroundFill::blur, 23.04, true));
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    Bench b;
+    measure(state, [&](std::int64_t) { runFrame(b, true); });
+}
+
+void BM_FrameInUse(benchmark::State& state) {
+    Bench b;
+    measure(state, [&](std::int64_t n) { runFrame(b, n % 3 == 0); });
+}
+
+BENCHMARK(BM_FaceSearch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PersonMask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameInUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+} // namespace vx
