@@ -70,7 +70,8 @@ public:
     virtual void cancelStart() = 0;
 };
 
-// The cameras of the machine. Device lists are read on the main thread.
+// The cameras of the machine. The device list is read on the main thread; asking the system for it
+// can take a second, so the backend reads it on its own and says when it has.
 class Camera {
 public:
     // Frames and failures arrive on a thread of the backend's, never the main thread; they must not
@@ -79,6 +80,9 @@ public:
     using FailureHandler = std::function<void(const CameraFailure&)>;
 
     virtual ~Camera() = default;
+    // Runs `ready` on the main thread once the list below has been read from the system (soon after at
+    // once when it has).
+    virtual void whenListed(std::function<void()> ready) = 0;
     virtual QList<CameraInfo> devices() = 0;
     // The system's default camera; empty when there is none.
     virtual QString defaultDevice() = 0;

@@ -90,20 +90,6 @@ public:
         : onFrame_(std::move(onFrame)), onFailure_(std::move(onFailure)) {
         home_ = new QObject;
         home_->moveToThread(thread);
-        onHome([this] {
-            capture_ = new QMediaCaptureSession(home_);
-            sink_ = new QVideoSink(home_);
-            devices_ = new QMediaDevices(home_);
-            capture_->setVideoSink(sink_);
-            // Frames may arrive on a media thread; they are handed on where they arrive.
-            QObject::connect(
-                sink_, &QVideoSink::videoFrameChanged, home_,
-                [this](const QVideoFrame& frame) { frameArrived(frame); }, Qt::DirectConnection);
-            QObject::connect(devices_, &QMediaDevices::videoInputsChanged, home_, [this] {
-                if (camera_ && !findDevice(device_))
-                    failed(CameraFailure(Code::gone, QStringLiteral("The camera was unplugged.")));
-            });
-        });
     }
 
     ~Session() override {
@@ -112,8 +98,10 @@ public:
             std::lock_guard lock(mutex_);
             closed_ = true;
         }
+        // Deleted on its own thread, and waited for, so no signal reaches this object afterwards.
         QObject* home = home_;
-        onHome([home] { delete home; });
+        QMetaObject::invokeMethod(
+            home, [home] { delete home; }, Qt::BlockingQueuedConnection);
     }
 
     QString inputDevice() const override {
@@ -127,7 +115,8 @@ public:
 
     bool addInput(const QString& deviceId) override {
         removeInput();
-        const std::optional<QCameraDevice> device = findDevice(deviceId);
+        std::optional<QCameraDevice> device;
+        onHome([&] { device = findDevice(deviceId); });
         if (!device) throw CameraFailure(Code::gone, QStringLiteral("The camera is not connected."));
         probeNode(deviceId);
         onHome([&] {
@@ -206,9 +195,31 @@ public:
     }
 
 private:
-    // Runs fn on the camera objects' thread and waits for it. Never called from that thread.
+    // Runs fn on the camera objects' thread and waits for it; the objects are made on first use, so a
+    // session that never runs a camera costs nothing. Never called from that thread.
     void onHome(std::function<void()> fn) {
-        QMetaObject::invokeMethod(home_, std::move(fn), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            home_,
+            [this, &fn] {
+                if (!capture_) makeObjects();
+                fn();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    void makeObjects() {
+        capture_ = new QMediaCaptureSession(home_);
+        sink_ = new QVideoSink(home_);
+        devices_ = new QMediaDevices(home_);
+        capture_->setVideoSink(sink_);
+        // Frames may arrive on a media thread; they are handed on where they arrive.
+        QObject::connect(
+            sink_, &QVideoSink::videoFrameChanged, home_,
+            [this](const QVideoFrame& frame) { frameArrived(frame); }, Qt::DirectConnection);
+        QObject::connect(devices_, &QMediaDevices::videoInputsChanged, home_, [this] {
+            if (camera_ && !findDevice(inputDevice()))
+                failed(CameraFailure(Code::gone, QStringLiteral("The camera was unplugged.")));
+        });
     }
 
     // On the home thread.
@@ -284,23 +295,59 @@ private:
 QtCameraService::QtCameraService() : thread_(std::make_unique<QThread>()) {
     thread_->setObjectName(QStringLiteral("velantrix.camera.devices"));
     thread_->start();
+    home_ = new QObject;
+    home_->moveToThread(thread_.get());
+    QMetaObject::invokeMethod(home_, [this] {
+        auto* monitor = new QMediaDevices(home_);
+        QObject::connect(monitor, &QMediaDevices::videoInputsChanged, home_, [this] { readDevices(); });
+        readDevices();
+    });
 }
 
 QtCameraService::~QtCameraService() {
+    QObject* home = home_;
+    QMetaObject::invokeMethod(
+        home, [home] { delete home; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
 }
 
-QList<CameraInfo> QtCameraService::devices() {
+void QtCameraService::readDevices() {
     QList<CameraInfo> list;
     for (const QCameraDevice& d : QMediaDevices::videoInputs())
         list << CameraInfo{QString::fromUtf8(d.id()), d.description()};
-    return list;
+    const QCameraDevice fallback = QMediaDevices::defaultVideoInput();
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(mutex_);
+        devices_ = std::move(list);
+        defaultId_ = fallback.isNull() ? QString() : QString::fromUtf8(fallback.id());
+        listed_ = true;
+        ready.swap(waiting_);
+    }
+    for (auto& fn : ready)
+        onMain(std::move(fn));
+}
+
+void QtCameraService::whenListed(std::function<void()> ready) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!listed_) {
+            waiting_.push_back(std::move(ready));
+            return;
+        }
+    }
+    onMain(std::move(ready));
+}
+
+QList<CameraInfo> QtCameraService::devices() {
+    std::lock_guard lock(mutex_);
+    return devices_;
 }
 
 QString QtCameraService::defaultDevice() {
-    const QCameraDevice d = QMediaDevices::defaultVideoInput();
-    return d.isNull() ? QString() : QString::fromUtf8(d.id());
+    std::lock_guard lock(mutex_);
+    return defaultId_;
 }
 
 void QtCameraService::requestAccess(std::function<void(bool)> done) {

@@ -80,6 +80,10 @@ bool SimCamera::known(const QString& deviceId) const {
                        [&](const CameraInfo& d) { return d.id == deviceId; });
 }
 
+void SimCamera::whenListed(std::function<void()> ready) {
+    onMain(std::move(ready));
+}
+
 QList<CameraInfo> SimCamera::devices() {
     QMutexLocker lock(&mutex_);
     return devices_;

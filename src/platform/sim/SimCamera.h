@@ -13,6 +13,7 @@ namespace vx {
 // the thread that feeds them.
 class SimCamera final : public Camera {
 public:
+    void whenListed(std::function<void()> ready) override;
     QList<CameraInfo> devices() override;
     QString defaultDevice() override;
     CameraAccess access() override;

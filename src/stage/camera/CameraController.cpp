@@ -37,22 +37,23 @@ QString describe(CameraError::Kind kind) {
     throw failure;
 }
 
-// Waits for the presenter's answer to the access prompt.
-class AccessAnswer {
+// Waits for a camera service's answer, which comes on the main thread.
+class ServiceAnswer {
 public:
-    explicit AccessAnswer(std::shared_ptr<Camera> camera) : camera_(std::move(camera)) {}
+    using Ask = std::function<void(std::function<void(bool)>)>;
+    explicit ServiceAnswer(Ask ask) : ask_(std::move(ask)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-        camera_->requestAccess([this, h](bool granted) {
-            granted_ = granted;
+        ask_([this, h](bool value) {
+            value_ = value;
             h.resume();
         });
     }
-    bool await_resume() const noexcept { return granted_; }
+    bool await_resume() const noexcept { return value_; }
 
 private:
-    std::shared_ptr<Camera> camera_;
-    bool granted_ = false;
+    Ask ask_;
+    bool value_ = false;
 };
 
 } // namespace
@@ -148,7 +149,7 @@ QCoro::Task<> CameraController::start(QString deviceID) {
     case CameraAccess::authorized:
         break;
     case CameraAccess::notDetermined: {
-        AccessAnswer answer(cameras_);
+        ServiceAnswer answer([cameras = cameras_](auto done) { cameras->requestAccess(std::move(done)); });
         const bool granted = co_await answer;
         if (alive.expired()) co_return;
         if (!granted) throw CameraError(CameraError::Kind::denied);
@@ -159,6 +160,9 @@ QCoro::Task<> CameraController::start(QString deviceID) {
         throw CameraError(CameraError::Kind::denied);
     }
 
+    ServiceAnswer listed([cameras = cameras_](auto done) { cameras->whenListed([done] { done(true); }); });
+    co_await listed;
+    if (alive.expired()) co_return;
     // A stored camera that is gone falls back to the default one without a word.
     const QList<CameraInfo> devices = cameras_->devices();
     const bool present =
