@@ -1,15 +1,14 @@
-#include "AppModel.h"
+#include "core/AppModel.h"
 
-#include "core/ShortcutStore.h"
+#include "model/ShortcutStore.h"
 #include "idle/HoldMusic.h"
-#include "platform/Clock.h"
-#include "platform/TraceLog.h"
+#include "base/Clock.h"
+#include "base/TraceLog.h"
 #include "privacy/PrivacyList.h"
 #include "privacy/PrivateBadge.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
-#include "telemetry/Telemetry.h"
 
 namespace vx {
 
@@ -29,7 +28,6 @@ AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Def
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     captionsBegan = platform_.clock->now();
     coverText_ = audienceLine();
-    Telemetry::shared().configure(standardDefaults_);
 }
 
 AppModel::~AppModel() = default;

@@ -1,15 +1,14 @@
 // Applying the settings to everything that shows them.
-#include "AppModel.h"
-#include "ModelTexts.h"
+#include "core/AppModel.h"
+#include "core/ModelTexts.h"
 
 #include "idle/HoldMusic.h"
-#include "platform/Defaults.h"
+#include "base/Defaults.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
 #include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
-#include "telemetry/Telemetry.h"
 
 namespace vx {
 
@@ -305,7 +304,7 @@ QCoro::Task<> AppModel::recaptureDisplay(CaptureDisplay display) {
 void AppModel::updateCaptions() {
     const bool on = settings_->liveCaptionsOn();
     if (on && !captionsRunning_) {
-        Telemetry::shared().count(QStringLiteral("live_captions"));
+        countFeature(Telemetry::Feature::liveCaptions);
         assign(captionsRunning_, true);
         captionOffset = 0;
         captionsBegan = platform_.clock->now();

@@ -1,4 +1,4 @@
-#include "HoldMusic.h"
+#include "idle/HoldMusic.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "MaskBlend.h"
+#include "platform/MaskBlend.h"
 
 #include <algorithm>
 

@@ -1,22 +1,24 @@
 #pragma once
-#include "AppId.h"
-#include "AppPaths.h"
-#include "AudioInput.h"
-#include "Camera.h"
-#include "Clock.h"
-#include "ColorScheme.h"
-#include "ReduceMotion.h"
-#include "DefaultsSuites.h"
-#include "GlobalHotkeys.h"
-#include "KeyNames.h"
-#include "KeyTap.h"
-#include "Permissions.h"
-#include "PointerMonitor.h"
-#include "SerialQueue.h"
-#include "ScreenCapture.h"
-#include "Vision.h"
-#include "WindowList.h"
-#include "Workspace.h"
+#include "base/AppId.h"
+#include "platform/AppPaths.h"
+#include "platform/AudioInput.h"
+#include "platform/Camera.h"
+#include "base/Clock.h"
+#include "platform/ColorScheme.h"
+#include "platform/CrashDiagnostics.h"
+#include "platform/ReduceMotion.h"
+#include "base/DefaultsSuites.h"
+#include "platform/GlobalHotkeys.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyNames.h"
+#include "platform/KeyTap.h"
+#include "platform/Permissions.h"
+#include "platform/PointerMonitor.h"
+#include "base/SerialQueue.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Vision.h"
+#include "platform/WindowList.h"
+#include "platform/Workspace.h"
 
 #include <QIcon>
 #include <QSet>
@@ -43,6 +45,8 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     std::shared_ptr<Camera> camera;
     std::shared_ptr<Vision> vision;
     // This program's process id as the window list and capture service report it.

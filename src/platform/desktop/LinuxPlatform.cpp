@@ -1,14 +1,16 @@
-#include "LinuxPlatform.h"
+#include "platform/desktop/LinuxPlatform.h"
 #include "platform/media/QtCameraService.h"
 #include "platform/vision/OpenCvVision.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
-#include "X11Permissions.h"
+#include "platform/desktop/X11Permissions.h"
+#include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/QtHttpClient.h"
 
-#include "DesktopReduceMotion.h"
-#include "PortalColorScheme.h"
+#include "platform/desktop/DesktopReduceMotion.h"
+#include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
 
@@ -36,6 +38,8 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.http = std::make_shared<QtHttpClient>();
+    p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     p.camera = std::make_shared<QtCameraService>();
     p.vision = std::make_shared<OpenCvVision>();
     installX11OverlaySupport();

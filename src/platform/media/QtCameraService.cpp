@@ -1,5 +1,5 @@
-#include "QtCameraService.h"
-#include "platform/Async.h"
+#include "platform/media/QtCameraService.h"
+#include "base/Async.h"
 
 #include <QCamera>
 #include <QCameraDevice>

@@ -1,5 +1,5 @@
-#include "SimCamera.h"
-#include "platform/Async.h"
+#include "platform/sim/SimCamera.h"
+#include "base/Async.h"
 
 #include <QPainter>
 #include <algorithm>

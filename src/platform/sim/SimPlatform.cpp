@@ -1,4 +1,4 @@
-#include "SimPlatform.h"
+#include "platform/sim/SimPlatform.h"
 
 #include <QDir>
 
@@ -39,6 +39,8 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.http = http;
+    p.crashDiagnostics = crashDiagnostics;
     p.camera = camera;
     p.vision = vision;
     p.ownPid = desktop ? desktop->ownPid() : 0;

@@ -1,16 +1,18 @@
 #pragma once
 #include "platform/Platform.h"
-#include "SimAudioInput.h"
-#include "SimCamera.h"
-#include "SimReduceMotion.h"
-#include "SimColorScheme.h"
-#include "SimDesktop.h"
-#include "SimHotkeys.h"
-#include "SimKeyNames.h"
-#include "SimKeyTap.h"
-#include "SimPermissions.h"
-#include "SimPointerMonitor.h"
-#include "SimVision.h"
+#include "platform/sim/SimAudioInput.h"
+#include "platform/sim/SimCamera.h"
+#include "platform/sim/SimReduceMotion.h"
+#include "platform/sim/SimColorScheme.h"
+#include "platform/sim/SimCrashDiagnostics.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimHotkeys.h"
+#include "platform/sim/SimHttpClient.h"
+#include "platform/sim/SimKeyNames.h"
+#include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimPermissions.h"
+#include "platform/sim/SimPointerMonitor.h"
+#include "platform/sim/SimVision.h"
 
 #include <QTemporaryDir>
 
@@ -32,6 +34,8 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
+    std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::shared_ptr<SimCamera> camera = std::make_shared<SimCamera>(); // no cameras until a test adds some
     std::shared_ptr<SimVision> vision = std::make_shared<SimVision>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/

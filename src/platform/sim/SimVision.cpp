@@ -1,4 +1,4 @@
-#include "SimVision.h"
+#include "platform/sim/SimVision.h"
 #include "platform/MaskBlend.h"
 
 namespace vx {

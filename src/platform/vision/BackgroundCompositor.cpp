@@ -1,4 +1,4 @@
-#include "BackgroundCompositor.h"
+#include "platform/vision/BackgroundCompositor.h"
 #include "platform/MaskBlend.h"
 
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "FaceFinder.h"
+#include "platform/vision/FaceFinder.h"
 
 #include <opencv2/imgproc.hpp>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "OpenCvVision.h"
-#include "BackgroundCompositor.h"
-#include "FaceFinder.h"
-#include "PersonSegmenter.h"
+#include "platform/vision/OpenCvVision.h"
+#include "platform/vision/BackgroundCompositor.h"
+#include "platform/vision/FaceFinder.h"
+#include "platform/vision/PersonSegmenter.h"
 
 #include <QDebug>
 #include <QFile>

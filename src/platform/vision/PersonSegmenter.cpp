@@ -1,4 +1,4 @@
-#include "PersonSegmenter.h"
+#include "platform/vision/PersonSegmenter.h"
 
 #include <opencv2/imgproc.hpp>
 

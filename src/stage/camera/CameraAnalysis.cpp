@@ -1,5 +1,5 @@
 // Face tracking and the background treatment of camera frames, on the "velantrix.face" queue.
-#include "CameraController.h"
+#include "stage/camera/CameraController.h"
 #include "stage/layers/Transaction.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "CameraController.h"
-#include "platform/Async.h"
-#include "platform/OffMain.h"
+#include "stage/camera/CameraController.h"
+#include "base/Async.h"
+#include "base/OffMain.h"
 #include "platform/Platform.h"
 #include "stage/layers/Transaction.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/StageSettingsEnums.h"
+#include "model/StageSettingsEnums.h"
 #include "platform/Camera.h"
-#include "platform/Mailbox.h"
-#include "platform/SerialQueue.h"
+#include "base/Mailbox.h"
+#include "base/SerialQueue.h"
 #include "platform/Vision.h"
 #include "stage/layers/Layer.h"
 

@@ -1,4 +1,4 @@
-#include "CameraRig.h"
+#include "stage/camera/CameraRig.h"
 #include "platform/vision/OpenCvVision.h"
 
 using namespace vx;

@@ -1,4 +1,4 @@
-#include "CameraRig.h"
+#include "stage/camera/CameraRig.h"
 
 #include <QMatrix4x4>
 
