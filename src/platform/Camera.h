@@ -80,8 +80,8 @@ public:
     using FailureHandler = std::function<void(const CameraFailure&)>;
 
     virtual ~Camera() = default;
-    // Runs `ready` on the main thread once the list below has been read from the system (soon after at
-    // once when it has).
+    // Runs `ready` on the main thread once the list below has been read from the system (possibly at
+    // once, inside the call).
     virtual void whenListed(std::function<void()> ready) = 0;
     virtual QList<CameraInfo> devices() = 0;
     // The system's default camera; empty when there is none.

@@ -80,8 +80,9 @@ bool SimCamera::known(const QString& deviceId) const {
                        [&](const CameraInfo& d) { return d.id == deviceId; });
 }
 
+// The scripted list is always known.
 void SimCamera::whenListed(std::function<void()> ready) {
-    onMain(std::move(ready));
+    ready();
 }
 
 QList<CameraInfo> SimCamera::devices() {

@@ -4,7 +4,9 @@
 #include "platform/Platform.h"
 #include "stage/layers/Transaction.h"
 
+#include <QCoreApplication>
 #include <QMatrix4x4>
+#include <QThread>
 #include <coroutine>
 
 namespace vx {
@@ -37,23 +39,33 @@ QString describe(CameraError::Kind kind) {
     throw failure;
 }
 
-// Waits for a camera service's answer, which comes on the main thread.
+// Waits for a camera service's answer, which comes on the main thread, later or at once. An answer
+// given at once does not suspend, so nothing resumes the coroutine from inside the question.
 class ServiceAnswer {
 public:
     using Ask = std::function<void(std::function<void(bool)>)>;
     explicit ServiceAnswer(Ask ask) : ask_(std::move(ask)) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) {
-        ask_([this, h](bool value) {
-            value_ = value;
-            h.resume();
+    bool await_suspend(std::coroutine_handle<> h) {
+        auto state = state_;
+        ask_([state, h](bool value) {
+            state->value = value;
+            state->answered = true;
+            if (state->waiting) h.resume();
         });
+        state->waiting = !state->answered;
+        return state->waiting;
     }
-    bool await_resume() const noexcept { return value_; }
+    bool await_resume() const noexcept { return state_->value; }
 
 private:
+    struct State {
+        bool value = false;
+        bool answered = false;
+        bool waiting = false;
+    };
     Ask ask_;
-    bool value_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace
@@ -222,7 +234,11 @@ void CameraController::stop() {
 }
 
 void CameraController::clearProcessed() {
-    toMain([this] { withoutActions([&] { processedLayer->setContents(QImage()); }); });
+    auto clear = [this] { withoutActions([&] { processedLayer->setContents(QImage()); }); };
+    if (QThread::currentThread() == qApp->thread())
+        clear();
+    else
+        toMain(clear);
 }
 
 QList<CameraController::Device> CameraController::availableCameras() const {
