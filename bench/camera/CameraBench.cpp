@@ -40,46 +40,50 @@ template <class Step> void measure(benchmark::State& state, Step step) {
 struct Bench {
     OpenCvVision vision;
     std::unique_ptr<FrameAnalyser> analyser = vision.makeAnalyser();
-    QImage image = frame();
+    // Two distinct frames taken in turn, so that nothing made for one frame is reused for the next,
+    // as with a live camera.
+    QImage frames[2] = {frame(), frame().copy()};
     QImage mask;
     Bench() {
-        analyser->faces(image); // models load and warm up outside the timing
-        mask = analyser->personMask(image);
-        analyser->composite(image, mask, BackgroundFill::blur, 23.04, true);
+        mask = analyser->analyse(frames[0], true, true).mask; // models load and warm up outside the timing
+        analyser->composite(frames[0], mask, BackgroundFill::blur, 23.04, true);
     }
+    const QImage& image(std::int64_t n) const { return frames[n % 2]; }
 };
 
 void BM_FaceSearch(benchmark::State& state) {
     Bench b;
-    measure(state, [&](std::int64_t) { benchmark::DoNotOptimize(b.analyser->faces(b.image)); });
+    measure(state,
+            [&](std::int64_t n) { benchmark::DoNotOptimize(b.analyser->analyse(b.image(n), true, false)); });
 }
 
 void BM_PersonMask(benchmark::State& state) {
     Bench b;
-    measure(state, [&](std::int64_t) { benchmark::DoNotOptimize(b.analyser->personMask(b.image)); });
+    measure(state,
+            [&](std::int64_t n) { benchmark::DoNotOptimize(b.analyser->analyse(b.image(n), false, true)); });
 }
 
 void BM_Blur(benchmark::State& state) {
     Bench b;
-    measure(state, [&](std::int64_t) {
-        benchmark::DoNotOptimize(b.analyser->composite(b.image, b.mask, BackgroundFill::blur, 23.04, true));
+    measure(state, [&](std::int64_t n) {
+        benchmark::DoNotOptimize(
+            b.analyser->composite(b.image(n), b.mask, BackgroundFill::blur, 23.04, true));
     });
 }
 
-void runFrame(Bench& b, bool searchFace) {
-    if (searchFace) benchmark::DoNotOptimize(b.analyser->faces(b.image));
-    const QImage mask = b.analyser->personMask(b.image);
-    benchmark::DoNotOptimize(b.analyser->composite(b.image, mask, BackgroundFill::blur, 23.04, true));
+void runFrame(Bench& b, std::int64_t n, bool searchFace) {
+    const QImage mask = b.analyser->analyse(b.image(n), searchFace, true).mask;
+    benchmark::DoNotOptimize(b.analyser->composite(b.image(n), mask, BackgroundFill::blur, 23.04, true));
 }
 
 void BM_WholeFrame(benchmark::State& state) {
     Bench b;
-    measure(state, [&](std::int64_t) { runFrame(b, true); });
+    measure(state, [&](std::int64_t n) { runFrame(b, n, true); });
 }
 
 void BM_FrameInUse(benchmark::State& state) {
     Bench b;
-    measure(state, [&](std::int64_t n) { runFrame(b, n % 3 == 0); });
+    measure(state, [&](std::int64_t n) { runFrame(b, n, n % 3 == 0); });
 }
 
 BENCHMARK(BM_FaceSearch)->Unit(benchmark::kMillisecond)->MinTime(2.0);

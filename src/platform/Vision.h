@@ -12,6 +12,16 @@ enum class BackgroundFill {
     clear, // nothing: the background is transparent
 };
 
+// What a frame shows, as far as it was asked.
+struct FrameFindings {
+    // Faces in fractions of the frame (x from the left, y from the top), strongest first.
+    std::vector<QRectF> faces;
+    // Where the person is: an 8-bit mask (255 = person) at the analyser's own resolution, to be
+    // stretched over the frame; smoothed with the masks of the frames before. Null when not asked or
+    // when the frame cannot be analysed.
+    QImage mask;
+};
+
 // Face search, person masks and the background treatment for one stream of camera frames. It keeps
 // its models and reusable buffers, so it serves one thread at a time. Frames are 32-bit BGRA
 // (QImage RGB32 or ARGB32).
@@ -19,13 +29,9 @@ class FrameAnalyser {
 public:
     virtual ~FrameAnalyser() = default;
 
-    // Faces in the frame, in fractions of it (x from the left, y from the top), strongest first.
-    virtual std::vector<QRectF> faces(const QImage& frame) = 0;
-
-    // Where the person is: an 8-bit mask (255 = person) at the analyser's own resolution, to be
-    // stretched over the frame. Smoothed with the masks of the frames before. The models assume a
-    // person is in the picture; check for a face first. Null when the frame cannot be analysed.
-    virtual QImage personMask(const QImage& frame) = 0;
+    // Looks for faces, the person or both; both at once cost less than one after the other. The
+    // person models assume someone is in the picture: trust the mask only where a face is seen.
+    virtual FrameFindings analyse(const QImage& frame, bool faces, bool person) = 0;
     // The next mask starts afresh instead of blending in the earlier ones.
     virtual void forgetMasks() = 0;
 

@@ -7,15 +7,18 @@ class SimVision::Analyser final : public FrameAnalyser {
 public:
     explicit Analyser(SimVision* owner) : owner_(owner) {}
 
-    std::vector<QRectF> faces(const QImage&) override {
+    FrameFindings analyse(const QImage&, bool faces, bool person) override {
         QMutexLocker lock(&owner_->mutex_);
-        ++owner_->faceSearches_;
-        return owner_->faces_;
-    }
-    QImage personMask(const QImage&) override {
-        QMutexLocker lock(&owner_->mutex_);
-        ++owner_->segmentations_;
-        return owner_->mask_;
+        FrameFindings found;
+        if (faces) {
+            ++owner_->faceSearches_;
+            found.faces = owner_->faces_;
+        }
+        if (person) {
+            ++owner_->segmentations_;
+            found.mask = owner_->mask_;
+        }
+        return found;
     }
     void forgetMasks() override {
         QMutexLocker lock(&owner_->mutex_);

@@ -1,5 +1,6 @@
 #include "platform/vision/BackgroundCompositor.h"
 #include "platform/MaskBlend.h"
+#include "platform/vision/FramePyramid.h"
 
 #include <opencv2/imgproc.hpp>
 #include <algorithm>
@@ -25,29 +26,29 @@ QImage& BackgroundCompositor::outputFor(QSize size, QImage::Format format) {
     return outputs_.back();
 }
 
-QImage BackgroundCompositor::composite(const QImage& frame, const QImage& mask, BackgroundFill fill,
+QImage BackgroundCompositor::composite(FramePyramid& frame, const QImage& mask, BackgroundFill fill,
                                        double sigma, bool mirror) {
-    if (frame.isNull() || mask.isNull() || mask.format() != QImage::Format_Grayscale8) return {};
-    const QImage fg = frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32
-                          ? frame
-                          : frame.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat source = wrap(fg, CV_8UC4);
-    const cv::Size size(fg.width(), fg.height());
+    if (mask.isNull() || mask.format() != QImage::Format_Grayscale8) return {};
+    // A header of its own: the pyramid may grow below, moving its levels.
+    const cv::Mat source = frame.full();
+    const cv::Size size = source.size();
     cv::resize(wrap(mask, CV_8UC1), maskFull_, size, 0, 0, cv::INTER_LINEAR);
 
     const bool blur = fill == BackgroundFill::blur;
     if (blur) {
-        // A reduced copy blurred with the reduced sigma reaches as far as the full-size Gaussian.
-        const int factor = std::clamp(int(sigma / 3), 1, 8);
-        const double reducedSigma = std::max(0.5, sigma / factor);
-        cv::resize(source, reduced_,
-                   cv::Size(std::max(1, size.width / factor), std::max(1, size.height / factor)), 0, 0,
-                   cv::INTER_AREA);
-        cv::GaussianBlur(reduced_, blurred_, cv::Size(), reducedSigma, reducedSigma, cv::BORDER_REPLICATE);
+        // A copy reduced by a power of two, with at least two and a half of its pixels per sigma, reaches as
+        // far.
+        int factor = 1;
+        while (factor < 8 && sigma / (factor * 2) >= 2.5)
+            factor *= 2;
+        const cv::Mat reduced = frame.atLeast(cv::Size(size.width / factor, size.height / factor));
+        const double reducedSigma = sigma * reduced.cols / size.width;
+        cv::GaussianBlur(reduced, blurred_, cv::Size(), reducedSigma, reducedSigma, cv::BORDER_REPLICATE);
         cv::resize(blurred_, background_, size, 0, 0, cv::INTER_LINEAR);
     }
 
-    QImage& out = outputFor(fg.size(), blur ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage& out = outputFor(QSize(size.width, size.height),
+                            blur ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& rows) {

@@ -7,18 +7,20 @@
 
 namespace vx {
 
-// Keeps the person and blurs or clears the rest. The blur runs on a reduced copy (a Gaussian of the
-// same reach costs a fraction there), the mask is stretched in 8 bit, the blend is an integer loop over
-// rows in parallel, and every buffer, the results included, is reused once nobody holds it.
+class FramePyramid;
+
+// Keeps the person and blurs or clears the rest. The blur runs on a reduced copy from the frame's
+// pyramid (a Gaussian of the same reach costs a fraction there), the mask is stretched in 8 bit, the
+// blend is an integer loop over rows in parallel, and every buffer, the results included, is reused
+// once nobody holds it.
 class BackgroundCompositor {
 public:
-    QImage composite(const QImage& frame, const QImage& mask, BackgroundFill fill, double sigma, bool mirror);
+    QImage composite(FramePyramid& frame, const QImage& mask, BackgroundFill fill, double sigma, bool mirror);
 
 private:
     QImage& outputFor(QSize size, QImage::Format format);
 
     cv::Mat maskFull_;
-    cv::Mat reduced_;
     cv::Mat blurred_;
     cv::Mat background_;
     std::vector<QImage> outputs_;

@@ -25,6 +25,11 @@ FaceFinder::FaceFinder(cv::dnn::Net net) : net_(std::move(net)) {
     blob_ = cv::Mat(4, dims, CV_32F);
 }
 
+cv::Size FaceFinder::inputFor(cv::Size frame) {
+    const double scale = double(kSide) / std::max(1, std::max(frame.width, frame.height));
+    return {int(std::ceil(frame.width * scale)), int(std::ceil(frame.height * scale))};
+}
+
 std::vector<FaceFinder::Candidate> FaceFinder::decode(const cv::Mat& scores, const cv::Mat& boxes, int grid,
                                                       int perCell) const {
     std::vector<Candidate> found;

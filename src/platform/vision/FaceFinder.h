@@ -11,7 +11,9 @@ namespace vx {
 class FaceFinder {
 public:
     explicit FaceFinder(cv::dnn::Net net);
-    // Faces in a BGRA frame, in fractions of it (y from the top), strongest first.
+    // The smallest copy of a frame of this size that fills the model's input.
+    static cv::Size inputFor(cv::Size frame);
+    // Faces in a BGRA frame (or a reduced copy), in fractions of it (y from the top), strongest first.
     std::vector<QRectF> find(const cv::Mat& bgra);
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/vision/OpenCvVision.h"
 #include "platform/vision/BackgroundCompositor.h"
 #include "platform/vision/FaceFinder.h"
+#include "platform/vision/FramePyramid.h"
 #include "platform/vision/PersonSegmenter.h"
 
 #include <QDebug>
@@ -28,39 +29,46 @@ cv::dnn::Net loadModel(const char* name) {
     return {};
 }
 
-cv::Mat wrap(const QImage& frame) {
-    return cv::Mat(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
-                   std::size_t(frame.bytesPerLine()));
-}
-
 bool isBgra(const QImage& frame) {
     return frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32 ||
            frame.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
 // Models load on first use, on the analysing thread; a model that fails to load is not tried again.
+// OpenCV reports trouble by throwing; none of it may reach the caller's queue, so a frame that fails
+// simply finds nothing.
 class Analyser final : public FrameAnalyser {
 public:
-    std::vector<QRectF> faces(const QImage& frame) override {
-        if (!faceFinder_) {
-            cv::dnn::Net net = loadModel("face_detection_front_128");
-            faceFinder_.emplace(net.empty() ? std::nullopt : std::make_optional<FaceFinder>(std::move(net)));
+    FrameFindings analyse(const QImage& frame, bool faces, bool person) override {
+        FrameFindings found;
+        FaceFinder* finder = faces ? faceFinder() : nullptr;
+        PersonSegmenter* segmenter = person ? this->segmenter() : nullptr;
+        if (frame.isNull() || (!finder && !segmenter)) return found;
+        try {
+            pyramid_.set(bgra(frame));
+            const cv::Size size = pyramid_.full().size();
+            // Both reduced copies are made before the two searches share the pyramid.
+            const cv::Mat faceSource = finder ? pyramid_.atLeast(FaceFinder::inputFor(size)) : cv::Mat();
+            const cv::Mat personSource =
+                segmenter ? pyramid_.atLeast(PersonSegmenter::inputFor(size)) : cv::Mat();
+            auto run = [&](int job) {
+                if (job == 0 && finder) found.faces = finder->find(faceSource);
+                if (job == 1 && segmenter) found.mask = segmenter->mask(personSource);
+            };
+            if (finder && segmenter) {
+                // Side by side the two small networks keep the cores busier than one after the other.
+                cv::parallel_for_(cv::Range(0, 2), [&](const cv::Range& jobs) {
+                    for (int job = jobs.start; job < jobs.end; ++job)
+                        run(job);
+                });
+            } else {
+                run(finder ? 0 : 1);
+            }
+        } catch (const cv::Exception& e) {
+            warnOnce(e);
+            return {};
         }
-        if (!*faceFinder_ || frame.isNull()) return {};
-        return (*faceFinder_)->find(wrap(bgra(frame)));
-    }
-
-    QImage personMask(const QImage& frame) override {
-        if (!segmenter_) {
-            cv::dnn::Net general = loadModel("selfie_segmentation");
-            cv::dnn::Net landscape = loadModel("selfie_segmentation_landscape");
-            segmenter_.emplace(
-                general.empty() || landscape.empty()
-                    ? std::nullopt
-                    : std::make_optional<PersonSegmenter>(std::move(general), std::move(landscape)));
-        }
-        if (!*segmenter_ || frame.isNull()) return {};
-        return (*segmenter_)->mask(wrap(bgra(frame)));
+        return found;
     }
 
     void forgetMasks() override {
@@ -69,21 +77,53 @@ public:
 
     QImage composite(const QImage& frame, const QImage& mask, BackgroundFill fill, double sigma,
                      bool mirror) override {
-        return compositor_.composite(frame, mask, fill, sigma, mirror);
+        if (frame.isNull()) return {};
+        try {
+            pyramid_.set(bgra(frame));
+            return compositor_.composite(pyramid_, mask, fill, sigma, mirror);
+        } catch (const cv::Exception& e) {
+            warnOnce(e);
+            return {};
+        }
     }
 
 private:
-    // Frames in other layouts are converted once; the camera normally delivers BGRA already.
-    const QImage& bgra(const QImage& frame) {
-        if (isBgra(frame)) return frame;
-        converted_ = frame.convertToFormat(QImage::Format_RGB32);
-        return converted_;
+    FaceFinder* faceFinder() {
+        if (!faceFinder_) {
+            cv::dnn::Net net = loadModel("face_detection_front_128");
+            faceFinder_.emplace(net.empty() ? std::nullopt : std::make_optional<FaceFinder>(std::move(net)));
+        }
+        return *faceFinder_ ? &**faceFinder_ : nullptr;
+    }
+
+    PersonSegmenter* segmenter() {
+        if (!segmenter_) {
+            cv::dnn::Net general = loadModel("selfie_segmentation");
+            cv::dnn::Net landscape = loadModel("selfie_segmentation_landscape");
+            segmenter_.emplace(
+                general.empty() || landscape.empty()
+                    ? std::nullopt
+                    : std::make_optional<PersonSegmenter>(std::move(general), std::move(landscape)));
+        }
+        return *segmenter_ ? &**segmenter_ : nullptr;
+    }
+
+    // Frames in other layouts are converted; the camera normally delivers BGRA already.
+    QImage bgra(const QImage& frame) const {
+        return isBgra(frame) ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    }
+
+    void warnOnce(const cv::Exception& e) {
+        if (warned_) return;
+        warned_ = true;
+        qWarning().noquote() << "Velantrix: camera analysis failed:" << e.what();
     }
 
     std::optional<std::optional<FaceFinder>> faceFinder_;
     std::optional<std::optional<PersonSegmenter>> segmenter_;
+    FramePyramid pyramid_;
     BackgroundCompositor compositor_;
-    QImage converted_;
+    bool warned_ = false;
 };
 
 } // namespace

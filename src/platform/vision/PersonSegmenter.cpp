@@ -7,12 +7,21 @@ namespace vx {
 PersonSegmenter::PersonSegmenter(cv::dnn::Net general, cv::dnn::Net landscape)
     : general_(std::move(general)), landscape_(std::move(landscape)) {}
 
+namespace {
+// 16:9 and wider take the landscape model; 4:3 and squarer frames would be squeezed too much by it.
+bool isWide(cv::Size frame) {
+    return frame.width * 2 > frame.height * 3;
+}
+} // namespace
+
+cv::Size PersonSegmenter::inputFor(cv::Size frame) {
+    return {256, isWide(frame) ? 144 : 256};
+}
+
 QImage PersonSegmenter::mask(const cv::Mat& bgra) {
     if (bgra.empty()) return {};
-    // 16:9 and wider take the landscape model; 4:3 and squarer frames would be squeezed too much.
-    const bool wide = bgra.cols * 2 > bgra.rows * 3;
-    cv::dnn::Net& net = wide ? landscape_ : general_;
-    const cv::Size input(256, wide ? 144 : 256);
+    const cv::Size input = inputFor(bgra.size());
+    cv::dnn::Net& net = isWide(bgra.size()) ? landscape_ : general_;
     cv::resize(bgra, small_, input, 0, 0, cv::INTER_AREA);
     cv::cvtColor(small_, rgb_, cv::COLOR_BGRA2RGB);
     cv::dnn::blobFromImage(rgb_, blob_, 1.0 / 255, cv::Size(), cv::Scalar(), false, false, CV_32F);

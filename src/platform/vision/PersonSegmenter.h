@@ -10,6 +10,8 @@ namespace vx {
 class PersonSegmenter {
 public:
     PersonSegmenter(cv::dnn::Net general, cv::dnn::Net landscape);
+    // The model input a frame of this size goes to.
+    static cv::Size inputFor(cv::Size frame);
     // An 8-bit mask at the model's size (255 = person), averaged with the previous one so the edge
     // does not flicker. Null when the frame is empty.
     QImage mask(const cv::Mat& bgra);

@@ -27,14 +27,20 @@ void CameraController::analyseFrame(const CameraFrame& frame) {
     if (!treat && !lookDue) return;
     if (frame.image.isNull() || !analyser_) return;
 
+    // The person is looked for while a face was seen lately, and alongside every face search; a mask
+    // found with nobody in the picture is dropped.
+    const bool faceLately = lastFaceSeen_ && now - *lastFaceSeen_ <= kFaceHold;
+    const bool segment = treat && (faceLately || lookDue);
+    if (segment && !segmenting_) analyser_->forgetMasks();
+    const FrameFindings found = analyser_->analyse(frame.image, lookDue, segment);
+
     if (lookDue) {
         lastLook_ = now;
-        const std::vector<QRectF> faces = analyser_->faces(frame.image);
-        if (!faces.empty()) {
+        if (!found.faces.empty()) {
             lastFaceSeen_ = now;
             // The widest face; of equally wide ones the first found.
-            const QRectF* widest = &faces.front();
-            for (const QRectF& f : faces)
+            const QRectF* widest = &found.faces.front();
+            for (const QRectF& f : found.faces)
                 if (f.width() > widest->width()) widest = &f;
             // A little above the middle of the box, where the eyes are.
             const QPointF point(widest->center().x(), widest->center().y() - 0.1 * widest->height());
@@ -47,16 +53,13 @@ void CameraController::analyseFrame(const CameraFrame& frame) {
     if (!treat) return;
 
     const bool faceSeen = lastFaceSeen_ && now - *lastFaceSeen_ <= kFaceHold;
+    segmenting_ = faceSeen;
     QImage processed;
     if (faceSeen) {
-        if (!segmenting_) analyser_->forgetMasks();
-        segmenting_ = true;
-        const QImage mask = analyser_->personMask(frame.image);
-        if (mask.isNull()) return;
-        processed = compositeBackground(frame.image, mask, s.mode, s.mirrored);
+        if (found.mask.isNull()) return;
+        processed = compositeBackground(frame.image, found.mask, s.mode, s.mirrored);
     } else {
         // Nobody there: the camera picture as it is.
-        segmenting_ = false;
         processed = s.mirrored ? frame.image.mirrored(true, false) : frame.image;
     }
     if (processed.isNull()) return;

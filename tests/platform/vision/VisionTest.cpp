@@ -32,17 +32,20 @@ struct Models : ::testing::Test {
     std::unique_ptr<FrameAnalyser> analyser = vision.makeAnalyser();
     QImage astronaut = fixture("astronaut.jpg");
     QImage coffee = fixture("coffee.jpg");
+
+    std::vector<QRectF> faces(const QImage& frame) { return analyser->analyse(frame, true, false).faces; }
+    QImage personMask(const QImage& frame) { return analyser->analyse(frame, false, true).mask; }
 };
 
 } // namespace
 
 TEST_F(Models, FindsTheFaceOfAPersonAndNoneWithoutOne) {
-    const std::vector<QRectF> faces = analyser->faces(astronaut);
-    ASSERT_EQ(faces.size(), 1u);
-    EXPECT_TRUE(kFace.contains(faces[0].center())) << faces[0].x() << "," << faces[0].y();
-    EXPECT_GT(faces[0].width(), 0.1);
-    EXPECT_LT(faces[0].width(), 0.3);
-    EXPECT_TRUE(analyser->faces(coffee).empty());
+    const std::vector<QRectF> found = faces(astronaut);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(kFace.contains(found[0].center())) << found[0].x() << "," << found[0].y();
+    EXPECT_GT(found[0].width(), 0.1);
+    EXPECT_LT(found[0].width(), 0.3);
+    EXPECT_TRUE(faces(coffee).empty());
 }
 
 TEST_F(Models, TheMaskCoversThePersonAndLeavesTheRoomOut) {
@@ -62,7 +65,7 @@ TEST_F(Models, TheMaskCoversThePersonAndLeavesTheRoomOut) {
     };
     for (const Case& c : cases) {
         analyser->forgetMasks();
-        const QImage mask = analyser->personMask(c.frame);
+        const QImage mask = personMask(c.frame);
         ASSERT_EQ(mask.size(), c.maskSize) << c.name;
         EXPECT_EQ(mask.format(), QImage::Format_Grayscale8);
         EXPECT_GT(personShare(mask, c.face), 0.95) << c.name;
@@ -73,10 +76,10 @@ TEST_F(Models, TheMaskCoversThePersonAndLeavesTheRoomOut) {
 
 TEST_F(Models, MasksAreSmoothedOverTimeUntilForgotten) {
     analyser->forgetMasks();
-    const QImage alone = analyser->personMask(coffee);
+    const QImage alone = personMask(coffee);
     analyser->forgetMasks();
-    const QImage person = analyser->personMask(astronaut);
-    const QImage mixed = analyser->personMask(coffee);
+    const QImage person = personMask(astronaut);
+    const QImage mixed = personMask(coffee);
     int worst = 0;
     for (int y = 0; y < alone.height(); ++y)
         for (int x = 0; x < alone.width(); ++x) {
@@ -85,11 +88,11 @@ TEST_F(Models, MasksAreSmoothedOverTimeUntilForgotten) {
         }
     EXPECT_LE(worst, 1);
     analyser->forgetMasks();
-    EXPECT_EQ(analyser->personMask(coffee), alone);
+    EXPECT_EQ(personMask(coffee), alone);
 }
 
 TEST_F(Models, BlurKeepsThePersonAndCutoutClearsTheRoom) {
-    const QImage mask = analyser->personMask(astronaut);
+    const QImage mask = personMask(astronaut);
     const QPoint face(int(kFace.center().x() * 640), int(kFace.center().y() * 360));
     const QPoint rocket(560, 60); // sharp edges of the model rocket
     const QImage blurred = analyser->composite(astronaut, mask, BackgroundFill::blur, 12, false);

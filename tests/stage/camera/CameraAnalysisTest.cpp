@@ -109,29 +109,33 @@ TEST_F(Analysis, WithoutAFaceTheEffectStaysOff) {
     rig.sim.vision->setMask(leftHalfMask());
     rig.camera->setBackgroundMode(Background::blur);
     rig.camera->setMirrored(true);
+    const QImage plain = frame.mirrored(true, false);
     rig.feed(frame, 0.1);
     rig.settle();
-    EXPECT_EQ(shown(), frame.mirrored(true, false));
-    EXPECT_EQ(rig.sim.vision->segmentations(), 0);
+    EXPECT_EQ(shown(), plain);
 
-    // A face seen keeps the treatment on for a second; a new run starts with a fresh mask.
+    // A face seen keeps the treatment on for a second, each run starting with a fresh mask.
     rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
     rig.feed(frame, 0.1);
     rig.settle();
     rig.sim.vision->setFaces({});
-    EXPECT_EQ(rig.sim.vision->segmentations(), 1);
-    EXPECT_EQ(rig.sim.vision->masksForgotten(), 1);
+    EXPECT_NE(shown(), plain);
+    const int forgotten = rig.sim.vision->masksForgotten();
     for (int i = 0; i < 9; ++i) {
         rig.feed(frame, 0.1);
         rig.settle();
+        EXPECT_NE(shown(), plain) << i;
     }
-    EXPECT_EQ(rig.sim.vision->segmentations(), 10);
-    EXPECT_NE(shown(), frame.mirrored(true, false));
+    EXPECT_EQ(rig.sim.vision->masksForgotten(), forgotten);
     rig.sim.clock->advance(0.15);
     rig.feed(frame, 0.1);
     rig.settle();
-    EXPECT_EQ(rig.sim.vision->segmentations(), 10);
-    EXPECT_EQ(shown(), frame.mirrored(true, false));
+    EXPECT_EQ(shown(), plain);
+    rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
+    rig.feed(frame, 0.1);
+    rig.settle();
+    EXPECT_NE(shown(), plain);
+    EXPECT_GT(rig.sim.vision->masksForgotten(), forgotten);
 }
 
 TEST_F(Analysis, AFrameInFlightWhenTheEffectChangesNeverReachesTheStage) {
