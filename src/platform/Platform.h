@@ -12,9 +12,13 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/OverlaySupport.h"
+#include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
 #include "base/SerialQueue.h"
+#include "platform/SpeechClassifier.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Vision.h"
 #include "platform/WindowList.h"
@@ -45,6 +49,10 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<OverlaySupport> overlaySupport;
+    std::shared_ptr<SpeechRecognizer> speech;
+    std::shared_ptr<SpeechClassifier> speechClassifier;
+    std::shared_ptr<MicrophoneUse> microphoneUse;
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     std::shared_ptr<Camera> camera;

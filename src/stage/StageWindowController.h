@@ -28,9 +28,16 @@ protected:
     void moveEvent(QMoveEvent*) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The camera bubble takes presses, drags, the wheel and pinches over it.
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void syncSize();
+    LayerPoint viewPoint(QPointF windowPoint) const;
     StageView& view_;
     QTimer frameTimer_;
 };
@@ -70,6 +77,10 @@ public:
     QString coverText;
 
     void show();
+    // The covered state, the window's shape and the cover's line; each acts only on a change.
+    void setParked(bool on);
+    void setAspect(QSizeF value);
+    void setCoverText(const QString& text);
     void updateCover();
     void applyAspect();
     void updateNote();

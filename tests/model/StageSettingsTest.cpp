@@ -3,6 +3,7 @@
 #include "platform/sim/SimPlatform.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -171,15 +172,24 @@ TEST(StageSettings, LoadRules) {
     }
 }
 
-TEST(StageSettings, AssignmentsPublishAndSaveEvenTheSameValue) {
+TEST(StageSettings, AssignmentsSaveEvenTheSameValueAndAnnounceOnlyARealChange) {
     Fixture f;
     auto s = f.load();
     QSignalSpy will(s.get(), &StageSettings::willChange);
     QSignalSpy changed(s.get(), &StageSettings::changed);
     f.defaults->remove("cameraSize");
     s->setCameraSize(s->cameraSize());
-    EXPECT_EQ(will.count(), 1);
+    EXPECT_EQ(will.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(f.defaults->doubleValue("cameraSize"), 0.28);
+
+    // A change names the setting, before it is stored and after it is saved.
+    double seenBefore = 0;
+    QObject::connect(s.get(), &StageSettings::willChange, [&] { seenBefore = s->cameraSize(); });
+    s->setCameraSize(0.31);
+    EXPECT_DOUBLE_EQ(seenBefore, 0.28);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<StageSettings::Setting>(), StageSettings::Setting::cameraSize);
 
     s->setStageHidden(false);
     EXPECT_EQ(f.defaults->boolValue("stageCovered"), false);
@@ -200,6 +210,26 @@ TEST(StageSettings, AssignmentsPublishAndSaveEvenTheSameValue) {
     EXPECT_FALSE(again->stageHidden());
     EXPECT_EQ(again->cameraCustom(), QPointF(0.1, 0.9));
     EXPECT_EQ(again->transition(), S::Transition::iris);
+}
+
+TEST(StageSettings, NumbersThatAreNotFiniteAreNeitherStoredNorRead) {
+    Fixture f;
+    f.defaults->set("zoomLevel", std::nan(""));
+    f.defaults->set("cameraCustom", QVariantList{0.2, double(INFINITY)});
+    auto s = f.load();
+    EXPECT_EQ(s->zoomLevel(), 2.0);
+    EXPECT_EQ(s->cameraCustom(), QPointF(0.5, 0.5));
+
+    QSignalSpy will(s.get(), &StageSettings::willChange);
+    s->setCameraSize(0.4);
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        s->setCameraSize(bad);
+        s->setCameraCustom(QPointF(0.3, bad));
+    }
+    EXPECT_EQ(will.count(), 1);
+    EXPECT_EQ(s->cameraSize(), 0.4);
+    EXPECT_EQ(f.defaults->doubleValue("cameraSize"), 0.4);
+    EXPECT_EQ(s->cameraCustom(), QPointF(0.5, 0.5));
 }
 
 TEST(StageSettings, SwitchesAndTheSoloInvariant) {

@@ -5,6 +5,8 @@
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/speech/LinuxSpeechRecognizer.h"
+#include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
 #include "platform/desktop/QtHttpClient.h"
@@ -13,6 +15,7 @@
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -38,11 +41,14 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.overlaySupport = makeX11OverlaySupport();
+    p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+    p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     p.camera = std::make_shared<QtCameraService>();
     p.vision = std::make_shared<OpenCvVision>();
-    installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),

@@ -39,6 +39,10 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.overlaySupport = overlaySupport;
+    p.speech = speech;
+    p.speechClassifier = speechClassifier;
+    p.microphoneUse = microphoneUse;
     p.http = http;
     p.crashDiagnostics = crashDiagnostics;
     p.camera = camera;

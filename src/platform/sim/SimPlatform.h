@@ -3,6 +3,8 @@
 #include "platform/sim/SimAudioInput.h"
 #include "platform/sim/SimCamera.h"
 #include "platform/sim/SimReduceMotion.h"
+#include "platform/sim/SimSpeechClassifier.h"
+#include "platform/sim/SimSpeechRecognizer.h"
 #include "platform/sim/SimColorScheme.h"
 #include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
@@ -10,6 +12,7 @@
 #include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
 #include "platform/sim/SimVision.h"
@@ -34,6 +37,10 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
+    std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
+    std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
+    std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
     std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
     std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::shared_ptr<SimCamera> camera = std::make_shared<SimCamera>(); // no cameras until a test adds some
