@@ -1,7 +1,8 @@
 // The camera background's cost per 1280 x 720 frame: face search, person mask and blur, each and
 // together, as a ratio to the 33.3 ms of a 30 fps frame. Run on two cores:
 //   taskset -c 0,1 build/bench/camera/camera_bench
-// "ratio_to_30fps" of BM_WholeFrame is the figure to keep below 0.35. BM_FrameInUse runs the face
+// "ratio_to_30fps" of BM_WholeFrame is the figure to keep below 0.35; "cpu_ratio_2_cores" is the same
+// frame's CPU time over two cores, which a busy machine does not inflate. BM_FrameInUse runs the face
 // search every third frame only, as the camera does at 30 fps (one search per 80 ms at most).
 #include "platform/vision/OpenCvVision.h"
 
@@ -9,6 +10,7 @@
 
 #include <QImage>
 #include <chrono>
+#include <ctime>
 
 namespace vx {
 namespace {
@@ -22,19 +24,31 @@ QImage frame() {
     return image;
 }
 
-// Times `step` per iteration and reports it against the frame budget.
+// CPU time of the whole process (every thread), in seconds.
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Times `step` per iteration and reports it against the frame budget. On a busy machine the wall
+// time also counts waiting for the two cores; the CPU time of all threads over two cores is what
+// the frame costs when it has them to itself.
 template <class Step> void measure(benchmark::State& state, Step step) {
     using Clock = std::chrono::steady_clock;
     std::int64_t frames = 0;
     const auto start = Clock::now();
+    const double cpuStart = processCpu();
     for (auto _ : state) {
         step(frames);
         ++frames;
     }
-    const double perFrame = std::chrono::duration<double>(Clock::now() - start).count() /
-                            double(std::max<std::int64_t>(frames, 1));
+    const double n = double(std::max<std::int64_t>(frames, 1));
+    const double perFrame = std::chrono::duration<double>(Clock::now() - start).count() / n;
+    const double cpuPerFrame = (processCpu() - cpuStart) / n;
     state.counters["ms_per_frame"] = perFrame * 1000;
     state.counters["ratio_to_30fps"] = perFrame / kFrameBudget;
+    state.counters["cpu_ratio_2_cores"] = cpuPerFrame / 2 / kFrameBudget;
 }
 
 struct Bench {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/DescribedError.h"
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -17,7 +18,7 @@ struct CameraInfo {
 };
 
 // Why a camera could not be opened or stopped delivering, with a description fit for the status line.
-class CameraFailure : public std::runtime_error {
+class CameraFailure : public DescribedError {
 public:
     enum class Code {
         gone,   // the device is not (or no longer) there
@@ -25,14 +26,11 @@ public:
         busy,   // another program holds it
         failed, // anything else; the description is the system's
     };
-    CameraFailure(Code code, const QString& description)
-        : std::runtime_error(description.toStdString()), code_(code), description_(description) {}
+    CameraFailure(Code code, const QString& description) : DescribedError(description), code_(code) {}
     Code code() const { return code_; }
-    QString description() const { return description_; }
 
 private:
     Code code_;
-    QString description_;
 };
 
 // Whether the presenter allowed this program to use cameras.

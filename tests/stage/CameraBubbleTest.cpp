@@ -204,8 +204,10 @@ TEST_F(Bubble, WheelResizesAndWithOptionZoomsWithinLimits) {
         if (c.size) EXPECT_NEAR(resized.back(), *c.size, 1e-9) << c.name;
         if (c.zoom) EXPECT_NEAR(zoomed.back(), *c.zoom, 1e-9) << c.name;
     }
-    // The view reports; only the settings change the bubble.
+    // The view reports; only the settings change the bubble, which then follows at once.
     EXPECT_DOUBLE_EQ(s.view.cameraSize(), 0.28);
+    s.tune([](StageView::Settings& v) { v.cameraSize = 0.3; });
+    EXPECT_EQ(s.view.cameraShadowLayer->presented<QRectF>(LayerProperty::bounds), QRectF(0, 0, 216, 216));
 
     zoomed.clear();
     EXPECT_TRUE(s.view.magnify(m, 0.2));

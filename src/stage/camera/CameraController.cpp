@@ -72,8 +72,7 @@ private:
 
 CameraError::CameraError(Kind kind) : CameraError(kind, describe(kind)) {}
 
-CameraError::CameraError(Kind kind, const QString& description)
-    : std::runtime_error(description.toStdString()), kind_(kind), description_(description) {}
+CameraError::CameraError(Kind kind, const QString& description) : DescribedError(description), kind_(kind) {}
 
 CameraController::CameraController(const Platform& platform)
     : previewLayer(Layer::make()), processedLayer(Layer::make()), cameras_(platform.camera) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/DescribedError.h"
 #include "model/StageSettingsEnums.h"
 #include "platform/Camera.h"
 #include "base/Mailbox.h"
@@ -20,17 +21,15 @@ namespace vx {
 struct Platform;
 
 // A camera failure with its description for the status line.
-class CameraError : public std::runtime_error {
+class CameraError : public DescribedError {
 public:
     enum class Kind { denied, noCamera };
     explicit CameraError(Kind kind);
     CameraError(Kind kind, const QString& description);
     Kind kind() const { return kind_; }
-    QString description() const { return description_; }
 
 private:
     Kind kind_;
-    QString description_;
 };
 
 // The presenter's camera for the bubble on stage. It runs one capture session with the chosen camera

@@ -27,6 +27,11 @@ struct Analysis : ::testing::Test {
     QImage frame = SimCamera::pattern({160, 90}, 3);
     void SetUp() override { ASSERT_EQ(rig.start("cam-a"), std::nullopt); }
     const QImage& shown() const { return rig.camera->processedLayer->contents(); }
+    // One frame 0.1 s after the one before, analysed and shown.
+    void next() {
+        rig.feed(frame, 0.1);
+        rig.settle();
+    }
 };
 
 } // namespace
@@ -62,8 +67,7 @@ TEST_F(Analysis, TheWidestFaceIsReportedAtMostEveryEightyMilliseconds) {
     // No face: nothing is reported, and the bubble keeps its last point.
     rig.faces.clear();
     rig.sim.vision->setFaces({});
-    rig.feed(frame, 0.1);
-    rig.settle();
+    next();
     EXPECT_TRUE(rig.faces.empty());
 }
 
@@ -90,8 +94,7 @@ TEST_F(Analysis, TheBackgroundIsTreatedWhileAFaceIsSeenAndMirroredLikeThePreview
     for (const Case& c : cases) {
         rig.camera->setBackgroundMode(c.mode);
         rig.camera->setMirrored(c.mirrored);
-        rig.feed(frame, 0.1);
-        rig.settle();
+        next();
         ASSERT_FALSE(shown().isNull());
         auto at = [&](QPoint p) { return shown().pixel(c.mirrored ? QPoint(159 - p.x(), p.y()) : p); };
         EXPECT_EQ(at(person), frame.pixel(person)) << int(c.mode) << c.mirrored;
@@ -110,30 +113,25 @@ TEST_F(Analysis, WithoutAFaceTheEffectStaysOff) {
     rig.camera->setBackgroundMode(Background::blur);
     rig.camera->setMirrored(true);
     const QImage plain = frame.mirrored(true, false);
-    rig.feed(frame, 0.1);
-    rig.settle();
+    next();
     EXPECT_EQ(shown(), plain);
 
     // A face seen keeps the treatment on for a second, each run starting with a fresh mask.
     rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
-    rig.feed(frame, 0.1);
-    rig.settle();
+    next();
     rig.sim.vision->setFaces({});
     EXPECT_NE(shown(), plain);
     const int forgotten = rig.sim.vision->masksForgotten();
     for (int i = 0; i < 9; ++i) {
-        rig.feed(frame, 0.1);
-        rig.settle();
+        next();
         EXPECT_NE(shown(), plain) << i;
     }
     EXPECT_EQ(rig.sim.vision->masksForgotten(), forgotten);
     rig.sim.clock->advance(0.15);
-    rig.feed(frame, 0.1);
-    rig.settle();
+    next();
     EXPECT_EQ(shown(), plain);
     rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
-    rig.feed(frame, 0.1);
-    rig.settle();
+    next();
     EXPECT_NE(shown(), plain);
     EXPECT_GT(rig.sim.vision->masksForgotten(), forgotten);
 }

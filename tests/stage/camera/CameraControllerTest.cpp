@@ -56,30 +56,20 @@ TEST(CameraStart, FailuresGiveTheirDescriptions) {
         const char* name;
         std::function<void(SimCamera&)> script;
         QString error;
-    } cases[] = {
+    };
+    // The device's open fails with the system's answer.
+    auto opening = [](Code code, const char* why) {
+        return [=](SimCamera& c) { c.failNextOpen({code, why}); };
+    };
+    const Case cases[] = {
         {"no camera at all", [](SimCamera& c) { c.setDevices({}, {}); }, kNoCamera},
         {"access refused", [](SimCamera& c) { c.setAccess(CameraAccess::denied); }, kDenied},
         {"access restricted", [](SimCamera& c) { c.setAccess(CameraAccess::restricted); }, kDenied},
         {"asked and refused", [](SimCamera& c) { c.setAccess(CameraAccess::notDetermined, false); }, kDenied},
-        {"device refuses this user",
-         [](SimCamera& c) {
-             c.failNextOpen({Code::denied, "Permission denied"});
-         },
-         kDenied},
-        {"device held by another app",
-         [](SimCamera& c) {
-             c.failNextOpen({Code::busy, "Device or resource busy"});
-         },
-         kBusy},
-        {"device gone while opening",
-         [](SimCamera& c) {
-             c.failNextOpen({Code::gone, "No such device"});
-         },
-         kNoCamera},
-        {"anything else keeps the system's words",
-         [](SimCamera& c) {
-             c.failNextOpen({Code::failed, "Input/output error"});
-         },
+        {"device refuses this user", opening(Code::denied, "Permission denied"), kDenied},
+        {"device held by another app", opening(Code::busy, "Device or resource busy"), kBusy},
+        {"device gone while opening", opening(Code::gone, "No such device"), kNoCamera},
+        {"anything else keeps the system's words", opening(Code::failed, "Input/output error"),
          "Input/output error"},
     };
     for (const Case& c : cases) {
