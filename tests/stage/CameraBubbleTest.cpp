@@ -1,6 +1,11 @@
 // The camera bubble on a 1280 x 720 stage: its rectangle, style and the video inside it, and what
 // the presenter's pointer does to it.
 #include "stage/StageFixture.h"
+#include "stage/StageWindowController.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +233,60 @@ TEST_F(Bubble, SoloOrWithoutACameraEveryPointerEventPassesThrough) {
     s.view.setCameraPreview(nullptr);
     EXPECT_FALSE(s.view.mouseDown({1150, 130}));
     EXPECT_TRUE(moved.empty() && resized.empty() && zoomed.empty());
+}
+
+// The stage window hands the presenter's mouse to the bubble in view points (y up); a wheel notch
+// counts ten points, a touchpad its own, and Alt zooms even when Qt turns the wheel sideways.
+TEST(BubbleInWindow, MouseAndWheelReachTheBubble) {
+    SimPlatform sim;
+    StageWindowController stage(Layer::make(), sim.platform());
+    stage.show();
+    StageView& view = *stage.view;
+    ASSERT_EQ(view.bounds().size(), QSizeF(1280, 720));
+    view.setCameraPreview(Layer::make());
+    std::vector<QPointF> moved;
+    std::vector<double> resized, zoomed;
+    view.onCameraMoved = [&](QPointF p) { moved.push_back(p); };
+    view.onCameraResized = [&](double v) { resized.push_back(v); };
+    view.onCameraZoomed = [&](double v) { zoomed.push_back(v); };
+    const QPointF bubble(1150.4, 720 - 129.6); // the bubble's middle in the window, y down
+
+    struct Case {
+        const char* name;
+        QPoint pixels, angle;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<double> size, zoom;
+    } cases[] = {
+        {"one notch up", {}, {0, 120}, Qt::NoModifier, 0.30, {}},
+        {"touchpad", {0, -20}, {0, -60}, Qt::NoModifier, 0.24, {}},
+        {"alt, turned sideways", {}, {120, 0}, Qt::AltModifier, {}, 1.04},
+        {"alt and ctrl", {}, {0, 120}, Qt::AltModifier | Qt::ControlModifier, {}, 1.04},
+    };
+    for (const Case& c : cases) {
+        resized.clear();
+        zoomed.clear();
+        QWheelEvent wheel(bubble, stage.window->mapToGlobal(bubble), c.pixels, c.angle, Qt::NoButton,
+                          c.modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(stage.window, &wheel);
+        EXPECT_TRUE(wheel.isAccepted()) << c.name;
+        ASSERT_EQ(resized.size(), c.size ? 1u : 0u) << c.name;
+        ASSERT_EQ(zoomed.size(), c.zoom ? 1u : 0u) << c.name;
+        if (c.size) EXPECT_NEAR(resized[0], *c.size, 1e-9) << c.name;
+        if (c.zoom) EXPECT_NEAR(zoomed[0], *c.zoom, 1e-9) << c.name;
+    }
+
+    auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, stage.window->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(stage.window, &e);
+    };
+    mouse(QEvent::MouseButtonPress, bubble, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(640, 180), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(640, 180), Qt::NoButton);
+    mouse(QEvent::MouseMove, QPointF(100, 100), Qt::NoButton);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NEAR(moved[0].x(), 0.5, 1e-9);
+    EXPECT_NEAR(moved[0].y(), 0.25, 1e-9);
 }
 
 } // namespace
