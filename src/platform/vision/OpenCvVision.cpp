@@ -62,7 +62,8 @@ public:
                         run(job);
                 });
             } else {
-                run(finder ? 0 : 1);
+                run(0);
+                run(1);
             }
         } catch (const cv::Exception& e) {
             warnOnce(e);
