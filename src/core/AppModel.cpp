@@ -27,7 +27,7 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
     previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
-    camera_ = std::make_unique<CameraController>();
+    camera_ = std::make_unique<CameraController>(platform_);
     recorder_ = std::make_unique<StageRecorder>(platform_);
     // The controllers own the overlays: the glow, the badge, the drawings and the spotlight.
     guard_ = std::make_unique<PrivacyGuard>(static_cast<PrivacyGuard::Host&>(*this), platform_, *guarded_,

@@ -90,6 +90,8 @@ void AppModel::start() {
     stageView_->onCameraMoved = weak([](AppModel* m, QPointF p) { m->cameraMoved(p.x(), p.y()); });
     camera_->onAspect = weak([](AppModel* m, double aspect) { m->cameraAspectChanged(aspect); });
     camera_->onFace = weak([](AppModel* m, QPointF p) { m->followFace(p.x(), p.y()); });
+    camera_->onError =
+        weak([](AppModel* m, const CameraError& e) { m->cameraControl_->failed(e.description()); });
     stage_->onCloseRequest = weak([](AppModel* m) { m->stageCloseRequested(); });
     stageView_->onCameraResized = weak([](AppModel* m, double size) { m->settings_->setCameraSize(size); });
     stageView_->onCameraZoomed = weak([](AppModel* m, double zoom) { m->settings_->setCameraZoom(zoom); });

@@ -37,12 +37,6 @@ void CameraControl::apply() {
     if (running_ && view) view->setCameraPreview(picture());
 }
 
-void CameraControl::assumeRunning(const QString& device) {
-    running_ = true;
-    deviceInUse_ = device;
-    if (StageView* view = host_.stageView()) view->setCameraPreview(picture());
-}
-
 Layer::Ptr CameraControl::picture() const {
     return camera_.backgroundMode() != StageSettings::CameraBackground::off ? camera_.processedLayer
                                                                             : camera_.previewLayer;
@@ -72,6 +66,11 @@ QCoro::Task<> CameraControl::start() {
     }
     if (StageView* view = host_.stageView()) view->setCameraPreview(picture());
     host_.setCameras(camera_.availableCameras());
+}
+
+void CameraControl::failed(const QString& description) {
+    host_.setErrorMessage(description);
+    settings_.setCameraOn(false);
 }
 
 void CameraControl::moved(double x, double y) {

@@ -39,14 +39,15 @@ public:
     // The camera's reports.
     void followFace(double x, double y);
     void aspectChanged(double aspect);
+    // The running camera stopped on its own (unplugged, taken by another program): the switch goes
+    // off as if the presenter had turned it off, and the status line says why.
+    void failed(const QString& description);
     // The presenter dragged the bubble to `x`, `y` (fractions of the stage, y from the top).
     void moved(double x, double y);
 
     bool running() const { return running_; }
     const QString& deviceInUse() const { return deviceInUse_; }
     bool gliding() const { return faceGliding_; }
-    // For tests until the platform offers a camera twin: the camera counts as started on `device`.
-    void assumeRunning(const QString& device);
 
 private:
     QCoro::Task<> start();

@@ -2,6 +2,7 @@
 #include "base/AppId.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioInput.h"
+#include "platform/Camera.h"
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
 #include "platform/CrashDiagnostics.h"
@@ -21,6 +22,7 @@
 #include "platform/SpeechClassifier.h"
 #include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
+#include "platform/Vision.h"
 #include "platform/WindowList.h"
 #include "platform/WindowSharing.h"
 #include "platform/Workspace.h"
@@ -59,6 +61,8 @@ struct Platform {
     std::shared_ptr<MicrophoneUse> microphoneUse;
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<CrashDiagnostics> crashDiagnostics;
+    std::shared_ptr<Camera> camera;
+    std::shared_ptr<Vision> vision;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

@@ -294,6 +294,15 @@ public:
     void layoutCamera(bool animated);
     void placeCameraVideo(bool animated);
 
+    // --- the presenter's pointer on the bubble (view points). Each says whether the bubble took
+    // the event; the window handles the others as usual.
+    bool mouseDown(LayerPoint at);
+    bool mouseDragged(LayerPoint at);
+    void mouseUp();
+    // `deltaY` in points, upwards positive; `option` zooms the picture instead of sizing the bubble.
+    bool scrollWheel(LayerPoint at, double deltaY, bool option);
+    bool magnify(LayerPoint at, double magnification);
+
     bool reduceMotion() const;
     // Filled in by the idle screen; it runs again whenever what it shows changes.
     void layoutIdleScreen();
@@ -331,6 +340,7 @@ private:
     void applyIdleScreen(const Settings& s);
     // Restyles the bubble after one of its values changed.
     void restyleCamera();
+    bool bubbleTakes(LayerPoint at) const;
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<ReduceMotion> reduceMotion_;

@@ -33,11 +33,18 @@ protected:
     void moveEvent(QMoveEvent*) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The camera bubble takes presses, drags, the wheel and pinches over it.
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void syncSize();
     // The stage changed: paint, and keep the frame timer going while it moves.
     void frameWanted();
+    LayerPoint viewPoint(QPointF windowPoint) const;
     StageView& view_;
     QTimer frameTimer_;
     bool painting_ = false;

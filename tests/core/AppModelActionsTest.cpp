@@ -1,6 +1,5 @@
 #include "core/StagedRig.h"
 
-#include "stage/camera/CameraController.h"
 #include "model/HotkeyCenter.h"
 #include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
@@ -168,7 +167,7 @@ TEST(Actions, SwitchActionsFlipTheirSettingBothWays) {
     }
 }
 
-// Without applying the settings: the camera itself is covered by the unavailable features below.
+// Without applying the settings: starting the camera is covered with the settings.
 TEST(Actions, CameraOrders) {
     ActionRig rig;
     AppModel& m = rig.m();
@@ -412,7 +411,6 @@ TEST(Actions, FeaturesNotBuiltYetSaySoLoudly) {
     };
     const Case cases[] = {
         {StageAction::liveCaptions, "Live captions are not available in this version of Velantrix yet."},
-        {StageAction::camera, CameraError(CameraError::Kind::noCamera).description()},
         {StageAction::scene1, "Scenes" + kNotYet},
         {StageAction::scene4, "Scenes" + kNotYet},
         {StageAction::profile1, "Switching demo profiles" + kNotYet},

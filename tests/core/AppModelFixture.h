@@ -44,8 +44,24 @@ struct ModelRig {
         Services services = Services::make(sim.platform());
         measureShape = services.measureWindowShape;
         services.measureWindowShape = [this](const QImage& frame) { return measureShape(frame); };
-        model = std::make_unique<AppModel>(sim.platform(), std::move(services), arguments,
-                                           sim.defaults->standard(), kind);
+        Platform platform = sim.platform();
+        platform.makeQueue = [this](const QString& label) -> std::unique_ptr<SerialQueue> {
+            auto queue = std::make_unique<ManualQueue>(label);
+            if (label == "velantrix.camera" || label == "velantrix.face") cameraQueues.push_back(queue.get());
+            return queue;
+        };
+        model = std::make_unique<AppModel>(platform, std::move(services), arguments, sim.defaults->standard(),
+                                           kind);
+    }
+    // The camera's two queues (they live as long as the model), run with the main thread's events
+    // until nothing is left.
+    std::vector<ManualQueue*> cameraQueues;
+    void settleCamera() {
+        for (int i = 0; i < 10; ++i) {
+            for (ManualQueue* q : cameraQueues)
+                q->drain();
+            pump(2);
+        }
     }
     std::uint32_t window(const RunningApplication& app, const QString& title,
                          QRectF frame = {100, 100, 640, 480}, QColor colour = Qt::gray) {

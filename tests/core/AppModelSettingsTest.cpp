@@ -1,6 +1,7 @@
 #include "core/StagedRig.h"
 
 #include "base/Defaults.h"
+#include "platform/sim/SimCamera.h"
 #include "stage/StageWindowController.h"
 #include "stage/ink/InkCanvas.h"
 
@@ -30,27 +31,103 @@ TEST(ApplySettings, BeforeTheStageExistsOnlyTheStoredValueChanges) {
     m.attachStageView(nullptr);
 }
 
+namespace {
+// A staged model whose machine has two cameras, the first the default; frames arrive from the test.
+struct CameraModelRig : StagedRig {
+    CameraModelRig() {
+        sim.camera->setDevices({{"cam-a", "Front camera"}, {"cam-b", "Desk camera"}}, "cam-a");
+        // As start() wires them.
+        AppModel* m = model.get();
+        m->camera().onAspect = [m](double aspect) { m->cameraAspectChanged(aspect); };
+        m->camera().onError = [m](const CameraError& e) { m->cameraControl().failed(e.description()); };
+    }
+    AppModel& m() { return *model; }
+    void turnOn(const QString& device = {}) {
+        m().settings().setCameraDeviceID(device);
+        m().settings().setCameraOn(true);
+        m().applySettings();
+        settleCamera();
+    }
+};
+} // namespace
+
 TEST(ApplySettings, ACameraThatCannotStartTurnsItselfOffAndSaysWhy) {
-    for (const bool remember : {true, false}) {
-        StagedRig rig;
-        AppModel& m = *rig.model;
-        m.settings().setRememberSetup(remember);
-        m.settings().setCameraOn(true);
-        m.applySettings();
-        pump();
-        EXPECT_FALSE(m.settings().cameraOn());
-        EXPECT_FALSE(m.cameraControl().running());
-        EXPECT_EQ(m.errorMessage(), QString("No camera found."));
-        EXPECT_FALSE(rig.view.cameraPreview());
-        // The switch going on is remembered; the failure turns it off without another save.
-        EXPECT_EQ(rig.sim.defaults->standard()->dataValue("lastSetup").has_value(), remember) << remember;
+    struct Case {
+        const char* name;
+        std::function<void(SimCamera&)> script;
+        QString message;
+    } cases[] = {
+        {"no camera", [](SimCamera& c) { c.setDevices({}, {}); }, "No camera found."},
+        {"not allowed",
+         [](SimCamera& c) {
+             c.failNextOpen({CameraFailure::Code::denied, "Permission denied"});
+         },
+         CameraError(CameraError::Kind::denied).description()},
+        {"busy",
+         [](SimCamera& c) {
+             c.failNextOpen({CameraFailure::Code::busy, "Device or resource busy"});
+         },
+         "The camera is in use by another app. Close it there, then turn the camera on again."},
+        // The session cannot take the camera: an error, not a camera that runs without a picture.
+        {"input refused", [](SimCamera& c) { c.setRefusesInputs(true); },
+         "Couldn't use that camera. Try again, or choose another camera."},
+    };
+    for (const Case& c : cases) {
+        for (const bool remember : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (remember ? " remembered" : ""));
+            CameraModelRig rig;
+            AppModel& m = rig.m();
+            c.script(*rig.sim.camera);
+            m.settings().setRememberSetup(remember);
+            rig.turnOn();
+            EXPECT_FALSE(m.settings().cameraOn());
+            EXPECT_FALSE(m.cameraControl().running());
+            EXPECT_EQ(m.errorMessage(), c.message);
+            EXPECT_FALSE(rig.view.cameraPreview());
+            // The switch going on is remembered; the failure turns it off without another save.
+            EXPECT_EQ(rig.sim.defaults->standard()->dataValue("lastSetup").has_value(), remember);
+        }
     }
 }
 
+TEST(ApplySettings, TheRunningCameraShowsItsPictureInTheBubble) {
+    CameraModelRig rig;
+    AppModel& m = rig.m();
+    rig.sim.camera->setFrameSize("cam-b", {640, 480});
+    // A stored camera that is gone falls back to the default one.
+    rig.turnOn("cam-gone");
+    ASSERT_TRUE(m.settings().cameraOn());
+    EXPECT_FALSE(m.errorMessage());
+    EXPECT_EQ(rig.view.cameraPreview(), m.camera().previewLayer);
+    EXPECT_FALSE(rig.view.cameraShadowLayer->isHidden());
+    EXPECT_EQ(m.cameras().size(), 2);
+    rig.sim.camera->feed(SimCamera::pattern({1280, 720}, 1), rig.sim.clock->now());
+    rig.settleCamera();
+    EXPECT_EQ(m.camera().previewLayer->contents().size(), QSize(1280, 720));
+
+    // Another camera while it runs: set up again, and its picture shape reaches the bubble.
+    m.settings().setCameraDeviceID("cam-b");
+    m.applySettings();
+    rig.settleCamera();
+    EXPECT_EQ(m.cameraControl().deviceInUse(), "cam-b");
+    EXPECT_TRUE(rig.sim.camera->log().contains("add cam-b"));
+    EXPECT_DOUBLE_EQ(rig.view.cameraVideoAspect(), 4.0 / 3);
+}
+
+TEST(ApplySettings, ANewCameraDeviceWhileTheCameraIsOffIsOnlyStored) {
+    CameraModelRig rig;
+    AppModel& m = rig.m();
+    m.settings().setCameraDeviceID("cam-b");
+    m.applySettings();
+    rig.settleCamera();
+    EXPECT_FALSE(m.errorMessage());
+    EXPECT_TRUE(rig.sim.camera->log().isEmpty());
+}
+
 TEST(ApplySettings, TurningTheCameraOffEndsJustMe) {
-    StagedRig rig;
-    AppModel& m = *rig.model;
-    m.cameraControl().assumeRunning(QString());
+    CameraModelRig rig;
+    AppModel& m = rig.m();
+    rig.turnOn();
     ASSERT_EQ(rig.view.cameraPreview(), m.camera().previewLayer);
     m.settings().setSoloOn(true);
     m.settings().setCameraOn(false);
@@ -61,25 +138,26 @@ TEST(ApplySettings, TurningTheCameraOffEndsJustMe) {
     EXPECT_FALSE(m.cameraControl().running());
 }
 
-TEST(ApplySettings, ANewCameraDeviceRestartsOnlyARunningCamera) {
-    StagedRig rig;
-    AppModel& m = *rig.model;
-    m.settings().setCameraDeviceID("second");
+TEST(ApplySettings, ACameraThatVanishesTurnsItselfOffAndSaysWhy) {
+    CameraModelRig rig;
+    AppModel& m = rig.m();
+    rig.turnOn();
+    m.settings().setSoloOn(true);
     m.applySettings();
-    EXPECT_FALSE(m.errorMessage()); // the camera is off: only the id is stored
-
-    m.cameraControl().assumeRunning("first");
-    m.settings().setCameraOn(true);
+    rig.sim.camera->unplug("cam-a");
+    rig.settleCamera();
     m.applySettings();
-    EXPECT_EQ(m.cameraControl().deviceInUse(), "second");
-    EXPECT_EQ(m.errorMessage(), QString("No camera found.")); // the restart was tried
+    EXPECT_EQ(m.errorMessage(), QString("No camera found."));
+    EXPECT_FALSE(m.settings().cameraOn());
+    EXPECT_FALSE(m.settings().soloOn());
+    EXPECT_FALSE(m.cameraControl().running());
+    EXPECT_FALSE(rig.view.cameraPreview());
 }
 
 TEST(ApplySettings, TheCameraPictureFollowsTheBackgroundMode) {
-    StagedRig rig;
-    AppModel& m = *rig.model;
-    m.cameraControl().assumeRunning(QString());
-    m.settings().setCameraOn(true);
+    CameraModelRig rig;
+    AppModel& m = rig.m();
+    rig.turnOn();
     m.settings().setCameraBackground(StageSettings::CameraBackground::blur);
     m.applySettings();
     EXPECT_EQ(rig.view.cameraPreview(), m.camera().processedLayer);

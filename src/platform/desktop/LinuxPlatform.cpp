@@ -1,4 +1,6 @@
 #include "platform/desktop/LinuxPlatform.h"
+#include "platform/media/QtCameraService.h"
+#include "platform/vision/OpenCvVision.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
@@ -53,6 +55,8 @@ Platform makeLinuxPlatform() {
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
+    p.camera = std::make_shared<QtCameraService>();
+    p.vision = std::make_shared<OpenCvVision>();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),

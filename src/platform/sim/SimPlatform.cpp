@@ -48,6 +48,8 @@ Platform SimPlatform::platform() const {
     p.microphoneUse = microphoneUse;
     p.http = http;
     p.crashDiagnostics = crashDiagnostics;
+    p.camera = camera;
+    p.vision = vision;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

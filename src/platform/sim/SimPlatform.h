@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "platform/sim/SimAudioInput.h"
+#include "platform/sim/SimCamera.h"
 #include "platform/sim/SimReduceMotion.h"
 #include "platform/sim/SimSpeechClassifier.h"
 #include "platform/sim/SimSpeechRecognizer.h"
@@ -17,6 +18,7 @@
 #include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
+#include "platform/sim/SimVision.h"
 
 #include <QTemporaryDir>
 
@@ -47,6 +49,8 @@ struct SimPlatform {
     std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
     std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
     std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
+    std::shared_ptr<SimCamera> camera = std::make_shared<SimCamera>(); // no cameras until a test adds some
+    std::shared_ptr<SimVision> vision = std::make_shared<SimVision>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
