@@ -79,7 +79,7 @@ void StageView::showBlurredBackdrop(const QImage& image, std::uint64_t generatio
         blurPrevious_->setOpacity(0);
         blurLayer->setContents(image);
     });
-    blurPrevious_->addAnimation(Animation::basic("opacity", 1.0, 0.0, 0.2), "crossFade");
+    blurPrevious_->addAnimation(Animation::basic(LayerProperty::opacity, 1.0, 0.0, 0.2), "crossFade");
 }
 
 void StageView::blurBackdropNow() {

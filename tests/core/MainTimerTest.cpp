@@ -30,6 +30,7 @@ struct TimerHost final : MainTimer::Host {
     void sourceClosed() override { ++closes; }
     void sourceResized(QSizeF) override {}
     void intervalChanged() override {}
+    StageView* stageView() const override { return nullptr; }
 };
 
 struct TimerRig {
