@@ -58,8 +58,8 @@ public:
     virtual bool orderBelow(WId ours, std::uint32_t other) = 0;
     // Puts our window in front of all others without activating it.
     virtual bool orderFront(WId ours) = 0;
-    // Puts our window directly above another of ours, leaving the windows above that one in
-    // front of it, without activating anything.
+    // Puts our window directly above another of ours without activating anything. A window
+    // manager that ignores the sibling (openbox) raises it to the front instead.
     virtual bool orderAbove(WId ours, WId sibling) = 0;
 
     // The front window of a process: the first on-screen window of layer 0 with readable bounds

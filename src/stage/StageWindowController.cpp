@@ -194,7 +194,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
               "Only you see this line. Your audience sees this screen until you put something on stage."),
           Qt::ElideRight)),
       clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
-      reduceMotion_(platform.reduceMotion), windowList_(platform.windowList),
+      reduceMotion_(platform.reduceMotion), windowList_(platform.windowList), ownPid_(platform.ownPid),
       sharing_(platform.windowSharing), aspectCheck_(platform.clock) {
     window->setMinimumSize(480, 270);
     restoreFrame();
@@ -438,6 +438,11 @@ void StageWindowController::orderPanelsAbove() {
     // Directly above the stage (or its cover), not over everything: a re-run must not lift the
     // controls over an application the presenter has switched to since.
     QWidget* base = coverShown_ && cover->isVisible() ? cover : window;
+    // Where the window manager raises instead, nothing is ordered while another program's window
+    // is in front of the stage.
+    if (windowList_)
+        for (const WindowInfo& w : windowList_->windowsAbove(std::uint32_t(base->winId())))
+            if (w.ownerPid != ownPid_) return;
     const auto windows = QApplication::topLevelWidgets();
     auto placeFirst = [&](const std::function<bool(QWidget*)>& test) {
         for (QWidget* w : windows) {

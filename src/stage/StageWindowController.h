@@ -111,6 +111,7 @@ private:
     std::shared_ptr<Defaults> defaults_;
     std::shared_ptr<ReduceMotion> reduceMotion_;
     std::shared_ptr<WindowList> windowList_;
+    qint64 ownPid_ = 0;
     std::shared_ptr<WindowSharing> sharing_;
     Timer aspectCheck_;
     bool coverShown_ = false;

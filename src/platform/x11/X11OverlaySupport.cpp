@@ -53,10 +53,13 @@ std::shared_ptr<OverlaySupport> makeX11OverlaySupport() {
 
     support->translucent = [state] {
         if (!state->managerSelection || state->conn->broken()) return false;
+        if (state->checked.isValid() && state->checked.elapsed() < 1000) return state->translucent;
+        state->checked.start();
         xcb_connection_t* c = state->conn->xcb();
         auto owner =
             VX_REPLY(xcb_get_selection_owner, c, xcb_get_selection_owner(c, state->managerSelection));
-        return owner && owner->owner != XCB_NONE;
+        state->translucent = owner && owner->owner != XCB_NONE;
+        return state->translucent;
     };
     support->orderAbove = [state](WId ours, std::uint32_t other) {
         X11Connection& conn = *state->conn;

@@ -13,7 +13,8 @@
 namespace vx {
 
 OverlayWindow::OverlayWindow(const Platform& platform)
-    : content(Layer::make()), support_(platform.overlaySupport), clock_(platform.clock) {}
+    : content(Layer::make()), support_(platform.overlaySupport), windows_(platform.windowList),
+      clock_(platform.clock) {}
 
 OverlayWindow::~OverlayWindow() {
     // A window can only go while the application still exists.
@@ -57,11 +58,19 @@ void OverlayWindow::show() {
     view_->place(frame);
     if (!view_->isVisible()) view_->show();
     view_->refreshIfChanged();
-    // Ordered again on every call, so it follows when another window comes between. The window
-    // manager does not stack these windows: over a window they go directly above it, else on top.
-    if (level == kNormalLevel && above && support.orderAbove && support.orderAbove(view_->winId(), *above))
-        return;
+    // Ordered again whenever another window has come between, read from the window list in
+    // memory. The window manager does not stack these windows: over a window they go directly
+    // above it, else on top.
+    if (level == kNormalLevel && above && support.orderAbove) {
+        if (directlyAbove(*above) || support.orderAbove(view_->winId(), *above)) return;
+    }
     if (support.raises) view_->raise();
+}
+
+bool OverlayWindow::directlyAbove(std::uint32_t window) const {
+    if (!windows_ || !number) return false;
+    const auto over = windows_->windowsAbove(window);
+    return !over.empty() && over.back().number == number;
 }
 
 namespace {
@@ -109,6 +118,7 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
     const QRectF content(rect.x + insets.left, rect.y + insets.top, rect.width - insets.left - insets.right,
                          rect.height - insets.top - insets.bottom);
     const QRectF frame = content.adjusted(-m, -m, m, m);
+    const bool moved = window.frame != frame || r != radius || !window.visible;
     if (window.frame != frame || r != radius) {
         radius = r;
         window.frame = frame;
@@ -129,7 +139,8 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
             glow->setOutline(line, r);
         });
     }
-    pulseAt(clock_->now());
+    // The pulse runs on the overlay's own steps; the timer following the window only places it.
+    if (moved) pulseAt(clock_->now());
     if (windowNumber)
         window.orderAbove(*windowNumber);
     else

@@ -375,27 +375,3 @@ TEST_F(X11Desktop, CompositorFullScreenWindowStillCaptures) {
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::display(display, {}), sized({960, 540}), mostlyGreen)));
 }
 
-// Ordering one of our windows directly above another of ours leaves a window the presenter has
-// brought forward since in front of both.
-TEST_F(X11Desktop, OrdersOurWindowDirectlyAboveAnotherOfOurs) {
-    QWidget stage, controls;
-    stage.setWindowTitle(QStringLiteral("Order Stage"));
-    stage.setGeometry(100, 100, 400, 300);
-    controls.setWindowTitle(QStringLiteral("Order Controls"));
-    controls.setGeometry(600, 100, 300, 300);
-    controls.show();
-    stage.show();
-    Term& other = xterm("gray", "60x20+900+400", "Order Other");
-    run("xdotool", {"windowactivate", "--sync", QString::number(other.window)});
-    auto order = [&] {
-        QStringList names;
-        for (const WindowInfo& w : services.windowList->onScreenWindows())
-            if (w.name && w.name->startsWith("Order ")) names << *w.name;
-        return names;
-    };
-    ASSERT_TRUE(waitUntil([&] { return order().value(0) == "Order Other" && order().size() == 3; }));
-    ASSERT_TRUE(services.windowList->orderAbove(controls.winId(), stage.winId()));
-    EXPECT_TRUE(waitUntil([&] {
-        return order() == QStringList{"Order Other", "Order Controls", "Order Stage"};
-    }, 5000)) << order().join(", ").toStdString();
-}

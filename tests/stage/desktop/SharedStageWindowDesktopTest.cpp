@@ -1,4 +1,5 @@
 #include "platform/sim/SimPlatform.h"
+#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11WindowSharing.h"
 #include "stage/StageWindowController.h"
 
@@ -19,6 +20,8 @@ using namespace desktoptest;
 struct SharedStage {
     explicit SharedStage(QColor colour) : platform(sim.platform()) {
         platform.windowSharing = std::make_shared<X11WindowSharing>();
+        platform.windowList = x11.windowList;
+        platform.ownPid = QCoreApplication::applicationPid();
         platform.clock = std::make_shared<SystemClock>();
         stage = std::make_unique<StageWindowController>(capture, platform);
         stage->window->resize(640, 360);
@@ -36,6 +39,7 @@ struct SharedStage {
     QString id() const { return QString::number(stage->window->winId()); }
 
     SimPlatform sim;
+    X11Services x11 = makeX11Services();
     Platform platform;
     Layer::Ptr capture = Layer::make();
     std::unique_ptr<StageWindowController> stage;
@@ -101,6 +105,32 @@ TEST(SharedStageWindowDesktop, ResizingKeepsTheStageAspect) {
         EXPECT_TRUE(waitUntil(kept, 5000)) << c.asked.width() << "x" << c.asked.height() << " became "
                                            << f.stage->window->width() << "x" << f.stage->window->height();
     }
+}
+
+// The controls follow the stage forward, but a re-run never lifts them over another program the
+// presenter has brought to the front since.
+TEST(SharedStageWindowDesktop, ControlsAreNotLiftedOverAnotherProgram) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/desktop-session";
+    SharedStage f(QColor(200, 200, 200));
+    QWidget controls;
+    controls.setWindowTitle("Velantrix Controls");
+    controls.setGeometry(900, 150, 300, 300);
+    controls.show();
+    auto front = [&] {
+        const auto list = f.x11.windowList->onScreenWindows();
+        return list.empty() ? QString() : list.front().name.value_or(QString());
+    };
+    Xterm other("Other Program", {.geometry = "60x20+850+100"});
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(waitUntil([&] { return front() == "Other Program"; }));
+    f.stage->orderPanelsAbove();
+    settle(500);
+    EXPECT_EQ(front(), "Other Program");
+
+    // Brought forward, the stage takes the controls along.
+    xdotool({"windowactivate", "--sync", f.id()});
+    ASSERT_TRUE(waitUntil([&] { return front() != "Other Program"; }));
+    EXPECT_TRUE(waitUntil([&] { return front() == "Velantrix Controls"; }, 5000)) << front().toStdString();
 }
 
 } // namespace

@@ -79,6 +79,14 @@ struct Rig {
             pump();
         }
     }
+    // Shows the first window, then the second after a stop; the first stream's handlers.
+    StreamHandlers replaceFirstBySecond() {
+        EXPECT_FALSE(start(first));
+        StreamHandlers old = capture->handlers;
+        run(engine.stopCapture());
+        EXPECT_FALSE(start(second));
+        return old;
+    }
     QColor shown() const {
         const QImage& img = engine.layer->contents();
         return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
@@ -164,11 +172,7 @@ TEST(CaptureEngine, TheCountdownIgnoresFramesDroppedWhileFrozen) {
 
 TEST(CaptureEngine, AStopWithErrorOfAStoppedOrReplacedStreamIsIgnored) {
     Rig r;
-    ASSERT_FALSE(r.start(r.first));
-    auto oldStopped = r.capture->handlers.stopped;
-    run(r.engine.stopCapture());
-    ASSERT_FALSE(r.start(r.second));
-    oldStopped(CaptureError(CaptureError::Code::WindowClosed, "old"));
+    r.replaceFirstBySecond().stopped(CaptureError(CaptureError::Code::WindowClosed, "old"));
     pump();
     EXPECT_TRUE(r.stops.empty());
     EXPECT_TRUE(r.engine.isRunning());
@@ -243,10 +247,7 @@ TEST(CaptureEngine, StartsQueuedBehindARunningOneEachConfigureWithTheirOwnCrop) 
 
 TEST(CaptureEngine, FramesOfAStoppedStreamNeverReachThePicture) {
     Rig r;
-    ASSERT_FALSE(r.start(r.first));
-    auto oldFrame = r.capture->handlers.frame;
-    run(r.engine.stopCapture());
-    ASSERT_FALSE(r.start(r.second));
+    const auto oldFrame = r.replaceFirstBySecond().frame;
     r.frames();
     QImage stale(8, 8, QImage::Format_RGB32);
     stale.fill(Qt::green);
