@@ -1,6 +1,7 @@
 // Per-frame cost of the capture paths on a 1920 x 1080 display: the plain display grab, the same
-// display with two applications left out (their regions repainted from the windows below), and
-// one window. Each prints its time per frame as a ratio to the plain display grab.
+// display with two applications left out (their regions repainted from the windows below), with
+// one guarded application left out (an xterm of a class the privacy list would name), and one
+// window. Each prints its time per frame as a ratio to the plain display grab.
 // Needs an X display: run it inside scripts/desktop-session.
 #include "platform/x11/X11Desktop.h"
 
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace vx {
 namespace {
@@ -21,6 +23,7 @@ struct Scene {
     std::vector<std::unique_ptr<QProcess>> terms;
     ShareableContent content;
     std::vector<RunningApplication> leftOut;
+    std::optional<RunningApplication> guarded;
     CaptureWindow window;
     bool ready = false;
 
@@ -28,9 +31,14 @@ struct Scene {
         const char* colours[] = {"red", "blue", "darkgreen", "orange", "purple"};
         for (int i = 0; i < 5; ++i) {
             auto p = std::make_unique<QProcess>();
-            p->start("xterm", {"-bg", colours[i], "-fa", "DejaVuSansMono", "-geometry",
-                               QStringLiteral("100x30+%1+%2").arg(60 + i * 220).arg(60 + i * 120), "-T",
-                               QStringLiteral("Bench %1").arg(i), "-e", "sleep", "600"});
+            QStringList args{"-bg",       colours[i],
+                             "-fa",       "DejaVuSansMono",
+                             "-geometry", QStringLiteral("100x30+%1+%2").arg(60 + i * 220).arg(60 + i * 120),
+                             "-T",        QStringLiteral("Bench %1").arg(i),
+                             "-e",        "sleep",
+                             "600"};
+            if (i == 4) args = QStringList{"-name", "guardedbench", "-class", "GuardedBench"} + args;
+            p->start("xterm", args);
             terms.push_back(std::move(p));
         }
         auto services = makeX11Services();
@@ -47,6 +55,7 @@ struct Scene {
             if (!w.title || !w.title->startsWith("Bench ") || !w.owningApplication) continue;
             if (*w.title == "Bench 1" || *w.title == "Bench 3") leftOut.push_back(*w.owningApplication);
             if (*w.title == "Bench 2") window = w;
+            if (w.owningApplication->appId == "GuardedBench") guarded = *w.owningApplication;
         }
         QThread::msleep(300);
     }
@@ -94,12 +103,18 @@ void BM_DisplayWithoutTwoApps(benchmark::State& state) {
     runProbe(state, ContentFilter::display(d, scene->leftOut), d.pixelFrame.size(), false);
 }
 
+void BM_DisplayWithoutOneGuardedApp(benchmark::State& state) {
+    const CaptureDisplay& d = scene->content.displays.front();
+    runProbe(state, ContentFilter::display(d, {*scene->guarded}), d.pixelFrame.size(), false);
+}
+
 void BM_OneWindow(benchmark::State& state) {
     runProbe(state, ContentFilter::window(scene->window), scene->window.pixelFrame.size(), false);
 }
 
 BENCHMARK(BM_DisplayGrab)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DisplayWithoutTwoApps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DisplayWithoutOneGuardedApp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OneWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
@@ -112,7 +127,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     vx::Scene scene;
-    if (!scene.ready || scene.leftOut.size() != 2 || !scene.window.windowID) {
+    if (!scene.ready || scene.leftOut.size() != 2 || !scene.window.windowID || !scene.guarded) {
         std::fputs("capture_bench: the test windows did not appear\n", stderr);
         return 1;
     }

@@ -11,6 +11,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/LaunchWatch.h"
 #include "platform/OverlaySupport.h"
 #include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
@@ -41,6 +42,7 @@ struct Platform {
     std::shared_ptr<ScreenCapture> screenCapture;
     std::shared_ptr<WindowList> windowList;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<LaunchWatch> launchWatch;
     std::shared_ptr<GlobalHotkeys> hotkeys;
     std::shared_ptr<KeyTap> keyTap;
     std::shared_ptr<PointerMonitor> pointer;

@@ -50,7 +50,8 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
     if (stream_) {
         auto stream = stream_;
         co_await stream->updateConfiguration(configuration);
-        co_await stream->updateContentFilter(std::move(filter));
+        co_await stream->updateContentFilter(filter);
+        filter_ = std::move(filter);
     } else {
         const quint64 number = nextStreamNumber_++;
         QPointer<CaptureEngine> self(this);
@@ -67,9 +68,10 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
                 if (self) self->streamStopped(number, error);
             });
         };
-        auto stream = service_->makeStream(std::move(filter), configuration, std::move(handlers));
+        auto stream = service_->makeStream(filter, configuration, std::move(handlers));
         co_await stream->startCapture();
         stream_ = std::move(stream);
+        filter_ = std::move(filter);
         streamNumber_ = number;
     }
     frameSize = size;
@@ -81,6 +83,7 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     auto stream = std::move(stream_);
     stream_.reset();
     streamNumber_ = 0;
+    filter_.reset();
     gotFrame_ = false;
     frozen = false;
     awaited.reset();
@@ -178,6 +181,7 @@ void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& erro
     if (!stream_ || streamNumber != streamNumber_) return;
     stream_.reset();
     streamNumber_ = 0;
+    filter_.reset();
     latestFrame = QImage();
     awaited.reset();
     setLayerContents(QImage());

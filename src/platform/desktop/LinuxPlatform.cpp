@@ -12,6 +12,7 @@
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11LaunchWatch.h"
 #include "platform/x11/X11OverlaySupport.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
 
@@ -38,6 +39,7 @@ Platform makeLinuxPlatform() {
     p.screenCapture = x11.screenCapture;
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
+    p.launchWatch = makeX11LaunchWatch();
     p.permissions = std::make_shared<X11Permissions>();
     p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();

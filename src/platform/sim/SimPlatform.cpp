@@ -30,6 +30,7 @@ Platform SimPlatform::platform() const {
     p.screenCapture = desktop;
     p.windowList = desktop;
     p.workspace = desktop;
+    p.launchWatch = launchWatch;
     p.hotkeys = hotkeys;
     p.keyTap = keyTap;
     p.pointer = pointer;

@@ -11,6 +11,7 @@
 #include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimLaunchWatch.h"
 #include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
@@ -29,6 +30,7 @@ struct SimPlatform {
     std::shared_ptr<SimColorScheme> colorScheme = std::make_shared<SimColorScheme>();
     std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
+    std::shared_ptr<SimLaunchWatch> launchWatch = std::make_shared<SimLaunchWatch>();
     std::shared_ptr<SimHotkeys> hotkeys = std::make_shared<SimHotkeys>();
     std::shared_ptr<SimKeyTap> keyTap = std::make_shared<SimKeyTap>();
     std::shared_ptr<SimPointerMonitor> pointer = std::make_shared<SimPointerMonitor>();
