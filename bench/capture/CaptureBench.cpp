@@ -1,6 +1,7 @@
 // Per-frame cost of the capture paths on a 1920 x 1080 display: the plain display grab, the same
-// display with two applications left out (their regions repainted from the windows below), and
-// one window. Each prints its time per frame as a ratio to the plain display grab.
+// display with two applications left out (their regions repainted from the windows below), with
+// one guarded application left out (an xterm of a class the privacy list would name), and one
+// window. Each prints its time per frame as a ratio to the plain display grab.
 // Then the window list: each look-up the main thread makes (one window, the on-screen windows, a
 // process's front window) answered from the cache, as a ratio to the round trips it used to make.
 // Needs an X display: run it inside scripts/desktop-session.
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace vx {
 namespace {
@@ -24,6 +26,7 @@ struct Scene {
     std::vector<std::unique_ptr<QProcess>> terms;
     ShareableContent content;
     std::vector<RunningApplication> leftOut;
+    std::optional<RunningApplication> guarded;
     CaptureWindow window;
     X11Services services;
     bool ready = false;
@@ -32,9 +35,14 @@ struct Scene {
         const char* colours[] = {"red", "blue", "darkgreen", "orange", "purple"};
         for (int i = 0; i < 5; ++i) {
             auto p = std::make_unique<QProcess>();
-            p->start("xterm", {"-bg", colours[i], "-fa", "DejaVuSansMono", "-geometry",
-                               QStringLiteral("100x30+%1+%2").arg(60 + i * 220).arg(60 + i * 120), "-T",
-                               QStringLiteral("Bench %1").arg(i), "-e", "sleep", "600"});
+            QStringList args{"-bg",       colours[i],
+                             "-fa",       "DejaVuSansMono",
+                             "-geometry", QStringLiteral("100x30+%1+%2").arg(60 + i * 220).arg(60 + i * 120),
+                             "-T",        QStringLiteral("Bench %1").arg(i),
+                             "-e",        "sleep",
+                             "600"};
+            if (i == 4) args = QStringList{"-name", "guardedbench", "-class", "GuardedBench"} + args;
+            p->start("xterm", args);
             terms.push_back(std::move(p));
         }
         services = makeX11Services();
@@ -51,6 +59,7 @@ struct Scene {
             if (!w.title || !w.title->startsWith("Bench ") || !w.owningApplication) continue;
             if (*w.title == "Bench 1" || *w.title == "Bench 3") leftOut.push_back(*w.owningApplication);
             if (*w.title == "Bench 2") window = w;
+            if (w.owningApplication->appId == "GuardedBench") guarded = *w.owningApplication;
         }
         QThread::msleep(300);
     }
@@ -96,6 +105,11 @@ void BM_DisplayGrab(benchmark::State& state) {
 void BM_DisplayWithoutTwoApps(benchmark::State& state) {
     const CaptureDisplay& d = scene->content.displays.front();
     runProbe(state, ContentFilter::display(d, scene->leftOut), d.pixelFrame.size(), false);
+}
+
+void BM_DisplayWithoutOneGuardedApp(benchmark::State& state) {
+    const CaptureDisplay& d = scene->content.displays.front();
+    runProbe(state, ContentFilter::display(d, {*scene->guarded}), d.pixelFrame.size(), false);
 }
 
 void BM_OneWindow(benchmark::State& state) {
@@ -167,6 +181,7 @@ void BM_WindowListCached(benchmark::State& state) {
 
 BENCHMARK(BM_DisplayGrab)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DisplayWithoutTwoApps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DisplayWithoutOneGuardedApp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OneWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // Arguments: 0 one window, 1 the on-screen windows, 2 a process's front window.
 BENCHMARK(BM_WindowListRoundTrips)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
@@ -182,7 +197,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     vx::Scene scene;
-    if (!scene.ready || scene.leftOut.size() != 2 || !scene.window.windowID) {
+    if (!scene.ready || scene.leftOut.size() != 2 || !scene.window.windowID || !scene.guarded) {
         std::fputs("capture_bench: the test windows did not appear\n", stderr);
         return 1;
     }

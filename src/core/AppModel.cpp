@@ -143,8 +143,28 @@ void AppModel::setHasScreenAccess(bool value) {
 }
 
 void AppModel::setMutedPrivacy(QSet<QString> value) {
-    assign(Property::mutedPrivacy, mutedPrivacy_, std::move(value));
+    if (!assign(Property::mutedPrivacy, mutedPrivacy_, std::move(value))) return;
     updateTimer();
+    checkSites();
+    spawn(reloadSources(), "source reload");
+}
+
+void AppModel::setMuted(const QString& key, bool muted) {
+    if (guardPaused_) {
+        setGuardPaused(false); // which empties the set
+        setMutedPrivacy(muted ? QSet<QString>{key} : QSet<QString>{});
+        return;
+    }
+    QSet<QString> keys = mutedPrivacy_;
+    if (muted)
+        keys.insert(key);
+    else
+        keys.remove(key);
+    setMutedPrivacy(std::move(keys));
+}
+
+void AppModel::chooseGuardedApp() {
+    if (const auto app = PrivacyList::chooseApp()) guarded_->addApp(app->first, app->second);
 }
 
 void AppModel::setMusicArmed(bool value) {

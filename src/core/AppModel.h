@@ -185,7 +185,12 @@ public:
     bool isSample() const { return kind_ == Kind::sample; }
     void loadPins();
     void privacyListChanged();
-    void guardedAppLaunched(const RunningApplication& application);
+    // What the desktop says of new windows and launches, for the privacy guard.
+    void windowCreated(std::uint32_t window, const RunningApplication& owner) {
+        guard_->windowCreated(window, owner);
+    }
+    void appWillLaunch(const RunningApplication& app) { guard_->applicationWillLaunch(app); }
+    void appDidLaunch(const RunningApplication& app) { guard_->applicationDidLaunch(app); }
     // Another application came to the front.
     void appActivated(const RunningApplication& application);
     // Handlers of the settings subscription and of the stage window's resize.
@@ -223,7 +228,7 @@ public:
     void checkStageOutOfSight(bool closing);
 
     // --- sources and access ----------------------------------------------------------------------
-    QCoro::Task<> reloadSources();
+    QCoro::Task<> reloadSources() override;
     void requestScreenAccess();
     void recheckScreenAccess();
     std::optional<std::uint32_t> frontWindowID(qint64 pid, double minWidth, double minHeight) const;
@@ -249,6 +254,13 @@ public:
     void checkSites() override { guard_->checkSites(); }
     // Holds the picture for the privacy guard (the guard's checks call this).
     void holdForGuard() { guard_->hold(); }
+    // Lets a privacy entry ("app:" or "site:" and its id) on stage for now, or guards it again;
+    // from a pause the guard comes back on for every other entry.
+    void setMuted(const QString& key, bool muted);
+    // Every way of adding a private site goes through here; invalid and listed names add nothing.
+    void addPrivateSite(const GuardedSite& site) { guard_->addPrivateSite(site); }
+    // "Choose from Applications…": the application picker, then the list.
+    void chooseGuardedApp();
     // The private-tab check's answer (the check comes with the privacy guard's own feature).
     void privateTabShown(bool shown) { guard_->setSiteHidden(shown); }
 

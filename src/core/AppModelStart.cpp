@@ -122,12 +122,13 @@ void AppModel::start() {
     connect(guarded_.get(), &PrivacyList::willChange, this, &AppModel::privacyListChanged,
             Qt::QueuedConnection);
     if (platform_.workspace) {
-        connect(platform_.workspace.get(), &Workspace::applicationWillLaunch, this,
-                &AppModel::guardedAppLaunched);
-        connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this,
-                &AppModel::guardedAppLaunched);
+        connect(platform_.workspace.get(), &Workspace::applicationWillLaunch, this, &AppModel::appWillLaunch);
+        connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this, &AppModel::appDidLaunch);
         connect(platform_.workspace.get(), &Workspace::applicationActivated, this, &AppModel::appActivated);
     }
+    // New windows are seen before they can show, so a guarded one is left out of the display.
+    if (platform_.launchWatch)
+        connect(platform_.launchWatch.get(), &LaunchWatch::windowCreated, this, &AppModel::windowCreated);
     loadPins();
     // A change of a binding or of `suspended` re-registers every hot key at once.
     shortcuts_->onChange = weak([](AppModel* m) { m->registerHotkeys(); });
@@ -161,11 +162,6 @@ void AppModel::privacyListChanged() {
     Q_EMIT willChange(Property::guarded);
     Q_EMIT changed(Property::guarded);
     updateTimer();
-    spawn(reloadSources(), "source reload");
-}
-
-void AppModel::guardedAppLaunched(const RunningApplication& application) {
-    if (!isGuardedApp(application.appId)) return;
     spawn(reloadSources(), "source reload");
 }
 

@@ -14,6 +14,7 @@
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
 #include "platform/MovieService.h"
+#include "platform/LaunchWatch.h"
 #include "platform/OverlaySupport.h"
 #include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
@@ -47,6 +48,7 @@ struct Platform {
     std::shared_ptr<WindowList> windowList;
     std::shared_ptr<WindowSharing> windowSharing;
     std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<LaunchWatch> launchWatch;
     std::shared_ptr<GlobalHotkeys> hotkeys;
     std::shared_ptr<KeyTap> keyTap;
     std::shared_ptr<PointerMonitor> pointer;

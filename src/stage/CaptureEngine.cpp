@@ -73,8 +73,9 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
         auto stream = stream_;
         co_await stream->updateConfiguration(configuration);
         if (!alive) co_return;
-        co_await stream->updateContentFilter(std::move(filter));
+        co_await stream->updateContentFilter(filter);
         if (!alive) co_return;
+        filter_ = std::move(filter);
     } else {
         const quint64 number = nextStreamNumber_++;
         QPointer<CaptureEngine> self(this);
@@ -87,10 +88,11 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
                 if (self) self->streamStopped(number, error);
             });
         };
-        auto stream = service_->makeStream(std::move(filter), configuration, std::move(handlers));
+        auto stream = service_->makeStream(filter, configuration, std::move(handlers));
         co_await stream->startCapture();
         if (!alive) co_return; // the stream ends with this coroutine
         stream_ = std::move(stream);
+        filter_ = std::move(filter);
         streamNumber_ = number;
     }
     frameSize = size;
@@ -104,6 +106,7 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     auto stream = std::move(stream_);
     stream_.reset();
     streamNumber_ = 0;
+    filter_.reset();
     gotFrame_ = false;
     frozen = false;
     awaited.reset();
@@ -206,6 +209,7 @@ void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& erro
     if (!stream_ || streamNumber != streamNumber_) return;
     stream_.reset();
     streamNumber_ = 0;
+    filter_.reset();
     latestFrame = QImage();
     awaited.reset();
     setLayerContents(QImage());

@@ -47,6 +47,8 @@ public:
     const std::optional<QRectF>& crop() const { return crop_; }
     const std::optional<QSizeF>& wantedSize() const { return wantedSize_; }
     bool gotFrame() const { return gotFrame_; }
+    // The content the running stream shows, as last applied with success; none while stopped.
+    const std::optional<ContentFilter>& filter() const { return filter_; }
     // How many streams this engine has created (a retarget creates none).
     int streamsStarted() const { return int(nextStreamNumber_ - 1); }
 
@@ -80,6 +82,7 @@ private:
     quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped
     quint64 nextStreamNumber_ = 1;
     std::optional<QRectF> crop_;
+    std::optional<ContentFilter> filter_;
     std::optional<QSizeF> wantedSize_;
     bool cursorShown_ = true;
     bool gotFrame_ = false;

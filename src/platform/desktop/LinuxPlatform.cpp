@@ -17,6 +17,7 @@
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11LaunchWatch.h"
 #include "platform/x11/X11OverlaySupport.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
 #include "platform/x11/X11WindowSharing.h"
@@ -45,6 +46,7 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.windowSharing = std::make_shared<X11WindowSharing>();
     p.workspace = x11.workspace;
+    p.launchWatch = makeX11LaunchWatch();
     p.permissions = std::make_shared<X11Permissions>();
     p.audioInput = std::make_shared<PulseAudioInput>();
     p.movies = std::make_shared<FfmpegMovieService>();

@@ -31,6 +31,7 @@ Platform SimPlatform::platform() const {
     p.windowList = desktop;
     p.windowSharing = windowSharing;
     p.workspace = desktop;
+    p.launchWatch = launchWatch;
     p.hotkeys = hotkeys;
     p.keyTap = keyTap;
     p.pointer = pointer;

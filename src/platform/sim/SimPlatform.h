@@ -15,6 +15,7 @@
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
 #include "platform/sim/SimMovieService.h"
+#include "platform/sim/SimLaunchWatch.h"
 #include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
@@ -35,6 +36,7 @@ struct SimPlatform {
     std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
     std::shared_ptr<SimDesktop> desktop; // capture, window list and workspace
     std::shared_ptr<SimWindowSharing> windowSharing = std::make_shared<SimWindowSharing>();
+    std::shared_ptr<SimLaunchWatch> launchWatch = std::make_shared<SimLaunchWatch>();
     std::shared_ptr<SimHotkeys> hotkeys = std::make_shared<SimHotkeys>();
     std::shared_ptr<SimKeyTap> keyTap = std::make_shared<SimKeyTap>();
     std::shared_ptr<SimPointerMonitor> pointer = std::make_shared<SimPointerMonitor>();

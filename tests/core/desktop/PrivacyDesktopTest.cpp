@@ -1,0 +1,131 @@
+#include "core/AppModel.h"
+#include "privacy/PrivacyList.h"
+#include "stage/StageView.h"
+#include "stage/StageWindowController.h"
+#include "stage/overlays/OverlayView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
+#include "support/DisplayCapture.h"
+
+using namespace vx;
+using namespace vx::desktoptest;
+
+namespace {
+
+// A share of the stage above this means the colour shows there.
+constexpr double kShows = 0.005;
+
+// The stage model with the stage window in the top left corner, clear of the test's windows (a
+// grab of the window's rectangle would otherwise show whatever covers it), and the first
+// display on stage.
+struct GuardedDisplay {
+    DesktopModel rig{/*uncoverStage=*/true};
+    AppModel& model = rig.model;
+
+    GuardedDisplay() {
+        model.stage()->window->setGeometry(0, 0, 640, 360);
+        model.guarded().addApp("GuardedTerm", "Guarded Term");
+    }
+    QImage stagePicture() const {
+        return model.stage()->window->screen()->grabWindow(model.stage()->window->winId()).toImage();
+    }
+    void showDisplay(const QColor& visible) {
+        await(model.reloadSources());
+        ASSERT_FALSE(model.displaySources().isEmpty());
+        await(model.show(model.displaySources().front()));
+        ASSERT_TRUE(waitUntil([&] { return colourShare(stagePicture(), visible, Area::whole) > kShows; }))
+            << "the display never reached the stage window";
+    }
+    // The largest share of `colour` the stage window showed while `ms` passed.
+    double mostOf(const QColor& colour, int ms) const {
+        double most = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            most = std::max(most, colourShare(stagePicture(), colour, Area::whole));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return most;
+    }
+};
+
+TEST(PrivacyOnTheDesktop, AGuardedAppOnASharedDisplayNeverShows) {
+    Xterm plain("Plain Term", {.geometry = "40x12+900+100", .colour = "blue"});
+    Xterm guarded("Guarded Term",
+                  {.geometry = "40x12+900+500", .colour = "red", .windowClass = "GuardedTerm"});
+    ASSERT_TRUE(plain.ok() && guarded.ok());
+    GuardedDisplay stage;
+    stage.showDisplay(Qt::blue);
+    EXPECT_LT(stage.mostOf(Qt::red, 1500), kShows);
+    EXPECT_EQ(stage.rig.status(), "");
+}
+
+TEST(PrivacyOnTheDesktop, AGuardedAppStartedWhileADisplayIsOnStageNeverShowsAFrame) {
+    Xterm plain("Plain Term", {.geometry = "40x12+900+100", .colour = "blue"});
+    GuardedDisplay stage;
+    stage.showDisplay(Qt::blue);
+
+    Xterm guarded(
+        "Guarded Term",
+        {.geometry = "40x12+900+500", .colour = "red", .windowClass = "GuardedTerm", .focus = false});
+    EXPECT_LT(stage.mostOf(Qt::red, 3000), kShows);
+    ASSERT_TRUE(succeeds("xdotool", {"search", "--sync", "--name", "^Guarded Term$"})) << "it never opened";
+    // The picture moves again: the capture leaves the new process out.
+    EXPECT_TRUE(waitUntil([&] { return !stage.model.privacyGuard().held(); }, 5000));
+    EXPECT_EQ(stage.rig.status(), "");
+    Xterm later("Later Term", {.geometry = "40x12+1400+100", .colour = "green"});
+    EXPECT_TRUE(waitUntil([&] { return colourShare(stage.stagePicture(), Qt::green, Area::whole) > kShows; }))
+        << "the stage stayed still";
+}
+
+TEST(PrivacyOnTheDesktop, APrivateTabVeilsTheStageAndIsBadgedUntilItCloses) {
+    Xterm plain("Plain Term", {.geometry = "40x12+900+100", .colour = "blue"});
+    GuardedDisplay stage;
+    stage.model.settings().setPrivateBadgeOn(true);
+    stage.model.guarded().addSite("Gmail");
+    stage.showDisplay(Qt::blue);
+
+    auto browser = std::make_unique<Xterm>(
+        "Inbox - Gmail",
+        Xterm::Options{.geometry = "60x20+900+400", .colour = "green", .windowClass = "firefox"});
+    ASSERT_TRUE(browser->ok());
+    const QPoint centre = browser->centre();
+    ASSERT_TRUE(waitUntil([&] { return stage.model.privacyGuard().siteHidden(); }, 5000)) << "never veiled";
+    ASSERT_TRUE(stage.model.stageView()->veil());
+    EXPECT_EQ(stage.model.stageView()->veil()->first, "Private tab");
+    EXPECT_EQ(stage.rig.status(),
+              "A Gmail tab is private, so the stage is blurred. Switch tabs to show it again.");
+
+    // The badge stands over the browser window, on the presenter's screen only.
+    PrivateBadge& badge = stage.model.privateBadge();
+    ASSERT_TRUE(
+        waitUntil([&] { return badge.visible && badge.window.view() && badge.window.view()->isVisible(); }));
+    const QRect badgeFrame = badge.window.view()->geometry();
+    EXPECT_LT(std::abs(badgeFrame.center().x() - centre.x()), 4);
+    settle(400); // faded in
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    EXPECT_LT(screen.pixelColor(badgeFrame.center()).lightness(), 60) << "the dark badge is not on screen";
+    // Our own display captures leave it out: there the browser window shows.
+    const QImage captured = captureDisplay();
+    ASSERT_FALSE(captured.isNull());
+    EXPECT_EQ(captured.pixelColor(badgeFrame.center()), QColor(Qt::green));
+
+    // Blurred: no crisp blue any more.
+    EXPECT_TRUE(
+        waitUntil([&] { return colourShare(stage.stagePicture(), Qt::blue, Area::whole) < kShows; }, 3000));
+
+    browser.reset();
+    EXPECT_TRUE(waitUntil([&] { return !stage.model.privacyGuard().siteHidden(); }, 5000))
+        << "the veil stayed";
+    EXPECT_FALSE(stage.model.stageView()->veil());
+    EXPECT_FALSE(badge.visible);
+    EXPECT_EQ(stage.rig.status(), "");
+    EXPECT_TRUE(waitUntil([&] { return colourShare(stage.stagePicture(), Qt::blue, Area::whole) > kShows; }));
+}
+
+} // namespace
