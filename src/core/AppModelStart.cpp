@@ -79,6 +79,7 @@ void AppModel::start() {
     engine_->onFirstFrame = weak([](AppModel* m) { m->firstFrame(); });
     keys_->onShortcut =
         weak([](AppModel* m, int keyCode, int modifiers) { m->showPressedKeys(keyCode, modifiers); });
+    connectCaptions();
 
     loadLastSetup();
 
@@ -126,6 +127,7 @@ void AppModel::start() {
         connect(platform_.workspace.get(), &Workspace::applicationActivated, this, &AppModel::appActivated);
     }
     loadPins();
+    connectSetups();
     // A change of a binding or of `suspended` re-registers every hot key at once.
     shortcuts_->onChange = weak([](AppModel* m) { m->registerHotkeys(); });
     registerHotkeys();
@@ -140,7 +142,7 @@ void AppModel::start() {
 
 void AppModel::settingsChanged() {
     applySettings();
-    // Demo profiles are not built yet, so there is no active profile to write the set-up into.
+    sceneControl_->followSetup();
 }
 
 void AppModel::stageWindowResized() {
@@ -150,6 +152,7 @@ void AppModel::stageWindowResized() {
 void AppModel::privacyListChanged() {
     Q_EMIT willChange(Property::guarded);
     Q_EMIT changed(Property::guarded);
+    sceneControl_->followSetup();
     updateTimer();
     spawn(reloadSources(), "source reload");
 }

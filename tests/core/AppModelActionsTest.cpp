@@ -412,12 +412,7 @@ TEST(Actions, FeaturesNotBuiltYetSaySoLoudly) {
     };
     const Case cases[] = {
         {StageAction::record, "Recording the stage" + kNotYet},
-        {StageAction::liveCaptions, "Live captions are not available in this version of Velantrix yet."},
         {StageAction::camera, CameraError(CameraError::Kind::noCamera).description()},
-        {StageAction::scene1, "Scenes" + kNotYet},
-        {StageAction::scene4, "Scenes" + kNotYet},
-        {StageAction::profile1, "Switching demo profiles" + kNotYet},
-        {StageAction::profile3, "Switching demo profiles" + kNotYet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.action).toStdString());

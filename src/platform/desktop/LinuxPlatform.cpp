@@ -7,6 +7,7 @@
 #include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/DesktopFileViewer.h"
 #include "platform/desktop/QtHttpClient.h"
 
 #include "platform/desktop/DesktopReduceMotion.h"
@@ -41,6 +42,7 @@ Platform makeLinuxPlatform() {
     p.permissions = std::make_shared<X11Permissions>();
     p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.fileViewer = std::make_shared<DesktopFileViewer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();

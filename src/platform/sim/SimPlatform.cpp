@@ -41,6 +41,7 @@ Platform SimPlatform::platform() const {
     p.audioInput = audioInput;
     p.overlaySupport = overlaySupport;
     p.speech = speech;
+    p.fileViewer = fileViewer;
     p.speechClassifier = speechClassifier;
     p.microphoneUse = microphoneUse;
     p.http = http;
