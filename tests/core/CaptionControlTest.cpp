@@ -102,6 +102,18 @@ TEST_F(CaptionsModelTest, AFailedStartSwitchesCaptionsOffWithThePlainReason) {
     EXPECT_FALSE(model->errorFix());
 }
 
+TEST(CaptionsModel, WithoutASoundServerCaptionsSaySoAndGoOff) {
+    CaptionsRig rig;
+    rig.platform.audioInput = nullptr;
+    AppModel model(rig.platform, Services::make(rig.platform), {"velantrix"}, rig.sim.defaults->standard());
+    model.settings().setLiveCaptionsOn(true);
+    model.captionControl().update();
+    rig.settle();
+    EXPECT_FALSE(model.captionsRunning());
+    EXPECT_FALSE(model.settings().liveCaptionsOn());
+    EXPECT_EQ(model.errorMessage(), noSoundServer().description());
+}
+
 TEST_F(CaptionsModelTest, SwitchedOffWhileStartingStaysOff) {
     speech().holdAuthorization();
     switchOn();
