@@ -73,7 +73,12 @@ TEST(CaptionsOnTheDesktop, SpokenWordsReachTheStageAndTheSavedTranscript) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("talk.txt");
     QFileDialog* panel = openSavePanel();
-    panel->selectFile(path);
+    // As the presenter would: the folder first, then the name, once the panel shows both.
+    panel->setDirectory(dir.path());
+    panel->selectFile(QStringLiteral("talk.txt"));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles().value(0) == path; }, 5000))
+        << panel->selectedFiles().value(0).toStdString();
+    settle(300);
     static_cast<QDialog*>(panel)->accept();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 5000)) << rig.status();
     QFile saved(path);
