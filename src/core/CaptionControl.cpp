@@ -72,7 +72,7 @@ void CaptionControl::update() {
         offset_ = 0;
         began_ = platform_.clock->wallNow();
         othersInUse_ = settings_.captionOthers();
-        spawn(startRun(othersInUse_), "start live captions");
+        spawn(startRun(othersInUse_, true), "start live captions");
     } else if (!on && host_.captionsRunning()) {
         stopped();
     } else if (on && settings_.captionOthers() != othersInUse_) {
@@ -80,18 +80,24 @@ void CaptionControl::update() {
     }
 }
 
-QCoro::Task<> CaptionControl::startRun(bool others) {
+// A session's first run checks the switch again once started; a failed restart ends the session.
+QCoro::Task<> CaptionControl::startRun(bool others, bool first) {
     std::weak_ptr<bool> alive = alive_;
     try {
         co_await captioner_.start(settings_.microphoneID(), settings_.captionLanguage(), others);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
-        failed(e, false);
-        host_.setCaptionsRunning(false);
-        settings_.setLiveCaptionsOn(false);
+        if (first) {
+            failed(e, false);
+            host_.setCaptionsRunning(false);
+            settings_.setLiveCaptionsOn(false);
+        } else {
+            host_.setErrorMessage(describe(e));
+            stopped();
+        }
         co_return;
     }
-    if (alive.expired()) co_return;
+    if (alive.expired() || !first) co_return;
     if (!settings_.liveCaptionsOn()) {
         captioner_.stop();
         host_.setCaptionsRunning(false);
@@ -103,18 +109,7 @@ void CaptionControl::restart() {
         earlier_.push_back(std::move(line));
     offset_ = secondsSinceBegan();
     othersInUse_ = settings_.captionOthers();
-    spawn(restartRun(othersInUse_), "restart live captions");
-}
-
-QCoro::Task<> CaptionControl::restartRun(bool others) {
-    std::weak_ptr<bool> alive = alive_;
-    try {
-        co_await captioner_.start(settings_.microphoneID(), settings_.captionLanguage(), others);
-    } catch (const std::exception& e) {
-        if (alive.expired()) co_return;
-        host_.setErrorMessage(describe(e));
-        stopped();
-    }
+    spawn(startRun(othersInUse_, false), "restart live captions");
 }
 
 void CaptionControl::setLanguage(const QString& language) {

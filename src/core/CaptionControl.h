@@ -79,8 +79,7 @@ public:
     static QString othersUnheardMessage(const QString& description, bool screenRecordingAllowed);
 
 private:
-    QCoro::Task<> startRun(bool others);
-    QCoro::Task<> restartRun(bool others);
+    QCoro::Task<> startRun(bool others, bool first);
     double secondsSinceBegan() const;
     std::vector<Line> recordingShare(const std::vector<Line>& joined, const QDateTime& start) const;
 

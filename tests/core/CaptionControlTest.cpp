@@ -181,6 +181,14 @@ TEST_F(CaptionsModelTest, ChoosingALanguage) {
     EXPECT_EQ(speech().lastTask()->locale, "en-US");
     EXPECT_TRUE(speech().tasks().front()->cancelled());
     EXPECT_TRUE(model->captionsRunning());
+
+    // A language that cannot start ends the session with the plain reason.
+    captions().setLanguage("xx-YY");
+    rig.settle();
+    EXPECT_FALSE(model->captionsRunning());
+    EXPECT_FALSE(settings().liveCaptionsOn());
+    EXPECT_TRUE(status().startsWith("This computer can't recognise")) << status().toStdString();
+    EXPECT_FALSE(model->errorFix());
 }
 
 TEST_F(CaptionsModelTest, ARecordingTakesOnlyTheLinesSpokenWhileItRan) {

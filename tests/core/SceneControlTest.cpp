@@ -221,6 +221,16 @@ TEST(Profiles, TheSampleModelNeverWritesProfiles) {
     EXPECT_FALSE(rig.sim.defaults->standard()->dataValue(ProfileStore::key()));
 }
 
+TEST(Profiles, WhatCouldNotBeReadIsSaidOnceAtStart) {
+    SimPlatform sim;
+    auto defaults = sim.defaults->standard();
+    defaults->set(SceneStore::key(), QByteArray(R"([{"name": "no id"}])"));
+    AppModel m(sim.platform(), Services::make(sim.platform()), {"velantrix"}, defaults);
+    m.start();
+    EXPECT_EQ(m.errorMessage(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+    EXPECT_TRUE(defaults->arrayValue(SceneStore::key() + ".unreadable"));
+}
+
 // --- the last setup
 // -----------------------------------------------------------------------------------------
 
