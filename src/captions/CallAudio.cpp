@@ -39,6 +39,7 @@ QCoro::Task<> CallAudio::start() {
                 if (auto s = weak.lock(); s && s->onStop) s->onStop(std::make_exception_ptr(error));
             });
         };
+        if (!input_) throw noSoundServer();
         try {
             return input_->openComputerSound({}, kSampleRate, 1, onChunk, onStop);
         } catch (const AudioInputError& e) {

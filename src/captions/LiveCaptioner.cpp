@@ -149,6 +149,7 @@ std::shared_ptr<AudioStream> LiveCaptioner::openMicrophone(const QString& id, in
             if (!alive.expired()) microphoneStopped(attempt, e);
         });
     };
+    if (!platform_.audioInput) throw noSoundServer();
     auto open = [&](const QString& device) {
         return platform_.audioInput->openMicrophone(device, SpeechRequest::kSampleRate, 1, onChunk, onStop);
     };

@@ -6,7 +6,10 @@
 #include "idle/HoldMusic.h"
 #include "model/HotkeyCenter.h"
 #include "model/ShortcutStore.h"
+#include "captions/TranscriptSavePanel.h"
 #include "privacy/PrivacyList.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
@@ -24,6 +27,7 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     keysAllowed_ = platform_.permissions->inputMonitoringAllowed();
     settings_ = std::make_unique<StageSettings>(appDefaults_, platform_.paths);
     shortcuts_ = std::make_unique<ShortcutStore>(standardDefaults_);
+    sceneStore_ = std::make_unique<SceneStore>(appDefaults_);
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
     previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
@@ -46,6 +50,17 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
                                                  *settings_, *engine_);
     recording_ = std::make_unique<RecordingControl>(static_cast<RecordingControl::Host&>(*this), platform_,
                                                     *settings_, *recorder_);
+    captioner_ = std::make_unique<LiveCaptioner>(platform_);
+    captionControl_ = std::make_unique<CaptionControl>(static_cast<CaptionControl::Host&>(*this), platform_,
+                                                       *settings_, *captioner_);
+    std::weak_ptr<bool> alive = alive_;
+    captionControl_->offerTranscript = [this, alive](std::vector<CaptionLine> lines, QDateTime date) {
+        if (!alive.expired()) keepTranscript(std::move(lines), date);
+    };
+    sceneControl_ = std::make_unique<SceneControl>(static_cast<SceneControl::Host&>(*this), platform_, *settings_,
+                                                   *sceneStore_, *guarded_, appDefaults_, isSample());
+    meetingControl_ = std::make_unique<MeetingControl>(static_cast<MeetingControl::Host&>(*this), platform_,
+                                                       *settings_, *sceneStore_, standardDefaults_);
     music_ = std::make_unique<HoldMusic>();
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     coverText_ = audienceLine();
@@ -392,6 +407,7 @@ void AppModel::loadPins() {
 
 void AppModel::savePins() {
     appDefaults_->set(QStringLiteral("pins"), encodePins(pins_));
+    sceneControl_->followSetup();
 }
 
 void AppModel::loadLastSetup() {

@@ -1,11 +1,14 @@
 #pragma once
 #include "base/Async.h"
 #include "core/CameraControl.h"
+#include "core/CaptionControl.h"
 #include "core/FollowFocus.h"
 #include "core/MainTimer.h"
+#include "core/MeetingControl.h"
 #include "core/PointerEffects.h"
 #include "core/PrivacyGuard.h"
 #include "core/RecordingControl.h"
+#include "core/SceneControl.h"
 #include "core/Services.h"
 #include "core/SettingsApplier.h"
 #include "core/ShowPipeline.h"
@@ -30,6 +33,8 @@ namespace vx {
 
 class CaptureEngine;
 class HoldMusic;
+class ProfileStore;
+class SceneStore;
 class PrivacyList;
 class ShortcutStore;
 class StageView;
@@ -50,7 +55,10 @@ class AppModel : public QObject,
                  private SettingsApplier::Host,
                  private MainTimer::Host,
                  private CameraControl::Host,
-                 private RecordingControl::Host {
+                 private RecordingControl::Host,
+                 private CaptionControl::Host,
+                 private SceneControl::Host,
+                 private MeetingControl::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -79,6 +87,8 @@ public:
         musicPreviewing,
         coverText,
         guarded,
+        // The demo profiles changed (their store announces which).
+        profiles,
     };
     Q_ENUM(Property)
 
@@ -104,8 +114,8 @@ public:
     void setCurrent(std::optional<StageSource> value) override;
     bool frozen() const override { return frozen_; }
     void setFrozen(bool value) override;
-    const PinSlots& pins() const { return pins_; }
-    void setPins(const PinSlots& value);
+    const PinSlots& pins() const override { return pins_; }
+    void setPins(const PinSlots& value) override;
     const QList<CameraController::Device>& cameras() const { return cameras_; }
     bool hasScreenAccess() const override { return hasScreenAccess_; }
     void setHasScreenAccess(bool value);
@@ -121,7 +131,7 @@ public:
     bool following() const override { return following_; }
     void setFollowing(bool value) override;
     bool captionsRunning() const override { return captionsRunning_; }
-    const std::optional<LastSetup>& lastSetup() const { return lastSetup_; }
+    const std::optional<LastSetup>& lastSetup() const override { return lastSetup_; }
     void setLastSetup(std::optional<LastSetup> value) override;
     bool keysAllowed() const { return keysAllowed_; }
     bool stageOutOfSight() const { return stageOutOfSight_; }
@@ -198,7 +208,7 @@ public:
     void stageWindowResized();
 
     bool askedForScreenAccess() const { return askedForScreenAccess_; }
-    bool isRecording() const { return recordingSince_.has_value(); }
+    bool isRecording() const override { return recordingSince_.has_value(); }
 
     // --- reactions and helpers -----------------------------------------------------------------
     QString audienceLine() const;
@@ -208,10 +218,11 @@ public:
     void unveil() override;
     QList<StageSource> displaySources() const;
     QList<StageSource> windowSources() const;
-    std::optional<StageSource> resolvePin(const PinnedSource& pin) const {
+    std::optional<StageSource> resolvePin(const PinnedSource& pin) const override {
         return vx::resolvePin(pin, sources_);
     }
-    void savePins();
+    // Stores the slots; the active demo profile follows.
+    void savePins() override;
     // The next change of source marks no chapter (a scene applying its own).
     void skipNextSourceChapter() { recording_->skipNextSourceChapter(); }
 
@@ -283,7 +294,7 @@ public:
 
     // --- applying the settings -------------------------------------------------------------------
     // Pushes every setting to what shows it; does nothing before the stage view exists.
-    void applySettings() { applier_->apply(); }
+    void applySettings() override { applier_->apply(); }
     std::optional<StageView::Presenter> updatePresenterCard() const { return applier_->presenterCard(); }
     void saveLastSetup() override;
     // The stage view's drawing canvas, made on first use; needs the stage view.
@@ -325,15 +336,47 @@ public:
     void toggleMusic();
     // `slot` 0 to 8.
     QCoro::Task<> showPinnedSlot(int slot);
-    void applySceneSlot(int index);
-    void switchProfile(const QString& id);
-    void bringStageForward() { follow_->bringStageForward(); }
+    void applySceneSlot(int index) { sceneControl_->applySceneSlot(index); }
+    void switchProfile(const QUuid& id) { sceneControl_->switchProfile(id); }
+    void bringStageForward() override { follow_->bringStageForward(); }
     // The pointer monitors, once for the life of the process.
     void installEventMonitors() { pointer_->installEventMonitors(); }
     void mouseClicked() { pointer_->mouseClicked(); }
     void mouseMoved() { pointer_->mouseMoved(); }
     // The status line for an action whose feature this version does not have yet.
     void reportUnavailable(const QString& feature);
+
+    // --- live captions ---------------------------------------------------------------------------
+    LiveCaptioner& captioner() const { return *captioner_; }
+    CaptionControl& captionControl() const { return *captionControl_; }
+    // The caption languages installed on this computer, as (identifier, name).
+    std::vector<std::pair<QString, QString>> captionLanguages() { return captioner_->onDeviceLanguages(); }
+    void setCaptionLanguage(const QString& language) { captionControl_->setLanguage(language); }
+    void saveTranscript() { captionControl_->saveTranscript(); }
+    // The save panel for these lines, dated.
+    void keepTranscript(std::vector<CaptionLine> lines, const QDateTime& date);
+
+    // --- scenes, demo profiles and the last setup ----------------------------------------------------
+    SceneStore& scenes() const { return *sceneStore_; }
+    ProfileStore& profiles() const { return sceneControl_->profiles(); }
+    SceneControl& sceneControl() const { return *sceneControl_; }
+    void applyScene(const StageScene& scene) { sceneControl_->applyScene(scene); }
+    void saveScene(const QString& name) { sceneControl_->saveScene(name); }
+    void updateScene(const StageScene& scene) { sceneControl_->updateScene(scene); }
+    void setSceneTransition(StageSettings::Transition transition, const StageScene& scene) {
+        sceneControl_->setSceneTransition(transition, scene);
+    }
+    DemoProfile snapshotProfile() const { return sceneControl_->snapshotProfile(); }
+    void applyProfile(const DemoProfile& profile) { sceneControl_->applyProfile(profile); }
+    void addProfile(const QString& name, bool duplicate) { sceneControl_->addProfile(name, duplicate); }
+    void deleteProfile(const QUuid& id) { sceneControl_->deleteProfile(id); }
+    bool switchingProfile() const { return sceneControl_->switchingProfile(); }
+    QCoro::Task<> restoreLastSetup() { return sceneControl_->restoreLastSetup(); }
+
+    // --- meeting aids --------------------------------------------------------------------------------
+    MeetingControl& meetingControl() const { return *meetingControl_; }
+    bool meetingPromptAllowed() const { return meetingControl_->promptAllowed(); }
+    void saveSceneNotes(const QUuid& sceneID, const QString& text) { meetingControl_->saveSceneNotes(sceneID, text); }
 
 private:
     // Stores a published value and announces it, only when it really changed; true then.
@@ -346,6 +389,14 @@ private:
     QCoro::Task<> restartPreview();
 
     // --- the controllers' view of the model
+    void offerFix(const QString& label, const QString& target) override;
+    void updateCaptions() override { captionControl_->update(); }
+    bool markSceneChapter(const QString& title) override;
+    void setSkipNextSourceChapter(bool skip) override { suppressNextSourceChapter_ = skip; }
+    void sceneApplied(const StageScene& scene) override { meetingControl_->sceneApplied(scene); }
+    // start() connects the captioner, the meeting aids and the scene and profile stores.
+    void connectCaptions();
+    void connectSetups();
     void setKeysAllowed(bool allowed) override;
     void setCameras(QList<CameraController::Device> devices) override;
     void setCaptionsRunning(bool running) override;
@@ -434,6 +485,11 @@ private:
     std::unique_ptr<CameraControl> cameraControl_;
     std::unique_ptr<SettingsApplier> applier_;
     std::unique_ptr<RecordingControl> recording_;
+    std::unique_ptr<LiveCaptioner> captioner_;
+    std::unique_ptr<CaptionControl> captionControl_;
+    std::unique_ptr<SceneStore> sceneStore_;
+    std::unique_ptr<SceneControl> sceneControl_;
+    std::unique_ptr<MeetingControl> meetingControl_;
 
     bool askedForScreenAccess_ = false;
     bool started_ = false;

@@ -145,8 +145,7 @@ void AppModel::perform(StageAction action) {
     case StageAction::profile2:
     case StageAction::profile3:
     case StageAction::profile4:
-        // There is no demo profile store yet, so no profile n exists to switch to.
-        reportUnavailable(QStringLiteral("Switching demo profiles"));
+        sceneControl_->switchProfileSlot(int(action) - int(StageAction::profile1));
         return;
     case StageAction::slot1:
     case StageAction::slot2:
@@ -342,13 +341,5 @@ void AppModel::toggleMusic() {
     setMusicArmed(true);
 }
 
-void AppModel::applySceneSlot(int) {
-    // No scene is ever saved in this version.
-    reportUnavailable(QStringLiteral("Scenes"));
-}
-
-void AppModel::switchProfile(const QString&) {
-    reportUnavailable(QStringLiteral("Switching demo profiles"));
-}
 
 } // namespace vx

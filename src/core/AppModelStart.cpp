@@ -80,6 +80,7 @@ void AppModel::start() {
     recorder_->onFailure = weak([](AppModel* m, const QString& text) { m->recording_->recorderFailed(text); });
     keys_->onShortcut =
         weak([](AppModel* m, int keyCode, int modifiers) { m->showPressedKeys(keyCode, modifiers); });
+    connectCaptions();
 
     loadLastSetup();
 
@@ -130,6 +131,7 @@ void AppModel::start() {
     if (platform_.launchWatch)
         connect(platform_.launchWatch.get(), &LaunchWatch::windowCreated, this, &AppModel::windowCreated);
     loadPins();
+    connectSetups();
     // A change of a binding or of `suspended` re-registers every hot key at once.
     shortcuts_->onChange = weak([](AppModel* m) { m->registerHotkeys(); });
     registerHotkeys();
@@ -151,7 +153,7 @@ void AppModel::start() {
 
 void AppModel::settingsChanged() {
     applySettings();
-    // Demo profiles are not built yet, so there is no active profile to write the set-up into.
+    sceneControl_->followSetup();
 }
 
 void AppModel::stageWindowResized() {
@@ -161,6 +163,7 @@ void AppModel::stageWindowResized() {
 void AppModel::privacyListChanged() {
     Q_EMIT willChange(Property::guarded);
     Q_EMIT changed(Property::guarded);
+    sceneControl_->followSetup();
     updateTimer();
     spawn(reloadSources(), "source reload");
 }

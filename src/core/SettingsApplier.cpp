@@ -27,8 +27,7 @@ QColor backdropColour(StageSettings::Backdrop backdrop) {
 
 SettingsApplier::SettingsApplier(Host& host, const Platform& platform, StageSettings& settings,
                                  CaptureEngine& engine)
-    : host_(host), platform_(platform), settings_(settings), engine_(engine),
-      captionsBegan_(platform.clock->now()) {}
+    : host_(host), platform_(platform), settings_(settings), engine_(engine) {}
 
 QSizeF SettingsApplier::stageAspectFor(StageSettings::StageShape shape) {
     switch (shape) {
@@ -118,7 +117,7 @@ void SettingsApplier::apply() {
     if (!s.nameTagOn()) view->hideNameTag();
     host_.applyKeycaps();
     applyQuiet();
-    updateCaptions();
+    host_.updateCaptions();
 
     if (StageWindowController* stage = host_.stage()) {
         stage->setAspect(stageAspectFor(s.stageShape()));
@@ -138,42 +137,6 @@ void SettingsApplier::applyQuiet() {
     const auto& current = host_.current();
     if (current && current->display())
         spawn(host_.recaptureDisplay(*current->display()), "display recapture");
-}
-
-void SettingsApplier::updateCaptions() {
-    const bool on = settings_.liveCaptionsOn();
-    if (on && !host_.captionsRunning()) {
-        host_.count(Telemetry::Feature::liveCaptions);
-        host_.setCaptionsRunning(true);
-        captionOffset_ = 0;
-        captionsBegan_ = platform_.clock->now();
-        captionOthersInUse_ = settings_.captionOthers();
-        startCaptions(captionOthersInUse_);
-    } else if (!on && host_.captionsRunning()) {
-        captionsStopped();
-    } else if (on && settings_.captionOthers() != captionOthersInUse_) {
-        restartCaptions();
-    }
-}
-
-// --- live captions, until the captioner exists -------------------------------------------------
-
-void SettingsApplier::startCaptions(bool) {
-    host_.setErrorMessage(
-        QStringLiteral("Live captions are not available in this version of Velantrix yet."));
-    captionsStopped();
-}
-
-void SettingsApplier::captionsStopped() {
-    if (!host_.captionsRunning()) return;
-    host_.setCaptionsRunning(false);
-    if (StageView* view = host_.stageView()) view->setLiveCaption(QString());
-    if (settings_.liveCaptionsOn()) settings_.setLiveCaptionsOn(false);
-}
-
-void SettingsApplier::restartCaptions() {
-    captionOthersInUse_ = settings_.captionOthers();
-    startCaptions(captionOthersInUse_);
 }
 
 } // namespace vx

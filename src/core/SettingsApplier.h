@@ -24,10 +24,8 @@ public:
         virtual const std::optional<StageSource>& current() const = 0;
         virtual StageView* stageView() const = 0;
         virtual StageWindowController* stage() const = 0;
-        virtual bool captionsRunning() const = 0;
-        virtual void setCaptionsRunning(bool running) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
+        // Live captions start, stop or restart as the settings now ask.
+        virtual void updateCaptions() = 0;
         virtual QCoro::Task<> recaptureDisplay(CaptureDisplay display) = 0;
         // The parts of the model that follow the settings, in the order they are applied.
         virtual void applyDrawing() = 0;
@@ -56,11 +54,6 @@ public:
 
 private:
     void applyQuiet();
-    void updateCaptions();
-    // Live captions are not built yet: starting them fails with a clear message.
-    void startCaptions(bool others);
-    void captionsStopped();
-    void restartCaptions();
 
     Host& host_;
     Platform platform_;
@@ -68,9 +61,6 @@ private:
     CaptureEngine& engine_;
     int applied_ = 0;
     bool quietApplied_ = false;
-    bool captionOthersInUse_ = false;
-    double captionOffset_ = 0;
-    double captionsBegan_ = 0;
 };
 
 } // namespace vx

@@ -48,6 +48,13 @@ private:
     QString description_;
 };
 
+// A build without a sound-server backend has nothing to listen to.
+inline AudioInputError noSoundServer() {
+    return AudioInputError(
+        AudioInputError::Code::NoServer,
+        QStringLiteral("Velantrix can't reach a sound server, so there's nothing to listen to."));
+}
+
 // Which of the computer's own sound to take.
 struct ComputerSound {
     enum class Kind {

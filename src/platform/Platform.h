@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
 #include "platform/CrashDiagnostics.h"
+#include "platform/FileViewer.h"
 #include "platform/ReduceMotion.h"
 #include "base/DefaultsSuites.h"
 #include "platform/FilePanels.h"
@@ -59,6 +60,7 @@ struct Platform {
     std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<OverlaySupport> overlaySupport;
     std::shared_ptr<SpeechRecognizer> speech;
+    std::shared_ptr<FileViewer> fileViewer;
     std::shared_ptr<SpeechClassifier> speechClassifier;
     std::shared_ptr<MicrophoneUse> microphoneUse;
     std::shared_ptr<HttpClient> http;

@@ -410,11 +410,6 @@ TEST(Actions, FeaturesNotBuiltYetSaySoLoudly) {
         QString message;
     };
     const Case cases[] = {
-        {StageAction::liveCaptions, "Live captions are not available in this version of Velantrix yet."},
-        {StageAction::scene1, "Scenes" + kNotYet},
-        {StageAction::scene4, "Scenes" + kNotYet},
-        {StageAction::profile1, "Switching demo profiles" + kNotYet},
-        {StageAction::profile3, "Switching demo profiles" + kNotYet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.action).toStdString());

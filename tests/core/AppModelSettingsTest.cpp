@@ -289,16 +289,6 @@ TEST(ApplySettings, ThePresenterCard) {
     }
 }
 
-TEST(ApplySettings, LiveCaptionsSayTheyAreNotAvailable) {
-    StagedRig rig;
-    AppModel& m = *rig.model;
-    m.settings().setLiveCaptionsOn(true);
-    m.applySettings();
-    EXPECT_FALSE(m.captionsRunning());
-    EXPECT_FALSE(m.settings().liveCaptionsOn());
-    EXPECT_EQ(m.errorMessage(), QString("Live captions are not available in this version of Velantrix yet."));
-}
-
 TEST(ApplySettings, TheStageWindowFollowsShapeAndCover) {
     ModelRig rig;
     AppModel& m = *rig.model;

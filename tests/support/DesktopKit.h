@@ -87,6 +87,25 @@ inline void pointerBy(int dx, int dy) {
     xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
 }
 
+// Another program recording the session's microphone (its sine source) while it lives.
+class MicrophoneRecording {
+public:
+    MicrophoneRecording() {
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start("parec", {"--device=vx_mic", "--raw"});
+    }
+    ~MicrophoneRecording() { stop(); }
+    bool started() { return process_.waitForStarted(5000); }
+    void stop() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+private:
+    QProcess process_;
+};
+
 // An xterm of another client with a known title, for the duration of a test.
 class Xterm {
 public:

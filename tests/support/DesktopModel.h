@@ -4,6 +4,7 @@
 #include "base/DefaultsSuites.h"
 #include "platform/desktop/LinuxPlatform.h"
 
+#include <functional>
 #include <string>
 
 namespace vx::desktoptest {
@@ -17,8 +18,10 @@ struct DesktopModel {
     AppModel model;
 
     // `uncoverStage`: the presenter's own view of the stage uncovered, so the window shows the stage.
-    explicit DesktopModel(bool uncoverStage = false)
-        : model(platform, Services::make(platform), {"velantrix"}, prepared(platform, uncoverStage)) {
+    // `adjust` may replace services before the model is made.
+    explicit DesktopModel(bool uncoverStage = false, const std::function<void(Platform&)>& adjust = {})
+        : model(adjusted(platform, adjust), Services::make(platform), {"velantrix"},
+                prepared(platform, uncoverStage)) {
         model.start();
     }
 
@@ -26,6 +29,10 @@ struct DesktopModel {
     bool onStage(const QString& title) const { return model.current() && model.current()->title == title; }
 
 private:
+    static Platform& adjusted(Platform& p, const std::function<void(Platform&)>& adjust) {
+        if (adjust) adjust(p);
+        return p;
+    }
     static std::shared_ptr<Defaults> prepared(const Platform& p, bool uncoverStage) {
         auto defaults = p.defaults->standard();
         if (uncoverStage) defaults->set("stageCovered", false);

@@ -11,6 +11,7 @@
 #include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
 #include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/DesktopFileViewer.h"
 #include "platform/desktop/QtHttpClient.h"
 #include "platform/desktop/QtFilePanels.h"
 
@@ -53,6 +54,7 @@ Platform makeLinuxPlatform() {
     p.filePanels = std::make_shared<QtFilePanels>();
     p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.fileViewer = std::make_shared<DesktopFileViewer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();

@@ -45,6 +45,7 @@ Platform SimPlatform::platform() const {
     p.filePanels = filePanels;
     p.overlaySupport = overlaySupport;
     p.speech = speech;
+    p.fileViewer = fileViewer;
     p.speechClassifier = speechClassifier;
     p.microphoneUse = microphoneUse;
     p.http = http;

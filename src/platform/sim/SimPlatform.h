@@ -10,6 +10,7 @@
 #include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFilePanels.h"
+#include "platform/sim/SimFileViewer.h"
 #include "platform/sim/SimHotkeys.h"
 #include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
@@ -46,6 +47,7 @@ struct SimPlatform {
     std::shared_ptr<SimMovieService> movies = std::make_shared<SimMovieService>();
     std::shared_ptr<SimFilePanels> filePanels = std::make_shared<SimFilePanels>();
     std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
+    std::shared_ptr<SimFileViewer> fileViewer = std::make_shared<SimFileViewer>();
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
     std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();

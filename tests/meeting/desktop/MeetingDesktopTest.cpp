@@ -32,25 +32,6 @@ Platform desktopServices() {
     return p;
 }
 
-// Another program recording the session's microphone (its sine source) while it lives.
-class Recording {
-public:
-    Recording() {
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start("parec", {"--device=vx_mic", "--raw"});
-    }
-    ~Recording() { stop(); }
-    bool started() { return process_.waitForStarted(5000); }
-    void stop() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
-    }
-
-private:
-    QProcess process_;
-};
-
 struct Rig {
     Xterm page{kMeetingPage, {.geometry = "60x10+100+300", .windowClass = "Firefox"}};
     Platform platform = desktopServices();
@@ -78,7 +59,7 @@ TEST(MeetingOnTheDesktop, TheTipComesWithARecordingOfTheMicrophoneAndGoesWithIt)
     EXPECT_FALSE(rig.watcher.micInUse());
     EXPECT_FALSE(rig.tipUp());
 
-    Recording recording;
+    MicrophoneRecording recording;
     ASSERT_TRUE(recording.started()) << "parec did not start";
     ASSERT_TRUE(waitUntil([&] { return rig.tipUp(); }, 10000)) << "no tip while the microphone records";
     EXPECT_EQ(rig.watcher.prompt().view()->findChildren<InkText*>().value(0)->text(),
@@ -97,7 +78,7 @@ TEST(MeetingOnTheDesktop, PutItFirstIsOneClickOnTheTip) {
     int putFirst = 0;
     rig.watcher.onPutFirst = [&] { ++putFirst; };
     rig.watcher.start();
-    Recording recording;
+    MicrophoneRecording recording;
     ASSERT_TRUE(recording.started()) << "parec did not start";
     ASSERT_TRUE(waitUntil([&] { return rig.tipUp(); }, 10000));
     settle(500); // faded in

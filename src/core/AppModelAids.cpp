@@ -1,0 +1,65 @@
+// Live captions, scenes and profiles, and the meeting aids in the stage model.
+#include "core/AppModel.h"
+
+#include "captions/TranscriptSavePanel.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
+
+namespace vx {
+
+void AppModel::connectCaptions() {
+    std::weak_ptr<bool> alive = alive_;
+    captioner_->onText = [this, alive](const QString& text) {
+        if (!alive.expired()) captionControl_->showLiveCaption(text);
+    };
+    captioner_->onFailure = [this, alive](const std::exception& error) {
+        if (alive.expired()) return;
+        captionControl_->failed(error, true);
+        captionControl_->stopped();
+    };
+    captioner_->onOthersUnheard = [this, alive](const std::exception& error) {
+        if (!alive.expired()) captionControl_->othersUnheard(error);
+    };
+}
+
+void AppModel::connectSetups() {
+    meetingControl_->start();
+    // The stores announce before they change; the handlers run on a later turn and see the change.
+    connect(
+        &profiles(), &ProfileStore::willChange, this,
+        [this] {
+            Q_EMIT willChange(Property::profiles);
+            Q_EMIT changed(Property::profiles);
+        },
+        Qt::QueuedConnection);
+    connect(
+        sceneStore_.get(), &SceneStore::willChange, this, [this] { sceneControl_->followSetup(); },
+        Qt::QueuedConnection);
+    // What could not be read is said once.
+    for (const auto& problem : {sceneStore_->takeLoadProblem(), profiles().takeLoadProblem()})
+        if (problem) setErrorMessage(*problem);
+}
+
+void AppModel::offerFix(const QString& label, const QString& target) {
+    setErrorFix(ErrorFix{label, target});
+}
+
+bool AppModel::markSceneChapter(const QString& title) {
+    if (!isRecording() || !settings_->recordChapters()) return false;
+    recorder_->markChapter(title);
+    return true;
+}
+
+void AppModel::keepTranscript(std::vector<CaptionLine> lines, const QDateTime& date) {
+    std::weak_ptr<bool> alive = alive_;
+    TranscriptSavePanel::open(std::move(lines), date,
+                              {[this, alive](const QString& path) {
+                                   if (!alive.expired() && platform_.fileViewer)
+                                       platform_.fileViewer->reveal(path);
+                               },
+                               [this, alive](const QString& message) {
+                                   if (!alive.expired()) setErrorMessage(message);
+                               }});
+}
+
+} // namespace vx

@@ -1,0 +1,195 @@
+#include "core/CaptionControl.h"
+
+#include "base/Async.h"
+#include "base/DescribedError.h"
+#include "stage/StageView.h"
+
+namespace vx {
+
+namespace {
+
+QString describe(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const DescribedError*>(&e)) return d->description();
+    return QString::fromUtf8(e.what());
+}
+
+// Trimmed, ending in one full stop.
+QString sentence(const QString& description) {
+    QString text = description.trimmed();
+    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    return text;
+}
+
+bool isModelMissing(const std::exception& e) {
+    const auto* c = dynamic_cast<const CaptionError*>(&e);
+    return c && c->code() == CaptionError::Code::dictationOff;
+}
+
+std::vector<CaptionLine> movedBy(std::vector<CaptionLine> lines, double offset) {
+    for (CaptionLine& line : lines) {
+        line.at += offset;
+        if (line.end) *line.end += offset;
+    }
+    return lines;
+}
+
+const QString kFixLabel = QStringLiteral("Open Speech Models Folder");
+
+} // namespace
+
+CaptionControl::CaptionControl(Host& host, const Platform& platform, StageSettings& settings,
+                               LiveCaptioner& captioner)
+    : host_(host), platform_(platform), settings_(settings), captioner_(captioner),
+      began_(platform.clock->wallNow()) {}
+
+CaptionControl::~CaptionControl() = default;
+
+double CaptionControl::secondsSinceBegan() const {
+    return double(began_.msecsTo(platform_.clock->wallNow())) / 1000.0;
+}
+
+std::vector<CaptionControl::Line> CaptionControl::joinedLines(std::vector<Line> currentRun) const {
+    std::vector<Line> joined = earlier_;
+    for (Line& line : movedBy(std::move(currentRun), offset_))
+        joined.push_back(std::move(line));
+    return joined;
+}
+
+std::vector<CaptionControl::Line> CaptionControl::recordingShare(const std::vector<Line>& joined,
+                                                                 const QDateTime& start) const {
+    const double from = double(began_.msecsTo(start)) / 1000.0;
+    return LiveCaptioner::captionsForRecording(joined, from, secondsSinceBegan());
+}
+
+// --- the session ---------------------------------------------------------------------------------
+
+void CaptionControl::update() {
+    const bool on = settings_.liveCaptionsOn();
+    if (on && !host_.captionsRunning()) {
+        host_.count(Telemetry::Feature::liveCaptions);
+        host_.setCaptionsRunning(true);
+        earlier_.clear();
+        offset_ = 0;
+        began_ = platform_.clock->wallNow();
+        othersInUse_ = settings_.captionOthers();
+        spawn(startRun(othersInUse_, true), "start live captions");
+    } else if (!on && host_.captionsRunning()) {
+        stopped();
+    } else if (on && settings_.captionOthers() != othersInUse_) {
+        restart();
+    }
+}
+
+// A session's first run checks the switch again once started; a failed restart ends the session.
+QCoro::Task<> CaptionControl::startRun(bool others, bool first) {
+    std::weak_ptr<bool> alive = alive_;
+    try {
+        co_await captioner_.start(settings_.microphoneID(), settings_.captionLanguage(), others);
+    } catch (const std::exception& e) {
+        if (alive.expired()) co_return;
+        if (first) {
+            failed(e, false);
+            host_.setCaptionsRunning(false);
+            settings_.setLiveCaptionsOn(false);
+        } else {
+            host_.setErrorMessage(describe(e));
+            stopped();
+        }
+        co_return;
+    }
+    if (alive.expired() || !first) co_return;
+    if (!settings_.liveCaptionsOn()) {
+        captioner_.stop();
+        host_.setCaptionsRunning(false);
+    }
+}
+
+void CaptionControl::restart() {
+    for (Line& line : movedBy(captioner_.stop(), offset_))
+        earlier_.push_back(std::move(line));
+    offset_ = secondsSinceBegan();
+    othersInUse_ = settings_.captionOthers();
+    spawn(startRun(othersInUse_, false), "restart live captions");
+}
+
+void CaptionControl::setLanguage(const QString& language) {
+    if (language == settings_.captionLanguage()) return;
+    settings_.setCaptionLanguage(language);
+    if (host_.captionsRunning()) restart();
+}
+
+void CaptionControl::stopped() {
+    if (!host_.captionsRunning()) return;
+    host_.setCaptionsRunning(false);
+    const std::vector<Line> joined = joinedLines(captioner_.stop());
+    if (const auto& since = host_.recordingSince()) {
+        for (Line& line : recordingShare(joined, *since))
+            recordingLines_.push_back(std::move(line));
+    }
+    if (StageView* view = host_.stageView()) view->setLiveCaption(QString());
+    if (settings_.liveCaptionsOn()) settings_.setLiveCaptionsOn(false);
+    if (settings_.keepTranscript() && !joined.empty() && offerTranscript) {
+        const QDateTime now = platform_.clock->wallNow();
+        std::weak_ptr<bool> alive = alive_;
+        onMain([this, alive, joined, now] {
+            if (!alive.expired()) offerTranscript(joined, now);
+        });
+    }
+}
+
+std::vector<CaptionControl::Line> CaptionControl::takeRecordingLines(const QDateTime& start) {
+    std::vector<Line> lines = std::exchange(recordingLines_, {});
+    if (host_.captionsRunning())
+        for (Line& line : recordingShare(joinedLines(captioner_.linesSoFar()), start))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+void CaptionControl::saveTranscript() {
+    const std::vector<Line> lines = joinedLines(captioner_.linesSoFar());
+    if (lines.empty()) {
+        host_.setErrorMessage(QStringLiteral("Nothing has been said yet, so there's no transcript to save."));
+        return;
+    }
+    if (offerTranscript) offerTranscript(lines, platform_.clock->wallNow());
+}
+
+// --- the captioner's reports ----------------------------------------------------------------------
+
+void CaptionControl::showLiveCaption(const QString& text) {
+    if (StageView* view = host_.stageView()) view->setLiveCaption(text);
+}
+
+QString CaptionControl::stoppedMessage(const QString& description) {
+    return QStringLiteral("Live captions stopped: ") + sentence(description) +
+           QStringLiteral(" Check that a speech model for this language is installed.");
+}
+
+void CaptionControl::failed(const std::exception& error, bool running) {
+    if (isModelMissing(error)) {
+        host_.setErrorMessage(describe(error));
+    } else if (running) {
+        host_.setErrorMessage(stoppedMessage(describe(error)));
+    } else {
+        host_.setErrorMessage(describe(error));
+        return;
+    }
+    host_.offerFix(kFixLabel, captioner_.dictationSettingsURL().toString());
+}
+
+QString CaptionControl::othersUnheardMessage(const QString& description, bool screenRecordingAllowed) {
+    QString text =
+        QStringLiteral("Live captions can't hear the others in the meeting, so only you are captioned: ") +
+        sentence(description);
+    if (!screenRecordingAllowed)
+        text += QStringLiteral(" Velantrix needs to record the screen and the computer's sound, which this "
+                               "desktop session doesn't allow.");
+    return text;
+}
+
+void CaptionControl::othersUnheard(const std::exception& error) {
+    const bool allowed = !platform_.permissions || platform_.permissions->screenRecordingAllowed();
+    host_.setErrorMessage(othersUnheardMessage(describe(error), allowed));
+}
+
+} // namespace vx

@@ -1,0 +1,98 @@
+#pragma once
+#include "captions/LiveCaptioner.h"
+#include "model/StageSettings.h"
+#include "platform/Platform.h"
+#include "telemetry/Telemetry.h"
+
+#include <QDateTime>
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vx {
+
+class StageView;
+
+// Live captions in the stage model: one caption session from switching captions on until they go
+// off, possibly several captioner runs within it (a restart ends a run), all lines kept on the
+// session's clock; the status line when captions fail; transcripts offered for saving. Main thread
+// only.
+class CaptionControl {
+public:
+    using Line = LiveCaptioner::Line;
+
+    // What captions need of the model.
+    class Host {
+    public:
+        virtual bool captionsRunning() const = 0;
+        virtual void setCaptionsRunning(bool running) = 0;
+        virtual void setErrorMessage(std::optional<QString> message) = 0;
+        // The status line's fix button, set after the message.
+        virtual void offerFix(const QString& label, const QString& target) = 0;
+        virtual StageView* stageView() const = 0;
+        virtual void count(Telemetry::Feature feature) = 0;
+        virtual const std::optional<QDateTime>& recordingSince() const = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // Offers lines for saving, dated; the model's default runs the transcript save panel.
+    using TranscriptOffer = std::function<void(std::vector<Line> lines, QDateTime date)>;
+
+    CaptionControl(Host& host, const Platform& platform, StageSettings& settings, LiveCaptioner& captioner);
+    ~CaptionControl();
+
+    // Starts, ends or restarts the session as the settings now ask (called whenever they apply).
+    void update();
+    // Ends the current run, keeps its lines and starts the next with the current settings.
+    void restart();
+    void setLanguage(const QString& language);
+    // Offers everything said in this session so far.
+    void saveTranscript();
+
+    // The captioner's reports.
+    void showLiveCaption(const QString& text);
+    void failed(const std::exception& error, bool running);
+    // Ends the session: keeps its lines (and a running recording's share of them), clears the
+    // stage's caption, switches captions off and may offer the transcript.
+    void stopped();
+    void othersUnheard(const std::exception& error);
+
+    // The lines a recording from `start` to now takes from this session so far, timed from the
+    // recording's start: what ended sessions kept for it, then, while captions run, what was said
+    // since. Emptied by this call.
+    std::vector<Line> takeRecordingLines(const QDateTime& start);
+
+    TranscriptOffer offerTranscript;
+
+    const std::vector<Line>& earlierCaptions() const { return earlier_; }
+    double captionOffset() const { return offset_; }
+    bool othersInUse() const { return othersInUse_; }
+    // This session's lines so far: the ended runs', then the current run's, on the session's clock.
+    std::vector<Line> joinedLines(std::vector<Line> currentRun) const;
+
+    // The status-line texts of a failure, for tests and the settings window.
+    static QString stoppedMessage(const QString& description);
+    static QString othersUnheardMessage(const QString& description, bool screenRecordingAllowed);
+
+private:
+    QCoro::Task<> startRun(bool others, bool first);
+    double secondsSinceBegan() const;
+    std::vector<Line> recordingShare(const std::vector<Line>& joined, const QDateTime& start) const;
+
+    Host& host_;
+    Platform platform_;
+    StageSettings& settings_;
+    LiveCaptioner& captioner_;
+    std::vector<Line> earlier_;
+    double offset_ = 0;
+    QDateTime began_;
+    bool othersInUse_ = false;
+    std::vector<Line> recordingLines_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vx

@@ -1,0 +1,256 @@
+#include "StagedRig.h"
+
+#include "privacy/PrivacyList.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vx {
+namespace {
+
+using test::await;
+using test::pump;
+
+struct SceneRig : test::StagedRig {
+    AppModel& m() { return *model; }
+    StageScene scene(const QString& name, std::optional<StageSource> source = std::nullopt) {
+        StageScene s = StageScene::capture(
+            name, m().settings(), source ? std::optional(PinnedSource::fromSource(*source)) : std::nullopt);
+        s.cameraOn = true;
+        s.transition = QStringLiteral("cut");
+        return s;
+    }
+    std::uint32_t openWindow(const QString& title) {
+        const auto w = window(editor, title);
+        reload();
+        return w;
+    }
+    QString status() const { return model->errorMessage().value_or(QString()); }
+};
+
+// --- switching to a scene -----------------------------------------------------------------------------
+
+TEST(Scenes, ASceneWithAnotherWindowSwitchesTheSourceAndTheLook) {
+    SceneRig rig;
+    const auto doc = rig.openWindow("Budget sheet");
+    const StageScene s = rig.scene("Demo", rig.source(doc));
+    // The window was closed and opened again under a new number.
+    rig.sim.desktop->removeWindow(doc);
+    const auto again = rig.openWindow("Budget sheet");
+
+    rig.m().applyScene(s);
+    EXPECT_TRUE(rig.m().settings().cameraOn()) << "the look changes at once";
+    pump(20);
+    ASSERT_TRUE(rig.m().current());
+    EXPECT_EQ(rig.m().current()->id, rig.source(again).id);
+    EXPECT_TRUE(rig.status().isEmpty());
+}
+
+TEST(Scenes, ASceneWhoseWindowIsGoneKeepsTheStageAndSaysSo) {
+    SceneRig rig;
+    rig.showWindow();
+    const auto before = rig.m().current();
+    StageScene s = rig.scene("Demo");
+    s.source = PinnedSource{std::nullopt, 4711, "Sheets", "Budget sheet"};
+    rig.m().applyScene(s);
+    pump(20);
+    EXPECT_EQ(rig.status(), "Demo: Budget sheet isn't open right now.");
+    EXPECT_TRUE(rig.m().settings().cameraOn());
+    EXPECT_EQ(rig.m().current()->id, before->id);
+}
+
+TEST(Scenes, TheSameSourceChangesTheLookUnderAHeldPicture) {
+    SceneRig rig;
+    const auto w = rig.showWindow();
+    rig.reload();
+    StageScene s = rig.scene("Demo", rig.source(w));
+    s.transition = QStringLiteral("fade");
+    const auto holds = rig.view.holdNumber;
+    rig.m().applyScene(s);
+    EXPECT_GT(rig.view.holdNumber, holds) << "the picture is held while the look changes";
+    EXPECT_TRUE(rig.m().settings().cameraOn());
+    rig.sim.clock->advance(0.05);
+    pump();
+    EXPECT_EQ(rig.m().current()->id, rig.source(w).id);
+    EXPECT_TRUE(rig.status().isEmpty()) << rig.status().toStdString();
+}
+
+TEST(Scenes, ASceneSwitchWhileRecordingIsOneChapterAndAFailedOneSwallowsNone) {
+    SceneRig rig;
+    auto& chapters = rig.m().recorder().chapterRequests;
+    rig.showWindow();
+    const auto slides = rig.openWindow("Slides");
+    rig.m().setRecordingSince(rig.sim.clock->wallNow());
+    rig.m().applyScene(rig.scene("Intro", rig.source(slides)));
+    pump(20);
+    EXPECT_EQ(chapters, std::vector<QString>{"Intro"});
+
+    // A switch to a window of a guarded application is refused; the next change still counts.
+    const auto secret = rig.window(rig.mail, "Inbox");
+    rig.reload();
+    rig.m().guarded().addApp("org.mail", "Mail");
+    rig.m().applyScene(rig.scene("Mail", rig.source(secret)));
+    pump(20);
+    EXPECT_EQ(rig.m().current()->id, rig.source(slides).id);
+    rig.m().setCurrent(std::nullopt);
+    EXPECT_EQ(chapters, (std::vector<QString>{"Intro", "Mail", "Idle screen"}));
+}
+
+TEST(Scenes, SavingAndUpdating) {
+    SceneRig rig;
+    SceneStore& store = rig.m().scenes();
+    rig.m().saveScene("  Demo \t");
+    rig.m().saveScene("   ");
+    ASSERT_EQ(store.scenes().size(), 2);
+    EXPECT_EQ(store.scenes()[0].name, "Demo");
+    EXPECT_EQ(store.scenes()[1].name, "Scene 2");
+    EXPECT_FALSE(store.scenes()[0].source) << "nothing on stage";
+
+    StageScene first = store.scenes()[0];
+    first.transition = QStringLiteral("cube");
+    first.notes = QStringLiteral("Say hello");
+    store.update(first);
+    const auto w = rig.showWindow();
+    rig.reload();
+    rig.m().settings().setTransition(StageSettings::Transition::fade);
+    rig.m().updateScene(first);
+    const StageScene updated = store.scenes()[0];
+    EXPECT_EQ(updated.id, first.id);
+    EXPECT_EQ(updated.transition, "cube");
+    EXPECT_EQ(updated.notes, "Say hello");
+    ASSERT_TRUE(updated.source);
+    EXPECT_EQ(updated.source->windowID, w);
+
+    rig.m().saveScene("Three");
+    rig.m().saveScene("Four");
+    rig.m().saveScene("Five");
+    EXPECT_EQ(store.scenes().size(), 4);
+    rig.m().perform(StageAction::scene4);
+    rig.m().perform(StageAction::profile3); // one profile: nothing
+    EXPECT_TRUE(rig.status().isEmpty()) << rig.status().toStdString();
+}
+
+// --- demo profiles -----------------------------------------------------------------------------------------
+
+TEST(Profiles, AddingSwitchingAndDeleting) {
+    SceneRig rig;
+    AppModel& m = rig.m();
+    m.guarded().addApp("org.mail", "Mail");
+    m.settings().setStageText("Keynote");
+    m.saveScene("Intro");
+    PinSlots pins;
+    pins[0] = PinnedSource{std::nullopt, 7, "Editor", "Doc"};
+    m.setPins(pins);
+    ProfileStore& store = m.profiles();
+    const QUuid first = store.activeID();
+
+    m.addProfile("", false);
+    EXPECT_EQ(store.profiles().size(), 2);
+    EXPECT_EQ(store.active().name, "Profile 2");
+    EXPECT_TRUE(m.scenes().scenes().isEmpty());
+    EXPECT_FALSE(m.pins()[0]);
+    EXPECT_EQ(m.guarded().apps().size(), 1) << "a fresh profile keeps the privacy list";
+    EXPECT_EQ(m.settings().stageText(), QString());
+    EXPECT_EQ(store.profiles()[0].stageText, "Keynote") << "the profile left keeps its set-up";
+
+    m.addProfile("profile 2", true);
+    EXPECT_EQ(store.active().name, "profile 2 2");
+    m.switchProfile(first);
+    EXPECT_EQ(m.settings().stageText(), "Keynote");
+    EXPECT_EQ(m.scenes().scenes().size(), 1);
+    EXPECT_EQ(m.pins()[0], pins[0]);
+    EXPECT_FALSE(m.switchingProfile());
+
+    m.deleteProfile(first);
+    EXPECT_EQ(store.profiles().size(), 2);
+    EXPECT_EQ(store.activeID(), store.profiles()[0].id) << "the first remaining one takes over";
+    EXPECT_TRUE(m.scenes().scenes().isEmpty());
+    m.deleteProfile(store.profiles()[1].id);
+    m.deleteProfile(store.activeID()); // the last one stays
+    EXPECT_EQ(store.profiles().size(), 1);
+}
+
+TEST(Profiles, TheActiveProfileFollowsChangesButNotAnApply) {
+    SceneRig rig;
+    AppModel& m = rig.m();
+    m.start();
+    ProfileStore& store = m.profiles();
+    m.saveScene("Intro");
+    m.settings().setStageText("Live");
+    pump(5);
+    EXPECT_EQ(store.active().stageText, "Live");
+
+    m.addProfile("Other", false);
+    pump(5);
+    // The scene store's notice comes after the whole apply: the settings are the new profile's.
+    QString seen;
+    QObject::connect(&m.scenes(), &SceneStore::changed, [&] { seen = m.settings().stageText(); });
+    m.switchProfile(store.profiles()[0].id);
+    EXPECT_EQ(seen, "Live");
+    pump(5);
+    EXPECT_EQ(store.profiles()[1].stageText, QString());
+}
+
+TEST(Profiles, DeletingRemovesOnlyFilesNothingElseUses) {
+    SceneRig rig;
+    AppModel& m = rig.m();
+    const QDir media(rig.sim.mediaFolder());
+    for (const char* name : {"mine.png", "shared.png"}) {
+        QFile f(media.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    m.settings().setIdleImageName("mine.png");
+    m.settings().setIdleBackgroundName("shared.png");
+    m.profiles();
+    m.addProfile("Copy", true);
+    m.settings().setIdleImageName("");
+    m.switchProfile(m.profiles().profiles()[0].id); // the first has both files
+    m.switchProfile(m.profiles().profiles()[1].id); // the copy: now only the shared one
+    m.deleteProfile(m.profiles().profiles()[0].id);
+    EXPECT_FALSE(media.exists("mine.png"));
+    EXPECT_TRUE(media.exists("shared.png"));
+}
+
+TEST(Profiles, TheSampleModelNeverWritesProfiles) {
+    test::ModelRig rig({"velantrix", "--render-panel"}, AppModel::Kind::sample);
+    rig.model->settings().setStageText("Sample");
+    rig.model->settingsChanged();
+    rig.model->profiles();
+    EXPECT_FALSE(rig.sim.defaults->standard()->dataValue(ProfileStore::key()));
+}
+
+TEST(Profiles, WhatCouldNotBeReadIsSaidOnceAtStart) {
+    SimPlatform sim;
+    auto defaults = sim.defaults->standard();
+    defaults->set(SceneStore::key(), QByteArray(R"([{"name": "no id"}])"));
+    AppModel m(sim.platform(), Services::make(sim.platform()), {"velantrix"}, defaults);
+    m.start();
+    EXPECT_EQ(m.errorMessage(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+    EXPECT_TRUE(defaults->arrayValue(SceneStore::key() + ".unreadable"));
+}
+
+// --- the last setup
+// -----------------------------------------------------------------------------------------
+
+TEST(LastSetup, RestoringPutsBackTheCameraAndTheSourceOrNamesWhatIsGone) {
+    SceneRig rig;
+    AppModel& m = rig.m();
+    const auto doc = rig.openWindow("Doc");
+    m.setLastSetup(LastSetup{PinnedSource::fromSource(rig.source(doc)), true});
+    await(m.restoreLastSetup());
+    EXPECT_FALSE(m.lastSetup());
+    EXPECT_TRUE(m.settings().cameraOn());
+    ASSERT_TRUE(m.current());
+    EXPECT_EQ(m.current()->id, rig.source(doc).id);
+
+    m.setLastSetup(LastSetup{PinnedSource{std::nullopt, 99, "Gone", "Old notes"}, false});
+    await(m.restoreLastSetup());
+    EXPECT_EQ(rig.status(), "Old notes isn't open right now.");
+    EXPECT_TRUE(m.settings().cameraOn()) << "a setup without the camera leaves it on";
+    await(m.restoreLastSetup()); // nothing on offer
+}
+
+} // namespace
+} // namespace vx
