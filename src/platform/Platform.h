@@ -11,6 +11,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/OverlaySupport.h"
 #include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
@@ -46,6 +47,7 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<OverlaySupport> overlaySupport;
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<SpeechClassifier> speechClassifier;
     std::shared_ptr<MicrophoneUse> microphoneUse;

@@ -39,12 +39,12 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
-    installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),

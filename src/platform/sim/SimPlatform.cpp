@@ -39,6 +39,7 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.overlaySupport = overlaySupport;
     p.speech = speech;
     p.speechClassifier = speechClassifier;
     p.microphoneUse = microphoneUse;

@@ -35,6 +35,7 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
     std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
