@@ -19,14 +19,16 @@ namespace {
 
 const QString kConsent = QStringLiteral(
     "Velantrix checks in once a day so we know how many people use it: the app and system version, and your "
-    "country. With this on, it also says how often each feature was used and sends crash reports. Never what's "
+    "country. With this on, it also says how often each feature was used and sends crash reports. Never "
+    "what's "
     "on your screen, your name or your files.");
 const QString kBeta = QStringLiteral("On from the start in beta builds, since the beta is there to find what "
                                      "breaks. Turn it off any time; the regular version asks first.");
-const QString kPurpose = QStringLiteral(
-    "It helps decide what to fix and build next. Each install is counted with a random number that changes every "
-    "month, crash reports come from Velantrix itself, and the country comes from your internet address, which is "
-    "then thrown away. Nothing points back to you.");
+const QString kPurpose = QStringLiteral("It helps decide what to fix and build next. Each install is counted "
+                                        "with a random number that changes every "
+                                        "month, crash reports come from Velantrix itself, and the country "
+                                        "comes from your internet address, which is "
+                                        "then thrown away. Nothing points back to you.");
 
 // The record on a faint plate, in a fixed-width face, selectable so it can be copied.
 class EventBlock : public QWidget {
@@ -98,7 +100,8 @@ QWidget* UsageDataCard::buildContent(QWidget* parent) {
     if (compact_) return content;
 
     column->addWidget(new Footnote(kPurpose, content));
-    button_ = new PillButton(QString(), QString(), QString(), [this] { setShowsEvent(!showEvent_); }, content);
+    button_ = new PillButton(
+        QString(), QString(), QString(), [this] { setShowsEvent(!showEvent_); }, content);
     column->addWidget(button_, 0, Qt::AlignLeft);
     auto* block = new EventBlock(content);
     event_ = block->label;

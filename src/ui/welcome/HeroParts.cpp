@@ -2,6 +2,7 @@
 
 #include "controls/InkText.h"
 #include "controls/Motion.h"
+#include "controls/Theme.h"
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 #include "controls/SymbolIcon.h"
@@ -34,7 +35,8 @@ QColor SystemHue::red() {
 QColor mixColor(const QColor& from, const QColor& to, double t) {
     const double u = std::clamp(t, 0.0, 1.0);
     return QColor::fromRgbF(float(mix(from.redF(), to.redF(), u)), float(mix(from.greenF(), to.greenF(), u)),
-                            float(mix(from.blueF(), to.blueF(), u)), float(mix(from.alphaF(), to.alphaF(), u)));
+                            float(mix(from.blueF(), to.blueF(), u)),
+                            float(mix(from.alphaF(), to.alphaF(), u)));
 }
 
 double textWidth(const QString& text, double points, int weight) {
@@ -55,7 +57,8 @@ double textAt(QPainter& p, const QString& text, double points, int weight, doubl
     return width;
 }
 
-double symbolAt(QPainter& p, const QString& symbol, double points, double x, double centreY, const QColor& color) {
+double symbolAt(QPainter& p, const QString& symbol, double points, double x, double centreY,
+                const QColor& color) {
     const double side = SymbolIcon::side(points);
     SymbolIcon::paint(p, QRectF(x, centreY - side / 2, side, side), symbol, color);
     return side;
@@ -77,7 +80,6 @@ void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush) {
     p.setBrush(brush);
     p.drawPath(path);
 }
-
 
 void HeroCard::paint(QPainter& p, const QRectF& card, const QWidget* w,
                      const std::function<void(QPainter&)>& content) {
@@ -133,13 +135,15 @@ void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, double op
     const QRectF bar(frame.left(), frame.top(), frame.width(), kTitleBar);
     p.fillRect(bar, faded(inkColor, 0.08));
     for (int i = 0; i < 3; ++i) {
-        const QRectF dot(bar.left() + kDotsLeft + i * (kDot + kDotSpacing), bar.center().y() - kDot / 2, kDot, kDot);
+        const QRectF dot(bar.left() + kDotsLeft + i * (kDot + kDotSpacing), bar.center().y() - kDot / 2, kDot,
+                         kDot);
         fillPath(p, ellipse(dot), faded(inkColor, 0.25));
     }
     if (title) {
         p.setFont(uiFont(7.5, QFont::DemiBold));
         p.setPen(faded(inkColor, 0.5));
-        const QRectF text(bar.left() + titleLeft(), bar.top(), bar.width() - titleLeft() - kDotsLeft, bar.height());
+        const QRectF text(bar.left() + titleLeft(), bar.top(), bar.width() - titleLeft() - kDotsLeft,
+                          bar.height());
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, *title);
     }
 
@@ -171,7 +175,8 @@ void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, double op
     }
     case Picture::desktop: {
         const double half = (area.width() - 5) / 2;
-        fillPath(p, roundedRect(QRectF(area.left(), area.top(), half, area.height()), 3), faded(inkColor, 0.18));
+        fillPath(p, roundedRect(QRectF(area.left(), area.top(), half, area.height()), 3),
+                 faded(inkColor, 0.18));
         const double h = (area.height() - 5) / 2;
         const double x = area.left() + half + 5;
         fillPath(p, roundedRect(QRectF(x, area.top(), half, h), 3), faded(Palette::brandAmber(), 0.55));
@@ -192,11 +197,8 @@ void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, double op
 }
 
 std::optional<QString> HeroKey::modifierWord(const QString& label) {
-    static const std::array<std::pair<const char16_t*, const char*>, 5> words{{{u"⌃", "control"},
-                                                                                {u"⌥", "option"},
-                                                                                {u"⇧", "shift"},
-                                                                                {u"⌘", "command"},
-                                                                                {u"🌐", "fn"}}};
+    static const std::array<std::pair<const char16_t*, const char*>, 5> words{
+        {{u"⌃", "control"}, {u"⌥", "option"}, {u"⇧", "shift"}, {u"⌘", "command"}, {u"🌐", "fn"}}};
     for (const auto& [glyph, word] : words)
         if (label == QString::fromUtf16(glyph)) return QString::fromLatin1(word);
     return std::nullopt;
@@ -216,7 +218,8 @@ void HeroKey::paint(QPainter& p, QPointF topLeft, const QWidget* w) const {
     const QRectF key = QRectF(topLeft, size()).translated(0, 2 * lit);
     const QPainterPath shape = roundedRect(key, 11);
     paintShadow(p, shape, faded(Palette::brandAmber(), 0.45 * lit), 10, QPointF());
-    paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(mix(0.28, 0.10, lit))), 0, QPointF(0, mix(3, 1, lit)));
+    paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(mix(0.28, 0.10, lit))), 0,
+                QPointF(0, mix(3, 1, lit)));
     fillPath(p, shape, Palette::selectedFill().in(w));
     if (lit > 0) {
         p.save();
@@ -233,7 +236,8 @@ void HeroKey::paint(QPainter& p, QPointF topLeft, const QWidget* w) const {
         const double wordHeight = QFontMetricsF(uiFont(10, QFont::Medium)).height();
         const double top = face.center().y() - (glyphHeight + 6 + wordHeight) / 2;
         p.setFont(uiFont(17));
-        p.drawText(QRectF(face.left(), top, face.width(), glyphHeight), Qt::AlignRight | Qt::AlignVCenter, label);
+        p.drawText(QRectF(face.left(), top, face.width(), glyphHeight), Qt::AlignRight | Qt::AlignVCenter,
+                   label);
         p.setFont(uiFont(10, QFont::Medium));
         p.drawText(QRectF(face.left(), top + glyphHeight + 6, face.width(), wordHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, *word);
@@ -267,6 +271,12 @@ HintChip::HintChip(const QString& symbol, const QString& text, QWidget* parent)
     icon_ = new SymbolView(symbol, 11, Palette::primaryInk(), 0.7, this);
     text_ = new InkText(text, 11.5, QFont::Normal, 0.68, this);
     text_->setWrap(InkText::Wrap::wrap);
+    // Grows in height as the text wraps; never cut off.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    text_->setSizePolicy(policy);
+    setSizePolicy(policy);
+    updateGeometry();
     row->addWidget(icon_, 0, Qt::AlignTop);
     row->addWidget(text_, 1);
 }
@@ -284,6 +294,24 @@ void HintChip::set(const QString& symbol, const QString& text) {
         icon_ = icon;
     }
     text_->setText(text);
+    updateGeometry();
+}
+
+int HintChip::chrome() const {
+    return 13 + icon_->sizeHint().width() + 7 + 13;
+}
+
+QSize HintChip::sizeHint() const {
+    const int width = chrome() + int(std::ceil(textWidth(text_->text(), 11.5, QFont::Normal))) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize HintChip::minimumSizeHint() const {
+    return {chrome() + 40, heightForWidth(chrome() + 40)};
+}
+
+int HintChip::heightForWidth(int width) const {
+    return 8 + std::max(icon_->sizeHint().height(), text_->heightForWidth(width - chrome())) + 8;
 }
 
 void HintChip::paintEvent(QPaintEvent*) {
@@ -291,7 +319,7 @@ void HintChip::paintEvent(QPaintEvent*) {
     paintCard(p, QRectF(rect()), 12, Palette::cardFill().in(this), Palette::hairline().in(this));
 }
 
-Hero::Hero(QWidget* parent) : QWidget(parent), tick_(Motion::clock()), frames_(this, [this] { return moving(); }) {
+Hero::Hero(QWidget* parent) : QWidget(parent), frames_(this, [this] { return moving(); }) {
     AccessibleControl::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -311,13 +339,18 @@ void Hero::setTick(double seconds, std::function<void()> tick) {
     tickFn_ = std::move(tick);
 }
 
+bool Hero::stillPicture() const {
+    const Theme* theme = Theme::of(this);
+    return !theme || theme->reducedMotion();
+}
+
 double Hero::swing() const {
-    if (!swingStart_ || Motion::reduced()) return 0.0;
-    return Tween::swing(Motion::clock()->now() - *swingStart_, swingHalf_);
+    if (!swingStart_ || stillPicture()) return 0.0;
+    return Tween::swing(Theme::of(this)->clock()->now() - *swingStart_, swingHalf_);
 }
 
 void Hero::heroTick(Tween& tween, double seconds, Tween::Curve curve, const std::function<void()>& change) {
-    if (Motion::reduced()) return;
+    if (stillPicture()) return;
     change();
     tween.start(seconds, curve);
     keepPainting();
@@ -328,20 +361,24 @@ void Hero::keepPainting() {
 }
 
 bool Hero::moving() const {
-    return animating() || (swingStart_ && !Motion::reduced());
+    return animating() || (swingStart_ && !stillPicture());
 }
 
 void Hero::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     restart();
-    if (swingHalf_ > 0 && !Motion::reduced()) swingStart_ = Motion::clock()->now();
-    if (tickFn_) tick_.start(tickSeconds_, true, [this] { tickFn_(); });
+    const Theme* theme = Theme::of(this);
+    if (theme && swingHalf_ > 0 && !theme->reducedMotion()) swingStart_ = theme->clock()->now();
+    if (theme && tickFn_) {
+        tick_ = std::make_unique<Timer>(theme->clock());
+        tick_->start(tickSeconds_, true, [this] { tickFn_(); });
+    }
     keepPainting();
 }
 
 void Hero::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    tick_.stop();
+    tick_.reset();
     frames_.stop();
     swingStart_.reset();
 }

@@ -43,7 +43,8 @@ double lineHeight(double points, int weight = QFont::Normal);
 double textAt(QPainter& p, const QString& text, double points, int weight, double x, double centreY,
               const QColor& color);
 // A symbol at a font size, its square's left edge at `x`, centred on `centreY`; returns its side.
-double symbolAt(QPainter& p, const QString& symbol, double points, double x, double centreY, const QColor& color);
+double symbolAt(QPainter& p, const QString& symbol, double points, double x, double centreY,
+                const QColor& color);
 
 // The rounded card every illustration is framed in.
 struct HeroCard {
@@ -106,10 +107,17 @@ public:
     QString text() const;
     void set(const QString& symbol, const QString& text);
 
+    // As wide as the text on one line; narrower, it wraps and grows in height.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    int chrome() const;
     QString symbol_;
     class SymbolView* icon_;
     InkText* text_;
@@ -136,6 +144,8 @@ protected:
     virtual void restart() {}
     // True while a change is still being animated.
     virtual bool animating() const { return false; }
+    // Reduce Motion is on, or the picture is outside every themed window: nothing moves.
+    bool stillPicture() const;
 
     // Calls `tick` every `seconds` while shown.
     void setTick(double seconds, std::function<void()> tick);
@@ -156,7 +166,7 @@ private:
     bool moving() const;
     std::function<void()> tickFn_;
     double tickSeconds_ = 0;
-    Timer tick_;
+    std::unique_ptr<Timer> tick_;
     FramePump frames_;
     double swingHalf_ = 0;
     std::optional<double> swingStart_;

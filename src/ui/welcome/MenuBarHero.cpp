@@ -22,7 +22,7 @@ double rowHeight() {
 
 } // namespace
 
-MenuBarHero::MenuBarHero(QWidget* parent) : Hero(parent) {
+MenuBarHero::MenuBarHero(QWidget* parent) : Hero(parent), turn_(this) {
     setAccessibleName(QStringLiteral(
         "Picture: the Velantrix menu at the tray icon. What you pick in it is what the meeting sees."));
     setTick(kTick, [this] { tick(); });
@@ -81,7 +81,8 @@ void MenuBarHero::paintMenuBar(QPainter& p, const QRectF& card) {
     p.setFont(uiFont(9, QFont::Medium));
     p.setPen(ink);
     const double clock = QFontMetricsF(p.font()).horizontalAdvance(QStringLiteral("9:41"));
-    p.drawText(QRectF(right - clock, strip.top(), clock, strip.height()), Qt::AlignCenter, QStringLiteral("9:41"));
+    p.drawText(QRectF(right - clock, strip.top(), clock, strip.height()), Qt::AlignCenter,
+               QStringLiteral("9:41"));
     right -= clock + 7 + 36;
     const QPointF icon(right - 9, y);
     const double pulse = swing();
@@ -119,20 +120,22 @@ void MenuBarHero::paintMenu(QPainter& p, const QRectF& card) {
         const QColor ink = mixColor(Palette::primaryInk().in(this, 0.8), Palette::onBrand(), chosen);
         const double y = row.center().y();
         const double side = SymbolIcon::side(9.5);
-        SymbolIcon::paint(p, QRectF(row.left() + 7 + (12 - side) / 2, y - side / 2, side, side), items()[i].symbol,
-                          ink);
+        SymbolIcon::paint(p, QRectF(row.left() + 7 + (12 - side) / 2, y - side / 2, side, side),
+                          items()[i].symbol, ink);
         p.setFont(uiFont(10.5, QFont::Medium));
         p.setPen(ink);
-        p.drawText(QRectF(row.left() + 7 + 12 + 6, row.top(), row.width(), rowH), Qt::AlignLeft | Qt::AlignVCenter,
-                   items()[i].name);
+        p.drawText(QRectF(row.left() + 7 + 12 + 6, row.top(), row.width(), rowH),
+                   Qt::AlignLeft | Qt::AlignVCenter, items()[i].name);
         if (chosen > 0)
-            symbolAt(p, QStringLiteral("checkmark"), 8, row.right() - 7 - SymbolIcon::side(8), y, faded(ink, chosen));
+            symbolAt(p, QStringLiteral("checkmark"), 8, row.right() - 7 - SymbolIcon::side(8), y,
+                     faded(ink, chosen));
     }
 }
 
-MeetingHero::MeetingHero(QWidget* parent) : Hero(parent) {
-    setAccessibleName(QStringLiteral("Picture: a video call sharing the Velantrix stage window. What it shows "
-                                     "changes while the share stays the same."));
+MeetingHero::MeetingHero(QWidget* parent) : Hero(parent), turn_(this) {
+    setAccessibleName(
+        QStringLiteral("Picture: a video call sharing the Velantrix stage window. What it shows "
+                       "changes while the share stays the same."));
     setTick(kTick, [this] { tick(); });
 }
 
@@ -165,8 +168,8 @@ void MeetingHero::paintContent(QPainter& p, const QRectF& card) {
     fillPath(p, ellipse(QRectF(chip.left() + 8, chip.center().y() - 3, 6, 6)), Palette::successGreen());
     p.setFont(chipFont);
     p.setPen(faded(white, 0.9));
-    p.drawText(QRectF(chip.left() + 8 + 6 + 5, chip.top(), chipText + 1, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               label);
+    p.drawText(QRectF(chip.left() + 8 + 6 + 5, chip.top(), chipText + 1, chipHeight),
+               Qt::AlignLeft | Qt::AlignVCenter, label);
 
     // The shared picture cross-fades; the people sit beside it.
     const double rowTop = chip.bottom() + 8;
@@ -174,8 +177,8 @@ void MeetingHero::paintContent(QPainter& p, const QRectF& card) {
     const double t = turn_.value();
     for (int kind = 0; kind < 3; ++kind) {
         const double opacity = kind == picked_ ? t : kind == previous_ ? 1 - t : 0;
-        MiniWindow{kind, std::nullopt, QSizeF(262, stageHeight), false, true}.paint(p, QPointF(rowLeft, rowTop), this,
-                                                                                    opacity);
+        MiniWindow{kind, std::nullopt, QSizeF(262, stageHeight), false, true}.paint(
+            p, QPointF(rowLeft, rowTop), this, opacity);
     }
     const double tileLeft = rowLeft + 262 + 8;
     const double tilesTop = rowTop + (stageHeight - (45 + 6 + 45)) / 2;
@@ -202,7 +205,8 @@ void MeetingHero::paintContent(QPainter& p, const QRectF& card) {
         const QRectF circle(x, buttonsTop, 22, 22);
         fillPath(p, ellipse(circle), button.fill);
         const double side = SymbolIcon::side(8.5);
-        SymbolIcon::paint(p, QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
+        SymbolIcon::paint(p,
+                          QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
                           QString::fromLatin1(button.symbol), white);
         x += 22 + 10;
     }

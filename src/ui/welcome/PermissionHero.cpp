@@ -1,6 +1,5 @@
 #include "ui/welcome/PermissionHero.h"
 
-#include "controls/Motion.h"
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 #include "controls/SymbolIcon.h"
@@ -11,7 +10,8 @@
 
 namespace vx {
 
-PermissionHero::PermissionHero(bool allowed, QWidget* parent) : Hero(parent), allowed_(allowed) {
+PermissionHero::PermissionHero(bool allowed, QWidget* parent)
+    : Hero(parent), allowed_(allowed), change_(this) {
     setAccessibleName(label(allowed));
     setSwing(0.7);
 }
@@ -27,7 +27,7 @@ void PermissionHero::setAllowed(bool allowed) {
     allowed_ = allowed;
     setAccessibleName(label(allowed));
     change_.start(0, Tween::Curve::spring);
-    if (Motion::reduced()) change_.finish();
+    if (stillPicture()) change_.finish();
     keepPainting();
 }
 
@@ -57,12 +57,12 @@ void PermissionHero::paintContent(QPainter& p, const QRectF& card) {
     paintOwnRow(p, QPointF(column.left(), rowY + 1), width);
     rowY += 1 + ownRowHeight();
     p.fillRect(QRectF(column.left(), rowY, width, 1), divider);
-    paintAppRow(p, QPointF(column.left(), rowY + 1), width, QStringLiteral("rectangle.dashed"), SystemHue::grey(),
-                QStringLiteral("Another app"), false);
+    paintAppRow(p, QPointF(column.left(), rowY + 1), width, QStringLiteral("rectangle.dashed"),
+                SystemHue::grey(), QStringLiteral("Another app"), false);
     p.restore();
 
-    paintDoneBadge(p, QPointF(card.right() - 10, card.top() + 10), allowed_ ? change_.value() : 1 - change_.value(),
-                   this);
+    paintDoneBadge(p, QPointF(card.right() - 10, card.top() + 10),
+                   allowed_ ? change_.value() : 1 - change_.value(), this);
 }
 
 double PermissionHero::appRowHeight() {
@@ -105,7 +105,8 @@ void PermissionHero::paintOwnRow(QPainter& p, QPointF topLeft, double width) {
     textAt(p, QStringLiteral("Velantrix"), 11.5, QFont::DemiBold, x, y, Palette::primaryInk().in(this));
 
     const double switchLeft = row.right() - 10 - MockSwitch::kWidth;
-    MockSwitch{std::clamp(t, 0.0, 1.0), false}.paint(p, QPointF(switchLeft, y - MockSwitch::kHeight / 2), this);
+    MockSwitch{std::clamp(t, 0.0, 1.0), false}.paint(p, QPointF(switchLeft, y - MockSwitch::kHeight / 2),
+                                                     this);
 
     // The status before the switch: "Allowed" pops in, "Switch on →" fades out.
     const double statusRight = switchLeft - 8;
@@ -132,13 +133,15 @@ void PermissionHero::paintOwnRow(QPainter& p, QPointF topLeft, double width) {
         const double arrowLeft = statusRight - arrow - 2 + mix(-1, 2, nudge);
         symbolAt(p, QStringLiteral("arrow.right"), 10, arrowLeft, y, accent);
         const double words = textWidth(QStringLiteral("Switch on"), 9.5, QFont::Bold);
-        textAt(p, QStringLiteral("Switch on"), 9.5, QFont::Bold, statusRight - arrow - 2 - 4 - words, y, accent);
+        textAt(p, QStringLiteral("Switch on"), 9.5, QFont::Bold, statusRight - arrow - 2 - 4 - words, y,
+               accent);
         p.restore();
     }
 }
 
 KeycapsHero::KeycapsHero(QStringList keys, QString caption, bool done, QWidget* parent)
-    : Hero(parent), keys_(std::move(keys)), caption_(std::move(caption)), done_(done) {
+    : Hero(parent), keys_(std::move(keys)), caption_(std::move(caption)), done_(done), stepTween_(this),
+      change_(this) {
     setAccessibleName(QStringLiteral("Picture: the shortcut ") + keys_.join(u' ') + QStringLiteral(". ") +
                       caption_);
     setTick(kTick, [this] { tick(); });
@@ -150,7 +153,7 @@ void KeycapsHero::restart() {
 }
 
 bool KeycapsHero::keyLit(int index) const {
-    if (done_ || Motion::reduced()) return true;
+    if (done_ || stillPicture()) return true;
     return index < step_ && step_ <= keys_.size() + 2;
 }
 
@@ -158,7 +161,7 @@ void KeycapsHero::setDone(bool done) {
     if (done == done_) return;
     done_ = done;
     change_.start(0, Tween::Curve::spring);
-    if (Motion::reduced()) change_.finish();
+    if (stillPicture()) change_.finish();
     keepPainting();
 }
 

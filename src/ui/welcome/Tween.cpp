@@ -1,6 +1,7 @@
 #include "ui/welcome/Tween.h"
 
 #include "controls/Motion.h"
+#include "controls/Theme.h"
 
 #include <QEasingCurve>
 #include <QWidget>
@@ -14,10 +15,13 @@ namespace {
 constexpr double kSpringSettled = 0.8;
 } // namespace
 
-Tween::Tween() : clock_(Motion::clock()) {}
-
 void Tween::start(double seconds, Curve curve) {
-    clock_ = Motion::clock();
+    const Theme* theme = Theme::of(owner_);
+    clock_ = theme ? theme->clock() : nullptr;
+    if (!clock_) {
+        seconds_ = 0;
+        return;
+    }
     start_ = clock_->now();
     seconds_ = curve == Curve::spring ? kSpringSettled : seconds;
     curve_ = curve;
@@ -28,7 +32,7 @@ void Tween::finish() {
 }
 
 bool Tween::running() const {
-    return seconds_ > 0 && clock_->now() - start_ < seconds_;
+    return seconds_ > 0 && clock_ && clock_->now() - start_ < seconds_;
 }
 
 double Tween::value() const {
@@ -69,8 +73,9 @@ FramePump::~FramePump() = default;
 
 void FramePump::kick() {
     widget_->update();
-    if (!widget_->isVisible() || (timer_ && timer_->isActive())) return;
-    timer_ = std::make_unique<Timer>(Motion::clock());
+    const Theme* theme = Theme::of(widget_);
+    if (!theme || !widget_->isVisible() || (timer_ && timer_->isActive())) return;
+    timer_ = std::make_unique<Timer>(theme->clock());
     timer_->start(Motion::kFrame, true, [this] { frame(); });
 }
 

@@ -9,13 +9,13 @@ class QWidget;
 namespace vx {
 
 // One timed change between two states, read by whoever paints it: value() runs from 0 to 1 over
-// the duration on the controls' clock (Motion). It ignores Reduce Motion; callers that must
-// respect it jump to the end themselves.
+// the duration on the clock of the owner's theme; outside every themed window it is at its end at
+// once. It ignores Reduce Motion; callers that must respect it jump to the end themselves.
 class Tween {
 public:
     enum class Curve { easeInOut, easeOut, spring };
 
-    Tween();
+    explicit Tween(const QWidget* owner) : owner_(owner) {}
     // Starts over from 0. A spring overshoots 1 on its way and settles there.
     void start(double seconds, Curve curve);
     // Ends at once, as if the duration had passed.
@@ -30,6 +30,7 @@ public:
     static double swing(double seconds, double half);
 
 private:
+    const QWidget* owner_;
     std::shared_ptr<Clock> clock_;
     double start_ = 0;
     double seconds_ = 0;

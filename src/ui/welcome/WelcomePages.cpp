@@ -30,8 +30,9 @@ QStringList idsOf(const QList<StageSource>& sources) {
 void introPage(WelcomePageContent& c, const WelcomeFacts& facts) {
     c.illustration = WelcomePageContent::Illustration::menuBar;
     c.title = QStringLiteral("Welcome to Velantrix");
-    c.body = QStringLiteral("Share one window in your meeting, then choose from the tray icon what it shows. Switch "
-                            "windows and screens without stopping the share.");
+    c.body = QStringLiteral(
+        "Share one window in your meeting, then choose from the tray icon what it shows. Switch "
+        "windows and screens without stopping the share.");
     c.hint = WelcomeHint{QStringLiteral("eye.slash"),
                          QStringLiteral("Nobody in the meeting sees anything you didn't put on stage.")};
     c.videoLink = facts.videoLink;
@@ -43,16 +44,19 @@ void permissionPage(WelcomePageContent& c, const WelcomeFacts& facts) {
     if (facts.accessAllowed) {
         c.title = QStringLiteral("Screen recording is allowed");
         c.body = QStringLiteral("That's the only permission Velantrix needs. You're all set for this step.");
-        c.hint = WelcomeHint{QStringLiteral("lock.shield"),
-                             QStringLiteral("Nothing leaves your computer, and nothing is saved unless you press "
-                                            "record.")};
+        c.hint =
+            WelcomeHint{QStringLiteral("lock.shield"),
+                        QStringLiteral("Nothing leaves your computer, and nothing is saved unless you press "
+                                       "record.")};
     } else {
         c.title = QStringLiteral("Allow screen recording");
-        c.body = QStringLiteral("Your desktop asks before any app may show your windows. Velantrix uses it only to "
-                                "put what you choose on stage.");
-        c.hint = WelcomeHint{QStringLiteral("arrow.clockwise"),
-                             QStringLiteral("Switch on Velantrix like in the picture. If your desktop offers to quit "
-                                            "and reopen it, say yes.")};
+        c.body = QStringLiteral(
+            "Your desktop asks before any app may show your windows. Velantrix uses it only to "
+            "put what you choose on stage.");
+        c.hint = WelcomeHint{
+            QStringLiteral("arrow.clockwise"),
+            QStringLiteral("Switch on Velantrix like in the picture. If your desktop offers to quit "
+                           "and reopen it, say yes.")};
         c.requestAccessButton = true;
     }
 }
@@ -64,9 +68,10 @@ void meetingPage(WelcomePageContent& c, const WelcomeFacts& facts) {
              QStringLiteral("”. ") +
              QStringLiteral("In a browser, choose to share a window, not a tab or your entire screen. ") +
              QStringLiteral("Then pick what it shows from the tray icon; the meeting follows.");
-    c.hint = WelcomeHint{QStringLiteral("macwindow"),
-                         QStringLiteral("The stage is covered on your own screen, so you aren't looking at a copy of "
-                                        "it.")};
+    c.hint = WelcomeHint{
+        QStringLiteral("macwindow"),
+        QStringLiteral("The stage is covered on your own screen, so you aren't looking at a copy of "
+                       "it.")};
     c.usageCard = facts.usageCard;
 }
 
@@ -84,18 +89,22 @@ void tryPage(WelcomePageContent& c, const WelcomeFacts& facts) {
         c.title = QStringLiteral("Try it once");
 
     if (!facts.accessAllowed)
-        c.body = QStringLiteral("Once screen recording is allowed, you can try putting a window on stage here. Or "
-                                "press Start and try it from the tray icon.");
+        c.body =
+            QStringLiteral("Once screen recording is allowed, you can try putting a window on stage here. Or "
+                           "press Start and try it from the tray icon.");
     else if (progress.tryFinished())
-        c.body = QStringLiteral("The stage switched and the share stayed the same. In a call, the meeting follows "
-                                "every switch and never sees your other windows.");
+        c.body =
+            QStringLiteral("The stage switched and the share stayed the same. In a call, the meeting follows "
+                           "every switch and never sees your other windows.");
     else if (nothingElse)
-        c.body = QStringLiteral("There's nothing else open to switch to right now. In a call, open another window and "
-                                "pick it from the tray icon; the share stays the same.");
+        c.body = QStringLiteral(
+            "There's nothing else open to switch to right now. In a call, open another window and "
+            "pick it from the tray icon; the share stays the same.");
     else if (!progress.triedFirst)
         c.body = QStringLiteral("Pick one of your windows below to put it on stage.");
     else
-        c.body = QStringLiteral("Pick a different one. The share stays the same; only what's on stage changes.");
+        c.body =
+            QStringLiteral("Pick a different one. The share stays the same; only what's on stage changes.");
 
     if (keys.isEmpty()) {
         c.illustration = WelcomePageContent::Illustration::menuBar;
@@ -107,9 +116,9 @@ void tryPage(WelcomePageContent& c, const WelcomeFacts& facts) {
     }
     if (facts.accessAllowed) c.sources = facts.offer;
     if (!keys.isEmpty() && c.sources.isEmpty())
-        c.hint = WelcomeHint{QStringLiteral("keyboard"), QStringLiteral("Anywhere on your desktop, press ") +
-                                                             facts.shortcutText +
-                                                             QStringLiteral(" to put the window you're in on stage.")};
+        c.hint = WelcomeHint{QStringLiteral("keyboard"),
+                             QStringLiteral("Anywhere on your desktop, press ") + facts.shortcutText +
+                                 QStringLiteral(" to put the window you're in on stage.")};
 }
 
 // The first page's link to the one-minute video.
@@ -254,8 +263,8 @@ void WelcomePageView::show(const WelcomePageContent& content, const std::optiona
 
 void WelcomePageView::setHero(const WelcomePageContent& content) {
     using Illustration = WelcomePageContent::Illustration;
-    const bool same = shown_ && shown_->illustration == content.illustration && shown_->keys == content.keys &&
-                      shown_->caption == content.caption && hero_;
+    const bool same = shown_ && shown_->illustration == content.illustration &&
+                      shown_->keys == content.keys && shown_->caption == content.caption && hero_;
     if (same) {
         if (auto* permission = qobject_cast<PermissionHero*>(hero_)) permission->setAllowed(content.allowed);
         if (auto* keycaps = qobject_cast<KeycapsHero*>(hero_)) keycaps->setDone(content.done);
@@ -278,7 +287,7 @@ void WelcomePageView::setHero(const WelcomePageContent& content) {
     }
     if (hero_) {
         column_->replaceWidget(hero_, hero);
-        delete hero_.data();
+        delete hero_;
     } else {
         delete column_->takeAt(0);
         column_->insertWidget(0, hero, 0, Qt::AlignHCenter);

@@ -93,7 +93,7 @@ private:
     Actions actions_;
     QVBoxLayout* column_;
     std::optional<WelcomePageContent> shown_;
-    QPointer<Hero> hero_;
+    Hero* hero_ = nullptr;
     InkText* title_;
     InkText* body_;
     HintChip* hint_;

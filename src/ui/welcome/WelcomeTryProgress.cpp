@@ -38,7 +38,10 @@ QString welcomePageTitle(qint64 page) {
 
 QString welcomeStepText(qint64 page) {
     const int shown = clampWelcomePage(page);
-    return QStringLiteral("Step %1 of %2: %3").arg(shown + 1).arg(kWelcomePageCount).arg(pageTitles().at(shown));
+    return QStringLiteral("Step %1 of %2: %3")
+        .arg(shown + 1)
+        .arg(kWelcomePageCount)
+        .arg(pageTitles().at(shown));
 }
 
 QList<StageSource> tryPageSources(const QList<StageSource>& windows, const QList<StageSource>& displays) {

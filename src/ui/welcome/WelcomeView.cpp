@@ -2,7 +2,6 @@
 
 #include "base/Async.h"
 #include "base/Defaults.h"
-#include "controls/Motion.h"
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 #include "controls/PillButton.h"
@@ -17,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -43,7 +43,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        textAt(p, text(), 12, QFont::Normal, 2, height() / 2.0, Palette::primaryInk().in(this, hovering() ? 0.8 : 0.6));
+        textAt(p, text(), 12, QFont::Normal, 2, height() / 2.0,
+               Palette::primaryInk().in(this, hovering() ? 0.8 : 0.6));
         paintFocusRing(p, roundedRect(QRectF(rect()), 4));
     }
 };
@@ -80,7 +81,7 @@ std::optional<QString> idOf(const std::optional<StageSource>& source) {
 } // namespace
 
 WelcomeStepIndicator::WelcomeStepIndicator(QWidget* parent)
-    : QWidget(parent), frames_(this, [this] { return move_.running(); }) {
+    : QWidget(parent), move_(this), frames_(this, [this] { return move_.running(); }) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(welcomeStepText(0));
 }
@@ -107,7 +108,8 @@ QSize WelcomeStepIndicator::sizeHint() const {
     for (int i = 0; i < kWelcomePageCount; ++i)
         titles = std::max(titles, textWidth(welcomePageTitle(i), 10.5, QFont::Medium));
     const double capsules = kCapsuleLong + (kWelcomePageCount - 1) * (kCapsuleShort + kCapsuleGap);
-    return QSizeF(std::max(titles, capsules) + 2, kCapsuleHeight + 5 + lineHeight(10.5, QFont::Medium)).toSize();
+    return QSizeF(std::max(titles, capsules) + 2, kCapsuleHeight + 5 + lineHeight(10.5, QFont::Medium))
+        .toSize();
 }
 
 void WelcomeStepIndicator::paintEvent(QPaintEvent*) {
@@ -136,11 +138,11 @@ void WelcomeStepIndicator::paintEvent(QPaintEvent*) {
                welcomePageTitle(page_));
 }
 
-WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<Defaults> standard, qint64 page,
-                         std::optional<bool> accessOverride, Actions actions, QWidget* parent)
+WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<Defaults> standard,
+                         qint64 page, std::optional<bool> accessOverride, Actions actions, QWidget* parent)
     : QWidget(parent), model_(model), telemetry_(telemetry), standard_(std::move(standard)),
-      clock_(Motion::clock()), accessOverride_(accessOverride), actions_(std::move(actions)),
-      page_(clampWelcomePage(page)), onStage_(idOf(model.current())), check_(clock_),
+      clock_(model.platform().clock), accessOverride_(accessOverride), actions_(std::move(actions)),
+      page_(clampWelcomePage(page)), onStage_(idOf(model.current())), check_(clock_), accentTween_(this),
       frames_(this, [this] { return accentTween_.running(); }) {
     setFixedSize(kWidth, kHeight);
     setAccessibleName(QStringLiteral("Welcome to Velantrix"));
@@ -148,7 +150,15 @@ WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* area = new QWidget(this);
+    // A page that holds more than the window (the consent card in a long language) scrolls
+    // rather than cutting its text off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* area = new QWidget(scroll);
     auto* areaBox = new QVBoxLayout(area);
     areaBox->setContentsMargins(40, 40, 40, 0);
     WelcomePageView::Actions pageActions;
@@ -163,7 +173,9 @@ WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<
     pageView_ = new WelcomePageView(telemetry_ && telemetry_->endpoint() ? telemetry_ : nullptr,
                                     std::move(pageActions), area);
     areaBox->addWidget(pageView_);
-    column->addWidget(area, 1);
+    scroll->setWidget(area);
+    area->setAutoFillBackground(false); // the page's tint shows through
+    column->addWidget(scroll, 1);
     column->addWidget(buildFooter());
 
     for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -172,7 +184,11 @@ WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<
             if (continue_->isEnabled()) advanceOrFinish();
         });
     }
-    connect(&model_, &AppModel::changed, this, [this] { modelChanged(); });
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Property property) {
+        using P = AppModel::Property;
+        if (property == P::current || property == P::sources || property == P::hasScreenAccess)
+            modelChanged();
+    });
     connect(&model_.shortcuts(), &ShortcutStore::bindingsChanged, this, [this] { refresh(); });
     check_.start(1.0, true, [this] { permissionTick(); });
 
@@ -211,8 +227,8 @@ QWidget* WelcomeView::buildFooter() {
 
     QHBoxLayout* right = nullptr;
     row->addWidget(footerGroup(Qt::AlignRight, right, footer));
-    back_ = new PillButton(QStringLiteral("Back"), QStringLiteral("chevron.left"), QString(), [this] { turnPage(-1); },
-                           footer);
+    back_ = new PillButton(
+        QStringLiteral("Back"), QStringLiteral("chevron.left"), QString(), [this] { turnPage(-1); }, footer);
     continue_ = new CapsuleButton(QStringLiteral("Continue"), QMarginsF(20, 7, 20, 7), footer);
     connect(continue_, &QAbstractButton::clicked, this, [this] { advanceOrFinish(); });
     right->addWidget(back_);
@@ -233,7 +249,8 @@ WelcomeFacts WelcomeView::facts() const {
     if (auto combo = model_.shortcuts().combo(StageAction::shareWindow))
         f.shortcutText = combo->displayText(model_.platform().keyNames.get());
     f.usageCard = telemetry_ && telemetry_->endpoint().has_value();
-    f.videoLink = QString::fromUtf8(kWelcomeVideoUrl).startsWith(QStringLiteral("https://")) && actions_.openUrl;
+    f.videoLink =
+        QString::fromUtf8(kWelcomeVideoUrl).startsWith(QStringLiteral("https://")) && actions_.openUrl;
     return f;
 }
 
@@ -311,6 +328,7 @@ void WelcomeView::refresh() {
 
     const bool tryPage = page_ == int(WelcomePage::tryIt);
     settings_->setVisible(tryPage);
+    settings_->setEnabled(bool(actions_.openSettings));
     skip_->setVisible(page_ == int(WelcomePage::permission) && !f.accessAllowed);
     back_->setVisible(page_ > 0);
     continue_->setText(tryPage ? QStringLiteral("Start") : QStringLiteral("Continue"));
