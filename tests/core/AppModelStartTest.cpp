@@ -185,7 +185,8 @@ TEST(Start, StartsTheUsageReporter) {
     for (const QString endpoint : {QString("https://checkin.velantrix.test/v1"), QString()}) {
         SimPlatform sim;
         Services services = Services::make(sim.platform());
-        services.telemetry = std::make_shared<Telemetry>(sim.platform(), Telemetry::Config{.endpoint = endpoint});
+        services.telemetry =
+            std::make_shared<Telemetry>(sim.platform(), Telemetry::Config{.endpoint = endpoint});
         AppModel model(sim.platform(), services, {"velantrix"}, sim.defaults->standard());
         model.start();
         pump();

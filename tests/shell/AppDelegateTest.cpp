@@ -143,7 +143,8 @@ TEST(Launch, TheWelcomeGuideFinishesByCloseOrStartAndKeepsItsPageOverAQuit) {
         qint64 stored;
         int page;
         bool start; // Start on the last page rather than the close button
-    } cases[] = {{"closed", 2, 2, false}, {"a page past the end", 7, 3, true}, {"below the first", -2, 0, false}};
+    } cases[] = {
+        {"closed", 2, 2, false}, {"a page past the end", 7, 3, true}, {"below the first", -2, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ShellRig rig;

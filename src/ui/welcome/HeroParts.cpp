@@ -307,7 +307,9 @@ QSize HintChip::sizeHint() const {
 }
 
 QSize HintChip::minimumSizeHint() const {
-    return {chrome() + 40, heightForWidth(chrome() + 40)};
+    // The height follows the width it gets (heightForWidth); a minimum of one line keeps a
+    // layout from reserving the height of the narrowest possible chip.
+    return {chrome() + 40, 8 + std::max(icon_->sizeHint().height(), int(std::ceil(lineHeight(11.5)))) + 8};
 }
 
 int HintChip::heightForWidth(int width) const {

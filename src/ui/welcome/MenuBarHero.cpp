@@ -22,10 +22,26 @@ double rowHeight() {
 
 } // namespace
 
-MenuBarHero::MenuBarHero(QWidget* parent) : Hero(parent), turn_(this) {
+CyclingHero::CyclingHero(int count, double interval, double turnSeconds, QWidget* parent)
+    : Hero(parent), turn_(this), count_(count), turnSeconds_(turnSeconds) {
+    setTick(interval, [this] { tick(); });
+}
+
+void CyclingHero::restart() {
+    picked_ = previous_ = 0;
+    turn_.finish();
+}
+
+void CyclingHero::tick() {
+    heroTick(turn_, turnSeconds_, Tween::Curve::easeInOut, [this] {
+        previous_ = picked_;
+        picked_ = (picked_ + 1) % count_;
+    });
+}
+
+MenuBarHero::MenuBarHero(QWidget* parent) : CyclingHero(int(items().size()), kTick, 0.35, parent) {
     setAccessibleName(QStringLiteral(
         "Picture: the Velantrix menu at the tray icon. What you pick in it is what the meeting sees."));
-    setTick(kTick, [this] { tick(); });
     setSwing(1.1);
 }
 
@@ -34,18 +50,6 @@ const QList<MenuBarHero::Item>& MenuBarHero::items() {
                                   {QStringLiteral("chart.bar.xaxis"), QStringLiteral("Dashboard")},
                                   {QStringLiteral("display"), QStringLiteral("Whole screen")}};
     return list;
-}
-
-void MenuBarHero::restart() {
-    picked_ = previous_ = 0;
-    turn_.finish();
-}
-
-void MenuBarHero::tick() {
-    heroTick(turn_, 0.35, Tween::Curve::easeInOut, [this] {
-        previous_ = picked_;
-        picked_ = (picked_ + 1) % int(items().size());
-    });
 }
 
 void MenuBarHero::paintContent(QPainter& p, const QRectF& card) {
@@ -132,23 +136,10 @@ void MenuBarHero::paintMenu(QPainter& p, const QRectF& card) {
     }
 }
 
-MeetingHero::MeetingHero(QWidget* parent) : Hero(parent), turn_(this) {
+MeetingHero::MeetingHero(QWidget* parent) : CyclingHero(3, kTick, 0.45, parent) {
     setAccessibleName(
         QStringLiteral("Picture: a video call sharing the Velantrix stage window. What it shows "
                        "changes while the share stays the same."));
-    setTick(kTick, [this] { tick(); });
-}
-
-void MeetingHero::restart() {
-    picked_ = previous_ = 0;
-    turn_.finish();
-}
-
-void MeetingHero::tick() {
-    heroTick(turn_, 0.45, Tween::Curve::easeInOut, [this] {
-        previous_ = picked_;
-        picked_ = (picked_ + 1) % 3;
-    });
 }
 
 void MeetingHero::paintContent(QPainter& p, const QRectF& card) {

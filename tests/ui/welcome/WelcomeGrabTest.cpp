@@ -3,6 +3,8 @@
 #include "telemetry/Telemetry.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace vx;
 using namespace vx::test;
@@ -23,6 +25,9 @@ TEST_F(WelcomeTest, EveryPageDrawsInBothAppearances) {
             open(page, std::nullopt, &telemetry);
             step(0.5); // the tint settles
             const QImage img = view->grab().toImage();
+            // Only the meeting page with its consent card may need to scroll.
+            if (page != 2)
+                EXPECT_FALSE(view->findChild<QScrollArea*>()->verticalScrollBar()->isVisible()) << page;
             EXPECT_EQ(img.size(), QSize(WelcomeView::kWidth, WelcomeView::kHeight) * img.devicePixelRatio());
             img.save(QDir(folder).filePath(QStringLiteral("welcome-%1-%2.png").arg(page).arg(name)));
             // The footer's plate is the well of the appearance in effect.

@@ -42,8 +42,11 @@ TEST_F(WelcomeTest, TurnsWithinHalfASecondOfTheLastChangeAreIgnored) {
     step(0.6);
     view->turnPage(+1);
     EXPECT_EQ(view->page(), 3);
-    view->turnPage(-1);
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
     EXPECT_EQ(view->page(), 2);
+    step(0.6);
+    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(view->page(), 3);
 }
 
 TEST_F(WelcomeTest, FooterButtonsFollowThePage) {
@@ -57,7 +60,7 @@ TEST_F(WelcomeTest, FooterButtonsFollowThePage) {
     EXPECT_TRUE(view->settingsButton()->isVisible());
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(finished, 1);
-    view->settingsButton()->click();
+    QTest::mouseClick(view->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(settingsOpened, 1);
 }
@@ -94,7 +97,7 @@ TEST_F(WelcomeTest, WithoutAccessThePermissionPageWaitsAndThenTurnsToItsAllowedS
 TEST_F(WelcomeTest, SkipTurnsPastThePermissionPageAndTheCheckRunsOnlyThere) {
     setAccess(false);
     open(1);
-    view->skipButton()->click();
+    QTest::mouseClick(view->skipButton(), Qt::LeftButton);
     EXPECT_EQ(view->page(), 2);
     // Away from the permission page the tick leaves access alone.
     rig->sim.permissions->screenAllowed = true;
@@ -184,7 +187,7 @@ TEST_F(WelcomeTryTest, WhatWentOnStageBeforeThePageCountsAsTheFirstTry) {
 
 TEST_F(WelcomeTryTest, APickFromTheListPutsTheSourceOnStage) {
     open(3);
-    view->pageView()->sourceButtons().at(1)->click();
+    QTest::mouseClick(view->pageView()->sourceButtons().at(1), Qt::LeftButton);
     for (int i = 0; i < 50 && !model().current(); ++i)
         pump(1);
     ASSERT_TRUE(model().current());
