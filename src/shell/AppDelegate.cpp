@@ -243,7 +243,8 @@ void AppDelegate::rebuildTrayMenu() {
             [this] { model_->bringStageForward(); });
     connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
             &AppDelegate::openControls);
-    connect(add(QStringLiteral("Show the Welcome Guide")), &QAction::triggered, this, &AppDelegate::showWelcome);
+    connect(add(QStringLiteral("Show the Welcome Guide")), &QAction::triggered, this,
+            &AppDelegate::showWelcome);
     trayMenu_->addSeparator();
     QAction* quit = add(QStringLiteral("Quit Velantrix"));
     quit->setShortcut(QKeySequence::Quit);
@@ -290,11 +291,16 @@ void AppDelegate::showWelcome() {
             if (delegate) delegate->finishWelcome();
         };
         actions.openUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+        if (openSettings)
+            actions.openSettings = [delegate] {
+                if (delegate && delegate->openSettings) delegate->openSettings();
+            };
         // The guide clamps the stored page itself.
         auto* w = new WelcomeView(*model_, model_->services().telemetry.get(), standard_,
-                                  standard_->intValue(QStringLiteral("welcomePage")).value_or(0), std::nullopt,
-                                  std::move(actions));
-        w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+                                  standard_->intValue(QStringLiteral("welcomePage")).value_or(0),
+                                  std::nullopt, std::move(actions));
+        w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
         w->setObjectName(QStringLiteral("welcome"));
         w->setWindowTitle(QStringLiteral("Welcome to Velantrix"));
         model_->services().theme->attach(w);

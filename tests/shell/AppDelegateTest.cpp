@@ -6,6 +6,7 @@
 #include "base/DefaultsSuites.h"
 #include "base/TraceLog.h"
 #include "stage/StageWindowController.h"
+#include "controls/PlainButton.h"
 #include "ui/welcome/WelcomeView.h"
 
 #include <QSignalSpy>
@@ -173,6 +174,25 @@ TEST(Launch, TheWelcomeGuideFinishesByCloseOrStartAndKeepsItsPageOverAQuit) {
     pump();
     EXPECT_FALSE(rig.standard->boolFor("welcomed"));
     EXPECT_EQ(rig.standard->intValue("welcomePage").value_or(-1), 1);
+}
+
+TEST(Launch, OpenSettingsOnTheLastPageFinishesTheGuideAndOpensTheSettings) {
+    ShellRig rig;
+    rig.standard->set("welcomePage", 3);
+    AppDelegate& d = rig.make();
+    int opened = 0;
+    d.openSettings = [&] { ++opened; };
+    d.applicationDidFinishLaunching();
+    pump();
+    auto* guide = qobject_cast<WelcomeView*>(d.welcomeWindow());
+    ASSERT_TRUE(guide);
+    ASSERT_TRUE(guide->settingsButton()->isEnabled());
+    guide->settingsButton()->click();
+    pump();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(d.welcomeWindow());
+    EXPECT_TRUE(rig.standard->boolFor("welcomed"));
+    EXPECT_TRUE(d.controlsWindow());
 }
 
 TEST(Launch, ALaterCopyQuitsThreeSecondsAfterLaunchAndTheFirstComesForward) {
