@@ -129,7 +129,8 @@ private:
 class Hero : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
-    static constexpr QMarginsF kShadowRoom{20, 10, 20, 22};
+    // The card's shadow (blur 14, 6 down) fits whole inside the widget.
+    static constexpr QMarginsF kShadowRoom{22, 16, 22, 28};
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     QRectF cardRect() const;

@@ -160,7 +160,8 @@ WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<
     scroll->viewport()->setAutoFillBackground(false);
     auto* area = new QWidget(scroll);
     auto* areaBox = new QVBoxLayout(area);
-    areaBox->setContentsMargins(40, 40, 40, 0);
+    // The card sits 40 points from the top; the room for its shadow lies above that.
+    areaBox->setContentsMargins(40, 40 - int(Hero::kShadowRoom.top()), 40, 0);
     WelcomePageView::Actions pageActions;
     pageActions.requestAccess = [this] { model_.requestScreenAccess(); };
     pageActions.openVideo = [this] {
