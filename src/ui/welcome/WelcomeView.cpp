@@ -5,6 +5,7 @@
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 #include "controls/PillButton.h"
+#include "controls/WindowSurface.h"
 #include "controls/Typography.h"
 #include "core/AppModel.h"
 #include "model/ShortcutStore.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -152,7 +154,7 @@ WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<
     column->setSpacing(0);
     // A page that holds more than the window (the consent card in a long language) scrolls
     // rather than cutting its text off.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
@@ -351,6 +353,12 @@ void WelcomeView::refresh() {
 }
 
 void WelcomeView::paintEvent(QPaintEvent*) {
+    // The scroll bar is a standard widget: it takes the colours of the appearance in effect.
+    const Appearance appearance = Palette::appearanceOf(this);
+    if (scrollAppearance_ != appearance) {
+        scrollAppearance_ = appearance;
+        scroll_->verticalScrollBar()->setPalette(WindowSurface::systemPalette(appearance));
+    }
     QPainter p(this);
     const QRectF r(rect());
     p.fillRect(r, Palette::windowBackground().in(this));

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Clock.h"
+#include "platform/ColorScheme.h"
 #include "ui/welcome/Tween.h"
 #include "ui/welcome/WelcomePages.h"
 
@@ -8,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QScrollArea;
 
 namespace vx {
 
@@ -113,6 +116,8 @@ private:
     QColor accent_;
     Tween accentTween_;
     FramePump frames_;
+    QScrollArea* scroll_ = nullptr;
+    std::optional<Appearance> scrollAppearance_;
     WelcomePageView* pageView_ = nullptr;
     WelcomeStepIndicator* steps_ = nullptr;
     CapsuleButton* continue_ = nullptr;
