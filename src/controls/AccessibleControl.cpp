@@ -107,6 +107,11 @@ void announceStateChange(QWidget* widget, QAccessible::State changed) {
     announce(event);
 }
 
+void announceAlert(QWidget* widget) {
+    QAccessibleEvent event(widget, QAccessible::Alert);
+    announce(event);
+}
+
 void AccessibleControl::install() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);

@@ -35,6 +35,8 @@ public:
 // of its states (`changed` marks which), has just changed, so a screen reader can read it out.
 void announceValueChange(QWidget* widget);
 void announceStateChange(QWidget* widget, QAccessible::State changed);
+// Asks assistive technology to read out `widget`'s accessible name now, before other speech.
+void announceAlert(QWidget* widget);
 // Where announcements go: the desktop's accessibility bridge, or the listener a test installs
 // (null restores the bridge).
 void setAnnouncementListener(std::function<void(QAccessibleEvent&)> listener);

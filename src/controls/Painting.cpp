@@ -1,5 +1,6 @@
 #include "controls/Painting.h"
 
+#include "controls/Palette.h"
 #include "controls/SymbolIcon.h"
 
 #include <QPainter>
@@ -117,6 +118,24 @@ void paintChevron(QPainter& p, QPointF centre, double side, double degrees, cons
     p.translate(centre);
     p.rotate(degrees);
     SymbolIcon::paint(p, QRectF(-side / 2, -side / 2, side, side), QStringLiteral("chevron.right"), color);
+    p.restore();
+}
+
+void paintLogo(QPainter& p, const QRectF& r) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::brandGradient(r));
+    p.drawPath(roundedRect(r, r.width() * 0.26));
+    // A screen on a small stand, with a spot of light on it.
+    const double u = r.width() / 28;
+    const QRectF screen(r.left() + 6 * u, r.top() + 7 * u, 16 * u, 10.5 * u);
+    p.setBrush(Palette::onBrand());
+    p.drawPath(roundedRect(screen, 2 * u));
+    p.drawRect(QRectF(r.center().x() - 1 * u, screen.bottom(), 2 * u, 3 * u));
+    p.drawPath(roundedRect(QRectF(r.center().x() - 4.5 * u, screen.bottom() + 3 * u, 9 * u, 1.6 * u), 0.8 * u));
+    p.setBrush(Palette::brandOrange());
+    p.drawEllipse(QPointF(screen.center().x(), screen.center().y()), 2.6 * u, 2.6 * u);
     p.restore();
 }
 

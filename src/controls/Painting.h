@@ -25,4 +25,7 @@ void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, do
 // `degrees` (0 points right, 90 points down).
 void paintChevron(QPainter& p, QPointF centre, double side, double degrees, const QColor& color);
 
+// The program's mark filling the square `rect`: a brand-gradient tile with a small stage on it.
+void paintLogo(QPainter& p, const QRectF& rect);
+
 } // namespace vx

@@ -68,7 +68,8 @@ void AppModel::start() {
         };
     };
 
-    // The daily check-in is not part of this build: there is no check-in address to start with.
+    // Does nothing unless the build names a check-in address.
+    if (services_.telemetry) services_.telemetry->start();
 
     previewLayer_->setContentsGravity(ContentsGravity::resizeAspect);
     previewLayer_->setBackgroundColor(Qt::black);

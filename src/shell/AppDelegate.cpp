@@ -11,9 +11,11 @@
 #include "base/TraceLog.h"
 #include "recording/StageRecorder.h"
 #include "stage/StageWindowController.h"
+#include "ui/welcome/WelcomeView.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -261,6 +263,8 @@ void AppDelegate::rebuildTrayMenu() {
             [this] { model_->bringStageForward(); });
     connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
             &AppDelegate::openControls);
+    connect(add(QStringLiteral("Show the Welcome Guide")), &QAction::triggered, this,
+            &AppDelegate::showWelcome);
     trayMenu_->addSeparator();
     QAction* quit = add(QStringLiteral("Quit Velantrix"));
     quit->setShortcut(QKeySequence::Quit);
@@ -304,25 +308,25 @@ void AppDelegate::togglePanel() {
 void AppDelegate::showWelcome() {
     trace(QStringLiteral("showWelcome"));
     if (!welcome_) {
-        const int page =
-            int(std::clamp<qint64>(standard_->intValue(QStringLiteral("welcomePage")).value_or(0), 0, 3));
-        auto* w = new QWidget(nullptr, Qt::Window);
+        QPointer<AppDelegate> delegate(this);
+        WelcomeView::Actions actions;
+        actions.done = [delegate] {
+            if (delegate) delegate->finishWelcome();
+        };
+        actions.openUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+        if (openSettings)
+            actions.openSettings = [delegate] {
+                if (delegate && delegate->openSettings) delegate->openSettings();
+            };
+        // The guide clamps the stored page itself.
+        auto* w = new WelcomeView(*model_, model_->services().telemetry.get(), standard_,
+                                  standard_->intValue(QStringLiteral("welcomePage")).value_or(0),
+                                  std::nullopt, std::move(actions));
+        w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
         w->setObjectName(QStringLiteral("welcome"));
         w->setWindowTitle(QStringLiteral("Welcome to Velantrix"));
-        w->setProperty("startPage", page);
-        auto* layout = new QVBoxLayout(w);
-        auto* text =
-            new QLabel(QStringLiteral("The welcome guide is not available in this version of Velantrix yet.\n"
-                                      "Share the window \u201cVelantrix: Share This Window\u201d in your "
-                                      "meeting, then choose what it shows "
-                                      "from the tray icon."));
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        layout->addWidget(text);
-        auto* done = new QPushButton(QStringLiteral("Done"));
-        connect(done, &QPushButton::clicked, this, &AppDelegate::finishWelcome);
-        layout->addWidget(done, 0, Qt::AlignRight);
-        w->resize(460, 200);
+        model_->services().theme->attach(w);
         new WindowWatcher(w,
                           [this] {
                               welcomeFinished_ = true; // the close button counts as finishing the guide

@@ -69,6 +69,9 @@ QWidget* makeControlPanel(AppDelegate& owner, bool inWindow) {
     hooks.checkForUpdates = [delegate] {
         if (delegate) delegate->updates().checkForUpdates();
     };
+    hooks.showWelcome = [delegate] {
+        if (delegate) delegate->showWelcome();
+    };
     // The power button quits whatever "Keep Running After Ctrl+Q" says: a plain quit, as the
     // session's is, which still finishes a running recording first.
     hooks.quit = [delegate] {

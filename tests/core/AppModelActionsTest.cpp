@@ -402,29 +402,6 @@ TEST(Actions, FollowTurnsOnWithAClearStatusLineAndTurnsOffTakingTheSourceOff) {
     EXPECT_FALSE(m.current());
 }
 
-// Actions whose feature this version does not have yet say so on the status line and change
-// nothing else; none of them pretends to have worked.
-TEST(Actions, FeaturesNotBuiltYetSaySoLoudly) {
-    struct Case {
-        StageAction action;
-        QString message;
-    };
-    const Case cases[] = {
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(rawValue(c.action).toStdString());
-        ActionRig rig;
-        AppModel& m = rig.m();
-        rig.perform(c.action);
-        EXPECT_EQ(m.errorMessage(), c.message);
-        EXPECT_FALSE(m.following());
-        EXPECT_FALSE(m.isRecording());
-        EXPECT_FALSE(m.settings().liveCaptionsOn());
-        EXPECT_FALSE(m.captionsRunning());
-        EXPECT_FALSE(m.settings().cameraOn());
-    }
-}
-
 TEST(Actions, HoldMusicThatCannotPlayTurnsItselfOffAndSaysWhy) {
     ActionRig rig;
     AppModel& m = rig.m();

@@ -196,3 +196,17 @@ TEST(Start, AModelDestroyedInTheMiddleOfItsStartLeavesNothingBehind) {
     rig.sim.clock->advance(1.0);
     pump(20);
 }
+
+// The daily check-in starts with the model, and only for a build with a check-in address.
+TEST(Start, StartsTheUsageReporter) {
+    for (const QString endpoint : {QString("https://checkin.velantrix.test/v1"), QString()}) {
+        SimPlatform sim;
+        Services services = Services::make(sim.platform());
+        services.telemetry =
+            std::make_shared<Telemetry>(sim.platform(), Telemetry::Config{.endpoint = endpoint});
+        AppModel model(sim.platform(), services, {"velantrix"}, sim.defaults->standard());
+        model.start();
+        pump();
+        EXPECT_EQ(sim.http->requests.size(), endpoint.isEmpty() ? 0u : 1u) << endpoint.toStdString();
+    }
+}

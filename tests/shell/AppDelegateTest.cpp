@@ -6,6 +6,8 @@
 #include "base/DefaultsSuites.h"
 #include "base/TraceLog.h"
 #include "stage/StageWindowController.h"
+#include "controls/PlainButton.h"
+#include "ui/welcome/WelcomeView.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -135,6 +137,65 @@ TEST(Launch, WhenTheWelcomeGuideShows) {
         EXPECT_TRUE(log.traces.first().startsWith("launch welcomed="));
         EXPECT_EQ(log.traces.contains("showWelcome"), c.shows);
     }
+}
+
+// The guide opens at its stored page; closing it or pressing Start finishes it and opens the
+// controls; quitting with it open keeps the page for the next launch.
+TEST(Launch, TheWelcomeGuideFinishesByCloseOrStartAndKeepsItsPageOverAQuit) {
+    const struct {
+        const char* what;
+        qint64 stored;
+        int page;
+        bool start; // Start on the last page rather than the close button
+    } cases[] = {
+        {"closed", 2, 2, false}, {"a page past the end", 7, 3, true}, {"below the first", -2, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        rig.standard->set("welcomePage", c.stored);
+        AppDelegate& d = rig.launch();
+        auto* guide = qobject_cast<WelcomeView*>(d.welcomeWindow());
+        ASSERT_TRUE(guide);
+        EXPECT_EQ(guide->page(), c.page);
+        EXPECT_EQ(guide->windowTitle(), "Welcome to Velantrix");
+        if (c.start)
+            guide->advanceOrFinish();
+        else
+            guide->close();
+        pump();
+        EXPECT_FALSE(d.welcomeWindow());
+        EXPECT_TRUE(rig.standard->boolFor("welcomed"));
+        EXPECT_FALSE(rig.standard->intValue("welcomePage"));
+        EXPECT_TRUE(d.controlsWindow());
+    }
+    ShellRig rig;
+    AppDelegate& d = rig.launch();
+    auto* guide = qobject_cast<WelcomeView*>(d.welcomeWindow());
+    ASSERT_TRUE(guide);
+    guide->turnPage(+1);
+    d.requestQuit({QuitRequest::From::signal, {}});
+    pump();
+    EXPECT_FALSE(rig.standard->boolFor("welcomed"));
+    EXPECT_EQ(rig.standard->intValue("welcomePage").value_or(-1), 1);
+}
+
+TEST(Launch, OpenSettingsOnTheLastPageFinishesTheGuideAndOpensTheSettings) {
+    ShellRig rig;
+    rig.standard->set("welcomePage", 3);
+    AppDelegate& d = rig.make();
+    int opened = 0;
+    d.openSettings = [&] { ++opened; };
+    d.applicationDidFinishLaunching();
+    pump();
+    auto* guide = qobject_cast<WelcomeView*>(d.welcomeWindow());
+    ASSERT_TRUE(guide);
+    ASSERT_TRUE(guide->settingsButton()->isEnabled());
+    guide->settingsButton()->click();
+    pump();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(d.welcomeWindow());
+    EXPECT_TRUE(rig.standard->boolFor("welcomed"));
+    EXPECT_TRUE(d.controlsWindow());
 }
 
 TEST(Launch, ALaterCopyQuitsThreeSecondsAfterLaunchAndTheFirstComesForward) {

@@ -34,12 +34,16 @@ struct Program {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
         env.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath("runtime"));
-        auto defaults = Defaults::atPath(
-            kStandardSuite,
-            QDir(home.path()).filePath(QStringLiteral("config/velantrix/%1.json").arg(kStandardSuite)));
+        auto defaults = settings();
         defaults->set("welcomed", true);
         defaults->set("stageCovered", false);
         defaults->flush();
+    }
+    // The standard settings as the program keeps them on disk, read afresh.
+    std::shared_ptr<Defaults> settings() const {
+        return Defaults::atPath(
+            kStandardSuite,
+            QDir(home.path()).filePath(QStringLiteral("config/velantrix/%1.json").arg(kStandardSuite)));
     }
     ~Program() {
         for (auto& p : copies) {

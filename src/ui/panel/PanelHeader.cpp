@@ -31,21 +31,7 @@ LogoMark::LogoMark(QWidget* parent) : QWidget(parent) {
 
 void LogoMark::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Palette::brandGradient(r));
-    p.drawPath(roundedRect(r, r.width() * 0.26));
-    // A screen on a small stand, with a spot of light on it.
-    const double u = r.width() / 28;
-    const QRectF screen(r.left() + 6 * u, r.top() + 7 * u, 16 * u, 10.5 * u);
-    p.setBrush(Palette::onBrand());
-    p.drawPath(roundedRect(screen, 2 * u));
-    p.drawRect(QRectF(r.center().x() - 1 * u, screen.bottom(), 2 * u, 3 * u));
-    p.drawPath(
-        roundedRect(QRectF(r.center().x() - 4.5 * u, screen.bottom() + 3 * u, 9 * u, 1.6 * u), 0.8 * u));
-    p.setBrush(Palette::brandOrange());
-    p.drawEllipse(QPointF(screen.center().x(), screen.center().y()), 2.6 * u, 2.6 * u);
+    paintLogo(p, QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 HeaderIcon::HeaderIcon(const QString& symbol, const QString& label, const QString& help, QWidget* parent)
@@ -157,11 +143,16 @@ QMenu* PanelHeader::buildMoreMenu(QWidget* parent) {
             open->setEnabled(false);
     }
     menu->addSeparator();
-    QAction* updates = menu->addAction(menuText(QStringLiteral("Check for Updates…")));
-    if (context_.hooks.checkForUpdates)
-        connect(updates, &QAction::triggered, menu, context_.hooks.checkForUpdates);
-    else
-        updates->setEnabled(false);
+    // An item whose hook is missing shows disabled.
+    auto hooked = [menu](const QString& title, const std::function<void()>& hook) {
+        QAction* item = menu->addAction(menuText(title));
+        if (hook)
+            connect(item, &QAction::triggered, menu, hook);
+        else
+            item->setEnabled(false);
+    };
+    hooked(QStringLiteral("Show the Welcome Guide"), context_.hooks.showWelcome);
+    hooked(QStringLiteral("Check for Updates…"), context_.hooks.checkForUpdates);
     QAction* keep = menu->addAction(menuText(QStringLiteral("Keep Running After Ctrl+Q")));
     keep->setCheckable(true);
     keep->setChecked(context_.defaults->boolFor(kKeepRunningKey));

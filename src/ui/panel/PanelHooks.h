@@ -22,6 +22,8 @@ struct PanelHooks {
     // Opens the panel in its own controls window.
     std::function<void()> openControls;
     std::function<void()> checkForUpdates;
+    // Opens the welcome guide (or brings it forward).
+    std::function<void()> showWelcome;
     // Quits for real, skipping the keep-running step. Empty: the application quits directly.
     std::function<void()> quit;
     // Brings the stage window to the front. Empty: the preview card's click does nothing.

@@ -302,4 +302,54 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     EXPECT_GT(second, 1.0);
     EXPECT_NEAR(third - second, alphaAt - betaAt, 0.6);
     EXPECT_NEAR(chapters[2].toObject()["end_time"].toString().toDouble(), duration, 0.5);
+// A first launch opens the guide; Return turns its pages, and it reopens at its page after a quit.
+// Start finishes it and the controls window opens. (Pointer clicks from XTEST never reach the
+// program in this session, whatever the window: openbox's click-to-focus binding swallows them, so
+// the buttons' clicks are covered by the unit tests.)
+TEST(WithATrayHost, TheWelcomeGuideOpensOnFirstLaunchAndWalksWithTheKeyboard) {
+    if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
+    const QString title = QStringLiteral("Welcome to Velantrix");
+    ShownProgram program;
+    {
+        auto first = program.settings();
+        first->remove("welcomed");
+        first->flush();
+    }
+    QProcess& copy = program.launch();
+    ASSERT_TRUE(waitUntil([&] { return windowsTitled(title).size() == 1; })) << "no welcome guide";
+    const QString guide = windowsTitled(title).first();
+    output("xdotool", {"windowactivate", "--sync", guide});
+    QTest::qWait(500);
+    xdotool({"key", "Return"}); // to the permission page, allowed on X11
+    QTest::qWait(700);          // past the hold that swallows double clicks
+    xdotool({"key", "Return"});
+    QTest::qWait(900);
+    const QImage meeting = grab(guide);
+    ASSERT_FALSE(meeting.isNull());
+    const QString folder = QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("test-output/welcome");
+    QDir().mkpath(folder);
+    meeting.save(QDir(folder).filePath("desktop-meeting-page.png"));
+    // The meeting page's violet tint at the top of the window.
+    const QColor tint = meeting.pixelColor(meeting.width() / 2, 8);
+    EXPECT_GT(tint.blue(), tint.green() + 20) << tint.name().toStdString();
+    xdotool({"key", "Return"});
+    QTest::qWait(700);
+    copy.terminate();
+    ASSERT_TRUE(copy.waitForFinished(10000));
+    EXPECT_EQ(program.settings()->intValue("welcomePage").value_or(-1), 3);
+    EXPECT_FALSE(program.settings()->boolFor("welcomed"));
+
+    // Reopened at the try page; Start finishes the guide and the controls window opens.
+    QProcess& again = program.launch();
+    ASSERT_TRUE(waitUntil([&] { return windowsTitled(title).size() == 1; })) << "no guide at the next launch";
+    const QString reopened = windowsTitled(title).first();
+    output("xdotool", {"windowactivate", "--sync", reopened});
+    QTest::qWait(700);
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return windowsTitled(title).isEmpty(); })) << "Start did not close the guide";
+    EXPECT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; })) << "no controls window";
+    again.terminate();
+    ASSERT_TRUE(again.waitForFinished(10000));
+    EXPECT_TRUE(program.settings()->boolFor("welcomed"));
+    EXPECT_FALSE(program.settings()->intValue("welcomePage"));
 }

@@ -189,24 +189,27 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
     hooks.checkForUpdates = [&] { ++updates; };
     open(false, hooks);
     EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "Open Controls as a Window", "-",
-                                         "Check for Updates…", "Keep Running After Ctrl+Q"}));
+                                         "Show the Welcome Guide", "Check for Updates…",
+                                         "Keep Running After Ctrl+Q"}));
     std::unique_ptr<QMenu> menu(panel->header()->buildMoreMenu());
     // Not built into this program yet: shown, but not pretending to work.
     EXPECT_FALSE(menu->actions()[1]->isEnabled());
-    menu->actions()[3]->trigger();
+    EXPECT_FALSE(menu->actions()[3]->isEnabled());
+    menu->actions()[4]->trigger();
     EXPECT_EQ(updates, 1);
-    QAction* keep = menu->actions()[4];
+    QAction* keep = menu->actions()[5];
     EXPECT_FALSE(keep->isChecked());
     keep->trigger();
     EXPECT_EQ(standard()->boolValue("keepRunningOnQuit"), true);
     std::unique_ptr<QMenu> again(panel->header()->buildMoreMenu());
-    EXPECT_TRUE(again->actions()[4]->isChecked());
+    EXPECT_TRUE(again->actions()[5]->isChecked());
 
     // Keeping running after Ctrl+Q does not stop the power button from quitting at once.
-    int quits = 0, opened = 0;
+    int quits = 0, opened = 0, welcomed = 0;
     PanelHooks shell = hooks;
     shell.quit = [&] { ++quits; };
     shell.openControls = [&] { ++opened; };
+    shell.showWelcome = [&] { ++welcomed; };
     panel.reset();
     open(false, shell);
     QTest::mouseClick(panel->header()->quitButton(), Qt::LeftButton);
@@ -215,6 +218,8 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
     ASSERT_TRUE(withShell->actions()[1]->isEnabled());
     withShell->actions()[1]->trigger();
     EXPECT_EQ(opened, 1);
+    withShell->actions()[3]->trigger();
+    EXPECT_EQ(welcomed, 1);
 
     // "Look Again for Windows" reloads the list.
     const auto late = rig->window(rig->mail, "Late");
@@ -223,8 +228,8 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
 
     panel.reset();
     open(true, hooks);
-    EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "-", "Check for Updates…",
-                                         "Keep Running After Ctrl+Q"}));
+    EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "-", "Show the Welcome Guide",
+                                         "Check for Updates…", "Keep Running After Ctrl+Q"}));
 }
 
 TEST_F(ControlPanelTest, SettingsButtonDismissesTheTrayPanelFirst) {

@@ -1,0 +1,61 @@
+#pragma once
+#include "ui/welcome/HeroParts.h"
+
+namespace vx {
+
+// A picture whose choice moves on to the next of `count` at every tick, eased over `turnSeconds`.
+class CyclingHero : public Hero {
+    Q_OBJECT
+public:
+    int picked() const { return picked_; }
+    // One firing of the tick.
+    void tick();
+
+protected:
+    CyclingHero(int count, double interval, double turnSeconds, QWidget* parent);
+    void restart() override;
+    bool animating() const override { return turn_.running(); }
+    int picked_ = 0;
+    int previous_ = 0;
+    Tween turn_;
+
+private:
+    int count_;
+    double turnSeconds_;
+};
+
+// The top of a desktop with the program's tray icon and its open menu. The menu's choice moves
+// on every 2.2 s and the miniature of the stage beside it shows what is chosen.
+class MenuBarHero : public CyclingHero {
+    Q_OBJECT
+public:
+    explicit MenuBarHero(QWidget* parent = nullptr);
+
+    struct Item {
+        QString symbol;
+        QString name;
+    };
+    static const QList<Item>& items();
+    static constexpr double kTick = 2.2;
+
+protected:
+    void paintContent(QPainter& p, const QRectF& card) override;
+
+private:
+    void paintMenuBar(QPainter& p, const QRectF& card);
+    void paintMenu(QPainter& p, const QRectF& card);
+};
+
+// A video call sharing the stage window: the shared picture changes every 2.4 s while the label
+// naming the shared window stays the same.
+class MeetingHero : public CyclingHero {
+    Q_OBJECT
+public:
+    explicit MeetingHero(QWidget* parent = nullptr);
+    static constexpr double kTick = 2.4;
+
+protected:
+    void paintContent(QPainter& p, const QRectF& card) override;
+};
+
+} // namespace vx

@@ -1,0 +1,140 @@
+#include "WelcomeRig.h"
+
+#include "controls/Palette.h"
+#include "ui/welcome/HeroParts.h"
+#include "ui/welcome/MenuBarHero.h"
+#include "ui/welcome/PermissionHero.h"
+
+#include <QPainter>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+// The illustrations on the test's theme, outside any guide.
+class HeroTest : public PanelTest {
+protected:
+    template <class H> H& show(std::unique_ptr<H>& hero) {
+        theme->attach(hero.get());
+        hero->show();
+        return *hero;
+    }
+    int litKeys(const KeycapsHero& hero) {
+        int n = 0;
+        for (int i = 0; i < hero.keys().size(); ++i)
+            n += hero.keyLit(i);
+        return n;
+    }
+    void tick(double seconds) { clock->advance(seconds); }
+};
+
+} // namespace
+
+TEST_F(HeroTest, KeyCapsLightOneAfterAnotherThenHoldAndGoDark) {
+    auto hero = std::make_unique<KeycapsHero>(QStringList{"⌃", "⌥", "⇥"}, "caption", false);
+    show(hero);
+    QList<int> lit;
+    for (int i = 0; i < 8; ++i) {
+        lit << litKeys(*hero);
+        tick(KeycapsHero::kTick);
+    }
+    EXPECT_EQ(lit, (QList<int>{0, 1, 2, 3, 3, 3, 0, 0}));
+    // Done: every key lit at once and the cycle stands still.
+    hero->setDone(true);
+    const int at = hero->step();
+    tick(3 * KeycapsHero::kTick);
+    EXPECT_EQ(litKeys(*hero), 3);
+    EXPECT_EQ(hero->step(), at);
+    EXPECT_EQ(hero->accessibleName(), "Picture: the shortcut ⌃ ⌥ ⇥. caption");
+}
+
+TEST_F(HeroTest, UnderReduceMotionNothingMoves) {
+    reduceMotion->setOn(true);
+    auto keys = std::make_unique<KeycapsHero>(QStringList{"⌘", "K"}, "c", false);
+    auto menu = std::make_unique<MenuBarHero>();
+    auto meeting = std::make_unique<MeetingHero>();
+    show(keys);
+    show(menu);
+    show(meeting);
+    tick(10);
+    EXPECT_EQ(litKeys(*keys), 2);
+    EXPECT_EQ(keys->step(), 0);
+    EXPECT_EQ(menu->picked(), 0);
+    EXPECT_EQ(meeting->picked(), 0);
+}
+
+TEST_F(HeroTest, TheMenuAndTheCallMoveOnWithTheirTicks) {
+    auto menu = std::make_unique<MenuBarHero>();
+    auto meeting = std::make_unique<MeetingHero>();
+    show(menu);
+    show(meeting);
+    tick(MenuBarHero::kTick);
+    EXPECT_EQ(menu->picked(), 1);
+    tick(2 * MenuBarHero::kTick + 0.01);
+    EXPECT_EQ(menu->picked(), 0);
+    EXPECT_EQ(meeting->picked(), 2); // 6.6 s: two ticks of 2.4 s
+    // Shown anew, a picture starts again at its first item.
+    menu->hide();
+    tick(MenuBarHero::kTick);
+    menu->show();
+    EXPECT_EQ(menu->picked(), 0);
+    // An empty key list draws only its caption and cycles over four steps.
+    auto none = std::make_unique<KeycapsHero>(QStringList{}, "c", false);
+    show(none);
+    tick(4 * KeycapsHero::kTick + 0.01);
+    EXPECT_EQ(none->step(), 0);
+}
+
+TEST_F(HeroTest, BuildingBlocksPickTheirFaceFromTheirFields) {
+    EXPECT_EQ(MiniWindow::picture(0), MiniWindow::Picture::slide);
+    EXPECT_EQ(MiniWindow::picture(1), MiniWindow::Picture::chart);
+    for (int kind : {2, 3, -1})
+        EXPECT_EQ(MiniWindow::picture(kind), MiniWindow::Picture::desktop) << kind;
+
+    const struct {
+        const char* label;
+        const char* word;
+        double points;
+    } keys[] = {{"⌘", "command", 0}, {"🌐", "fn", 0},       {"⇥", nullptr, 22},
+                {"F1", nullptr, 22}, {"F12", nullptr, 15}, {"Space", nullptr, 15}};
+    for (const auto& k : keys) {
+        const QString label = QString::fromUtf8(k.label);
+        const auto word = HeroKey::modifierWord(label);
+        EXPECT_EQ(word.has_value(), k.word != nullptr) << k.label;
+        if (k.word) {
+            EXPECT_EQ(*word, k.word);
+            EXPECT_EQ(HeroKey{label}.size(), QSizeF(74, 54));
+        } else {
+            EXPECT_EQ(HeroKey::plainPoints(label), k.points) << k.label;
+            // Long labels get 10 more points on each side.
+            EXPECT_GE(HeroKey{label}.size().width(), k.points == 15 ? 74 : 54) << k.label;
+        }
+    }
+
+    QWidget w;
+    theme->attach(&w);
+    const QColor offTrack = Palette::primaryInk().in(&w, 0.18);
+    EXPECT_EQ((MockSwitch{0, true}.trackColor(&w)), offTrack); // muted off looks like off
+    EXPECT_EQ((MockSwitch{0, false}.trackColor(&w)), offTrack);
+    EXPECT_EQ((MockSwitch{1, false}.trackColor(&w)), Palette::successGreen());
+    EXPECT_EQ((MockSwitch{1, true}.trackColor(&w)), Palette::primaryInk().in(&w, 0.40));
+    EXPECT_GT((MockSwitch{1, true}.knobLeft()), (MockSwitch{0, true}.knobLeft()));
+}
+
+TEST_F(HeroTest, ThePermissionPictureSpringsToItsAllowedState) {
+    auto hero = std::make_unique<PermissionHero>(false);
+    show(hero);
+    EXPECT_EQ(hero->accessibleName(),
+              "Picture: in your desktop's settings, switch on Velantrix under Screen Recording.");
+    const QImage before = hero->grab().toImage();
+    hero->setAllowed(true);
+    tick(1.0);
+    EXPECT_EQ(hero->accessibleName(), "Picture: Velantrix is switched on under Screen Recording.");
+    const QImage after = hero->grab().toImage();
+    // The badge pops in at the card's top trailing corner.
+    // Below the check mark, on the green disc.
+    const QPointF badge = hero->cardRect().topRight() + QPointF(-10 - 13, 10 + 13 + 9);
+    EXPECT_TRUE(near(after.pixelColor(badge.toPoint()), Palette::successGreen(), 40));
+    EXPECT_FALSE(near(before.pixelColor(badge.toPoint()), Palette::successGreen(), 40));
+}
