@@ -25,7 +25,7 @@ AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Def
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
     recorder_ = std::make_unique<StageRecorder>();
     privateBadge_ = std::make_unique<PrivateBadge>();
-    music_ = std::make_unique<HoldMusic>();
+    music_ = std::make_unique<HoldMusic>(platform_);
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     captionsBegan = platform_.clock->now();
     coverText_ = audienceLine();

@@ -2,6 +2,7 @@
 #include "AppId.h"
 #include "AppPaths.h"
 #include "AudioInput.h"
+#include "AudioOutput.h"
 #include "Clock.h"
 #include "ColorScheme.h"
 #include "ReduceMotion.h"
@@ -12,8 +13,10 @@
 #include "Permissions.h"
 #include "PointerMonitor.h"
 #include "SerialQueue.h"
+#include "SoundFileDecoder.h"
 #include "ScreenCapture.h"
 #include "WindowList.h"
+#include "VideoLoopDecoder.h"
 #include "Workspace.h"
 
 #include <QIcon>
@@ -41,6 +44,9 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<AudioOutput> audioOutput;
+    std::shared_ptr<SoundFileDecoder> soundDecoder;
+    std::shared_ptr<VideoLoopDecoder> videoDecoder;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

@@ -7,6 +7,9 @@
 
 #include "DesktopReduceMotion.h"
 #include "PortalColorScheme.h"
+#include "platform/media/FfmpegSoundFileDecoder.h"
+#include "platform/media/FfmpegVideoLoopDecoder.h"
+#include "platform/media/QtAudioOutput.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
 
@@ -34,6 +37,9 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+    p.audioOutput = std::make_shared<QtAudioOutput>();
+    p.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
+    p.videoDecoder = std::make_shared<FfmpegVideoLoopDecoder>();
     installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),

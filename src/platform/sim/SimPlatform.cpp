@@ -39,6 +39,9 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+    p.audioOutput = audioOutput;
+    p.soundDecoder = soundDecoder;
+    p.videoDecoder = videoDecoder;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include "SimAudioInput.h"
+#include "SimAudioOutput.h"
 #include "SimReduceMotion.h"
 #include "SimColorScheme.h"
 #include "SimDesktop.h"
@@ -9,6 +10,8 @@
 #include "SimKeyTap.h"
 #include "SimPermissions.h"
 #include "SimPointerMonitor.h"
+#include "SimSoundFileDecoder.h"
+#include "SimVideoLoopDecoder.h"
 
 #include <QTemporaryDir>
 
@@ -30,6 +33,9 @@ struct SimPlatform {
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout
     std::shared_ptr<SimPermissions> permissions = std::make_shared<SimPermissions>();
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
+    std::shared_ptr<SimAudioOutput> audioOutput = std::make_shared<SimAudioOutput>();
+    std::shared_ptr<SimSoundFileDecoder> soundDecoder = std::make_shared<SimSoundFileDecoder>();
+    std::shared_ptr<SimVideoLoopDecoder> videoDecoder = std::make_shared<SimVideoLoopDecoder>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;
