@@ -1,5 +1,5 @@
-#include "core/OverlayView.h"
-#include "core/PresenterOverlays.h"
+#include "stage/overlays/OverlayView.h"
+#include "stage/overlays/PresenterOverlays.h"
 #include "stage/StageView.h"
 #include "stage/layers/Transaction.h"
 

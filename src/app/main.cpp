@@ -1,4 +1,4 @@
-#include "core/VelantrixApp.h"
+#include "shell/VelantrixApp.h"
 
 int main(int argc, char** argv) {
     return vx::launchFromCommandLine(argc, argv);

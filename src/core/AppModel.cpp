@@ -1,9 +1,9 @@
-#include "AppModel.h"
+#include "core/AppModel.h"
 
-#include "core/ShortcutStore.h"
+#include "model/ShortcutStore.h"
 #include "idle/HoldMusic.h"
-#include "platform/Clock.h"
-#include "platform/TraceLog.h"
+#include "base/Clock.h"
+#include "base/TraceLog.h"
 #include "privacy/PrivacyList.h"
 #include "privacy/PrivateBadge.h"
 #include "stage/CaptureEngine.h"

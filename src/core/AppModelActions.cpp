@@ -1,11 +1,11 @@
 // Stage actions: hot-key registration, dispatch and the operations behind each action.
-#include "AppModel.h"
-#include "ModelTexts.h"
+#include "core/AppModel.h"
+#include "core/ModelTexts.h"
 
-#include "core/HotkeyCenter.h"
-#include "core/KeyCombo.h"
-#include "core/ShortcutStore.h"
-#include "platform/TraceLog.h"
+#include "model/HotkeyCenter.h"
+#include "model/KeyCombo.h"
+#include "model/ShortcutStore.h"
+#include "base/TraceLog.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"

@@ -1,8 +1,8 @@
 // What the model does with the reports of its media objects and the stage window.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
-#include "core/KeyCombo.h"
-#include "core/ShortcutStore.h"
+#include "model/KeyCombo.h"
+#include "model/ShortcutStore.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"

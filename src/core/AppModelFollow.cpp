@@ -1,8 +1,8 @@
 // Follow focus: the window the presenter brings to the front follows onto the stage. And the
 // stage window's place right behind a meeting application's front window, so it heads the
 // meeting's share list.
-#include "AppModel.h"
-#include "ModelTexts.h"
+#include "core/AppModel.h"
+#include "core/ModelTexts.h"
 
 #include "stage/StageWindowController.h"
 

@@ -1,6 +1,6 @@
 // Following the pointer: the captured cursor, the on-screen spotlight, the stage's pointer
 // effects and drawing.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
 #include "platform/KeyPositions.h"
 #include "stage/CaptureEngine.h"

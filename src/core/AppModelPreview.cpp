@@ -1,5 +1,5 @@
 // When the control panel's live preview runs, and whether the stage window can be seen at all.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"

@@ -1,9 +1,9 @@
 // Applying the settings to everything that shows them.
-#include "AppModel.h"
-#include "ModelTexts.h"
+#include "core/AppModel.h"
+#include "core/ModelTexts.h"
 
 #include "idle/HoldMusic.h"
-#include "platform/Defaults.h"
+#include "base/Defaults.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"

@@ -1,8 +1,8 @@
 // Sources, screen access and putting sources on stage.
-#include "AppModel.h"
-#include "ModelTexts.h"
+#include "core/AppModel.h"
+#include "core/ModelTexts.h"
 
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 #include "privacy/PrivacyList.h"
 #include "privacy/PrivateBadge.h"
 #include "stage/CaptureEngine.h"

@@ -1,8 +1,8 @@
 // Start-up wiring of the stage model.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
-#include "core/ShortcutStore.h"
-#include "platform/Defaults.h"
+#include "model/ShortcutStore.h"
+#include "base/Defaults.h"
 #include "privacy/PrivacyList.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
@@ -10,6 +10,7 @@
 #include "stage/ink/InkCanvas.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QWindow>
 
 namespace vx {

@@ -1,5 +1,5 @@
 // The main timer: following the shared window and placing what the presenter sees over it.
-#include "AppModel.h"
+#include "core/AppModel.h"
 
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"

@@ -1,4 +1,4 @@
-#include "Countdown.h"
+#include "idle/Countdown.h"
 
 #include <algorithm>
 

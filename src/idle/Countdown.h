@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

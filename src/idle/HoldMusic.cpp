@@ -1,9 +1,9 @@
-#include "HoldMusic.h"
+#include "idle/HoldMusic.h"
 
-#include "LoopingPcm.h"
-#include "platform/Async.h"
+#include "idle/LoopingPcm.h"
+#include "base/Async.h"
 #include "platform/Platform.h"
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <QFileInfo>
 #include <algorithm>

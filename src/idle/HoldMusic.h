@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Clock.h"
-#include "platform/SerialQueue.h"
+#include "base/Clock.h"
+#include "base/SerialQueue.h"
 #include "platform/SoundFileDecoder.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
-#include "IdleMedia.h"
+#include "idle/IdleMedia.h"
 
-#include "HoldMusic.h"
-#include "platform/OffMain.h"
+#include "idle/HoldMusic.h"
+#include "base/OffMain.h"
 #include "platform/Platform.h"
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <QDir>
 #include <QFile>

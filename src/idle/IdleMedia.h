@@ -1,6 +1,6 @@
 #pragma once
-#include "core/StageSettings.h"
-#include "platform/SerialQueue.h"
+#include "model/StageSettings.h"
+#include "base/SerialQueue.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>

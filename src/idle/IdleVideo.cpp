@@ -1,8 +1,8 @@
-#include "IdleVideo.h"
+#include "idle/IdleVideo.h"
 
-#include "platform/Async.h"
+#include "base/Async.h"
 #include "platform/Platform.h"
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <QFileInfo>
 

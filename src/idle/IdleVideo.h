@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/SerialQueue.h"
+#include "base/SerialQueue.h"
 #include "platform/VideoLoopDecoder.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "LoopingPcm.h"
+#include "idle/LoopingPcm.h"
 
 #include <algorithm>
 #include <cmath>

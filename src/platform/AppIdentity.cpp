@@ -1,4 +1,4 @@
-#include "AppIdentity.h"
+#include "platform/AppIdentity.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <QList>
+#include <QStringList>
 
 namespace vx {
 

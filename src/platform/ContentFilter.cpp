@@ -1,4 +1,4 @@
-#include "ContentFilter.h"
+#include "platform/ContentFilter.h"
 
 namespace vx {
 

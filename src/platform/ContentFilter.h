@@ -1,5 +1,5 @@
 #pragma once
-#include "ShareableContent.h"
+#include "platform/ShareableContent.h"
 
 #include <QRectF>
 #include <cstdint>

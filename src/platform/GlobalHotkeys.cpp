@@ -1,4 +1,4 @@
-#include "GlobalHotkeys.h"
+#include "platform/GlobalHotkeys.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "KeyPositions.h"
+#include "platform/KeyPositions.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "OverlaySupport.h"
+#include "platform/OverlaySupport.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "ScreenCapture.h"
+#include "platform/ScreenCapture.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ContentFilter.h"
-#include "ShareableContent.h"
+#include "platform/ContentFilter.h"
+#include "platform/ShareableContent.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ScreenMapping.h"
+#include "platform/ScreenMapping.h"
 
 #include <QGuiApplication>
 #include <QScreen>

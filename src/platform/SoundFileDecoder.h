@@ -1,6 +1,6 @@
 #pragma once
-#include "AudioOutput.h"
-#include "MediaError.h"
+#include "platform/AudioOutput.h"
+#include "platform/MediaError.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "MediaError.h"
+#include "platform/MediaError.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "WindowList.h"
+#include "platform/WindowList.h"
 
 namespace vx {
 

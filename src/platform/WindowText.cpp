@@ -1,4 +1,4 @@
-#include "WindowText.h"
+#include "platform/WindowText.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "GuardedApp.h"
+#include "privacy/GuardedApp.h"
 
 namespace vx {
 

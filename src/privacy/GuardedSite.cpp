@@ -1,4 +1,4 @@
-#include "GuardedSite.h"
+#include "privacy/GuardedSite.h"
 
 namespace vx {
 

@@ -1,9 +1,9 @@
-#include "PrivacyList.h"
+#include "privacy/PrivacyList.h"
 
-#include "SitePattern.h"
-#include "platform/AppId.h"
-#include "platform/Defaults.h"
-#include "platform/TraceLog.h"
+#include "privacy/SitePattern.h"
+#include "base/AppId.h"
+#include "base/Defaults.h"
+#include "base/TraceLog.h"
 
 #include <QCollator>
 #include <QJsonArray>

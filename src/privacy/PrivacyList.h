@@ -1,6 +1,6 @@
 #pragma once
-#include "GuardedApp.h"
-#include "GuardedSite.h"
+#include "privacy/GuardedApp.h"
+#include "privacy/GuardedSite.h"
 #include "platform/ShareableContent.h"
 
 #include <QList>

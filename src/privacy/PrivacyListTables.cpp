@@ -1,4 +1,4 @@
-#include "PrivacyList.h"
+#include "privacy/PrivacyList.h"
 
 namespace vx {
 

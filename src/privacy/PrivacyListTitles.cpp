@@ -1,6 +1,6 @@
-#include "PrivacyList.h"
+#include "privacy/PrivacyList.h"
 
-#include "SitePattern.h"
+#include "privacy/SitePattern.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "PrivateBadge.h"
+#include "privacy/PrivateBadge.h"
 
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 namespace vx {
 

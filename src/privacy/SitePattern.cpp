@@ -1,4 +1,4 @@
-#include "SitePattern.h"
+#include "privacy/SitePattern.h"
 
 #include <QHash>
 #include <QMutex>

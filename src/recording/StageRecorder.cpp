@@ -1,4 +1,4 @@
-#include "StageRecorder.h"
+#include "recording/StageRecorder.h"
 
 namespace vx {
 

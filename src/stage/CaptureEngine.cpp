@@ -1,6 +1,6 @@
-#include "CaptureEngine.h"
+#include "stage/CaptureEngine.h"
 
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 #include "stage/layers/Transaction.h"
 
 #include <QPointer>

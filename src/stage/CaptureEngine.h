@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Async.h"
+#include "base/Async.h"
 #include "platform/ScreenCapture.h"
 #include "stage/layers/Layer.h"
 

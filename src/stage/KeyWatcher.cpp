@@ -1,4 +1,4 @@
-#include "KeyWatcher.h"
+#include "stage/KeyWatcher.h"
 
 #include "platform/KeyPositions.h"
 #include "platform/KeyTap.h"

@@ -1,7 +1,7 @@
-#include "StagePreview.h"
+#include "stage/StagePreview.h"
 
-#include "platform/Clock.h"
-#include "platform/TraceLog.h"
+#include "base/Clock.h"
+#include "base/TraceLog.h"
 #include "stage/layers/Transaction.h"
 
 #include <cmath>

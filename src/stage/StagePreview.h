@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Async.h"
-#include "platform/SerialQueue.h"
+#include "base/Async.h"
+#include "base/SerialQueue.h"
 #include "stage/layers/Layer.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "StageView.h"
+#include "stage/StageView.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "platform/ReduceMotion.h"
 #include "stage/layers/Transaction.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/StageSettingsEnums.h"
+#include "model/StageSettingsEnums.h"
 #include "stage/layers/Compositor.h"
 #include "stage/layers/Layer.h"
 #include "stage/layers/ShapeLayer.h"
@@ -7,6 +7,7 @@
 #include "stage/layers/TimingCurve.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPointF>

@@ -1,7 +1,7 @@
 // Click rings, the name tag and the keycap strip.
-#include "StageView.h"
+#include "stage/StageView.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "stage/layers/Transaction.h"
 
 namespace vx {

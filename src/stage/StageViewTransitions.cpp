@@ -1,7 +1,7 @@
 // The hold of the previous picture and the transitions from it to the live one.
-#include "StageView.h"
+#include "stage/StageView.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "stage/layers/Transaction.h"
 
 #include <QPointer>

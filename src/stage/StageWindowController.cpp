@@ -1,6 +1,6 @@
-#include "StageWindowController.h"
+#include "stage/StageWindowController.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
-#include "Telemetry.h"
+#include "telemetry/Telemetry.h"
 
-#include "platform/Defaults.h"
+#include "base/Defaults.h"
 
 namespace vx {
 

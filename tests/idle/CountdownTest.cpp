@@ -1,5 +1,5 @@
 #include "idle/Countdown.h"
-#include "platform/Async.h"
+#include "base/Async.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "IdleRig.h"
 #include "idle/IdleMedia.h"
-#include "platform/Async.h"
-#include "platform/Defaults.h"
+#include "base/Async.h"
+#include "base/Defaults.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "CaptureFailure.h"
-#include "platform/OffMain.h"
-#include "platform/SerialQueue.h"
+#include "platform/CaptureFailure.h"
+#include "base/OffMain.h"
+#include "base/SerialQueue.h"
 #include "platform/sim/SimDesktop.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "privacy/PrivacyList.h"
 
-#include "platform/AppId.h"
-#include "platform/Defaults.h"
-#include "platform/TraceLog.h"
+#include "base/AppId.h"
+#include "base/Defaults.h"
+#include "base/TraceLog.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "privacy/PrivacyList.h"
 
-#include "platform/Defaults.h"
+#include "base/Defaults.h"
 #include "privacy/SitePattern.h"
 
 #include <gtest/gtest.h>

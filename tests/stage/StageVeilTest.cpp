@@ -1,4 +1,4 @@
-#include "StageFixture.h"
+#include "stage/StageFixture.h"
 
 #include <gtest/gtest.h>
 

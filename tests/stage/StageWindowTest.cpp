@@ -3,6 +3,7 @@
 
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 namespace vx {
 namespace {

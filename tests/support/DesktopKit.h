@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop tests share: other programs of the test desktop, waiting on the event loop,
 // xdotool, xterms and colour probes.
-#include "platform/Async.h"
+#include "base/Async.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

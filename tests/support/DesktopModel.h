@@ -1,7 +1,7 @@
 #pragma once
 // A started stage model on the test desktop: the Linux platform with its settings in memory.
 #include "core/AppModel.h"
-#include "platform/DefaultsSuites.h"
+#include "base/DefaultsSuites.h"
 #include "platform/desktop/LinuxPlatform.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Every test executable gets a QApplication, so widgets, fonts and the event loop work.
 // Unit tests run on the offscreen platform (set by CTest); desktop tests on the session's display.

@@ -1,4 +1,4 @@
-#include "DesktopReduceMotion.h"
+#include "platform/desktop/DesktopReduceMotion.h"
 
 #include <QDBusMessage>
 

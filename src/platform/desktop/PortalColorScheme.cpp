@@ -1,4 +1,4 @@
-#include "PortalColorScheme.h"
+#include "platform/desktop/PortalColorScheme.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

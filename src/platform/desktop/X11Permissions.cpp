@@ -1,4 +1,4 @@
-#include "X11Permissions.h"
+#include "platform/desktop/X11Permissions.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "FfmpegFile.h"
+#include "platform/media/FfmpegFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

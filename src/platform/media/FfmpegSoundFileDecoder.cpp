@@ -1,6 +1,6 @@
-#include "FfmpegSoundFileDecoder.h"
+#include "platform/media/FfmpegSoundFileDecoder.h"
 
-#include "FfmpegFile.h"
+#include "platform/media/FfmpegFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

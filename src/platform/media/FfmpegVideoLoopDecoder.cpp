@@ -1,7 +1,7 @@
-#include "FfmpegVideoLoopDecoder.h"
+#include "platform/media/FfmpegVideoLoopDecoder.h"
 
-#include "VideoFileReader.h"
-#include "platform/Async.h"
+#include "platform/media/VideoFileReader.h"
+#include "base/Async.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "QtAudioOutput.h"
+#include "platform/media/QtAudioOutput.h"
 
-#include "platform/Async.h"
+#include "base/Async.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

@@ -1,4 +1,4 @@
-#include "VideoFileReader.h"
+#include "platform/media/VideoFileReader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

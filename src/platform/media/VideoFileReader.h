@@ -1,5 +1,5 @@
 #pragma once
-#include "FfmpegFile.h"
+#include "platform/media/FfmpegFile.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "SimAudioInput.h"
+#include "platform/sim/SimAudioInput.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SimAudioOutput.h"
+#include "platform/sim/SimAudioOutput.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "SimColorScheme.h"
+#include "platform/sim/SimColorScheme.h"
 
 namespace vx {
 

@@ -1,9 +1,9 @@
-#include "SimDesktop.h"
+#include "platform/sim/SimDesktop.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 
-#include "platform/AppId.h"
+#include "base/AppId.h"
 
 namespace vx {
 

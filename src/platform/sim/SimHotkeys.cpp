@@ -1,4 +1,4 @@
-#include "SimHotkeys.h"
+#include "platform/sim/SimHotkeys.h"
 
 #include "platform/KeyPositions.h"
 

@@ -1,4 +1,4 @@
-#include "SimKeyNames.h"
+#include "platform/sim/SimKeyNames.h"
 
 #include "platform/KeyPositions.h"
 

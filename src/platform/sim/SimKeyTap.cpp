@@ -1,4 +1,4 @@
-#include "SimKeyTap.h"
+#include "platform/sim/SimKeyTap.h"
 
 namespace vx {
 

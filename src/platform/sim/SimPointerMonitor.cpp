@@ -1,4 +1,4 @@
-#include "SimPointerMonitor.h"
+#include "platform/sim/SimPointerMonitor.h"
 
 namespace vx {
 

@@ -1,9 +1,9 @@
-#include "SimSoundFileDecoder.h"
+#include "platform/sim/SimSoundFileDecoder.h"
 
 #include <QFileInfo>
 #include <cmath>
 
-#include "SimFiles.h"
+#include "platform/sim/SimFiles.h"
 
 namespace vx {
 

@@ -1,8 +1,8 @@
-#include "SimVideoLoopDecoder.h"
+#include "platform/sim/SimVideoLoopDecoder.h"
 
 #include <QFileInfo>
 
-#include "SimFiles.h"
+#include "platform/sim/SimFiles.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
-#include "X11Apps.h"
+#include "platform/x11/X11Apps.h"
 
-#include "platform/AppId.h"
+#include "base/AppId.h"
 #include "platform/AppIdentity.h"
 #include "platform/ScreenMapping.h"
 

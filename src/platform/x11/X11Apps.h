@@ -1,5 +1,5 @@
 #pragma once
-#include "X11WindowScan.h"
+#include "platform/x11/X11WindowScan.h"
 #include "platform/ShareableContent.h"
 #include "platform/WindowList.h"
 

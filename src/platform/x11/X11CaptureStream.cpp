@@ -1,8 +1,8 @@
-#include "X11CaptureStream.h"
+#include "platform/x11/X11CaptureStream.h"
 
-#include "X11CaptureWorker.h"
-#include "X11Desktop.h"
-#include "platform/OffMain.h"
+#include "platform/x11/X11CaptureWorker.h"
+#include "platform/x11/X11Desktop.h"
+#include "base/OffMain.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "X11CaptureWorker.h"
+#include "platform/x11/X11CaptureWorker.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 // The capture thread's side of a stream: it owns a connection, watches DAMAGE, structure and
 // pointer events, and makes frames at most at the configured interval.
-#include "X11Connection.h"
-#include "X11Grabber.h"
-#include "X11WindowScan.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Grabber.h"
+#include "platform/x11/X11WindowScan.h"
 #include "platform/ContentFilter.h"
 #include "platform/ScreenCapture.h"
 

@@ -1,12 +1,12 @@
-#include "X11Desktop.h"
+#include "platform/x11/X11Desktop.h"
 
-#include "X11Apps.h"
-#include "X11CaptureStream.h"
-#include "X11Connection.h"
-#include "X11WindowScan.h"
-#include "platform/OffMain.h"
+#include "platform/x11/X11Apps.h"
+#include "platform/x11/X11CaptureStream.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowScan.h"
+#include "base/OffMain.h"
 #include "platform/ScreenMapping.h"
-#include "platform/SerialQueue.h"
+#include "base/SerialQueue.h"
 
 #include <map>
 #include <set>

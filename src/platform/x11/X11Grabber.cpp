@@ -1,4 +1,4 @@
-#include "X11Grabber.h"
+#include "platform/x11/X11Grabber.h"
 
 #include <cstring>
 #include <sys/ipc.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Reading pixels from the server for one capture thread: MIT-SHM when the server offers it (plain
 // GetImage otherwise), and composition of window pixmaps with XRender into a scratch pixmap.
-#include "X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QImage>
 #include <QRect>

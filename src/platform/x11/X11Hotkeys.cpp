@@ -1,9 +1,9 @@
-#include "X11Hotkeys.h"
+#include "platform/x11/X11Hotkeys.h"
 
-#include "X11Connection.h"
-#include "X11ModifierMap.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11ModifierMap.h"
 #include "platform/KeyPositions.h"
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "X11KeyNames.h"
+#include "platform/x11/X11KeyNames.h"
 
-#include "X11Connection.h"
-#include "XkbKeyNames.h"
-#include "platform/TraceLog.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XkbKeyNames.h"
+#include "base/TraceLog.h"
 
 #include <xcb/xcb.h>
 // xkb.h names a member `explicit`.

@@ -1,4 +1,4 @@
-#include "X11ModifierMap.h"
+#include "platform/x11/X11ModifierMap.h"
 
 #include "platform/KeyPositions.h"
 

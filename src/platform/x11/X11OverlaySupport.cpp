@@ -1,6 +1,6 @@
-#include "X11OverlaySupport.h"
+#include "platform/x11/X11OverlaySupport.h"
 
-#include "X11Connection.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/OverlaySupport.h"
 
 #include <QElapsedTimer>

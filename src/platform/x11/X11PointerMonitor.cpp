@@ -1,10 +1,10 @@
-#include "X11PointerMonitor.h"
+#include "platform/x11/X11PointerMonitor.h"
 
-#include "X11Connection.h"
-#include "X11ModifierMap.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11ModifierMap.h"
 #include "platform/KeyPositions.h"
 #include "platform/ScreenMapping.h"
-#include "platform/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <QGuiApplication>
 #include <QWindow>

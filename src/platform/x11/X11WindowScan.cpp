@@ -1,4 +1,4 @@
-#include "X11WindowScan.h"
+#include "platform/x11/X11WindowScan.h"
 
 #include "platform/AppIdentity.h"
 #include "platform/WindowList.h"

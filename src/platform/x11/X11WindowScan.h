@@ -1,7 +1,7 @@
 #pragma once
 // Reading the window list from the server: every request of a round is sent before its replies are
 // read, property reads are capped, and a window that disappears halfway is simply left out.
-#include "X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QImage>
 #include <QRect>

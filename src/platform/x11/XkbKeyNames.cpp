@@ -1,4 +1,4 @@
-#include "XkbKeyNames.h"
+#include "platform/x11/XkbKeyNames.h"
 
 #include "platform/KeyPositions.h"
 

@@ -1,6 +1,6 @@
 #include "stage/ink/InkCanvas.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "stage/ink/ShapeTidier.h"
 #include "stage/layers/Transaction.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/StageSettingsEnums.h"
+#include "model/StageSettingsEnums.h"
 #include "stage/layers/Layer.h"
 #include "stage/layers/ShapeLayer.h"
 

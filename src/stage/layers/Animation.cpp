@@ -1,4 +1,4 @@
-#include "Animation.h"
+#include "stage/layers/Animation.h"
 
 #include <algorithm>
 #include <cmath>

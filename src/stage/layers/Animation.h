@@ -1,6 +1,6 @@
 #pragma once
-#include "LayerValue.h"
-#include "TimingCurve.h"
+#include "stage/layers/LayerValue.h"
+#include "stage/layers/TimingCurve.h"
 
 #include <QString>
 #include <vector>

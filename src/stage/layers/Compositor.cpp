@@ -1,8 +1,8 @@
-#include "Compositor.h"
+#include "stage/layers/Compositor.h"
 
-#include "LayerPainting.h"
-#include "ShapeLayer.h"
-#include "platform/Clock.h"
+#include "stage/layers/LayerPainting.h"
+#include "stage/layers/ShapeLayer.h"
+#include "base/Clock.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "Layer.h"
+#include "stage/layers/Layer.h"
 
-#include "Transaction.h"
-#include "platform/Clock.h"
+#include "stage/layers/Transaction.h"
+#include "base/Clock.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "Animation.h"
-#include "LayerProperty.h"
-#include "LayerValue.h"
+#include "stage/layers/Animation.h"
+#include "stage/layers/LayerProperty.h"
+#include "stage/layers/LayerValue.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "LayerPainting.h"
+#include "stage/layers/LayerPainting.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "LayerProperty.h"
+#include "stage/layers/LayerProperty.h"
 
 namespace vx {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "LayerValue.h"
+#include "stage/layers/LayerValue.h"
 
 #include <QString>
 #include <array>

@@ -1,4 +1,4 @@
-#include "LayerValue.h"
+#include "stage/layers/LayerValue.h"
 
 #include <QMatrix3x3>
 #include <QQuaternion>

@@ -1,4 +1,4 @@
-#include "ShapeLayer.h"
+#include "stage/layers/ShapeLayer.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Layer.h"
+#include "stage/layers/Layer.h"
 
 namespace vx {
 

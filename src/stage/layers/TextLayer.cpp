@@ -1,6 +1,6 @@
-#include "TextLayer.h"
+#include "stage/layers/TextLayer.h"
 
-#include "LayerPainting.h"
+#include "stage/layers/LayerPainting.h"
 
 #include <QFontDatabase>
 #include <QPainter>

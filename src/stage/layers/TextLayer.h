@@ -1,7 +1,8 @@
 #pragma once
-#include "Layer.h"
+#include "stage/layers/Layer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 namespace vx {
 

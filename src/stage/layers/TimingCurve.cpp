@@ -1,6 +1,7 @@
-#include "TimingCurve.h"
+#include "stage/layers/TimingCurve.h"
 
 #include <algorithm>
+#include <QPointF>
 
 namespace vx {
 

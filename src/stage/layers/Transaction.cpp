@@ -1,6 +1,6 @@
-#include "Transaction.h"
+#include "stage/layers/Transaction.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 #include <QThread>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "TimingCurve.h"
+#include "stage/layers/TimingCurve.h"
 
 #include <functional>
 #include <memory>

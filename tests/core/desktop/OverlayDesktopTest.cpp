@@ -1,5 +1,5 @@
-#include "core/OverlayView.h"
-#include "core/PresenterOverlays.h"
+#include "stage/overlays/OverlayView.h"
+#include "stage/overlays/PresenterOverlays.h"
 #include "platform/OverlaySupport.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"

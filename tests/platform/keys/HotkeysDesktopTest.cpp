@@ -1,5 +1,5 @@
-#include "KeysSession.h"
-#include "core/HotkeyCenter.h"
+#include "platform/keys/KeysSession.h"
+#include "model/HotkeyCenter.h"
 #include "platform/x11/X11Hotkeys.h"
 
 using namespace vx;

@@ -1,5 +1,5 @@
-#include "KeysSession.h"
-#include "core/KeyCombo.h"
+#include "platform/keys/KeysSession.h"
+#include "model/KeyCombo.h"
 #include "platform/x11/X11KeyNames.h"
 
 using namespace vx;

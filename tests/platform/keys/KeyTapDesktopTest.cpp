@@ -1,4 +1,4 @@
-#include "KeysSession.h"
+#include "platform/keys/KeysSession.h"
 #include "platform/x11/X11KeyTap.h"
 
 #include <QFile>

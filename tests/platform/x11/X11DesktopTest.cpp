@@ -1,4 +1,4 @@
-#include "../CaptureFailure.h"
+#include "platform/CaptureFailure.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QProcess>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DesktopKit.h"
+#include <QWidget>
 
 using namespace vx;
 using namespace vx::desktoptest;

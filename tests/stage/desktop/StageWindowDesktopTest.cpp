@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 namespace vx {
 namespace {

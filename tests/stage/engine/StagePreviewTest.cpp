@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
-#include "platform/TraceLog.h"
+#include "base/Clock.h"
+#include "base/TraceLog.h"
 #include "stage/StagePreview.h"
 
 #include <QCoreApplication>

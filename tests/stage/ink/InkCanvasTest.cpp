@@ -1,8 +1,8 @@
 #include "stage/ink/InkCanvas.h"
 #include "stage/ink/ShapeTidier.h"
-#include "StrokeFixtures.h"
+#include "stage/ink/StrokeFixtures.h"
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 #include "stage/layers/Compositor.h"
 
 #include <gtest/gtest.h>

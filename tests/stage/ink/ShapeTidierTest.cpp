@@ -1,5 +1,5 @@
 #include "stage/ink/ShapeTidier.h"
-#include "StrokeFixtures.h"
+#include "stage/ink/StrokeFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "stage/layers/ShapeLayer.h"
 #include "stage/layers/TextLayer.h"
 #include "stage/layers/Transaction.h"
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "stage/layers/Layer.h"
 #include "stage/layers/Transaction.h"
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

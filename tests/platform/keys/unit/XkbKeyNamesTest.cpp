@@ -1,4 +1,4 @@
-#include "core/KeyCombo.h"
+#include "model/KeyCombo.h"
 #include "platform/x11/XkbKeyNames.h"
 
 #include <QFileInfo>

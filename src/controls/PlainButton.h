@@ -1,0 +1,41 @@
+#pragma once
+#include "controls/AccessibleControl.h"
+
+#include <QAbstractButton>
+
+namespace vx {
+
+// A button drawn entirely by its subclass (no system chrome), whose whole rectangle is the hit
+// area. It tracks the pointer (`hovering`), acts on a click, Space, Return or Enter, and draws a
+// focus ring only when focus arrived from the keyboard.
+class PlainButton : public QAbstractButton, public AccessibleControl {
+    Q_OBJECT
+public:
+    explicit PlainButton(QWidget* parent = nullptr);
+
+    bool hovering() const { return hovering_; }
+    bool keyboardFocus() const { return keyboardFocus_ && hasFocus(); }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QStringList accessibleActions() const override;
+    void doAccessibleAction(const QString& name) override;
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    // A focus ring around `shape` when keyboardFocus() is true.
+    void paintFocusRing(QPainter& p, const QPainterPath& shape) const;
+
+private:
+    bool hovering_ = false;
+    bool keyboardFocus_ = false;
+};
+
+// Whether a focus change came from the keyboard (Tab, Backtab, a shortcut) rather than a click.
+bool isKeyboardFocusReason(Qt::FocusReason reason);
+
+} // namespace vx

@@ -1,0 +1,79 @@
+#include "model/HotkeyCenter.h"
+
+#include "platform/GlobalHotkeys.h"
+#include "base/TraceLog.h"
+
+#include <algorithm>
+
+namespace vx {
+
+HotkeyCenter& HotkeyCenter::shared() {
+    static HotkeyCenter* instance = new HotkeyCenter(); // never released, like the grabs it holds
+    return *instance;
+}
+
+HotkeyCenter::HotkeyCenter(std::shared_ptr<GlobalHotkeys> service, QObject* parent) : QObject(parent) {
+    install(std::move(service));
+}
+
+HotkeyCenter::~HotkeyCenter() {
+    if (service_) unregisterAll();
+}
+
+void HotkeyCenter::install(std::shared_ptr<GlobalHotkeys> service) {
+    if (service_) unregisterAll();
+    QObject::disconnect(connection_);
+    service_ = std::move(service);
+    if (service_)
+        connection_ = connect(service_.get(), &GlobalHotkeys::pressed, this, &HotkeyCenter::pressed);
+}
+
+bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
+                                  std::function<void()> handler) {
+    const KeyCombo combo{keyCode, modifiers};
+    GrabResult result = GrabResult::unavailable;
+    if (keyCode < 0 || modifiers < 0)
+        result = GrabResult::unknownKey;
+    else if (service_)
+        result = service_->grab(combo.hotkey());
+    if (result != GrabResult::grabbed) {
+        const HotkeyFailure failure{id, combo, result};
+        failures_.push_back(failure);
+        logLine(QStringLiteral("Velantrix: shortcut %1 (key %2, modifiers 0x%3) not registered: %4")
+                    .arg(id)
+                    .arg(keyCode)
+                    .arg(modifiers, 0, 16)
+                    .arg(grabResultText(result)));
+        Q_EMIT registrationFailed(failure);
+        return false;
+    }
+    refs_.push_back({id, combo.hotkey()});
+    handlers_[id] = std::move(handler);
+    return true;
+}
+
+void HotkeyCenter::unregisterAll() {
+    if (service_) service_->ungrabAll();
+    refs_.clear();
+    handlers_.clear();
+    failures_.clear();
+}
+
+void HotkeyCenter::fire(std::uint32_t id) {
+    // Copied: the callback may unregister everything, including itself.
+    if (auto it = handlers_.constFind(id); it != handlers_.constEnd() && *it) {
+        const auto handler = *it;
+        handler();
+    }
+}
+
+void HotkeyCenter::pressed(HotkeyCombo combo) {
+    std::vector<std::uint32_t> ids;
+    for (const Ref& r : refs_)
+        if (r.combo == combo && std::find(ids.begin(), ids.end(), r.id) == ids.end()) ids.push_back(r.id);
+    for (std::uint32_t id : ids)
+        QMetaObject::invokeMethod(
+            this, [this, id] { fire(id); }, Qt::QueuedConnection);
+}
+
+} // namespace vx

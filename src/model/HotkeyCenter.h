@@ -1,0 +1,67 @@
+#pragma once
+#include "model/KeyCombo.h"
+
+#include <QHash>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+class GlobalHotkeys;
+
+// A combination that could not be registered, and why.
+struct HotkeyFailure {
+    std::uint32_t id = 0;
+    KeyCombo combo;
+    GrabResult reason = GrabResult::unavailable;
+};
+
+// System-wide hot keys by id: each registration grabs a combination through the platform's
+// hot-key service and runs its callback on the main thread, on a later turn of the event loop than
+// the key press. Knows nothing of stage actions. Main thread only.
+class HotkeyCenter : public QObject {
+    Q_OBJECT
+public:
+    // The process-wide instance; it has no service until `install`.
+    static HotkeyCenter& shared();
+
+    explicit HotkeyCenter(std::shared_ptr<GlobalHotkeys> service = nullptr, QObject* parent = nullptr);
+    ~HotkeyCenter() override;
+    // Uses `service` from now on; what was registered before is unregistered first.
+    void install(std::shared_ptr<GlobalHotkeys> service);
+
+    // True when the combination was grabbed; a refused one leaves neither a grab nor a callback.
+    // Registering an id again replaces its callback; both combinations then run the new one.
+    bool registerHotkey(std::uint32_t id, int keyCode, int modifiers, std::function<void()> handler);
+    // Releases every grab and forgets every callback and failure.
+    void unregisterAll();
+    // Runs the callback registered for `id`, if any.
+    void fire(std::uint32_t id);
+
+    // Registrations refused since the last `unregisterAll`, in order: the presenter can be told which.
+    const std::vector<HotkeyFailure>& failures() const { return failures_; }
+    std::size_t registeredCount() const { return refs_.size(); }
+
+Q_SIGNALS:
+    void registrationFailed(vx::HotkeyFailure failure);
+
+private:
+    void pressed(HotkeyCombo combo);
+
+    struct Ref {
+        std::uint32_t id;
+        HotkeyCombo combo;
+    };
+    std::shared_ptr<GlobalHotkeys> service_;
+    QMetaObject::Connection connection_;
+    QHash<std::uint32_t, std::function<void()>> handlers_;
+    std::vector<Ref> refs_;
+    std::vector<HotkeyFailure> failures_;
+};
+
+} // namespace vx
+
+Q_DECLARE_METATYPE(vx::HotkeyFailure)

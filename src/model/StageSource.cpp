@@ -1,0 +1,169 @@
+#include "model/StageSource.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace vx {
+
+StageSource StageSource::fromDisplay(const CaptureDisplay& display, int position) {
+    StageSource s;
+    s.id = QStringLiteral("display-%1").arg(display.displayID);
+    s.title = QStringLiteral("Screen %1").arg(position + 1);
+    s.detail =
+        QStringLiteral("%1 x %2").arg(qRound(display.frame.width())).arg(qRound(display.frame.height()));
+    s.kind = display;
+    return s;
+}
+
+StageSource StageSource::fromWindow(const CaptureWindow& window,
+                                    const std::function<QIcon(qint64)>& iconForPid) {
+    StageSource s;
+    s.id = QStringLiteral("window-%1").arg(window.windowID);
+    s.title = window.title.value_or(QStringLiteral("Untitled"));
+    if (const auto& app = window.owningApplication) {
+        s.detail = app->name;
+        if (iconForPid && app->pid > 0) s.icon = iconForPid(app->pid);
+        if (s.icon.isNull()) s.icon = app->icon;
+    }
+    s.kind = window;
+    return s;
+}
+
+StageSource StageSource::sample(const QString& title, const QString& detail, bool isDisplay) {
+    StageSource s;
+    s.id = QStringLiteral("sample-") + title;
+    s.title = title;
+    s.detail = detail;
+    s.kind = Sample{isDisplay};
+    return s;
+}
+
+PinnedSource PinnedSource::fromSource(const StageSource& source) {
+    PinnedSource p;
+    p.title = source.title;
+    if (const auto* d = source.display()) {
+        p.displayID = d->displayID;
+    } else if (const auto* w = source.window()) {
+        p.windowID = w->windowID;
+        p.app = source.detail;
+        if (w->owningApplication) p.appId = w->owningApplication->appId;
+    } else {
+        p.app = source.detail;
+    }
+    return p;
+}
+
+QJsonObject PinnedSource::toJson() const {
+    QJsonObject o;
+    if (displayID) o.insert("displayID", qint64(*displayID));
+    if (windowID) o.insert("windowID", qint64(*windowID));
+    o.insert("app", app);
+    o.insert("title", title);
+    if (!appId.isEmpty()) o.insert("appID", appId);
+    return o;
+}
+
+namespace {
+// An optional 32-bit unsigned member: absent or null is none; anything else must be a whole number in range.
+bool readId(const QJsonObject& o, const char* key, std::optional<std::uint32_t>& out) {
+    const auto v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull()) return true;
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    if (d < 0 || d > 4294967295.0 || std::trunc(d) != d) return false;
+    out = std::uint32_t(d);
+    return true;
+}
+} // namespace
+
+std::optional<PinnedSource> PinnedSource::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto o = value.toObject();
+    if (!o.value("app").isString() || !o.value("title").isString()) return std::nullopt;
+    PinnedSource p;
+    if (!readId(o, "displayID", p.displayID) || !readId(o, "windowID", p.windowID)) return std::nullopt;
+    p.app = o.value("app").toString();
+    p.title = o.value("title").toString();
+    p.appId = o.value("appID").toString();
+    return p;
+}
+
+QJsonObject LastSetup::toJson() const {
+    QJsonObject o;
+    if (source) o.insert("source", source->toJson());
+    o.insert("cameraOn", cameraOn);
+    return o;
+}
+
+std::optional<LastSetup> LastSetup::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const auto o = value.toObject();
+    if (!o.value("cameraOn").isBool()) return std::nullopt;
+    LastSetup s;
+    s.cameraOn = o.value("cameraOn").toBool();
+    const auto src = o.value("source");
+    if (!src.isUndefined() && !src.isNull()) {
+        s.source = PinnedSource::fromJson(src);
+        if (!s.source) return std::nullopt;
+    }
+    return s;
+}
+
+QByteArray LastSetup::toData() const {
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+}
+
+std::optional<LastSetup> LastSetup::fromData(const QByteArray& data) {
+    const auto doc = QJsonDocument::fromJson(data);
+    if (!doc.isObject()) return std::nullopt;
+    return fromJson(doc.object());
+}
+
+QByteArray encodePins(const PinSlots& pins) {
+    QJsonArray a;
+    for (const auto& p : pins)
+        a.append(p ? QJsonValue(p->toJson()) : QJsonValue(QJsonValue::Null));
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
+
+std::optional<PinSlots> decodePins(const QByteArray& data) {
+    const auto doc = QJsonDocument::fromJson(data);
+    if (!doc.isArray() || doc.array().size() != 9) return std::nullopt;
+    PinSlots out;
+    const auto a = doc.array();
+    for (int i = 0; i < 9; ++i) {
+        if (a[i].isNull()) continue;
+        auto p = PinnedSource::fromJson(a[i]);
+        if (!p) return std::nullopt;
+        out[std::size_t(i)] = *p;
+    }
+    return out;
+}
+
+std::optional<StageSource> resolvePin(const PinnedSource& pin, const QList<StageSource>& sources) {
+    if (pin.displayID) {
+        const QString id = QStringLiteral("display-%1").arg(*pin.displayID);
+        for (const auto& s : sources)
+            if (s.id == id) return s;
+        return std::nullopt;
+    }
+    if (pin.windowID) {
+        const QString id = QStringLiteral("window-%1").arg(*pin.windowID);
+        for (const auto& s : sources) {
+            if (s.id != id) continue;
+            // The server hands out window ids again; the id only counts for the same application.
+            const auto* w = s.window();
+            const auto& owner = w ? w->owningApplication : std::nullopt;
+            const bool sameApp =
+                pin.appId.isEmpty() ? s.detail == pin.app : (owner && owner->appId == pin.appId);
+            if (sameApp) return s;
+        }
+    }
+    for (const auto& s : sources)
+        if (s.isWindow() && s.detail == pin.app && s.title == pin.title) return s;
+    for (const auto& s : sources)
+        if (s.isWindow() && s.detail == pin.app) return s;
+    return std::nullopt;
+}
+
+} // namespace vx

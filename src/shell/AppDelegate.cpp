@@ -1,0 +1,480 @@
+#include "shell/AppDelegate.h"
+
+#include "core/AppModel.h"
+#include "shell/QuitSignals.h"
+#include "shell/SingleInstance.h"
+#include "shell/Updates.h"
+#include "controls/SymbolIcon.h"
+#include "base/Defaults.h"
+#include "base/TraceLog.h"
+#include "recording/StageRecorder.h"
+#include "stage/StageWindowController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <QPen>
+
+namespace vx {
+
+AppDelegate* AppDelegate::current = nullptr;
+
+namespace {
+
+constexpr const char* kControlsFrame = "VelantrixControls";
+
+QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Calls `fn` when the watched window is about to close, and saves its frame on moves.
+class WindowWatcher : public QObject {
+public:
+    WindowWatcher(QWidget* w, std::function<void()> onClose, std::function<void()> onFrame)
+        : QObject(w), onClose_(std::move(onClose)), onFrame_(std::move(onFrame)) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close && onClose_) onClose_();
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && onFrame_) onFrame_();
+        return false;
+    }
+
+private:
+    std::function<void()> onClose_;
+    std::function<void()> onFrame_;
+};
+
+} // namespace
+
+// The small panel that says the program stays in the tray. Never shared, never takes input.
+class QuitHint : public QWidget {
+public:
+    QuitHint()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
+        setWindowTitle(QStringLiteral("Velantrix (not for sharing)"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(26, 16, 26, 16);
+        layout->setSpacing(4);
+        auto* first = new QLabel(QStringLiteral("Velantrix keeps running in the tray"));
+        auto* second = new QLabel(QStringLiteral("Press Ctrl+Q again to quit Velantrix"));
+        for (auto* l : {first, second}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setAlignment(Qt::AlignHCenter);
+            layout->addWidget(l);
+        }
+        QFont f1 = first->font();
+        f1.setPointSizeF(13 * 0.75);
+        first->setFont(f1);
+        first->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7)"));
+        QFont f2 = second->font();
+        f2.setPixelSize(17);
+        f2.setWeight(QFont::DemiBold);
+        second->setFont(f2);
+        second->setStyleSheet(QStringLiteral("color: white"));
+        adjustSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setBrush(QColor(30, 30, 32, 235));
+        p.setPen(QPen(QColor(255, 255, 255, 31), 1));
+        p.drawRoundedRect(r, 14, 14);
+    }
+};
+
+AppDelegate::AppDelegate(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults,
+                         bool headless, PanelFactory panelFactory)
+    : platform_(platform), arguments_(arguments), headless_(headless), panelFactory_(std::move(panelFactory)),
+      model_(std::make_unique<AppModel>(std::move(platform), std::move(arguments), std::move(appDefaults))),
+      standard_(platform_.defaults->standard()) {
+    finishRecording = [this]() -> QCoro::Task<> {
+        if (model_->isRecording()) co_await model_->recorder().stop();
+    };
+    relaunch = &relaunchProgram;
+}
+
+AppDelegate::~AppDelegate() {
+    delete controls_.data();
+    delete welcome_.data();
+    delete panel_.data();
+    if (current == this) current = nullptr;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    current = this;
+    standard_->remove(QStringLiteral("sectionClosed.sources"));
+    model_->start();
+    // The presenter would otherwise only find out from missing settings.
+    if (const QString aside = standard_->brokenFileKeptAt(); !aside.isEmpty())
+        model_->setErrorMessage(
+            QStringLiteral("Velantrix couldn't read its settings and started with the defaults. "
+                           "The unreadable file was kept as %1.")
+                .arg(aside));
+
+    instance_ = std::make_unique<SingleInstance>();
+    instance_->claim();
+    connect(instance_.get(), &SingleInstance::activateRequested, this, &AppDelegate::reopen);
+    connect(instance_.get(), &SingleInstance::quitRequested, this, [this](const QString& requester) {
+        requestQuit({QuitRequest::From::otherProcess, requester});
+    });
+    QPointer<AppDelegate> self(this);
+    platform_.clock->schedule(SingleInstance::kCheckDelayMs / 1000.0, [self] {
+        if (!self || !self->instance_->anotherCopyRuns()) return;
+        self->quitForReal_ = true;
+        self->requestQuit({});
+    });
+    signals_ = std::make_unique<QuitSignals>();
+    connect(signals_.get(), &QuitSignals::quitRequested, this, [this] {
+        requestQuit({QuitRequest::From::signal, {}});
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this] {
+            requestQuit({QuitRequest::From::session, {}});
+        });
+
+    Updates::shared().useSettings(standard_);
+    Updates::shared().start();
+
+    const bool welcomed = standard_->boolFor(QStringLiteral("welcomed"));
+    const qint64 page = standard_->intValue(QStringLiteral("welcomePage")).value_or(0);
+    trace(QStringLiteral("launch welcomed=%1 page=%2").arg(boolText(welcomed)).arg(page));
+    const bool resume = standard_->boolFor(QStringLiteral("welcomeResume"));
+    standard_->remove(QStringLiteral("welcomeResume"));
+
+    if (!headless_) setUpTray();
+    if (resume || !welcomed || arguments_.contains(QStringLiteral("--show-welcome"))) showWelcome();
+}
+
+// --- tray --------------------------------------------------------------------------------------
+
+void AppDelegate::setUpTray() {
+    tray_ = new QSystemTrayIcon(
+        SymbolIcon::icon(QStringLiteral("movieclapper.fill"), QColor(0xE8, 0xAC, 0x3A)), this);
+    tray_->setToolTip(QStringLiteral("Velantrix"));
+    trayMenu_ = new QMenu();
+    connect(trayMenu_, &QMenu::aboutToShow, this, &AppDelegate::rebuildTrayMenu);
+    rebuildTrayMenu();
+    tray_->setContextMenu(trayMenu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) togglePanel();
+    });
+    tray_->show();
+    // Without a tray host the controls window is the panel's home. A host started with the
+    // session may appear a moment after us, so look again for a few seconds.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    auto* look = new QTimer(this);
+    look->setInterval(1000);
+    auto checks = std::make_shared<int>(0);
+    connect(look, &QTimer::timeout, this, [this, look, checks] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && ++*checks < 5) return;
+        look->stop();
+        look->deleteLater();
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) openControls();
+    });
+    look->start();
+}
+
+QString AppDelegate::cutTitle(const QString& title) {
+    if (title.size() <= 60) return title;
+    return title.left(57) + QStringLiteral("...");
+}
+
+void AppDelegate::rebuildTrayMenu() {
+    if (!trayMenu_) return;
+    trayMenu_->clear();
+    // Titles come from other programs: no mnemonics, and bounded.
+    auto add = [this](const QString& title) {
+        QString text = cutTitle(title);
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        return trayMenu_->addAction(text);
+    };
+    connect(add(QStringLiteral("Open Controls")), &QAction::triggered, this, &AppDelegate::togglePanel);
+    trayMenu_->addSeparator();
+    const AppModel& m = *model_;
+    if (m.current()) {
+        add(QStringLiteral("On stage: ") + m.current()->title)->setEnabled(false);
+        trayMenu_->addSeparator();
+    }
+    auto group = [&](const QString& name, const QList<StageSource>& list, bool windows) {
+        if (list.isEmpty()) return;
+        trayMenu_->addSection(name);
+        for (const auto& s : list.mid(0, 25)) {
+            QString title = s.title;
+            if (windows && !s.detail.isEmpty())
+                title += QStringLiteral(" (") + s.detail + QStringLiteral(")");
+            QAction* a = add(title);
+            a->setCheckable(true);
+            a->setChecked(m.current() && m.current()->id == s.id);
+            const QString id = s.id;
+            connect(a, &QAction::triggered, this, [this, id] {
+                for (const auto& src : model_->sources())
+                    if (src.id == id) {
+                        spawn(model_->show(src), "show");
+                        return;
+                    }
+            });
+        }
+    };
+    group(QStringLiteral("Screens"), m.displaySources(), false);
+    group(QStringLiteral("Windows"), m.windowSources(), true);
+    trayMenu_->addSeparator();
+    QAction* off = add(QStringLiteral("Take Everything Off Stage"));
+    off->setEnabled(m.current().has_value());
+    connect(off, &QAction::triggered, this, [this] { spawn(model_->takeOffStage(true), "take off stage"); });
+    connect(add(QStringLiteral("Put Stage Window First in Share List")), &QAction::triggered, this,
+            [this] { model_->bringStageForward(); });
+    connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
+            &AppDelegate::openControls);
+    trayMenu_->addSeparator();
+    QAction* quit = add(QStringLiteral("Quit Velantrix"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, [this] { requestQuit({}); });
+}
+
+void AppDelegate::togglePanel() {
+    if (panel_ && panel_->isVisible()) {
+        panel_->hide();
+        return;
+    }
+    if (!panel_) {
+        panel_ = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+        panel_->setObjectName(QStringLiteral("panel"));
+        auto* layout = new QVBoxLayout(panel_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (panelFactory_) layout->addWidget(panelFactory_(*model_, false));
+        panel_->setFixedHeight(640);
+        panel_->adjustSize();
+    }
+    // Anchored under the tray icon when its place is known, else at the pointer; kept on screen.
+    const QRect icon = tray_ ? tray_->geometry() : QRect();
+    const QPoint anchor = icon.isValid() && !icon.isEmpty() ? icon.bottomLeft() : QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect r(anchor, panel_->size());
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height() + 1)));
+    }
+    panel_->move(r.topLeft());
+    panel_->show();
+}
+
+// --- windows -----------------------------------------------------------------------------------
+
+void AppDelegate::showWelcome() {
+    trace(QStringLiteral("showWelcome"));
+    if (!welcome_) {
+        const int page =
+            int(std::clamp<qint64>(standard_->intValue(QStringLiteral("welcomePage")).value_or(0), 0, 3));
+        auto* w = new QWidget(nullptr, Qt::Window);
+        w->setObjectName(QStringLiteral("welcome"));
+        w->setWindowTitle(QStringLiteral("Welcome to Velantrix"));
+        w->setProperty("startPage", page);
+        auto* layout = new QVBoxLayout(w);
+        auto* text =
+            new QLabel(QStringLiteral("The welcome guide is not available in this version of Velantrix yet.\n"
+                                      "Share the window \u201cVelantrix: Share This Window\u201d in your "
+                                      "meeting, then choose what it shows "
+                                      "from the tray icon."));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        auto* done = new QPushButton(QStringLiteral("Done"));
+        connect(done, &QPushButton::clicked, this, &AppDelegate::finishWelcome);
+        layout->addWidget(done, 0, Qt::AlignRight);
+        w->resize(460, 200);
+        new WindowWatcher(w,
+                          [this] {
+                              welcomeFinished_ = true; // the close button counts as finishing the guide
+                              QTimer::singleShot(0, this, &AppDelegate::welcomeClosed);
+                          },
+                          {});
+        welcome_ = w;
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            w->move(s->availableGeometry().center() - w->rect().center());
+    }
+    welcome_->show();
+    welcome_->raise();
+    welcome_->activateWindow();
+}
+
+void AppDelegate::finishWelcome() {
+    welcomeFinished_ = true;
+    if (welcome_) welcome_->close();
+}
+
+void AppDelegate::welcomeClosed() {
+    trace(QStringLiteral("welcome closing, quitting=%1").arg(boolText(quitting_)));
+    if (welcome_) welcome_->deleteLater();
+    welcome_ = nullptr;
+    if (!welcomeFinished_ || quitting_) return;
+    welcomeFinished_ = false;
+    standard_->set(QStringLiteral("welcomed"), true);
+    standard_->remove(QStringLiteral("welcomePage"));
+    QTimer::singleShot(0, this, &AppDelegate::openControls);
+}
+
+void AppDelegate::openControls() {
+    if (!controls_) {
+        auto* w = new QWidget(nullptr, Qt::Window);
+        w->setObjectName(QStringLiteral("control"));
+        w->setWindowTitle(QStringLiteral("Velantrix Controls"));
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (panelFactory_) layout->addWidget(panelFactory_(*model_, true));
+        w->setMinimumSize(400, 520);
+        w->setMaximumSize(400, 4000);
+        w->resize(400, 700);
+        auto* quit = new QAction(w);
+        quit->setShortcut(QKeySequence::Quit);
+        connect(quit, &QAction::triggered, this, [this] { requestQuit({}); });
+        w->addAction(quit);
+        const auto saved = standard_->dataValue(QLatin1String(kControlsFrame));
+        if (!saved || !w->restoreGeometry(*saved)) {
+            if (QScreen* s = QGuiApplication::primaryScreen())
+                w->move(s->availableGeometry().center() - w->rect().center());
+        }
+        QPointer<QWidget> guard(w);
+        new WindowWatcher(w, {}, [this, guard] {
+            if (guard && guard->isVisible())
+                standard_->set(QLatin1String(kControlsFrame), guard->saveGeometry());
+        });
+        controls_ = w;
+    }
+    controls_->show();
+    controls_->raise();
+    controls_->activateWindow();
+}
+
+void AppDelegate::bringStageForward() {
+    quitHintEnd_.reset();
+    quitArmedUntil_.reset();
+    hideQuitHint();
+    if (StageWindowController* stage = model_->stage()) {
+        stage->show();
+        stage->window->raise();
+        stage->window->activateWindow();
+        model_->checkStageOutOfSight(false);
+    }
+}
+
+void AppDelegate::reopen() {
+    trace(QStringLiteral("reopen, welcome open=%1").arg(boolText(welcome_ != nullptr)));
+    if (welcome_) {
+        welcome_->show();
+        welcome_->raise();
+        welcome_->activateWindow();
+        return;
+    }
+    bringStageForward();
+}
+
+// --- quitting ----------------------------------------------------------------------------------
+
+bool AppDelegate::keepsRunningOnQuit() const {
+    return standard_->boolValue(QStringLiteral("keepRunningOnQuit")).value_or(false);
+}
+
+bool AppDelegate::requestQuit(const QuitRequest& request) {
+    // A quit already under way (finishing a recording, say) goes on as it is: later requests,
+    // whoever sends them, wait for it instead of cutting it short.
+    if (quitting_) return true;
+    const double now = platform_.clock->now();
+    const bool armed = quitArmedUntil_ && now < *quitArmedUntil_;
+    if (request.from == QuitRequest::From::program && !welcome_ && keepsRunningOnQuit() && !armed &&
+        !quitForReal_) {
+        stayInMenuBar();
+        return false;
+    }
+    quitting_ = true;
+    bool relaunching = false;
+    if (request.from == QuitRequest::From::otherProcess) {
+        trace(QStringLiteral("asked to quit by %1").arg(request.requester));
+        relaunching = model_->askedForScreenAccess();
+        if (relaunching && welcome_) standard_->set(QStringLiteral("welcomeResume"), true);
+    }
+    quitAfterFinishing(relaunching);
+    return true;
+}
+
+void AppDelegate::quitAfterFinishing(bool relaunching) {
+    auto finish = [](AppDelegate* self, bool relaunching) -> QCoro::Task<> {
+        QPointer<AppDelegate> guard(self);
+        // A recording is stopped and kept before the program goes, whoever asked, a relaunch
+        // included; a failure to finish it is the recorder's to report, and the quit goes on.
+        try {
+            if (self->finishRecording) co_await self->finishRecording();
+        } catch (const std::exception& e) {
+            logLine(QStringLiteral("Velantrix: the recording could not be finished: %1")
+                        .arg(QString::fromUtf8(e.what())));
+        }
+        if (!guard) co_return;
+        // The new copy starts only now, so it never meets this one still finishing; this one
+        // quits even when the new one could not be started.
+        if (relaunching && guard->relaunch) {
+            if (const auto reason = guard->relaunch())
+                logLine(QStringLiteral("Velantrix: could not reopen: %1").arg(*reason));
+        }
+        Defaults::flushAll();
+        Q_EMIT guard->quitNow();
+        // Not quit(): Qt's quit first asks every window to close and gives up when one refuses,
+        // and the stage window always refuses (closing it only clears the stage). Without a
+        // running loop (tests pumping events) exit() would only poison the next loop.
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    };
+    spawn(finish(this, relaunching), "quit");
+}
+
+void AppDelegate::stayInMenuBar() {
+    trace(QStringLiteral("quit asked, staying in the menu bar"));
+    if (controls_) controls_->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName().contains(QStringLiteral("Settings"))) w->close();
+    quitArmedUntil_ = platform_.clock->now() + 2.5;
+    if (!quitHint_) quitHint_ = std::make_unique<QuitHint>();
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect v = screen->availableGeometry();
+        quitHint_->move(v.center().x() - quitHint_->width() / 2, v.center().y() - quitHint_->height() / 2);
+    }
+    quitHint_->setWindowOpacity(1);
+    quitHint_->show();
+    quitHint_->raise();
+    quitHintEnd_ = std::make_unique<Timer>(platform_.clock);
+    QPointer<AppDelegate> self(this);
+    quitHintEnd_->start(2.5, false, [self] {
+        if (self) self->endQuitHint();
+    });
+}
+
+void AppDelegate::endQuitHint() {
+    quitArmedUntil_.reset();
+    hideQuitHint();
+}
+
+void AppDelegate::hideQuitHint() {
+    if (quitHint_ && quitHint_->isVisible()) quitHint_->hide();
+}
+
+bool AppDelegate::quitHintShown() const {
+    return quitHint_ && quitHint_->isVisible();
+}
+
+} // namespace vx

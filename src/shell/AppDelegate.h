@@ -1,0 +1,112 @@
+#pragma once
+#include "platform/Platform.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace vx {
+
+class AppModel;
+class QuitHint;
+class QuitSignals;
+class SingleInstance;
+class Timer;
+
+// Where a quit request came from. Only an explicit request over our local socket counts as
+// another process asking; signals and the session manager are a plain quit.
+struct QuitRequest {
+    enum class From { program, signal, session, otherProcess };
+    From from = From::program;
+    QString requester; // for otherProcess
+};
+
+// The application shell: creates the stage model, runs the launch sequence, keeps one copy
+// running, owns the tray icon with its drop-down panel, the controls window, the welcome window
+// and the quit hint, and decides every quit request.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Builds the control panel for the tray drop-down (inWindow false) or the controls window.
+    using PanelFactory = std::function<QWidget*(AppModel& model, bool inWindow)>;
+
+    AppDelegate(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults,
+                bool headless, PanelFactory panelFactory);
+    ~AppDelegate() override;
+
+    // The process-wide delegate; set at launch and never cleared.
+    static AppDelegate* current;
+
+    AppModel& model() const { return *model_; }
+    void applicationDidFinishLaunching();
+
+    void showWelcome();
+    void finishWelcome();
+    void openControls();
+    void bringStageForward();
+    void reopen();
+    // Decides one quit request; returns true when the program quits (now or after a finish).
+    bool requestQuit(const QuitRequest& request);
+    // Builds the tray menu afresh (the other system's Dock menu).
+    void rebuildTrayMenu();
+
+    // Stops a running recording and keeps it; every quit waits for it. Replaceable (tests).
+    std::function<QCoro::Task<>()> finishRecording;
+    // Starts a new copy of the program; the reason when it could not. Replaceable (tests).
+    std::function<std::optional<QString>()> relaunch;
+
+    QWidget* controlsWindow() const { return controls_; }
+    QWidget* welcomeWindow() const { return welcome_; }
+    QMenu* trayMenu() const { return trayMenu_; }
+    bool quitting() const { return quitting_; }
+    bool quitHintShown() const;
+    static QString cutTitle(const QString& title);
+
+Q_SIGNALS:
+    // The program is about to quit (tests intercept this instead of leaving the event loop).
+    void quitNow();
+
+private:
+    bool keepsRunningOnQuit() const;
+    void stayInMenuBar();
+    void endQuitHint();
+    void hideQuitHint();
+    // `relaunching`: a new copy is started once the recording is finished.
+    void quitAfterFinishing(bool relaunching);
+    void setUpTray();
+    void togglePanel();
+    void welcomeClosed();
+    bool anyShellWindowVisible() const;
+
+    Platform platform_;
+    QStringList arguments_;
+    bool headless_;
+    PanelFactory panelFactory_;
+    std::unique_ptr<AppModel> model_;
+    std::shared_ptr<Defaults> standard_;
+    QPointer<QWidget> controls_;
+    QPointer<QWidget> welcome_;
+    QPointer<QWidget> panel_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    bool quitting_ = false;
+    bool quitForReal_ = false;
+    std::optional<double> quitArmedUntil_;
+    std::unique_ptr<QuitHint> quitHint_;
+    std::unique_ptr<Timer> quitHintEnd_;
+    bool welcomeFinished_ = false;
+    std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<QuitSignals> signals_;
+};
+
+} // namespace vx

@@ -1,0 +1,146 @@
+#include "shell/VelantrixApp.h"
+
+#include "shell/AppDelegate.h"
+#include "core/AppModel.h"
+#include "shell/CommandLine.h"
+#include "shell/Updates.h"
+#include "ui/panel/ControlPanelView.h"
+#include "controls/Motion.h"
+#include "controls/Palette.h"
+#include "platform/desktop/LinuxPlatform.h"
+#include "base/AppId.h"
+#include "base/DefaultsSuites.h"
+#include "base/Defaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace vx {
+
+namespace {
+
+void printError(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Render modes draw without a display: Qt's offscreen platform with one 1920x1080 screen,
+// chosen before the application object exists.
+bool prepareOffscreen() {
+    const QString folder = makePrivateTempFolder("velantrix-render");
+    if (folder.isEmpty()) return false;
+    const QString config = QDir(folder).filePath("screens.json");
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(R"({"screens":[{"name":"stage","x":0,"y":0,"width":1920,"height":1080,)"
+            R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return true;
+}
+
+void setIdentity() {
+    QCoreApplication::setOrganizationDomain("velantrix.app");
+    QCoreApplication::setApplicationName("Velantrix");
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
+}
+
+FileDefaultsSuites userSuites() {
+    const QString config =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
+    return FileDefaultsSuites(config, QString::fromLatin1(kStandardSuite));
+}
+
+// The control panel for the tray drop-down or the controls window. The delegate is looked up at
+// each use: the panel may outlive it while the program quits.
+QWidget* makeControlPanel(AppModel& model, bool inWindow) {
+    PanelHooks hooks;
+    hooks.openControls = [] {
+        if (AppDelegate::current) AppDelegate::current->openControls();
+    };
+    hooks.bringStageForward = [] {
+        if (AppDelegate::current) AppDelegate::current->bringStageForward();
+    };
+    hooks.checkForUpdates = [] { Updates::shared().checkForUpdates(); };
+    // The power button quits whatever "Keep Running After Ctrl+Q" says: a plain quit, as the
+    // session's is, which still finishes a running recording first.
+    hooks.quit = [] {
+        if (AppDelegate::current)
+            AppDelegate::current->requestQuit({QuitRequest::From::session, {}});
+        else
+            QCoreApplication::quit();
+    };
+    hooks.toggleFollow = [&model] { model.toggleFollow(); };
+    auto* panel = new ControlPanelView(model, std::move(hooks), inWindow);
+    if (!inWindow) {
+        panel->setFixedHeight(ControlPanelView::kMenuHeight);
+        QPointer<ControlPanelView> guard(panel);
+        panel->context().hooks.dismiss = [guard] {
+            if (guard) guard->window()->hide();
+        };
+    }
+    return panel;
+}
+
+// Says how to get a desktop when there is none; Qt would abort without one.
+bool hasDisplay() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+        return true;
+    printError("Velantrix needs an X11 desktop, and DISPLAY is not set. Start it from your desktop session, "
+               "or try it in a private test desktop: scripts/desktop-session --tray build/velantrix");
+    return false;
+}
+
+int runMode(const LaunchPlan& plan, int argc, char** argv) {
+    const bool offscreen = plan.mode != LaunchMode::probeTabs;
+    if (!offscreen && !hasDisplay()) return 1;
+    if (offscreen && !prepareOffscreen()) {
+        printError("render failed: could not create a private temporary folder");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    setIdentity();
+    auto suites = userSuites();
+    auto appDefaults = chooseAppDefaults(plan, suites);
+    if (!appDefaults) {
+        printError("render failed: could not create a private settings suite");
+        return 1;
+    }
+    printError(QStringLiteral("Velantrix: %1 is not available in this build yet").arg(modeFlag(plan.mode)));
+    return 1;
+}
+
+} // namespace
+
+int launchFromCommandLine(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const LaunchPlan plan = planLaunch(args);
+    if (plan.mode != LaunchMode::application) return runMode(plan, argc, argv);
+
+    if (!hasDisplay()) return 1;
+    QApplication app(argc, argv);
+    setIdentity();
+    app.setQuitOnLastWindowClosed(false); // closing the last window never quits
+    Platform platform = makeLinuxPlatform();
+    auto appDefaults = chooseAppDefaults(plan, *platform.defaults);
+    if (!appDefaults) {
+        printError("Velantrix: could not create a private settings suite for this run");
+        return 1;
+    }
+    Palette::follow(platform.colorScheme);
+    Motion::configure(platform.clock, platform.reduceMotion);
+    AppDelegate delegate(platform, args, appDefaults, plan.headless, makeControlPanel);
+    delegate.applicationDidFinishLaunching();
+    const int status = app.exec();
+    Defaults::flushAll();
+    return status;
+}
+
+} // namespace vx

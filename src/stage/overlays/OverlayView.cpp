@@ -1,0 +1,207 @@
+#include "stage/overlays/OverlayView.h"
+
+#include "stage/layers/LayerPainting.h"
+#include "stage/layers/Transaction.h"
+
+#include <QBitmap>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegion>
+#include <cmath>
+
+namespace vx {
+
+GradientLayer::Ptr GradientLayer::make() {
+    return Ptr(new GradientLayer());
+}
+
+void GradientLayer::setColors(const QColor& from, const QColor& to) {
+    if (from == from_ && to == to_) return;
+    from_ = from;
+    to_ = to;
+    contentChanged();
+}
+
+void GradientLayer::setPoints(QPointF start, QPointF end) {
+    if (start == start_ && end == end_) return;
+    start_ = start;
+    end_ = end;
+    contentChanged();
+}
+
+void GradientLayer::drawContent(QPainter& painter, const LayerValues& values) const {
+    const QRectF b = std::get<QRectF>(values[std::size_t(LayerProperty::bounds)]);
+    if (b.isEmpty()) return;
+    auto at = [&](QPointF u) { return QPointF(b.left() + u.x() * b.width(), b.top() + u.y() * b.height()); };
+    QLinearGradient g(at(start_), at(end_));
+    g.setColorAt(0, from_);
+    g.setColorAt(1, to_);
+    painter.fillRect(b, g);
+}
+
+GlowLayer::Ptr GlowLayer::make() {
+    return Ptr(new GlowLayer());
+}
+
+void GlowLayer::setOutline(const QRectF& rect, double radius) {
+    rect_ = rect;
+    corner_ = radius;
+    QPainterPath path;
+    if (radius > 0)
+        path.addRoundedRect(rect, radius, radius);
+    else
+        path.addRect(rect);
+    setPath(path);
+}
+
+void GlowLayer::setHalo(const QColor& color, double radius, double opacity) {
+    if (color == haloColor_ && radius == haloRadius_ && opacity == haloOpacity_) return;
+    haloColor_ = color;
+    haloRadius_ = radius;
+    haloOpacity_ = opacity;
+    contentChanged();
+}
+
+void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const {
+    const double width = std::get<double>(values[std::size_t(LayerProperty::lineWidth)]);
+    if (haloOpacity_ > 0 && haloRadius_ > 0 && haloColor_.alpha() > 0 && !rect_.isEmpty()) {
+        const QTransform& t = painter.worldTransform();
+        const double scale = std::max(0.25, std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21())));
+        const double spread = 3 * haloRadius_;
+        const double m = spread + width / 2; // from the glow's outer edge to the middle of the line
+        // A corner reaches far enough in that the sides' profiles are not touched by the other sides.
+        const double c = m + std::max(corner_, spread) + 1;
+        const double side = 2 * c + 1;
+        if (tile_.radius != haloRadius_ || tile_.corner != corner_ || tile_.width != width ||
+            tile_.scale != scale || tile_.color != haloColor_.rgba()) {
+            const int px = int(std::ceil(side * scale));
+            QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            {
+                QPainter q(&img);
+                q.setRenderHint(QPainter::Antialiasing);
+                q.scale(px / side, px / side);
+                q.setPen(QPen(haloColor_, width));
+                q.setBrush(Qt::NoBrush);
+                const QRectF line(m, m, side - 2 * m, side - 2 * m);
+                if (corner_ > 0)
+                    q.drawRoundedRect(line, corner_, corner_);
+                else
+                    q.drawRect(line);
+            }
+            tile_.image = blurImage(img, haloRadius_ * scale / 2);
+            tile_.radius = haloRadius_, tile_.corner = corner_, tile_.width = width, tile_.scale = scale;
+            tile_.color = haloColor_.rgba();
+        }
+        // Nine pieces without the middle, which the glow does not reach.
+        const QRectF outer = rect_.adjusted(-m, -m, m, m);
+        const double k = tile_.image.width() / side;
+        const double xs[] = {outer.left(), outer.left() + c, outer.right() - c, outer.right()};
+        const double ys[] = {outer.top(), outer.top() + c, outer.bottom() - c, outer.bottom()};
+        const double ts[] = {0, c, c + 1, side};
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(painter.opacity() * haloOpacity_);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                if (i == 1 && j == 1) continue;
+                const QRectF target(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
+                if (target.width() <= 0 || target.height() <= 0) continue;
+                const QRectF source(QPointF(ts[i] * k, ts[j] * k), QPointF(ts[i + 1] * k, ts[j + 1] * k));
+                painter.drawImage(target, tile_.image, source);
+            }
+        painter.restore();
+    }
+    ShapeLayer::drawContent(painter, values);
+}
+
+OverlayView::OverlayView(Layer::Ptr root)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                           Qt::NoDropShadowWindowHint),
+      root_(std::move(root)), compositor_(root_) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setWindowTitle(QStringLiteral("Velantrix overlay"));
+    // Steps follow the glow's pulse and the ink's fading; the main timer places the window.
+    timer_.setInterval(33);
+    connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+}
+
+OverlayView::~OverlayView() = default;
+
+void OverlayView::place(const QRectF& frame) {
+    const QRect g = frame.toAlignedRect();
+    if (geometry() != g) {
+        setGeometry(g);
+        stale_ = true;
+    }
+    // The layers keep the exact frame; the window covers whole pixels around it.
+    const QRectF bounds(0, 0, frame.width(), frame.height());
+    if (root_->frame() != bounds) withoutActions([&] { root_->setFrame(bounds); });
+}
+
+void OverlayView::setTranslucent(bool on) {
+    if (on == translucent_) return;
+    translucent_ = on;
+    if (on) clearMask();
+    stale_ = true;
+    if (isVisible()) refresh();
+}
+
+QImage OverlayView::picture() {
+    if (stale_ || compositor_.needsFrame()) {
+        const double dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (pixels.isEmpty()) {
+            picture_ = QImage();
+        } else {
+            compositor_.setOutputSize(pixels);
+            picture_ = compositor_.compose();
+            picture_.setDevicePixelRatio(dpr);
+        }
+        stale_ = false;
+        if (!translucent_ && !picture_.isNull()) {
+            // Only what is at least half opaque stays; it shows opaque.
+            QBitmap shape = QBitmap::fromImage(picture_.createAlphaMask(Qt::ThresholdAlphaDither));
+            shape.setDevicePixelRatio(dpr);
+            setMask(shape);
+        }
+    }
+    return picture_;
+}
+
+void OverlayView::refresh() {
+    picture();
+    update();
+}
+
+void OverlayView::refreshIfChanged() {
+    if (stale_ || compositor_.needsFrame()) refresh();
+}
+
+void OverlayView::step() {
+    if (onStep) onStep();
+    if (stale_ || compositor_.needsFrame()) refresh();
+}
+
+void OverlayView::paintEvent(QPaintEvent*) {
+    const QImage image = picture();
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    if (!image.isNull()) p.drawImage(QPointF(0, 0), image);
+}
+
+void OverlayView::showEvent(QShowEvent*) {
+    timer_.start();
+}
+
+void OverlayView::hideEvent(QHideEvent*) {
+    timer_.stop();
+}
+
+} // namespace vx

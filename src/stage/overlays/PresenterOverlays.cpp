@@ -1,0 +1,221 @@
+#include "stage/overlays/PresenterOverlays.h"
+
+#include "stage/ink/InkCanvas.h"
+#include "stage/overlays/OverlayView.h"
+#include "platform/OverlaySupport.h"
+#include "stage/layers/Transaction.h"
+#include "stage/layers/TimingCurve.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainterPath>
+#include <cmath>
+
+namespace vx {
+
+std::optional<WindowShape> WindowShape::measure(int, int, const uchar*, qsizetype) {
+    return std::nullopt;
+}
+
+OverlayWindow::OverlayWindow() : content(Layer::make()) {}
+
+OverlayWindow::~OverlayWindow() {
+    // A window can only go while the application still exists.
+    if (QCoreApplication::instance()) delete view_;
+}
+
+void OverlayWindow::orderOut() {
+    visible = false;
+    if (view_) view_->hide();
+}
+
+void OverlayWindow::orderAbove(std::uint32_t window) {
+    level = kNormalLevel;
+    above = window;
+    visible = true;
+    show();
+}
+
+void OverlayWindow::orderInFront() {
+    level = kFrontLevel;
+    above.reset();
+    visible = true;
+    show();
+}
+
+void OverlayWindow::show() {
+    if (!view_) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        view_ = new OverlayView(content);
+        if (!number) number = std::uint32_t(view_->winId());
+        backingScale = view_->devicePixelRatioF();
+    }
+    const OverlaySupport& support = OverlaySupport::instance();
+    const bool translucent = !support.translucent || support.translucent();
+    if (needsTranslucency && !translucent) {
+        view_->hide();
+        return;
+    }
+    view_->setTranslucent(translucent);
+    view_->place(frame);
+    if (!view_->isVisible()) view_->show();
+    view_->refreshIfChanged();
+    // Ordered again on every call, so it follows when another window comes between. The window
+    // manager does not stack these windows: over a window they go directly above it, else on top.
+    if (level == kNormalLevel && above && support.orderAbove && support.orderAbove(view_->winId(), *above))
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) view_->raise();
+}
+
+namespace {
+
+const QColor kBrandAmber = QColor::fromRgbF(0.91f, 0.675f, 0.227f);
+const QColor kBrandOrange = QColor::fromRgbF(0.937f, 0.592f, 0.102f);
+constexpr double kPulseHalf = 1.6; // seconds from the faint glow to the full one
+
+double steadySeconds() {
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+GlowOverlay::GlowOverlay()
+    : gradient(GradientLayer::make()), outline(ShapeLayer::make()), glow(GlowLayer::make()),
+      now(&steadySeconds), outlineHost(Layer::make()) {
+    glow->setFillColor(Qt::transparent);
+    glow->setStrokeColor(kBrandAmber);
+    glow->setLineWidth(3);
+    glow->setHalo(kBrandOrange, 9, 1);
+    auto* g = static_cast<GradientLayer*>(gradient.get());
+    g->setColors(kBrandAmber, kBrandOrange);
+    g->setPoints(QPointF(0, 1), QPointF(1, 0));
+    outline->setFillColor(Qt::transparent);
+    outline->setStrokeColor(Qt::white);
+    outline->setLineWidth(3);
+    // The mask shows the gradient through the outline's line, not through its inside.
+    outlineHost->addSublayer(outline);
+    gradient->setMask(outlineHost);
+    window.content->addSublayer(glow);
+    window.content->addSublayer(gradient);
+}
+
+void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> newShape,
+                         const QRectF& newRect) {
+    rect = newRect;
+    shape = std::move(newShape);
+    double m = 0, r = 0;
+    WindowShape insets;
+    if (windowNumber) {
+        m = 14;
+        r = 13.5;
+        if (shape) {
+            r = shape->radius + 1.5;
+            insets = *shape;
+        }
+    }
+    const QRectF content(rect.x() + insets.left, rect.y() + insets.top,
+                         rect.width() - insets.left - insets.right,
+                         rect.height() - insets.top - insets.bottom);
+    const QRectF frame = content.adjusted(-m, -m, m, m);
+    if (window.frame != frame || r != radius) {
+        radius = r;
+        window.frame = frame;
+        withoutActions([&] {
+            const QRectF bounds(0, 0, frame.width(), frame.height());
+            for (const Layer::Ptr& l :
+                 {gradient, Layer::Ptr(outlineHost), Layer::Ptr(outline), Layer::Ptr(glow)})
+                l->setFrame(bounds);
+            // A window's 3-point line lies just outside its content; a display's just inside.
+            const double inset = windowNumber ? m - 1.5 : 3;
+            QPainterPath path;
+            const QRectF line = bounds.adjusted(inset, inset, -inset, -inset);
+            if (r > 0)
+                path.addRoundedRect(line, r, r);
+            else
+                path.addRect(line);
+            outline->setPath(path);
+            glow->setOutline(line, r);
+        });
+    }
+    pulseAt(now ? now() : 0);
+    if (windowNumber)
+        window.orderAbove(*windowNumber);
+    else
+        window.orderInFront();
+    if (OverlayView* v = window.view(); v && !v->onStep) v->onStep = [this] { pulseAt(now ? now() : 0); };
+}
+
+void GlowOverlay::pulseAt(double seconds) {
+    double radiusNow = 9, opacity = 1;
+    if (!(reduceMotion && reduceMotion())) {
+        // Ease in and out towards the full glow, then back again.
+        const double phase = std::fmod(std::max(0.0, seconds), 2 * kPulseHalf);
+        const double u = phase <= kPulseHalf ? phase / kPulseHalf : 2 - phase / kPulseHalf;
+        const double e = TimingCurve::easeInEaseOut().valueAt(u);
+        radiusNow = 4 + 14 * e;
+        opacity = 0.25 + 0.75 * e;
+    }
+    glow->setHalo(kBrandOrange, radiusNow, opacity);
+}
+
+InkOverlay::InkOverlay(std::shared_ptr<Clock> clock) : host(Layer::make()), clock_(std::move(clock)) {
+    // The canvas's fading runs on the model's clock.
+    window.content->setClock(clock_);
+    window.content->addSublayer(host);
+}
+
+InkOverlay::~InkOverlay() = default;
+
+const std::shared_ptr<InkCanvas>& InkOverlay::ink() {
+    if (!ink_) {
+        // The overlay's layer has y upwards; the canvas counts y from the top.
+        Layer* h = host.get();
+        ink_ = std::make_shared<InkCanvas>(
+            host,
+            [h](QPointF p) {
+                return QPointF(p.x() * h->bounds().width(), (1 - p.y()) * h->bounds().height());
+            },
+            [h] { return std::max(3.0, 0.007 * h->bounds().height()); }, clock_);
+    }
+    return ink_;
+}
+
+void InkOverlay::update(const QRectF& rect, std::optional<std::uint32_t> windowNumber) {
+    if (window.frame != rect) {
+        window.frame = rect;
+        withoutActions([&] { host->setFrame(QRectF(0, 0, rect.width(), rect.height())); });
+        if (ink_) ink_->relayout();
+    }
+    if (windowNumber)
+        window.orderAbove(*windowNumber);
+    else
+        window.orderInFront();
+}
+
+SpotlightOverlay::SpotlightOverlay()
+    : dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()) {
+    dimHost->setAllowsGroupOpacity(true);
+    dimOutside->setFillColor(Qt::black);
+    dimOutside->setFillRule(Qt::OddEvenFill);
+    dimHost->addSublayer(dimOutside);
+    dimHost->addSublayer(beamLayer);
+    window.content->addSublayer(dimHost);
+    // Dimming shown opaque would black the screen out.
+    window.needsTranslucency = true;
+}
+
+void SpotlightOverlay::placeBeam(const QRectF& bounds, const QRectF& beam) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(bounds);
+    path.addRect(beam.adjusted(1, 1, -1, -1));
+    dimOutside->setPath(path);
+    beamLayer->setFrame(beam);
+}
+
+} // namespace vx

@@ -1,0 +1,161 @@
+#include "ui/panel/ControlPanelView.h"
+
+#include "ui/panel/AccessPrompt.h"
+#include "controls/Painting.h"
+#include "ui/panel/PanelFooter.h"
+#include "ui/panel/PanelHeader.h"
+#include "controls/Palette.h"
+#include "ui/panel/PreviewCard.h"
+#include "ui/panel/SourcesSection.h"
+#include "core/AppModel.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vx {
+
+PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    AppModel& model = context_.model;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 0, 16, 16);
+    column->setSpacing(18);
+
+    auto* top = new QWidget(this);
+    top_ = new QVBoxLayout(top);
+    top_->setContentsMargins(0, 0, 0, 0);
+    top_->setSpacing(10);
+    if (!model.isSample && context_.hooks.profileBar)
+        if (QWidget* bar = context_.hooks.profileBar(model, context_.openSettingsFromPanel))
+            top_->addWidget(bar);
+    preview_ = new PreviewCard(context_, top);
+    top_->addWidget(preview_);
+    if (context_.hooks.transportRow)
+        if (QWidget* transport = context_.hooks.transportRow(model)) top_->addWidget(transport);
+    column->addWidget(top);
+
+    sources_ = new SourcesSection(context_, this);
+    column->addWidget(sources_);
+    if (context_.hooks.scenesSection)
+        if (QWidget* scenes = context_.hooks.scenesSection(model)) column->addWidget(scenes);
+    if (context_.hooks.effectsSection)
+        if (QWidget* effects = context_.hooks.effectsSection(model)) column->addWidget(effects);
+    column->addStretch(1);
+    refresh();
+}
+
+void PanelContent::refresh() {
+    AppModel& model = context_.model;
+    // The restore card stands above the preview only while there is a setup to restore.
+    if (model.lastSetup() && !restore_ && context_.hooks.restoreCard) {
+        restore_ = context_.hooks.restoreCard(model);
+        if (restore_) top_->insertWidget(top_->indexOf(preview_), restore_);
+    } else if (!model.lastSetup() && restore_) {
+        restore_->hide();
+        restore_->deleteLater();
+        restore_ = nullptr;
+    }
+    preview_->refresh();
+    sources_->setVisible(!model.displaySources().isEmpty() || !model.windowSources().isEmpty());
+    sources_->refresh();
+    update();
+}
+
+void PanelContent::paintEvent(QPaintEvent*) {
+    // The preview card's glow, which reaches beyond the card itself.
+    QPainter p(this);
+    const QRectF card(preview_->mapTo(this, QPoint(0, 0)), QSizeF(preview_->size()));
+    QColor glow = Palette::brandOrange();
+    glow.setAlphaF(0.22f);
+    paintShadow(p, roundedRect(card, PreviewCard::kRadius), glow, 18, QPointF(0, 8));
+}
+
+ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWindow, QWidget* parent)
+    : WindowSurface(parent), context_{model,
+                                      model.platform().defaults->standard(),
+                                      std::move(hooks),
+                                      inWindow,
+                                      {}} {
+    context_.openSettingsFromPanel = [this] { openSettingsFromPanel(); };
+    setAccessibleName(QStringLiteral("Velantrix"));
+    setFixedWidth(kWidth);
+
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    header_ = new PanelHeader(context_, this);
+    footer_ = new PanelFooter(context_, this);
+    column_->addWidget(header_);
+    column_->addWidget(footer_);
+    buildBody();
+
+    connect(&model, &AppModel::changed, this, &ControlPanelView::refresh);
+}
+
+ControlPanelView::~ControlPanelView() {
+    // The body goes first: its preview host reports that it is no longer visible while the
+    // context it reports to still exists.
+    delete body_;
+}
+
+void ControlPanelView::buildBody() {
+    const bool access = context_.model.hasScreenAccess();
+    if (body_ && access == (content_ != nullptr)) return;
+    if (body_) {
+        // The change may come from a click inside the old body, so it goes once that is over.
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = nullptr;
+    prompt_ = nullptr;
+    content_ = nullptr;
+    scroll_ = nullptr;
+    if (!access) {
+        // Without screen access none of the content is built, only the prompt.
+        prompt_ = new AccessPrompt(context_, this);
+        body_ = prompt_;
+    } else if (context_.model.isSample) {
+        content_ = new PanelContent(context_, this);
+        body_ = content_;
+    } else {
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll_->viewport()->setAutoFillBackground(false);
+        content_ = new PanelContent(context_);
+        scroll_->setWidget(content_);
+        // The scroll area fills its widget's background unless told otherwise afterwards; the
+        // window's own background shows through instead.
+        content_->setAutoFillBackground(false);
+        body_ = scroll_;
+    }
+    column_->insertWidget(1, body_, 1);
+    body_->show();
+}
+
+void ControlPanelView::refresh() {
+    buildBody();
+    if (content_) content_->refresh();
+    footer_->refresh();
+}
+
+void ControlPanelView::openSettingsFromPanel() {
+    if (!context_.hooks.openSettings) return;
+    if (!context_.inWindow && context_.hooks.dismiss) context_.hooks.dismiss();
+    context_.hooks.openSettings();
+    // The settings window may take a moment to appear; bring the first one forward then.
+    context_.model.platform().clock->schedule(0.15, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->objectName().contains(QStringLiteral("Settings"))) continue;
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    });
+}
+
+} // namespace vx

@@ -1,0 +1,75 @@
+#pragma once
+#include "ui/panel/PanelHooks.h"
+#include "controls/WindowSurface.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vx {
+
+class AccessPrompt;
+class PanelFooter;
+class PanelHeader;
+class PreviewCard;
+class SourcesSection;
+
+// The panel's scrolling content: the top block (profile bar, restore card, preview card,
+// transport row) and the sections below it.
+class PanelContent : public QWidget {
+    Q_OBJECT
+public:
+    PanelContent(PanelContext& context, QWidget* parent = nullptr);
+    void refresh();
+
+    PreviewCard* previewCard() const { return preview_; }
+    SourcesSection* sources() const { return sources_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    PanelContext& context_;
+    QVBoxLayout* top_;
+    PreviewCard* preview_;
+    QWidget* restore_ = nullptr;
+    SourcesSection* sources_;
+};
+
+// The presenter's control panel: header, content (or the access prompt while the screen may not
+// be read) and footer, 400 points wide. The tray drop-down shows it 640 points high; the controls
+// window (`inWindow`) gives it the window's height. It redraws from the model's published changes
+// and acts only through the model's operations and the hooks it is given.
+class ControlPanelView : public WindowSurface {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 400;
+    static constexpr int kMenuHeight = 640;
+
+    ControlPanelView(AppModel& model, PanelHooks hooks, bool inWindow, QWidget* parent = nullptr);
+    ~ControlPanelView() override;
+
+    PanelContext& context() { return context_; }
+    PanelHeader* header() const { return header_; }
+    PanelFooter* footer() const { return footer_; }
+    // Exactly one of these exists: the prompt without screen access, the content with it.
+    AccessPrompt* accessPrompt() const { return prompt_; }
+    PanelContent* content() const { return content_; }
+    // Null for the sample model, whose content stands at its natural height.
+    QScrollArea* scrollArea() const { return scroll_; }
+
+    void refresh();
+    void openSettingsFromPanel();
+
+private:
+    void buildBody();
+    PanelContext context_;
+    QVBoxLayout* column_;
+    PanelHeader* header_;
+    PanelFooter* footer_;
+    AccessPrompt* prompt_ = nullptr;
+    PanelContent* content_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* body_ = nullptr;
+};
+
+} // namespace vx

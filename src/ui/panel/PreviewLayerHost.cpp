@@ -1,0 +1,175 @@
+#include "ui/panel/PreviewLayerHost.h"
+
+#include "controls/Painting.h"
+#include "controls/Palette.h"
+#include "controls/SymbolIcon.h"
+#include "base/Clock.h"
+#include "stage/layers/Compositor.h"
+#include "stage/layers/Transaction.h"
+
+#include <QPainter>
+#include <QWindow>
+
+namespace vx {
+
+PreviewLayerHost::PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onVisible,
+                                   std::shared_ptr<Clock> clock, QWidget* parent)
+    : QWidget(parent), layer_(std::move(layer)), onVisible_(std::move(onVisible)), clock_(std::move(clock)),
+      compositor_(std::make_unique<Compositor>(layer_)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+PreviewLayerHost::~PreviewLayerHost() {
+    if (watched_) watched_->removeEventFilter(this);
+    if (visible_) {
+        visible_ = false;
+        if (onVisible_) onVisible_(false);
+    }
+}
+
+void PreviewLayerHost::watchWindow() {
+    QWindow* now = window()->windowHandle();
+    if (now == watched_) return;
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = now;
+    if (watched_) watched_->installEventFilter(this);
+}
+
+void PreviewLayerHost::report() {
+    // The test is on the window, not the host's geometry: a host scrolled out of view in a
+    // visible window still counts as visible.
+    const bool now = isVisible() && watched_ && watched_->isVisible() && watched_->isExposed();
+    if (now == visible_) return;
+    visible_ = now;
+    if (visible_) {
+        frames_ = std::make_unique<Timer>(clock_);
+        frames_->start(1.0 / 30.0, true, [this] { tick(); });
+    } else {
+        frames_.reset();
+    }
+    if (onVisible_) onVisible_(now);
+}
+
+void PreviewLayerHost::tick() {
+    if (compositor_->needsFrame()) update();
+}
+
+void PreviewLayerHost::scheduleReport() {
+    // Qt hides a widget while it changes parent and the new parent shows it again; looking once
+    // the event loop is back sees only where the host ended up, so a move between two visible
+    // windows reports nothing.
+    if (reportPending_) return;
+    reportPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reportPending_ = false;
+            watchWindow();
+            report();
+        },
+        Qt::QueuedConnection);
+}
+
+bool PreviewLayerHost::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::WinIdChange) scheduleReport();
+    return handled;
+}
+
+bool PreviewLayerHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watched_ && (e->type() == QEvent::Expose || e->type() == QEvent::Show ||
+                                e->type() == QEvent::Hide || e->type() == QEvent::WindowStateChange))
+        scheduleReport();
+    return QWidget::eventFilter(watched, e);
+}
+
+void PreviewLayerHost::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    scheduleReport();
+}
+
+void PreviewLayerHost::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    scheduleReport();
+}
+
+void PreviewLayerHost::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitLayer();
+}
+
+void PreviewLayerHost::fitLayer() {
+    // Like a layer-backed view, the host gives its layer its own size; the producer fills it.
+    withoutActions([&] { layer_->setFrame(QRectF(0, 0, width(), height())); });
+}
+
+QImage PreviewLayerHost::picture() {
+    compositor_->setOutputSize(size() * devicePixelRatioF());
+    return compositor_->frame();
+}
+
+void PreviewLayerHost::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r = rect();
+    p.setClipPath(roundedRect(r, radius_));
+    p.fillRect(r, Qt::black);
+    if (width() > 0 && height() > 0) p.drawImage(r, picture());
+}
+
+SamplePicture::SamplePicture(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void SamplePicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    p.setClipPath(roundedRect(r, radius_));
+    QLinearGradient back(r.topLeft(), r.bottomLeft());
+    back.setColorAt(0, sRGBColor(0.11, 0.11, 0.11));
+    back.setColorAt(1, sRGBColor(0.04, 0.04, 0.04));
+    p.fillRect(r, back);
+
+    // The mock document, 22 in from the top leading corner.
+    auto bar = [&](const QRectF& b, const QBrush& fill) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPath(roundedRect(b, 3));
+    };
+    double y = 22;
+    bar(QRectF(22, y, 150, 12), QColor(255, 255, 255, int(0.85 * 255)));
+    y += 12 + 9;
+    bar(QRectF(22, y, 210, 7), QColor(255, 255, 255, int(0.30 * 255)));
+    y += 7 + 9;
+    bar(QRectF(22, y, 180, 7), QColor(255, 255, 255, int(0.30 * 255)));
+    y += 7 + 9 + 6;
+    const double heights[] = {28, 44, 36, 60, 52, 74};
+    const double chartBottom = y + 74;
+    double x = 22;
+    for (double h : heights) {
+        const QRectF b(x, chartBottom - h, 16, h);
+        bar(b, Palette::brandGradient(b));
+        x += 16 + 7;
+    }
+
+    // The presenter badge, 12 in from the bottom trailing corner.
+    const QRectF badge(r.right() - 12 - 58, r.bottom() - 12 - 58, 58, 58);
+    QLinearGradient fill(badge.topLeft(), badge.bottomLeft());
+    fill.setColorAt(0, Palette::brandAmber());
+    fill.setColorAt(1, Palette::brandOrange());
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(badge);
+    QColor person = Palette::onBrand();
+    person.setAlphaF(0.85f);
+    const double side = SymbolIcon::side(26);
+    SymbolIcon::paint(p, QRectF(badge.center().x() - side / 2, badge.center().y() - side / 2, side, side),
+                      QStringLiteral("person.fill"), person);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawEllipse(badge.adjusted(1, 1, -1, -1));
+}
+
+} // namespace vx

@@ -1,0 +1,81 @@
+#pragma once
+#include "controls/AccessibleControl.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QWindow;
+
+namespace vx {
+
+class Clock;
+class Compositor;
+class Layer;
+class Timer;
+
+// Puts a layer that another part of the program keeps filling (the live preview of the stage)
+// into the panel, composed by the layer engine, and tells its owner exactly once per change
+// whether the window holding it is visible on screen. The layer and the callback are fixed
+// when the host is made. Reports alternate, the first is true, and the last one before the host
+// goes is false, so an owner counting them is back where it started once every host is gone.
+class PreviewLayerHost : public QWidget, public DecorativeView {
+    Q_OBJECT
+public:
+    using LayerPtr = std::shared_ptr<Layer>;
+    PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onVisible, std::shared_ptr<Clock> clock,
+                     QWidget* parent = nullptr);
+    ~PreviewLayerHost() override;
+
+    const LayerPtr& layer() const { return layer_; }
+    bool isReportedVisible() const { return visible_; }
+    // Corners of the picture are rounded to this radius (the preview card's shape).
+    void setCornerRadius(double radius) { radius_ = radius; }
+    // The picture as last composed for this host.
+    QImage picture();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The window the host sits in changed: watch the new one only.
+    void watchWindow();
+    void report();
+    // Reports once the event loop is back, after a burst of hide, reparent and show.
+    void scheduleReport();
+    void fitLayer();
+    void tick();
+
+    LayerPtr layer_;
+    std::function<void(bool)> onVisible_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<Compositor> compositor_;
+    QPointer<QWindow> watched_;
+    std::unique_ptr<Timer> frames_;
+    bool visible_ = false;
+    bool reportPending_ = false;
+    double radius_ = 0;
+};
+
+// The drawn stand-in for the live picture when the panel is drawn for the sample content: a dark
+// gradient, a mock document with a bar chart and a presenter badge.
+class SamplePicture : public QWidget, public DecorativeView {
+    Q_OBJECT
+public:
+    explicit SamplePicture(QWidget* parent = nullptr);
+    void setCornerRadius(double radius) { radius_ = radius; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double radius_ = 0;
+};
+
+} // namespace vx

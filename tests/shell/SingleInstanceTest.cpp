@@ -1,0 +1,134 @@
+#include "shell/SingleInstance.h"
+#include "base/TraceLog.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace vx;
+
+namespace {
+
+struct Copies {
+    QTemporaryDir runtime;
+    std::unique_ptr<SingleInstance> first = make(":7");
+    std::unique_ptr<SingleInstance> later = make(":7");
+
+    std::unique_ptr<SingleInstance> make(const QString& display) {
+        return std::make_unique<SingleInstance>(runtime.path(), display);
+    }
+};
+
+// Writes raw bytes to the first copy's socket the way a foreign client would.
+void sendRaw(const QString& path, const QByteArray& bytes) {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write(bytes);
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+}
+
+} // namespace
+
+TEST(SingleInstance, LaterCopyBringsTheFirstForwardAndQuits) {
+    Copies c;
+    ASSERT_TRUE(c.first->claim());
+    EXPECT_TRUE(c.first->isFirst());
+    EXPECT_FALSE(c.later->claim());
+    EXPECT_FALSE(c.first->anotherCopyRuns()) << "the first copy stays";
+
+    QSignalSpy activated(c.first.get(), &SingleInstance::activateRequested);
+    LogCapture log;
+    EXPECT_TRUE(c.later->anotherCopyRuns());
+    EXPECT_EQ(log.traces, QStringList{"another copy is running, quitting this one"});
+    ASSERT_TRUE(activated.wait(2000));
+
+    // Another display is another session: its copy runs too.
+    EXPECT_TRUE(c.make(":8")->claim());
+
+    // Only this user may reach the socket.
+    const QFileInfo socket(c.first->socketPath());
+    ASSERT_TRUE(socket.exists());
+    EXPECT_EQ(socket.permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST(SingleInstance, FirstCopyGoneBeforeTheCheckLetsTheLaterStay) {
+    // A relaunched copy starts while the old one is still quitting.
+    Copies c;
+    ASSERT_TRUE(c.first->claim());
+    ASSERT_FALSE(c.later->claim());
+    const QString socketPath = c.first->socketPath();
+    c.first.reset();
+    // A socket file left behind by a copy that died must not stop the next one listening.
+    QFile(socketPath).open(QIODevice::WriteOnly);
+
+    LogCapture log;
+    EXPECT_FALSE(c.later->anotherCopyRuns());
+    EXPECT_TRUE(log.traces.isEmpty());
+    EXPECT_TRUE(c.later->isFirst());
+    QSignalSpy activated(c.later.get(), &SingleInstance::activateRequested);
+    EXPECT_TRUE(c.make(":7")->anotherCopyRuns());
+    EXPECT_TRUE(activated.wait(2000));
+}
+
+TEST(SingleInstance, QuitRequestNamesTheAskingProcess) {
+    Copies c;
+    ASSERT_TRUE(c.first->claim());
+    QSignalSpy quit(c.first.get(), &SingleInstance::quitRequested);
+    EXPECT_TRUE(c.later->send(SingleInstance::kQuit));
+    ASSERT_TRUE(quit.wait(2000));
+    EXPECT_EQ(quit.at(0).at(0).toString(), QStringLiteral("pid %1").arg(::getpid()));
+}
+
+TEST(SingleInstance, RefusesAnythingButTheKnownWords) {
+    Copies c;
+    ASSERT_TRUE(c.first->claim());
+    QSignalSpy activated(c.first.get(), &SingleInstance::activateRequested);
+    QSignalSpy quit(c.first.get(), &SingleInstance::quitRequested);
+    const struct {
+        QByteArray bytes;
+        bool refused; // logged as refused (rather than just never finished)
+    } cases[] = {
+        {"hello\n", true},           {"QUIT\n", true},
+        {"quit now\n", true},        {QByteArray("quit\0\n", 6), true},
+        {QByteArray(40, 'q'), true}, {"quit", false}, // never finished with a newline
+    };
+    for (const auto& item : cases) {
+        LogCapture log;
+        sendRaw(c.first->socketPath(), item.bytes);
+        // A good message after the bad one shows the server still answers and the bad one did nothing.
+        ASSERT_TRUE(c.later->send(SingleInstance::kActivate));
+        ASSERT_TRUE(activated.wait(2000)) << item.bytes.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(activated.count(), 1) << item.bytes.toStdString();
+        EXPECT_EQ(quit.count(), 0) << item.bytes.toStdString();
+        EXPECT_EQ(log.lines.filter("refused").size(), item.refused ? 1 : 0) << item.bytes.toStdString();
+        activated.clear();
+    }
+}
+
+TEST(SingleInstance, NamesPerDisplay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {":0", "app.velantrix.Velantrix-0"},
+        {":0.0", "app.velantrix.Velantrix-0"},
+        {"localhost:10.1", "app.velantrix.Velantrix-localhost_10"},
+        {"", "app.velantrix.Velantrix"},
+        {"../x/:1", "app.velantrix.Velantrix-.._x__1"},
+    };
+    for (const auto& [display, name] : cases)
+        EXPECT_EQ(SingleInstance::baseName(display), name) << display;
+}
+
+TEST(SingleInstance, StartingAnotherCopyReportsFailure) {
+    EXPECT_EQ(startDetachedProgram("/bin/true", {"--show-welcome"}), std::nullopt);
+    const auto failed = startDetachedProgram("/nonexistent/velantrix", {});
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->isEmpty());
+}

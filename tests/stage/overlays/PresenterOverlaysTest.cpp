@@ -1,0 +1,206 @@
+#include "stage/overlays/OverlayView.h"
+#include "stage/overlays/PresenterOverlays.h"
+#include "base/Clock.h"
+#include "platform/OverlaySupport.h"
+#include "stage/StageView.h"
+#include "stage/ink/InkCanvas.h"
+#include "stage/layers/Transaction.h"
+
+#include <QPainterPath>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+// What the overlay's window shows, as the window paints it.
+QImage grabbed(const OverlayWindow& w) {
+    EXPECT_NE(w.view(), nullptr);
+    if (!w.view()) return {};
+    return w.view()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+int alphaAt(const QImage& img, int x, int y) {
+    return qAlpha(img.pixel(x, y));
+}
+
+// As on a desktop without a compositing manager.
+struct TranslucencyOff {
+    TranslucencyOff() {
+        OverlaySupport::instance().translucent = [] { return false; };
+    }
+    ~TranslucencyOff() { OverlaySupport::instance().translucent = nullptr; }
+};
+
+} // namespace
+
+TEST(GlowOverlay, OutlinesAWindowJustOutsideItsContentAndADisplayJustInsideItsEdge) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> window;
+        std::optional<WindowShape> shape;
+        QRectF rect;
+        QRectF frame;
+        double radius;
+        double inset; // where the 3-point line runs, from the frame's edge to its middle
+        int level;
+    };
+    const Case cases[] = {
+        {"window without shape", 42u, std::nullopt, QRectF(200, 150, 400, 300), QRectF(186, 136, 428, 328),
+         13.5, 12.5, OverlayWindow::kNormalLevel},
+        {"window with shape", 42u, WindowShape{20, 10, 20, 30, 8}, QRectF(200, 150, 400, 300),
+         QRectF(206, 146, 388, 288), 9.5, 12.5, OverlayWindow::kNormalLevel},
+        {"display", std::nullopt, std::nullopt, QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480), 0, 3,
+         OverlayWindow::kFrontLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlowOverlay glow;
+        glow.reduceMotion = [] { return true; };
+        glow.update(c.window, c.shape, c.rect);
+        EXPECT_EQ(glow.window.frame, c.frame);
+        EXPECT_EQ(glow.radius, c.radius);
+        EXPECT_TRUE(glow.window.visible);
+        EXPECT_EQ(glow.window.level, c.level);
+        EXPECT_EQ(glow.window.above, c.window);
+        ASSERT_NE(glow.window.view(), nullptr);
+        EXPECT_EQ(glow.window.view()->geometry(), c.frame.toAlignedRect());
+
+        const QImage img = grabbed(glow.window);
+        ASSERT_EQ(img.size(), c.frame.size().toSize());
+        const int w = img.width(), h = img.height();
+        const int line = int(c.inset); // the pixel row in the middle of the line
+        // The line is opaque on all four sides; the content inside stays clear.
+        for (QPoint p : {QPoint(w / 2, line), QPoint(w / 2, h - 1 - line), QPoint(line, h / 2),
+                         QPoint(w - 1 - line, h / 2)})
+            EXPECT_EQ(alphaAt(img, p.x(), p.y()), 255) << p.x() << "," << p.y();
+        EXPECT_EQ(alphaAt(img, w / 2, h / 2), 0);
+        // A gradient from amber at the top left to orange at the bottom right.
+        const QColor topLeft = img.pixelColor(line, line + int(c.radius) + 4);
+        const QColor bottomRight = img.pixelColor(w - 1 - line, h - 1 - line - int(c.radius) - 4);
+        EXPECT_GT(topLeft.green(), bottomRight.green() + 8);
+        EXPECT_GT(topLeft.red(), 200);
+        // Square corners are drawn to the corner; round ones leave it.
+        const int corner = alphaAt(img, line, line);
+        if (c.radius == 0)
+            EXPECT_EQ(corner, 255);
+        else
+            EXPECT_LT(corner, 255);
+    }
+}
+
+TEST(GlowOverlay, ASecondUpdateWithTheSameFrameOnlyOrdersTheWindowAgain) {
+    GlowOverlay glow;
+    glow.reduceMotion = [] { return true; };
+    const QRectF rect(100, 100, 300, 200);
+    glow.update(7u, std::nullopt, rect);
+    const auto version = glow.window.content->treeVersion();
+    glow.window.orderOut();
+    EXPECT_FALSE(glow.window.view()->isVisible());
+    glow.update(7u, std::nullopt, rect);
+    EXPECT_EQ(glow.window.content->treeVersion(), version);
+    EXPECT_TRUE(glow.window.visible);
+    EXPECT_TRUE(glow.window.view()->isVisible());
+    EXPECT_EQ(glow.window.above, 7u);
+    // A new shape with another corner radius draws again.
+    glow.update(7u, WindowShape{0, 0, 0, 0, 4}, rect);
+    EXPECT_NE(glow.window.content->treeVersion(), version);
+    EXPECT_EQ(glow.radius, 5.5);
+}
+
+TEST(GlowOverlay, ThePulseStopsWithReduceMotionAndComesBackWithoutIt) {
+    GlowOverlay glow;
+    bool reduce = false;
+    glow.reduceMotion = [&] { return reduce; };
+    glow.pulseAt(0);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
+    EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 0.25);
+    glow.pulseAt(1.6);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 18);
+    EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 1);
+    glow.pulseAt(2.4); // on its way back
+    EXPECT_GT(glow.glow->haloRadius(), 4);
+    EXPECT_LT(glow.glow->haloRadius(), 18);
+    reduce = true;
+    glow.pulseAt(0.3);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 9);
+    EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 1);
+    reduce = false;
+    glow.pulseAt(0);
+    EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
+}
+
+TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
+    GlowOverlay glow;
+    glow.update(3u, std::nullopt, QRectF(50, -40, 300, 200));
+    EXPECT_EQ(glow.window.view()->geometry(), QRect(36, -54, 328, 228));
+}
+
+TEST(GlowOverlay, WithoutTranslucencyTheWindowIsCutToItsLine) {
+    TranslucencyOff off;
+    GlowOverlay glow;
+    glow.reduceMotion = [] { return true; };
+    glow.update(std::nullopt, std::nullopt, QRectF(0, 0, 200, 100));
+    OverlayView* v = glow.window.view();
+    ASSERT_NE(v, nullptr);
+    v->picture();
+    const QRegion shape = v->mask();
+    EXPECT_TRUE(shape.contains(QPoint(100, 3)));   // the line
+    EXPECT_FALSE(shape.contains(QPoint(100, 50))); // the display's content
+}
+
+TEST(SpotlightOverlay, DimsAroundTheBeamAndStaysAwayWithoutTranslucency) {
+    SpotlightOverlay spot;
+    const QRectF rect(0, 0, 400, 300);
+    const double reach = 1.35 * 40;
+    const QPointF p(200, 150); // y up inside the overlay
+    const QRectF bounds(0, 0, rect.width(), rect.height());
+    const QRectF beam(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach);
+    spot.window.frame = rect;
+    withoutActions([&] {
+        spot.dimHost->setFrame(bounds);
+        spot.dimOutside->setFrame(bounds);
+        spot.dimHost->setOpacity(0.5);
+        spot.placeBeam(bounds, beam);
+        spot.beamLayer->setContents(StageView::spotlightBeamImage(reach, 1));
+    });
+    spot.window.orderInFront();
+    const QImage img = grabbed(spot.window);
+    ASSERT_EQ(img.size(), QSize(400, 300));
+    EXPECT_NEAR(alphaAt(img, 20, 20), 128, 2);         // dimmed
+    EXPECT_EQ(alphaAt(img, 200, 150), 0);              // the beam's centre
+    EXPECT_NEAR(alphaAt(img, 200, 150 - 53), 128, 20); // the beam's soft edge meets the dimming
+
+    TranslucencyOff off;
+    spot.window.orderInFront();
+    EXPECT_TRUE(spot.window.visible); // the model still counts it as placed
+    EXPECT_FALSE(spot.window.view()->isVisible());
+}
+
+TEST(InkOverlay, MirrorsTheStagesDrawingOverTheSharedWindow) {
+    auto clock = std::make_shared<SteppedClock>();
+    InkOverlay overlay(clock);
+    overlay.update(QRectF(100, 100, 400, 200), 9u);
+    auto stageHost = Layer::make();
+    stageHost->setFrame(QRectF(0, 0, 800, 400));
+    InkCanvas stage(
+        stageHost, [](QPointF p) { return QPointF(800 * p.x(), 400 * (1 - p.y())); }, [] { return 4.0; },
+        clock);
+    stage.setColor(Qt::red);
+    stage.setMirror(overlay.ink());
+    stage.draw(QPointF(0.1, 0.25));
+    stage.draw(QPointF(0.5, 0.25));
+    stage.draw(QPointF(0.9, 0.25));
+    stage.draw(std::nullopt);
+    ASSERT_FALSE(overlay.ink()->strokes().empty());
+
+    const QImage img = grabbed(overlay.window);
+    ASSERT_EQ(img.size(), QSize(400, 200));
+    // A quarter down from the top, across the middle.
+    const QColor ink = img.pixelColor(200, 50);
+    EXPECT_EQ(ink.alpha(), 255);
+    EXPECT_GT(ink.red(), 200);
+    EXPECT_LT(ink.green(), 60);
+    EXPECT_EQ(alphaAt(img, 200, 150), 0);
+    EXPECT_EQ(overlay.window.above, 9u);
+}

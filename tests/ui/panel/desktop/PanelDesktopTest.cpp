@@ -1,0 +1,112 @@
+#include "core/AppModel.h"
+#include "ui/panel/ControlPanelView.h"
+#include "controls/PanelLook.h"
+#include "ui/panel/SourcesSection.h"
+#include "platform/desktop/LinuxPlatform.h"
+#include "stage/StageWindowController.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
+
+using namespace vx;
+using namespace vx::desktoptest;
+
+namespace {
+
+SourceRow* rowTitled(ControlPanelView& panel, const QString& title) {
+    if (!panel.content()) return nullptr;
+    for (SourceRow* r : panel.content()->sources()->rows())
+        if (r->source().title == title) return r;
+    return nullptr;
+}
+
+QString outputFile(const QString& name) {
+    const QByteArray bin = qgetenv("VX_BINARY_DIR");
+    QDir dir(bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin));
+    dir.mkpath("test-output/panel");
+    return dir.filePath("test-output/panel/" + name);
+}
+
+} // namespace
+
+TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
+    // Right of the stage window and the panel, so neither covers the other.
+    Xterm alpha("Panel Alpha", {.geometry = "32x14+1610+40", .colour = "red"});
+    Xterm beta("Panel Beta", {.geometry = "32x14+1610+420", .colour = "blue"});
+
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
+    ASSERT_TRUE(model.stage());
+    model.stage()->window->move(0, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        await(model.reloadSources());
+        const auto titles = [&] {
+            QStringList t;
+            for (const auto& s : model.sources())
+                t << s.title;
+            return t;
+        }();
+        return titles.contains("Panel Alpha") && titles.contains("Panel Beta");
+    })) << "the xterms never appeared in the source list";
+
+    // The panel as the controls window shows it.
+    ControlPanelView panel(model, {}, true);
+    panel.setWindowTitle("Velantrix Controls");
+    panel.resize(ControlPanelView::kWidth, 900);
+    panel.move(1150, 40);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(panel.content()) << "the panel shows the access prompt on a desktop that allows capture";
+
+    SourceRow* alphaRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (alphaRow = rowTitled(panel, "Panel Alpha")) != nullptr; }));
+    EXPECT_TRUE(alphaRow->badge().isEmpty());
+    EXPECT_EQ(alphaRow->mainButton()->accessibleName().left(13), "Panel Alpha, ");
+
+    QTest::mouseClick(alphaRow->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return model.current() && model.current()->title == "Panel Alpha"; }))
+        << "the click never put the window on stage";
+    ASSERT_TRUE(waitUntil([&] {
+        SourceRow* r = rowTitled(panel, "Panel Alpha");
+        return r && r->badge() == "ON STAGE";
+    }));
+    alphaRow = rowTitled(panel, "Panel Alpha");
+    EXPECT_TRUE(rowTitled(panel, "Panel Beta")->badge().isEmpty());
+    EXPECT_EQ(alphaRow->mainButton()->accessibleName().left(13), "Panel Alpha, ");
+
+    // What the audience gets: the window's red in the stage window.
+    const WId stageWindow = model.stage()->window->winId();
+    EXPECT_TRUE(waitUntil([&] {
+        return colourShare(model.stage()->window->screen()->grabWindow(stageWindow).toImage(), Qt::red) > 0.5;
+    })) << "red never reached the stage window";
+
+    // The panel on the screen: the row's badge on its brand capsule.
+    panel.raise();
+    QTest::qWait(200);
+    const qreal dpr = panel.devicePixelRatioF();
+    const QImage shot = panel.screen()->grabWindow(panel.winId()).toImage();
+    shot.save(outputFile("panel-desktop.png"));
+    const QRect rowRect(alphaRow->mapTo(&panel, QPoint(0, 0)), alphaRow->size());
+    ASSERT_TRUE(QRect(QPoint(0, 0), panel.size()).contains(rowRect)) << "the row is scrolled out of view";
+    // The capsule sits at the trailing edge, 10 in; its leading padding is plain brand colour.
+    const double badgeWidth = PanelLook::badgeSize("ON STAGE").width();
+    const QPoint badgeProbe(int(rowRect.right() + 1 - 10 - badgeWidth + 4), rowRect.center().y());
+    const QColor badge = shot.pixelColor(badgeProbe * dpr);
+    EXPECT_GT(badge.red(), 180) << badge.name().toStdString();
+    EXPECT_LT(badge.blue(), 120) << badge.name().toStdString();
+
+    // Another click moves the stage and the badge.
+    QTest::mouseClick(rowTitled(panel, "Panel Beta")->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        SourceRow* b = rowTitled(panel, "Panel Beta");
+        SourceRow* a = rowTitled(panel, "Panel Alpha");
+        return model.current() && model.current()->title == "Panel Beta" && b && b->badge() == "ON STAGE" &&
+               a && a->badge().isEmpty();
+    }));
+}
