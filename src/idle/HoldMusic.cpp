@@ -54,10 +54,10 @@ void HoldMusic::play(const QString& file, double fade) {
     load(file);
     try {
         startPendingWhenReady();
-    } catch (const AudioOutputError& e) {
+    } catch (const MediaError&) {
         stopNow();
         isPlaying = false;
-        throw MusicError(e.description());
+        throw;
     }
 }
 
@@ -127,7 +127,7 @@ void HoldMusic::startPendingWhenReady() {
 void HoldMusic::startPendingOrFail() {
     try {
         startPendingWhenReady();
-    } catch (const AudioOutputError& e) {
+    } catch (const MediaError& e) {
         fail(e.description());
     }
 }
@@ -143,7 +143,7 @@ void HoldMusic::startFile(const QString& file, std::shared_ptr<const PcmBuffer> 
     std::weak_ptr<bool> alive = alive_;
     playback_ = output_->play(
         pcm->format, source,
-        [this, alive, generation](const AudioOutputError& e) {
+        [this, alive, generation](const MediaError& e) {
             if (!alive.expired()) outputFailed(generation, e.description());
         },
         [this, alive, generation] {

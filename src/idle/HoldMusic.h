@@ -9,22 +9,14 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <stdexcept>
 
 namespace vx {
 
 struct Platform;
 class LoopingPcm;
 
-class MusicError : public std::runtime_error {
-public:
-    explicit MusicError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
-
-private:
-    QString description_;
-};
+// What play() throws: a missing track or no sound output, with a description for the status line.
+using MusicError = MediaError;
 
 // Hold music for the idle screen: a track decoded to PCM once, off the main thread, and looped
 // from memory through one audio output, with volume fades on the main thread's clock.
@@ -78,7 +70,7 @@ private:
     std::shared_ptr<const PcmBuffer> cached(const QString& file) const;
     void remember(const QString& file, std::shared_ptr<const PcmBuffer> pcm);
     // Starts the pending track once its sound is decoded and the old track has faded out.
-    // Throws AudioOutputError.
+    // Throws MediaError.
     void startPendingWhenReady();
     void startPendingOrFail();
     void startFile(const QString& file, std::shared_ptr<const PcmBuffer> pcm, double fade);

@@ -201,7 +201,7 @@ void IdleMedia::report(const QString& line) {
         logLine(QStringLiteral("Velantrix: ") + line);
 }
 
-QString IdleMedia::current(MediaKind kind) const {
+QString IdleMedia::mediaName(MediaKind kind) const {
     switch (kind) {
     case MediaKind::idle:
         return settings_.idleImageName();
@@ -277,10 +277,10 @@ QCoro::Task<std::optional<QString>> IdleMedia::importFile(MediaKind kind) {
 QCoro::Task<bool> IdleMedia::chooseInto(MediaKind kind) {
     std::weak_ptr<bool> alive = alive_;
     const int ticket = ++generation_[std::size_t(kind)];
-    const QString before = current(kind);
+    const QString before = mediaName(kind);
     const auto name = co_await importFile(kind);
     if (alive.expired() || !name) co_return false;
-    if (ticket != generation_[std::size_t(kind)] || current(kind) != before) {
+    if (ticket != generation_[std::size_t(kind)] || mediaName(kind) != before) {
         // Something else was chosen meanwhile; this copy was never named anywhere.
         if (auto file = settings_.mediaFile(*name)) QFile::remove(*file);
         co_return false;
@@ -303,7 +303,7 @@ void IdleMedia::removeImportedFile(const QString& name) {
 
 void IdleMedia::replaceWith(MediaKind kind, const QString& name) {
     ++generation_[std::size_t(kind)];
-    const QString before = current(kind);
+    const QString before = mediaName(kind);
     assign(kind, name);
     if (before != name) removeImportedFile(before);
 }

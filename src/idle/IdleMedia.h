@@ -84,6 +84,8 @@ public:
     void removeImportedFile(const QString& name);
     // Empties the setting of `kind` and removes its copy.
     void clearMedia(MediaKind kind);
+    // The media name the setting of `kind` holds now.
+    QString mediaName(MediaKind kind) const;
 
     static constexpr qint64 kMostPictureBytes = qint64(100) << 20;
     static constexpr qint64 kMostMovieBytes = qint64(2) << 30;
@@ -91,7 +93,6 @@ public:
 private:
     // Imports a file for `kind` and names it in its setting; false when nothing changed.
     QCoro::Task<bool> chooseInto(MediaKind kind);
-    QString current(MediaKind kind) const;
     void assign(MediaKind kind, const QString& name);
     void replaceWith(MediaKind kind, const QString& name);
     void report(const QString& line);

@@ -1,9 +1,10 @@
 #pragma once
+#include "platform/MediaError.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace vx {
 
@@ -22,16 +23,6 @@ public:
     virtual qint64 read(qint16* out, qint64 frames) = 0;
 };
 
-class AudioOutputError : public std::runtime_error {
-public:
-    explicit AudioOutputError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
-
-private:
-    QString description_;
-};
-
 // One running playback. Destroying it stops the sound; after the destructor returns none of its
 // callbacks runs any more.
 class AudioPlayback {
@@ -43,13 +34,13 @@ public:
 class AudioOutput {
 public:
     // The output could not start, or broke while playing.
-    using FailureHandler = std::function<void(const AudioOutputError&)>;
+    using FailureHandler = std::function<void(const MediaError&)>;
     // The default output device, or its format, changed under a running playback.
     using ChangeHandler = std::function<void()>;
 
     virtual ~AudioOutput() = default;
-    // Starts pulling `source` at once. Callbacks run on the main thread. Throws AudioOutputError
-    // when there is no output at all; later failures arrive through onFailure.
+    // Starts pulling `source` at once. Callbacks run on the main thread. Throws MediaError when
+    // there is no output at all; later failures arrive through onFailure.
     virtual std::unique_ptr<AudioPlayback> play(PcmFormat format, std::shared_ptr<PcmSource> source,
                                                 FailureHandler onFailure, ChangeHandler onDeviceChange) = 0;
 };

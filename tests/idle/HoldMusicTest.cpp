@@ -175,13 +175,13 @@ TEST_F(HoldMusicFixture, FailuresStopTheMusicAndSayWhy) {
     music->play(b, 2.5);
     decode();
     advance(3);
-    sim.audioOutput->breakPlaybacks(AudioOutputError("The sound output stopped working."));
+    sim.audioOutput->breakPlaybacks(MediaError("The sound output stopped working."));
     EXPECT_EQ(failures.last(), "The sound output stopped working.");
     EXPECT_FALSE(music->isPlaying);
     EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
 
     // With the sound already decoded, an output that cannot start fails the call itself.
-    sim.audioOutput->failNextPlay(AudioOutputError("No sound output is available."));
+    sim.audioOutput->failNextPlay(MediaError("No sound output is available."));
     EXPECT_THROW(music->play(b, 2.5), MusicError);
     EXPECT_FALSE(music->isPlaying);
 }

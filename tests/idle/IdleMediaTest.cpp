@@ -81,21 +81,6 @@ struct IdleMediaFixture : ::testing::Test, IdleRig {
         }
         return media->chooseIdleImage();
     }
-    QString setting(MediaKind kind) const {
-        switch (kind) {
-        case MediaKind::idle:
-            return settings.idleImageName();
-        case MediaKind::background:
-            return settings.idleBackgroundName();
-        case MediaKind::presenter:
-            return settings.presenterPhotoName();
-        case MediaKind::logo:
-            return settings.presenterLogoName();
-        case MediaKind::music:
-            return settings.musicTrack();
-        }
-        return {};
-    }
     void choose(MediaKind kind, std::optional<QString> path) {
         answer = std::move(path);
         spawn(chooseFor(kind), "choose");
@@ -119,18 +104,18 @@ TEST_F(IdleMediaFixture, CopiesAreNamedByKindWholeSecondsAndExtension) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString before = setting(c.kind);
+        const QString before = media->mediaName(c.kind);
         errors.clear();
         choose(c.kind, file(c.file, c.content));
         if (c.name.isEmpty()) {
-            EXPECT_EQ(setting(c.kind), before);
+            EXPECT_EQ(media->mediaName(c.kind), before);
             ASSERT_EQ(errors.size(), 1);
             EXPECT_EQ(errors[0],
                       QString("Couldn't use that file: The name of “%1” doesn't end in an extension "
                               "Velantrix can use.")
                           .arg(c.file));
         } else {
-            EXPECT_EQ(setting(c.kind), c.name);
+            EXPECT_EQ(media->mediaName(c.kind), c.name);
             EXPECT_EQ(copyOf(c.name), c.content);
             EXPECT_TRUE(errors.isEmpty());
         }

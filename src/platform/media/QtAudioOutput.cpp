@@ -87,7 +87,7 @@ public:
 private:
     void fail(const QString& description) {
         onMain([shared = shared_, description] {
-            if (shared->alive && shared->onFailure) shared->onFailure(AudioOutputError(description));
+            if (shared->alive && shared->onFailure) shared->onFailure(MediaError(description));
         });
     }
 

@@ -15,7 +15,7 @@ private:
 std::unique_ptr<AudioPlayback> SimAudioOutput::play(PcmFormat format, std::shared_ptr<PcmSource> source,
                                                     FailureHandler onFailure, ChangeHandler onDeviceChange) {
     if (nextFailure_) {
-        const AudioOutputError error = *nextFailure_;
+        const MediaError error = *nextFailure_;
         nextFailure_.reset();
         throw error;
     }
@@ -35,7 +35,7 @@ template <class Fn> void SimAudioOutput::forEach(Fn fn) {
     }
 }
 
-void SimAudioOutput::breakPlaybacks(const AudioOutputError& error) {
+void SimAudioOutput::breakPlaybacks(const MediaError& error) {
     forEach([&](Entry& e) {
         if (auto fn = e.onFailure) fn(error);
     });

@@ -15,9 +15,9 @@ public:
                                         FailureHandler onFailure, ChangeHandler onDeviceChange) override;
 
     // The next play() throws this error.
-    void failNextPlay(AudioOutputError error) { nextFailure_ = std::move(error); }
+    void failNextPlay(MediaError error) { nextFailure_ = std::move(error); }
     // Every open playback breaks, or hears that the default device changed.
-    void breakPlaybacks(const AudioOutputError& error);
+    void breakPlaybacks(const MediaError& error);
     void changeDevice();
 
     // `frames` frames of the newest open playback; empty when nothing plays.
@@ -37,7 +37,7 @@ private:
     };
     template <class Fn> void forEach(Fn fn);
 
-    std::optional<AudioOutputError> nextFailure_;
+    std::optional<MediaError> nextFailure_;
     int nextId_ = 0;
     std::map<int, Entry> playbacks_;
 };
