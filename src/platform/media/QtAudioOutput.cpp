@@ -47,6 +47,10 @@ class SinkHost final : public QObject {
 public:
     SinkHost(PcmFormat format, std::shared_ptr<PcmSource> source, std::shared_ptr<PlaybackShared> shared)
         : format_(format), source_(std::move(source)), shared_(std::move(shared)) {}
+    ~SinkHost() override {
+        // The sink lets go of its feed when it goes, so it must go first.
+        delete sink_;
+    }
 
     void start() {
         devices_ = new QMediaDevices(this);
