@@ -11,6 +11,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
 #include "base/SerialQueue.h"
@@ -45,8 +46,12 @@ struct Platform {
     std::shared_ptr<KeyNames> keyNames;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AudioInput> audioInput;
+<<<<<<< HEAD
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<SpeechClassifier> speechClassifier;
+=======
+    std::shared_ptr<MicrophoneUse> microphoneUse;
+>>>>>>> meeting
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.

@@ -13,6 +13,7 @@
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -38,8 +39,12 @@ Platform makeLinuxPlatform() {
     p.windowList = x11.windowList;
     p.workspace = x11.workspace;
     p.permissions = std::make_shared<X11Permissions>();
+<<<<<<< HEAD
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+=======
+    p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
+>>>>>>> meeting
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     installX11OverlaySupport();

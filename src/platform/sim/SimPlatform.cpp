@@ -39,8 +39,12 @@ Platform SimPlatform::platform() const {
     };
     p.permissions = permissions;
     p.audioInput = audioInput;
+<<<<<<< HEAD
     p.speech = speech;
     p.speechClassifier = speechClassifier;
+=======
+    p.microphoneUse = microphoneUse;
+>>>>>>> meeting
     p.http = http;
     p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;

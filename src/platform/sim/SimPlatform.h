@@ -11,6 +11,7 @@
 #include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
 
@@ -36,6 +37,7 @@ struct SimPlatform {
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
+    std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
     std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
     std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
