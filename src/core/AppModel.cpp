@@ -9,7 +9,6 @@
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
-#include "telemetry/Telemetry.h"
 
 namespace vx {
 
@@ -29,7 +28,6 @@ AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Def
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     captionsBegan = platform_.clock->now();
     coverText_ = audienceLine();
-    Telemetry::shared().configure(standardDefaults_);
 }
 
 AppModel::~AppModel() = default;

@@ -11,6 +11,7 @@
 #include "stage/StagePreview.h"
 #include "stage/StageView.h"
 #include "stage/layers/Layer.h"
+#include "telemetry/Telemetry.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -104,6 +105,8 @@ public:
     const Layer::Ptr& previewLayer() const { return previewLayer_; }
     const Platform& platform() const { return platform_; }
     std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
+    // The usage reporter that counts features; without one nothing is counted (sample model).
+    void useTelemetry(Telemetry* telemetry) { telemetry_ = telemetry; }
 
     // The stage window with its view, cover and note; made by start(), absent before and in the
     // sample model.
@@ -431,6 +434,10 @@ private:
     // Newest source reload; only its answer is applied.
     quint64 reloadRequest_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Telemetry* telemetry_ = nullptr;
+    void countFeature(Telemetry::Feature feature) {
+        if (telemetry_) telemetry_->count(feature);
+    }
 
     // --- applying the settings and the main timer --------------------------------------------------
     void hideKeycaps();

@@ -9,7 +9,6 @@
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"
-#include "telemetry/Telemetry.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -212,7 +211,7 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
         setErrorMessage(QStringLiteral("Allow screen recording first, then quit and reopen Velantrix."));
         co_return;
     }
-    Telemetry::shared().count(QStringLiteral("focused_window"));
+    countFeature(Telemetry::Feature::focusedWindow);
     const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!app || app->pid == platform_.ownPid) {
         setErrorMessage(
@@ -291,7 +290,7 @@ void AppModel::cycleSource(int step) {
 QCoro::Task<> AppModel::showPinnedSlot(int slot) {
     if (slot < 0 || slot > 8 || !pins_[std::size_t(slot)]) co_return;
     const PinnedSource pin = *pins_[std::size_t(slot)];
-    Telemetry::shared().count(QStringLiteral("pinned_source"));
+    countFeature(Telemetry::Feature::pinnedSource);
     std::weak_ptr<bool> alive = alive_;
     co_await reloadSources();
     if (alive.expired()) co_return;
@@ -347,7 +346,7 @@ void AppModel::nextCameraShape() {
 void AppModel::toggleFreeze() {
     if (!current_) return;
     setFrozen(!frozen_);
-    if (frozen_) Telemetry::shared().count(QStringLiteral("freeze"));
+    if (frozen_) countFeature(Telemetry::Feature::freeze);
     // A picture the privacy guard holds stays held after unfreezing.
     engine_->frozen = frozen_ || guardHold;
 }
@@ -383,7 +382,7 @@ void AppModel::toggleRecording() {
 void AppModel::toggleFollow() {
     setFollowing(!following_);
     if (following_) {
-        Telemetry::shared().count(QStringLiteral("follow_mode"));
+        countFeature(Telemetry::Feature::followMode);
         setErrorMessage(std::nullopt);
         startFollowTask();
         return;
@@ -397,7 +396,7 @@ void AppModel::toggleMusic() {
         setMusicArmed(false);
         return;
     }
-    Telemetry::shared().count(QStringLiteral("hold_music"));
+    countFeature(Telemetry::Feature::holdMusic);
     setMusicPreviewing(false);
     setMusicArmed(true);
 }

@@ -9,7 +9,6 @@
 #include "stage/StageWindowController.h"
 #include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
-#include "telemetry/Telemetry.h"
 
 namespace vx {
 
@@ -305,7 +304,7 @@ QCoro::Task<> AppModel::recaptureDisplay(CaptureDisplay display) {
 void AppModel::updateCaptions() {
     const bool on = settings_->liveCaptionsOn();
     if (on && !captionsRunning_) {
-        Telemetry::shared().count(QStringLiteral("live_captions"));
+        countFeature(Telemetry::Feature::liveCaptions);
         assign(captionsRunning_, true);
         captionOffset = 0;
         captionsBegan = platform_.clock->now();

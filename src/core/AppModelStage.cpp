@@ -9,7 +9,6 @@
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
-#include "telemetry/Telemetry.h"
 
 #include <QCoreApplication>
 
@@ -247,10 +246,10 @@ QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Tr
     std::optional<ContentFilter> filter;
     if (source.isSample()) co_return;
     if (const auto* d = source.display()) {
-        if (!keepFollowing) Telemetry::shared().count(QStringLiteral("screen_shown"));
+        if (!keepFollowing) countFeature(Telemetry::Feature::screenShown);
         filter = displayFilter(*d);
     } else if (const auto* w = source.window()) {
-        if (!keepFollowing) Telemetry::shared().count(QStringLiteral("window_shown"));
+        if (!keepFollowing) countFeature(Telemetry::Feature::windowShown);
         if (w->owningApplication && isGuardedApp(w->owningApplication->appId)) {
             reportPrivateApp(orThat(source.detail));
             showPrivateBadge(

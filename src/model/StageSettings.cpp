@@ -17,7 +17,9 @@ std::optional<bool> read(const Defaults& d, const QString& key, const bool*) {
     return d.boolValue(key);
 }
 std::optional<double> read(const Defaults& d, const QString& key, const double*) {
-    return d.doubleValue(key);
+    const auto v = d.doubleValue(key);
+    if (v && !std::isfinite(*v)) return std::nullopt;
+    return v;
 }
 std::optional<qint64> read(const Defaults& d, const QString& key, const qint64*) {
     return d.intValue(key);
@@ -37,6 +39,7 @@ std::optional<QPointF> read(const Defaults& d, const QString& key, const QPointF
             xy[i] = double(v.toLongLong());
         else
             return std::nullopt;
+        if (!std::isfinite(xy[i])) return std::nullopt;
     }
     return QPointF(xy[0], xy[1]);
 }
@@ -65,6 +68,18 @@ QVariant stored(const QPointF& p) {
 template <class E>
 requires std::is_enum_v<E> QVariant stored(E e) {
     return rawValue(e);
+}
+
+// A number that is not finite would not survive the stores that copy the settings (scenes,
+// profiles): such an assignment is refused.
+template <class T> bool storable(const T&) {
+    return true;
+}
+bool storable(double v) {
+    return std::isfinite(v);
+}
+bool storable(const QPointF& p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
 const QString kBuiltin = QStringLiteral("builtin:");
@@ -123,6 +138,7 @@ void StageSettings::save(const QString& key, const QVariant& value) {
 
 #define VX_SETTER(T, name, Name, key, def)                                                                   \
     void StageSettings::set##Name(const T& value) {                                                          \
+        if (!storable(value)) return;                                                                        \
         Q_EMIT willChange();                                                                                 \
         name##_ = value;                                                                                     \
         save(QStringLiteral(key), stored(name##_));                                                          \
@@ -158,9 +174,7 @@ std::optional<QString> StageSettings::builtinBackgroundID() const {
 }
 
 std::optional<QString> StageSettings::mediaFile(const QString& name) const {
-    // Only a single plain path component: no folders, no "..", no hidden escapes.
-    if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains(QChar(0)))
-        return std::nullopt;
+    if (!isPlainFileName(name)) return std::nullopt;
     return QDir(paths_->mediaFolder()).filePath(name);
 }
 

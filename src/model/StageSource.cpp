@@ -140,6 +140,17 @@ std::optional<PinSlots> decodePins(const QByteArray& data) {
     return out;
 }
 
+PinSlots normalizedPins(const PinList& list) {
+    PinSlots out;
+    for (std::size_t i = 0; i < out.size() && qsizetype(i) < list.size(); ++i)
+        out[i] = list[qsizetype(i)];
+    return out;
+}
+
+PinList pinList(const PinSlots& pins) {
+    return PinList(pins.begin(), pins.end());
+}
+
 std::optional<StageSource> resolvePin(const PinnedSource& pin, const QList<StageSource>& sources) {
     if (pin.displayID) {
         const QString id = QStringLiteral("display-%1").arg(*pin.displayID);
@@ -160,9 +171,9 @@ std::optional<StageSource> resolvePin(const PinnedSource& pin, const QList<Stage
         }
     }
     for (const auto& s : sources)
-        if (s.isWindow() && s.detail == pin.app && s.title == pin.title) return s;
+        if (s.listsAsWindow() && s.detail == pin.app && s.title == pin.title) return s;
     for (const auto& s : sources)
-        if (s.isWindow() && s.detail == pin.app) return s;
+        if (s.listsAsWindow() && s.detail == pin.app) return s;
     return std::nullopt;
 }
 

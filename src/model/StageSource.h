@@ -31,6 +31,8 @@ struct StageSource {
     bool isDisplay() const { return std::holds_alternative<CaptureDisplay>(kind); }
     bool isWindow() const { return std::holds_alternative<CaptureWindow>(kind); }
     bool isSample() const { return std::holds_alternative<Sample>(kind); }
+    // Listed among the windows: a window, or a sample not marked as a display.
+    bool listsAsWindow() const { return isWindow() || (isSample() && !std::get<Sample>(kind).isDisplay); }
     const CaptureDisplay* display() const { return std::get_if<CaptureDisplay>(&kind); }
     const CaptureWindow* window() const { return std::get_if<CaptureWindow>(&kind); }
 
@@ -80,13 +82,21 @@ struct LastSetup {
 
 // The nine number slots.
 using PinSlots = std::array<std::optional<PinnedSource>, 9>;
+// Slots as a demo profile keeps them: any length, an empty slot as none.
+using PinList = QList<std::optional<PinnedSource>>;
+
+// Exactly nine slots: a longer list is cut after nine, a shorter one padded with empty slots.
+PinSlots normalizedPins(const PinList& list);
+PinList pinList(const PinSlots& pins);
 
 // Stored form of the slots: JSON data of nine elements, each a pin object or null.
 QByteArray encodePins(const PinSlots& pins);
 // None unless the data is an array of exactly nine elements that all decode.
 std::optional<PinSlots> decodePins(const QByteArray& data);
 
-// Finds the live source a pin stands for among `sources` (in list order).
+// Finds the live source a pin stands for among `sources` (in list order): a display pin only by its
+// display; a window pin by its window, else a window of the same application with the same title,
+// else the first window of that application.
 std::optional<StageSource> resolvePin(const PinnedSource& pin, const QList<StageSource>& sources);
 
 } // namespace vx

@@ -7,6 +7,10 @@
 
 namespace vx {
 
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
+}
+
 std::optional<QString> resourceIn(const QString& folder, const QString& name, const QString& extension) {
     if (folder.isEmpty() || name.contains('/') || extension.contains('/')) return std::nullopt;
     const QString file = extension.isEmpty() ? name : name + "." + extension;

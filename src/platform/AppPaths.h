@@ -40,6 +40,9 @@ private:
     QString resources_;
 };
 
+// A single plain path component: not empty, no folders, no "." or "..", no NUL.
+bool isPlainFileName(const QString& name);
+
 // A resource file inside `folder`, when name and extension are plain and the file exists.
 std::optional<QString> resourceIn(const QString& folder, const QString& name, const QString& extension);
 

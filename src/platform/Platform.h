@@ -5,14 +5,19 @@
 #include "platform/AudioOutput.h"
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
+#include "platform/CrashDiagnostics.h"
 #include "platform/ReduceMotion.h"
 #include "base/DefaultsSuites.h"
 #include "platform/GlobalHotkeys.h"
+#include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
 #include "base/SerialQueue.h"
+#include "platform/SpeechClassifier.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/SoundFileDecoder.h"
 #include "platform/VideoLoopDecoder.h"
@@ -47,6 +52,11 @@ struct Platform {
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<SoundFileDecoder> soundDecoder;
     std::shared_ptr<VideoLoopDecoder> videoDecoder;
+    std::shared_ptr<SpeechRecognizer> speech;
+    std::shared_ptr<SpeechClassifier> speechClassifier;
+    std::shared_ptr<MicrophoneUse> microphoneUse;
+    std::shared_ptr<HttpClient> http;
+    std::shared_ptr<CrashDiagnostics> crashDiagnostics;
     // This program's process id as the window list and capture service report it.
     qint64 ownPid = 0;
     // Application ids of the desktop's notification banners (left out of captures in quiet mode).

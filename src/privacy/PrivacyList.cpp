@@ -3,6 +3,7 @@
 #include "privacy/SitePattern.h"
 #include "base/AppId.h"
 #include "base/Defaults.h"
+#include "base/StoredList.h"
 #include "base/TraceLog.h"
 
 #include <QCollator>
@@ -13,47 +14,6 @@
 namespace vx {
 
 namespace {
-
-// A stored list split into the entries that read and the raw data of those that did not.
-template <typename T> struct StoredList {
-    bool isArray = false; // the value was a JSON array (the current format)
-    QList<T> entries;
-    QVariantList unreadable;
-};
-
-// The compact JSON text of one array element.
-QByteArray elementText(const QJsonValue& value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-template <typename T> StoredList<T> readStoredList(const Defaults& defaults, const QString& key) {
-    StoredList<T> out;
-    const std::optional<QVariant> stored = defaults.object(key);
-    if (!stored) return out;
-    const std::optional<QByteArray> data = defaults.dataValue(key);
-    QJsonParseError error{};
-    const QJsonDocument doc = data ? QJsonDocument::fromJson(*data, &error) : QJsonDocument();
-    if (!data || error.error != QJsonParseError::NoError || !doc.isArray()) {
-        out.unreadable.append(*stored);
-        return out;
-    }
-    out.isArray = true;
-    for (const QJsonValue& element : doc.array()) {
-        if (auto entry = T::fromJson(element))
-            out.entries.append(*entry);
-        else
-            out.unreadable.append(elementText(element));
-    }
-    return out;
-}
-
-template <typename T> QByteArray encodeList(const QList<T>& list) {
-    QJsonArray array;
-    for (const T& entry : list)
-        array.append(entry.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
 
 // Stable sort by name with the locale's case-insensitive order.
 template <typename T> void sortByName(QList<T>& list) {
@@ -86,7 +46,7 @@ void PrivacyList::setSites(QList<GuardedSite> sites) {
 
 void PrivacyList::load() {
     auto apps = readStoredList<GuardedApp>(*defaults_, key());
-    keepAside(key(), apps.unreadable);
+    keepAside(*defaults_, key(), apps.unreadable);
     apps_ = apps.entries;
     loadSites();
 }
@@ -105,7 +65,7 @@ void PrivacyList::loadSites() {
             unreadable.append(elementText(site.toJson()));
         }
     }
-    keepAside(sitesKey(), unreadable);
+    keepAside(*defaults_, sitesKey(), unreadable);
     if (stored.isArray) {
         sites_ = sites;
         return;
@@ -118,25 +78,6 @@ void PrivacyList::loadSites() {
     if (!allText) return;
     for (const QVariant& name : *names)
         addSite(name.toString());
-}
-
-void PrivacyList::keepAside(const QString& storeKey, const QVariantList& unreadable) {
-    if (unreadable.isEmpty()) return;
-    const QString asideKey = unreadableKey(storeKey);
-    QVariantList kept;
-    if (auto existing = defaults_->arrayValue(asideKey))
-        kept = *existing;
-    else if (auto other = defaults_->object(asideKey))
-        kept.append(*other);
-    const bool wasArray = defaults_->arrayValue(asideKey).has_value();
-    const qsizetype before = kept.size();
-    for (const QVariant& item : unreadable)
-        if (!kept.contains(item)) kept.append(item);
-    if (wasArray && kept.size() == before) return; // kept at an earlier launch
-    defaults_->set(asideKey, kept);
-    logLine(
-        QStringLiteral("Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
-            .arg(storeKey, asideKey));
 }
 
 QSet<QString> PrivacyList::guardedBundleIDs() const {

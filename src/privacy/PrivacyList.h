@@ -2,6 +2,7 @@
 #include "privacy/GuardedApp.h"
 #include "privacy/GuardedSite.h"
 #include "platform/ShareableContent.h"
+#include "base/StoredList.h"
 
 #include <QList>
 #include <QObject>
@@ -51,7 +52,7 @@ public:
     static QString oldSitesKey() { return QStringLiteral("guardedSites"); }
     // Where the unreadable entries of `storeKey` are kept: an array of data values, each the
     // JSON text of one entry or the whole value when it was not a readable array.
-    static QString unreadableKey(const QString& storeKey) { return storeKey + QStringLiteral(".unreadable"); }
+    static QString unreadableKey(const QString& storeKey) { return vx::unreadableKey(storeKey); }
 
     // Queries.
     bool isEmpty() const { return apps_.isEmpty() && sites_.isEmpty(); }
@@ -109,7 +110,6 @@ Q_SIGNALS:
 private:
     void load();
     void loadSites();
-    void keepAside(const QString& storeKey, const QVariantList& unreadable);
     template <typename F> void edit(F&& change);
 
     std::shared_ptr<Defaults> defaults_;

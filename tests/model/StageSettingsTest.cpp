@@ -3,6 +3,7 @@
 #include "platform/sim/SimPlatform.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -200,6 +201,26 @@ TEST(StageSettings, AssignmentsPublishAndSaveEvenTheSameValue) {
     EXPECT_FALSE(again->stageHidden());
     EXPECT_EQ(again->cameraCustom(), QPointF(0.1, 0.9));
     EXPECT_EQ(again->transition(), S::Transition::iris);
+}
+
+TEST(StageSettings, NumbersThatAreNotFiniteAreNeitherStoredNorRead) {
+    Fixture f;
+    f.defaults->set("zoomLevel", std::nan(""));
+    f.defaults->set("cameraCustom", QVariantList{0.2, double(INFINITY)});
+    auto s = f.load();
+    EXPECT_EQ(s->zoomLevel(), 2.0);
+    EXPECT_EQ(s->cameraCustom(), QPointF(0.5, 0.5));
+
+    QSignalSpy will(s.get(), &StageSettings::willChange);
+    s->setCameraSize(0.4);
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        s->setCameraSize(bad);
+        s->setCameraCustom(QPointF(0.3, bad));
+    }
+    EXPECT_EQ(will.count(), 1);
+    EXPECT_EQ(s->cameraSize(), 0.4);
+    EXPECT_EQ(f.defaults->doubleValue("cameraSize"), 0.4);
+    EXPECT_EQ(s->cameraCustom(), QPointF(0.5, 0.5));
 }
 
 TEST(StageSettings, SwitchesAndTheSoloInvariant) {

@@ -84,6 +84,17 @@ TEST(Pins, NineSlotsOrNothing) {
     EXPECT_EQ(decodePins("not json"), std::nullopt);
 }
 
+TEST(Pins, NormalizedToNineSlots) {
+    const PinnedSource a{1, std::nullopt, "", "Screen 1", {}};
+    PinList eleven(11, a);
+    eleven[8].reset();
+    const PinSlots nine = normalizedPins(eleven);
+    EXPECT_EQ(pinList(nine), eleven.mid(0, 9));
+    const PinSlots padded = normalizedPins({a, std::nullopt, a, a});
+    EXPECT_EQ(pinList(padded), (PinList{a, std::nullopt, a, a, {}, {}, {}, {}, {}}));
+    EXPECT_EQ(normalizedPins({}), PinSlots{});
+}
+
 TEST(ResolvePin, Order) {
     const QList<StageSource> sources = {
         StageSource::fromDisplay({1, QRectF(0, 0, 10, 10)}, 0),
@@ -91,6 +102,8 @@ TEST(ResolvePin, Order) {
         StageSource::fromWindow(window(10, QString("Inbox"), "Mail", "org.mail")),
         StageSource::fromWindow(window(11, QString("Draft"), "Mail", "org.mail")),
         StageSource::fromWindow(window(12, QString("Doc"), "Editor", "org.editor")),
+        StageSource::sample("Roadmap", "Slides", false),
+        StageSource::sample("Main", "", true),
     };
     struct Case {
         const char* name;
@@ -109,6 +122,8 @@ TEST(ResolvePin, Order) {
         {"window gone: first window of the app", {std::nullopt, 99, "Mail", "Old", "org.mail"}, "window-10"},
         {"application without windows", {std::nullopt, 99, "Chat", "x", "org.chat"}, ""},
         {"sample pin by app and title", {std::nullopt, std::nullopt, "Editor", "Doc", {}}, "window-12"},
+        {"sample window by app", {std::nullopt, std::nullopt, "Slides", "Other", {}}, "sample-Roadmap"},
+        {"a sample display is no window", {std::nullopt, std::nullopt, "", "Main", {}}, ""},
     };
     for (const auto& c : cases) {
         auto r = resolvePin(c.pin, sources);

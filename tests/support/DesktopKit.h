@@ -93,12 +93,15 @@ public:
     struct Options {
         QString geometry = QStringLiteral("80x20+50+50");
         QString colour;      // background, empty for the default
+        QString windowClass; // WM_CLASS class (and, lower-cased, instance): passes for that program
         QStringList command; // runs inside it, empty for a shell
         bool focus = true;   // waits for it and activates it
     };
     explicit Xterm(const QString& title, Options options) {
         QStringList args{"-T", title, "-geometry", options.geometry, "-fa", "DejaVuSansMono"};
         if (!options.colour.isEmpty()) args << "-bg" << options.colour;
+        if (!options.windowClass.isEmpty())
+            args << "-name" << options.windowClass.toLower() << "-class" << options.windowClass;
         if (!options.command.isEmpty()) args << "-e" << options.command;
         process_.start("xterm", args);
         if (!options.focus) return;

@@ -3,7 +3,11 @@
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerMonitor.h"
+#include "platform/speech/LinuxSpeechRecognizer.h"
+#include "platform/speech/VoiceActivityDetector.h"
 #include "platform/desktop/X11Permissions.h"
+#include "platform/desktop/CrashMarkers.h"
+#include "platform/desktop/QtHttpClient.h"
 
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
@@ -12,6 +16,7 @@
 #include "platform/media/QtAudioOutput.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11OverlaySupport.h"
+#include "platform/pulse/PulseMicrophoneUse.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -40,6 +45,11 @@ Platform makeLinuxPlatform() {
     p.audioOutput = std::make_shared<QtAudioOutput>();
     p.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
     p.videoDecoder = std::make_shared<FfmpegVideoLoopDecoder>();
+    p.speech = std::make_shared<LinuxSpeechRecognizer>();
+    p.speechClassifier = std::make_shared<VoiceActivityDetector>();
+    p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
+    p.http = std::make_shared<QtHttpClient>();
+    p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
     installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),

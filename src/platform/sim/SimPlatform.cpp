@@ -42,6 +42,11 @@ Platform SimPlatform::platform() const {
     p.audioOutput = audioOutput;
     p.soundDecoder = soundDecoder;
     p.videoDecoder = videoDecoder;
+    p.speech = speech;
+    p.speechClassifier = speechClassifier;
+    p.microphoneUse = microphoneUse;
+    p.http = http;
+    p.crashDiagnostics = crashDiagnostics;
     p.ownPid = desktop ? desktop->ownPid() : 0;
     p.notificationAppIds = {QStringLiteral("com.apple.notificationcenterui")};
     return p;

@@ -3,11 +3,16 @@
 #include "platform/sim/SimAudioInput.h"
 #include "platform/sim/SimAudioOutput.h"
 #include "platform/sim/SimReduceMotion.h"
+#include "platform/sim/SimSpeechClassifier.h"
+#include "platform/sim/SimSpeechRecognizer.h"
 #include "platform/sim/SimColorScheme.h"
+#include "platform/sim/SimCrashDiagnostics.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimHotkeys.h"
+#include "platform/sim/SimHttpClient.h"
 #include "platform/sim/SimKeyNames.h"
 #include "platform/sim/SimKeyTap.h"
+#include "platform/sim/SimMicrophoneUse.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
 #include "platform/sim/SimSoundFileDecoder.h"
@@ -36,6 +41,11 @@ struct SimPlatform {
     std::shared_ptr<SimAudioOutput> audioOutput = std::make_shared<SimAudioOutput>();
     std::shared_ptr<SimSoundFileDecoder> soundDecoder = std::make_shared<SimSoundFileDecoder>();
     std::shared_ptr<SimVideoLoopDecoder> videoDecoder = std::make_shared<SimVideoLoopDecoder>();
+    std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
+    std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
+    std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();
+    std::shared_ptr<SimHttpClient> http = std::make_shared<SimHttpClient>();
+    std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
     QString mediaFolder() const;
     QString resourceFolder() const;

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/AccessibleControl.h"
+#include "controls/SymbolView.h"
 #include "model/StageAction.h"
 
 #include <QWidget>
@@ -16,24 +17,6 @@ struct PanelContext;
 // A key text read out: each shortcut glyph replaced by its spoken name ("⌃⌥⇥" reads "Control
 // Option Tab"); other characters stay.
 QString spokenKeys(const QString& keyText);
-
-// A small symbol in a palette ink.
-class SymbolView : public QWidget {
-    Q_OBJECT
-public:
-    SymbolView(const QString& symbol, double points, const AdaptiveColor& ink, double opacity,
-               QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString symbol_;
-    double points_;
-    const AdaptiveColor* ink_;
-    double opacity_;
-};
 
 // A symbol before a paragraph that wraps onto as many lines as it needs.
 class SymbolLabel : public QWidget {

@@ -5,10 +5,10 @@
 #include "platform/x11/X11OverlaySupport.h"
 
 #include "support/DesktopKit.h"
+#include "support/DisplayCapture.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <mutex>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -108,34 +108,10 @@ TEST(OverlaysOnTheDesktop, TheGlowStacksAboveTheSharedWindowAndLetsClicksThrough
     EXPECT_LT(line.blue(), 90);
 
     // A capture of the whole display leaves the glow out.
-    X11Services services = makeX11Services();
-    const ShareableContent content = QCoro::waitFor(services.screenCapture->shareableContent(ContentQuery{}));
-    ASSERT_FALSE(content.displays.empty());
-    const CaptureDisplay display = content.displays.front();
-    StreamConfiguration config;
-    config.width = display.pixelFrame.width(), config.height = display.pixelFrame.height();
-    config.showsCursor = false;
-    std::mutex mutex;
-    QImage captured;
-    auto stream = services.screenCapture->makeStream(ContentFilter::display(display, {}), config,
-                                                     {[&](const CaptureFrame& f) {
-                                                          std::lock_guard lock(mutex);
-                                                          captured = f.image;
-                                                      },
-                                                      {}});
-    QCoro::waitFor(stream->startCapture());
-    EXPECT_TRUE(waitUntil([&] {
-        std::lock_guard lock(mutex);
-        return !captured.isNull();
-    }));
-    QCoro::waitFor(stream->stopCapture());
-    {
-        std::lock_guard lock(mutex);
-        ASSERT_EQ(captured.size(), root.size());
-        const QColor there = captured.pixelColor(rect.left() - 2, rect.center().y());
-        EXPECT_FALSE(there.red() > 200 && there.green() > 120 && there.blue() < 90)
-            << there.name().toStdString();
-    }
+    const QImage captured = captureDisplay();
+    ASSERT_EQ(captured.size(), root.size());
+    const QColor there = captured.pixelColor(rect.left() - 2, rect.center().y());
+    EXPECT_FALSE(there.red() > 200 && there.green() > 120 && there.blue() < 90) << there.name().toStdString();
 
     // Another window in front: the next update keeps the glow under it, right above the xterm.
     Xterm front("vx-glow-front", {.geometry = "40x10+260+260"});

@@ -1,0 +1,125 @@
+#include "PocketsphinxRecognizer.h"
+#include "LoadedPool.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <pocketsphinx.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vx {
+
+namespace {
+ps_decoder_t* loadDecoder(const QString& folder) {
+    const QByteArray hmm = QDir(folder).filePath("en-us").toLocal8Bit();
+    const QByteArray lm = QDir(folder).filePath("en-us.lm.bin").toLocal8Bit();
+    const QByteArray dict = QDir(folder).filePath("cmudict-en-us.dict").toLocal8Bit();
+    if (!QFileInfo(QString::fromLocal8Bit(hmm)).isDir()) return nullptr;
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                                   "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
+    if (!config) return nullptr;
+    ps_decoder_t* d = ps_init(config);
+    cmd_ln_free_r(config);
+    return d;
+}
+} // namespace
+
+// A rotation overlaps two hearings; more than two idle decoders would only cost memory.
+class PocketsphinxDecoders : public LoadedPool<ps_decoder_t> {
+public:
+    explicit PocketsphinxDecoders(const QString& folder)
+        : LoadedPool(
+              2, [folder] { return loadDecoder(folder); }, [](ps_decoder_t* d) { ps_free(d); }) {}
+};
+
+namespace {
+constexpr std::size_t kStep = 1600; // 100 ms at 16 kHz
+// A partial result costs a search of its own; three a second keep the caption lively.
+constexpr int kStepsPerPartial = 3;
+
+QString hypothesis(ps_decoder_t* d) {
+    const char* text = ps_get_hyp(d, nullptr);
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, RecognitionState& state) {
+    ps_decoder_t* d = decoders.acquire();
+    if (!d) {
+        state.deliver({{},
+                       false,
+                       SpeechError(SpeechError::Code::modelUnavailable,
+                                   QStringLiteral("The English speech model can't be loaded."))});
+        return;
+    }
+    ps_start_utt(d);
+    bool inSpeech = false;
+    int steps = 0;
+    QString shown;
+    std::vector<int16> pcm;
+    std::vector<float> pending;
+    while (!state.cancelled()) {
+        SpeechRequest::Taken taken = request.take(0.1);
+        pending.insert(pending.end(), taken.samples.begin(), taken.samples.end());
+        std::size_t used = 0;
+        while (pending.size() - used >= kStep || (taken.ended && used < pending.size())) {
+            const std::size_t n = std::min(kStep, pending.size() - used);
+            pcm.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                pcm[i] = int16(std::clamp(pending[used + i], -1.0f, 1.0f) * 32767.0f);
+            used += n;
+            ps_process_raw(d, pcm.data(), n, FALSE, FALSE);
+            if (++steps % kStepsPerPartial == 0) {
+                const QString text = hypothesis(d);
+                if (!text.isEmpty() && text != shown) {
+                    shown = text;
+                    state.deliver({text, false, {}});
+                }
+            }
+            const bool speaking = ps_get_in_speech(d);
+            if (inSpeech && !speaking) {
+                // The utterance is over: it ends the hearing, unless nothing was made of it.
+                ps_end_utt(d);
+                const QString final = hypothesis(d);
+                if (!final.isEmpty() || !shown.isEmpty()) {
+                    state.deliver({final.isEmpty() ? shown : final, true, {}});
+                    decoders.release(d);
+                    return;
+                }
+                ps_start_utt(d);
+            }
+            inSpeech = speaking;
+        }
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used));
+        if (taken.ended) {
+            ps_end_utt(d);
+            const QString final = hypothesis(d);
+            state.deliver({final.isEmpty() ? shown : final, true, {}});
+            decoders.release(d);
+            return;
+        }
+    }
+    ps_end_utt(d);
+    decoders.release(d);
+}
+} // namespace
+
+PocketsphinxRecognizer::PocketsphinxRecognizer(const QString& modelFolder,
+                                               std::shared_ptr<RecognitionThreads> threads)
+    : decoders_(std::make_shared<PocketsphinxDecoders>(modelFolder)), threads_(std::move(threads)) {}
+
+PocketsphinxRecognizer::~PocketsphinxRecognizer() = default;
+
+std::unique_ptr<SpeechTask> PocketsphinxRecognizer::recognize(std::shared_ptr<SpeechRequest> request,
+                                                              SpeechHandler handler) {
+    return threads_->start(std::move(handler), [decoders = decoders_, request](RecognitionState& state) {
+        recognise(*decoders, *request, state);
+    });
+}
+
+QString PocketsphinxRecognizer::installedModel() {
+    const QString folder = QStringLiteral(VX_POCKETSPHINX_MODELDIR "/en-us");
+    return QFileInfo(QDir(folder).filePath("en-us")).isDir() ? folder : QString();
+}
+
+} // namespace vx

@@ -1,0 +1,35 @@
+#pragma once
+#include "RecognitionThreads.h"
+#include "platform/SpeechRecognizer.h"
+
+#include <QString>
+#include <memory>
+
+namespace vx {
+
+class PocketsphinxDecoders;
+
+// US English with the pocketsphinx model Debian installs. Each recognition takes a decoder from
+// a small pool (loading one takes most of a second and ~100 MB) and ends its hearing with a
+// final result when the decoder's voice detection says an utterance is over.
+class PocketsphinxRecognizer final : public LocaleRecognizer {
+public:
+    static constexpr const char* kLocale = "en-US";
+    // `modelFolder` holds en-us/, en-us.lm.bin and cmudict-en-us.dict.
+    PocketsphinxRecognizer(const QString& modelFolder, std::shared_ptr<RecognitionThreads> threads);
+    ~PocketsphinxRecognizer() override;
+
+    QString locale() const override { return QString::fromLatin1(kLocale); }
+    bool supportsOnDevice() const override { return true; }
+    std::unique_ptr<SpeechTask> recognize(std::shared_ptr<SpeechRequest> request,
+                                          SpeechHandler handler) override;
+
+    // Debian's model folder; empty when the model is not installed.
+    static QString installedModel();
+
+private:
+    std::shared_ptr<PocketsphinxDecoders> decoders_;
+    std::shared_ptr<RecognitionThreads> threads_;
+};
+
+} // namespace vx

@@ -1,0 +1,19 @@
+#include "scenes/LastSetupRestore.h"
+
+namespace vx {
+
+QCoro::Task<> restoreLastSetup(LastSetupHost* host, std::weak_ptr<bool> alive) {
+    const std::optional<LastSetup> setup = host->takeLastSetup();
+    if (!setup) co_return;
+    if (setup->cameraOn) host->switchCameraOn();
+    if (!setup->source) co_return;
+    co_await host->reloadSources();
+    if (alive.expired()) co_return;
+    if (const auto source = host->resolvePin(*setup->source)) {
+        co_await host->show(*source);
+        co_return;
+    }
+    host->setErrorMessage(setup->source->title + QStringLiteral(" isn't open right now."));
+}
+
+} // namespace vx

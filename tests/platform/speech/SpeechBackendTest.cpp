@@ -1,0 +1,133 @@
+#include "SpeechClips.h"
+#include "platform/speech/LinuxSpeechRecognizer.h"
+#include "platform/speech/PocketsphinxRecognizer.h"
+#include "platform/speech/RecognitionThreads.h"
+#include "platform/speech/VoiceActivityDetector.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <future>
+#include <random>
+
+namespace vx {
+namespace {
+
+std::shared_ptr<LocaleRecognizer> english() {
+    static LinuxSpeechRecognizer speech(QStringLiteral("/nonexistent"));
+    return speech.recognizer(QStringLiteral("en-US"));
+}
+
+TEST(Pocketsphinx, RecognisesReadSpeech) {
+    const auto clips = clips::load();
+    ASSERT_EQ(clips.size(), 5u) << "pocketsphinx-testdata is not installed";
+    auto recognizer = english();
+    ASSERT_TRUE(recognizer);
+    int errors = 0, words = 0;
+    for (const auto& clip : clips) {
+        const clips::Heard heard = clips::hear(*recognizer, clip.samples, 1.5);
+        const QStringList got = clips::words(heard.finals.join(' '));
+        errors += clips::wordErrors(clip.words, got);
+        words += int(clip.words.size());
+        EXPECT_GT(heard.partials, 0) << clip.name.toStdString();
+        std::printf("%s (%.1f s of sound in %.1f s): %s\n", qPrintable(clip.name), clip.seconds(),
+                    heard.busySeconds, qPrintable(got.join(' ')));
+    }
+    const double wer = double(errors) / words;
+    std::printf("word error rate %.1f %% (%d of %d)\n", wer * 100, errors, words);
+    EXPECT_LT(wer, 0.40);
+}
+
+TEST(Pocketsphinx, SilenceEndsWithAnEmptyFinalAndCancelSilences) {
+    auto recognizer = english();
+    const clips::Heard heard = clips::hear(*recognizer, std::vector<float>(16000, 0.0f), 0);
+    EXPECT_TRUE(heard.finals.isEmpty());
+    EXPECT_EQ(heard.partials, 0);
+
+    std::atomic<int> calls{0};
+    auto request = std::make_shared<SpeechRequest>();
+    auto task = recognizer->recognize(request, [&](const SpeechUpdate&) { ++calls; });
+    task->cancel();
+    AudioChunk c;
+    c.sampleRate = 16000;
+    c.channels = 1;
+    c.samples = clips::load().at(1).samples;
+    request->append(c);
+    request->endAudio();
+    task.reset();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Pocketsphinx, MissingModelIsReportedAsSuch) {
+    auto threads = std::make_shared<RecognitionThreads>();
+    PocketsphinxRecognizer broken(QStringLiteral("/nonexistent"), threads);
+    std::promise<std::optional<SpeechError>> delivered;
+    auto request = std::make_shared<SpeechRequest>();
+    auto task = broken.recognize(request, [&](const SpeechUpdate& u) { delivered.set_value(u.error); });
+    auto error = delivered.get_future().get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), SpeechError::Code::modelUnavailable);
+}
+
+TEST(LinuxSpeech, LocalesAreTheInstalledModels) {
+    QTemporaryDir models;
+    LinuxSpeechRecognizer speech(models.path());
+    EXPECT_EQ(speech.supportedLocales(), QStringList{"en-US"});
+    EXPECT_TRUE(speech.recognizer("en"));
+    EXPECT_FALSE(speech.recognizer("en-GB"));
+    EXPECT_FALSE(speech.recognizer("de-DE"));
+    EXPECT_EQ(speech.modelsFolder(), models.path());
+}
+
+// Windows of 1 s every 0.5 s over a whole sound; how many the detector calls speech.
+std::pair<int, int> speechWindows(const std::vector<float>& sound) {
+    VoiceActivityDetector vad;
+    int speech = 0, all = 0;
+    auto analyzer = vad.makeAnalyzer(16000, 1, 1.0, 0.5, [&](const std::vector<SoundClassification>& r) {
+        ++all;
+        speech += r.at(0).identifier == "speech" && r.at(0).confidence >= 0.5;
+    });
+    AudioChunk c;
+    c.sampleRate = 16000;
+    c.channels = 1;
+    c.samples = sound;
+    analyzer->analyze(c);
+    return {speech, all};
+}
+
+TEST(VoiceActivity, HearsReadSpeechAndNotTonesNoiseOrSilence) {
+    int speech = 0, all = 0;
+    for (const auto& clip : clips::load()) {
+        const auto [s, a] = speechWindows(clip.samples);
+        speech += s, all += a;
+    }
+    ASSERT_GT(all, 0);
+    EXPECT_GT(double(speech) / all, 0.7) << speech << " of " << all;
+
+    std::mt19937 random(7);
+    std::normal_distribution<float> hiss(0.0f, 0.1f);
+    const struct {
+        const char* name;
+        std::function<float(int)> sample;
+    } others[] = {
+        {"silence", [](int) { return 0.0f; }},
+        {"a 300 Hz tone", [](int i) { return 0.5f * std::sin(2 * M_PI * 300 * i / 16000.0); }},
+        {"a chord",
+         [](int i) {
+             return float(0.2 *
+                          (std::sin(2 * M_PI * 220 * i / 16000.0) + std::sin(2 * M_PI * 277 * i / 16000.0) +
+                           std::sin(2 * M_PI * 330 * i / 16000.0)));
+         }},
+        {"hiss", [&](int) { return hiss(random); }},
+        {"a tone beeping four times a second",
+         [](int i) { return (i / 2000) % 2 ? 0.0f : float(0.5 * std::sin(2 * M_PI * 440 * i / 16000.0)); }},
+    };
+    for (const auto& other : others) {
+        std::vector<float> sound(16000 * 5);
+        for (int i = 0; i < int(sound.size()); ++i)
+            sound[std::size_t(i)] = other.sample(i);
+        EXPECT_EQ(speechWindows(sound).first, 0) << other.name;
+    }
+}
+
+} // namespace
+} // namespace vx

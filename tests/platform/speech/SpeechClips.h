@@ -1,0 +1,162 @@
+#pragma once
+// Real read speech from Debian's pocketsphinx-testdata, and a driver that feeds it to a
+// recogniser the way the captioner does: in 100 ms pieces, a new request after each final line.
+#include "platform/SpeechRecognizer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <time.h>
+
+namespace vx::clips {
+
+inline const QString kFolder = QStringLiteral("/usr/share/pocketsphinx/test/data/librivox");
+
+struct Clip {
+    QString name;
+    std::vector<float> samples; // 16 kHz mono
+    QStringList words;          // the transcription
+    double seconds() const { return double(samples.size()) / 16000.0; }
+};
+
+// Lower case, punctuation dropped, "mr" read as "mister".
+inline QStringList words(const QString& text) {
+    QString t = text.toLower();
+    t.replace(QRegularExpression(QStringLiteral("[^a-z' ]")), QStringLiteral(" "));
+    QStringList out = t.split(' ', Qt::SkipEmptyParts);
+    for (QString& w : out)
+        if (w == "mr") w = QStringLiteral("mister");
+    return out;
+}
+
+// Word-level edit distance.
+inline int wordErrors(const QStringList& ref, const QStringList& hyp) {
+    std::vector<int> prev(std::size_t(hyp.size()) + 1), cur(prev.size());
+    for (std::size_t j = 0; j < prev.size(); ++j)
+        prev[j] = int(j);
+    for (qsizetype i = 1; i <= ref.size(); ++i) {
+        cur[0] = int(i);
+        for (qsizetype j = 1; j <= hyp.size(); ++j)
+            cur[std::size_t(j)] = std::min({prev[std::size_t(j)] + 1, cur[std::size_t(j - 1)] + 1,
+                                            prev[std::size_t(j - 1)] + (ref[i - 1] == hyp[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev.back();
+}
+
+inline std::vector<float> readWav(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    const qsizetype at = data.indexOf("data");
+    if (at < 0) return {};
+    std::vector<float> out;
+    for (qsizetype i = at + 8; i + 1 < data.size(); i += 2)
+        out.push_back(float(qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8))) / 32768.0f);
+    return out;
+}
+
+inline std::vector<Clip> load() {
+    std::vector<Clip> clips;
+    QFile t(kFolder + "/transcription");
+    if (!t.open(QIODevice::ReadOnly)) return clips;
+    static const QRegularExpression line(QStringLiteral("<s>(.*)</s> \\((.*)\\)"));
+    for (const QString& row : QString::fromUtf8(t.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const auto m = line.match(row);
+        if (!m.hasMatch()) continue;
+        Clip c{m.captured(2), readWav(kFolder + "/" + m.captured(2) + ".wav"), words(m.captured(1))};
+        if (!c.samples.empty()) clips.push_back(std::move(c));
+    }
+    return clips;
+}
+
+// Where the last word of a clip ends: the last 30 ms that is within 35 dB of the loudest.
+inline double speechEnd(const std::vector<float>& s) {
+    const std::size_t n = 480;
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + n <= s.size(); at += n) {
+        double e = 0;
+        for (std::size_t i = at; i < at + n; ++i)
+            e += double(s[i]) * s[i];
+        levels.push_back(10 * std::log10(e / n + 1e-12));
+    }
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    for (std::size_t i = levels.size(); i-- > 0;)
+        if (levels[i] > loudest - 35) return double((i + 1) * n) / 16000.0;
+    return 0;
+}
+
+struct Heard {
+    QStringList finals;
+    std::vector<double> finalAt; // seconds of sound fed when each final came
+    int partials = 0;
+    double busySeconds = 0; // wall time spent feeding
+    double cpuSeconds = 0;  // processor time of the whole process meanwhile
+};
+
+inline double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Feeds `samples` and then `silence` seconds of silence, each 100 ms piece once the recogniser
+// has taken the one before, and ends the sound.
+inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& samples, double silence) {
+    struct Shared {
+        std::mutex mutex;
+        Heard heard;
+        std::atomic<bool> over{false};
+        std::atomic<std::size_t> fed{0};
+    } shared;
+    std::vector<float> all = samples;
+    all.resize(all.size() + std::size_t(silence * 16000), 0.0f);
+    auto startTask = [&](std::shared_ptr<SpeechRequest> request) {
+        shared.over = false;
+        return recognizer.recognize(request, [&shared](const SpeechUpdate& u) {
+            std::lock_guard lock(shared.mutex);
+            if (!u.final && !u.error) {
+                ++shared.heard.partials;
+                return;
+            }
+            if (!u.text.isEmpty()) {
+                shared.heard.finals << u.text;
+                shared.heard.finalAt.push_back(double(shared.fed) / 16000.0);
+            }
+            shared.over = true;
+        });
+    };
+    const auto began = std::chrono::steady_clock::now();
+    const double cpuBegan = processCpuSeconds();
+    auto request = std::make_shared<SpeechRequest>();
+    auto task = startTask(request);
+    for (std::size_t at = 0; at < all.size(); at += 1600) {
+        if (shared.over) {
+            request = std::make_shared<SpeechRequest>();
+            task = startTask(request);
+        }
+        AudioChunk c;
+        c.sampleRate = 16000;
+        c.channels = 1;
+        c.samples.assign(all.begin() + std::ptrdiff_t(at),
+                         all.begin() + std::ptrdiff_t(std::min(at + 1600, all.size())));
+        shared.fed = at + c.samples.size();
+        request->append(c);
+        while (request->waiting() > 0 && !shared.over)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    request->endAudio();
+    while (!shared.over)
+        std::this_thread::yield();
+    shared.heard.busySeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    shared.heard.cpuSeconds = processCpuSeconds() - cpuBegan;
+    return shared.heard;
+}
+
+} // namespace vx::clips
