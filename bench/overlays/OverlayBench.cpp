@@ -1,3 +1,4 @@
+#include "platform/sim/SimPlatform.h"
 #include "stage/overlays/OverlayView.h"
 #include "stage/overlays/PresenterOverlays.h"
 #include "stage/StageView.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 const QRectF kDisplay(0, 0, 1920, 1080);
+const SimPlatform sim; // animations on, a window server without stacking
 
 template <class Fn> void timed(benchmark::State& state, Fn&& step) {
     const auto start = std::chrono::steady_clock::now();
@@ -28,9 +30,8 @@ template <class Fn> void timed(benchmark::State& state, Fn&& step) {
 }
 
 void BM_GlowPulseStep(benchmark::State& state) {
-    GlowOverlay glow;
-    glow.reduceMotion = [] { return false; };
-    glow.update(std::nullopt, std::nullopt, kDisplay);
+    GlowOverlay glow(sim.platform());
+    glow.update(std::nullopt, std::nullopt, ScreenRect(kDisplay));
     timed(state, [&](int i) {
         glow.pulseAt(i * 0.033);
         benchmark::DoNotOptimize(glow.window.view()->picture());
@@ -38,7 +39,7 @@ void BM_GlowPulseStep(benchmark::State& state) {
 }
 
 void BM_SpotlightMove(benchmark::State& state) {
-    SpotlightOverlay spot;
+    SpotlightOverlay spot(sim.platform());
     spot.window.frame = kDisplay;
     spot.window.orderInFront();
     const double reach = 1.35 * 120;

@@ -60,8 +60,10 @@ void composeFrames(benchmark::State& state, Stage& s) {
 void BM_StageWithNameTagAndRings(benchmark::State& state) {
     Stage s;
     s.view.setNameTagNow(QImage(), "Keynote");
-    s.view.haloOn = true;
-    s.view.pointer = QPointF(0.4, 0.5);
+    StageView::Settings settings = s.view.settings();
+    settings.haloOn = true;
+    s.view.apply(settings);
+    s.view.setPointer(PicturePoint(0.4, 0.5));
     s.view.rippleAtPointer();
     s.sim.clock->advance(0.2);
     composeFrames(state, s);
@@ -70,14 +72,16 @@ BENCHMARK(BM_StageWithNameTagAndRings)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_TransitionMidpoint(benchmark::State& state) {
     Stage s;
-    s.view.transition = StageSettingsTypes::Transition(state.range(0));
-    s.view.transitionTime = 1.0;
+    StageView::Settings settings = s.view.settings();
+    settings.transition = StageSettingsTypes::Transition(state.range(0));
+    settings.transitionTime = 1.0;
+    s.view.apply(settings);
     s.view.holdPicture(false);
     s.newFrame();
     s.view.releaseHold();
     s.sim.clock->advance(0.5);
     composeFrames(state, s);
-    state.SetLabel(transitionTitle(s.view.transition).toStdString());
+    state.SetLabel(transitionTitle(settings.transition).toStdString());
 }
 BENCHMARK(BM_TransitionMidpoint)
     ->DenseRange(int(StageSettingsTypes::Transition::fade), int(StageSettingsTypes::Transition::blur))

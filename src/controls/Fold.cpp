@@ -13,7 +13,7 @@ namespace vx {
 
 Fold::Fold(std::shared_ptr<Defaults> defaults, QString key, QWidget* content, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)), key_(std::move(key)), content_(content),
-      fade_(new QGraphicsOpacityEffect(content)) {
+      fade_(new QGraphicsOpacityEffect(content)), animation_(content) {
     fade_->setEnabled(false);
     content_->setGraphicsEffect(fade_);
     closed_ = defaults_->boolFor(key_);

@@ -1,35 +1,11 @@
 #include "controls/Motion.h"
 
+#include "controls/Theme.h"
+
 #include <QEasingCurve>
 #include <QPointF>
 
 namespace vx {
-
-namespace {
-struct Config {
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<ReduceMotion> reduceMotion;
-};
-Config& config() {
-    static Config c;
-    return c;
-}
-} // namespace
-
-void Motion::configure(std::shared_ptr<Clock> clock, std::shared_ptr<ReduceMotion> reduceMotion) {
-    config() = {std::move(clock), std::move(reduceMotion)};
-}
-
-std::shared_ptr<Clock> Motion::clock() {
-    auto& c = config();
-    if (!c.clock) c.clock = std::make_shared<SystemClock>();
-    return c.clock;
-}
-
-bool Motion::reduced() {
-    const auto& r = config().reduceMotion;
-    return r && r->isOn();
-}
 
 ControlAnimation::~ControlAnimation() {
     stop();
@@ -46,12 +22,13 @@ double ControlAnimation::eased(double t) {
 
 void ControlAnimation::run(double seconds, std::function<void(double)> step) {
     stop();
-    if (Motion::reduced() || seconds <= 0) {
+    const Theme* theme = Theme::of(owner_);
+    if (!theme || theme->reducedMotion() || seconds <= 0) {
         step(1.0);
         return;
     }
     step_ = std::move(step);
-    clock_ = Motion::clock();
+    clock_ = theme->clock();
     start_ = clock_->now();
     seconds_ = seconds;
     timer_ = std::make_unique<Timer>(clock_);

@@ -1,33 +1,29 @@
 #pragma once
 #include "base/Clock.h"
-#include "platform/ReduceMotion.h"
 
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace vx {
 
-// Where the controls' animations take their time and the Reduce Motion preference from. The
-// program configures it once from its platform; tests give it a stepped clock.
-class Motion {
-public:
-    static void configure(std::shared_ptr<Clock> clock, std::shared_ptr<ReduceMotion> reduceMotion);
-    static std::shared_ptr<Clock> clock();
-    // True while the desktop asks for animations to be dropped.
-    static bool reduced();
-
+// How long the controls' animations take.
+struct Motion {
     // Folding a section or option card, and a switch's change.
     static constexpr double kFold = 0.18;
     static constexpr double kSwitch = 0.14;
     static constexpr double kFrame = 1.0 / 60.0;
 };
 
-// One ease-in-out animation: calls `step` with the eased progress 0…1 once per frame and last
-// with exactly 1. While Reduce Motion is on it calls step(1) at once. Starting again replaces
-// the run in progress; destroying it stops it.
+// One ease-in-out animation of a control: calls `step` with the eased progress 0…1 once per frame
+// and last with exactly 1, on the clock of the control's theme (Theme.h). While Reduce Motion is on,
+// or outside every themed window, it calls step(1) at once. Starting again replaces the run in
+// progress; destroying it stops it.
 class ControlAnimation {
 public:
-    ControlAnimation() = default;
+    // `owner`: the widget whose window's theme the animation follows.
+    explicit ControlAnimation(const QWidget* owner) : owner_(owner) {}
     ~ControlAnimation();
     ControlAnimation(const ControlAnimation&) = delete;
     ControlAnimation& operator=(const ControlAnimation&) = delete;
@@ -41,6 +37,7 @@ public:
 
 private:
     void tick();
+    const QWidget* owner_;
     std::unique_ptr<Timer> timer_;
     std::shared_ptr<Clock> clock_;
     std::function<void(double)> step_;

@@ -1,6 +1,7 @@
 #include "controls/Palette.h"
 
-#include <QApplication>
+#include "controls/Theme.h"
+
 #include <QWidget>
 
 namespace vx {
@@ -16,21 +17,10 @@ QColor black(double alpha) {
     return QColor::fromRgbF(0, 0, 0, float(alpha));
 }
 
-Appearance& currentAppearance() {
-    static Appearance a = Appearance::light;
-    return a;
-}
-
-void repaintAll(QWidget* root = nullptr) {
-    if (root) {
-        root->update();
-        for (auto* child : root->findChildren<QWidget*>())
-            child->update();
-        return;
-    }
-    if (!qApp) return;
-    for (auto* w : QApplication::allWidgets())
-        w->update();
+void repaintAll(QWidget* root) {
+    root->update();
+    for (auto* child : root->findChildren<QWidget*>())
+        child->update();
 }
 
 } // namespace
@@ -124,38 +114,18 @@ QLinearGradient Palette::brandGradient(const QRectF& rect, Qt::LayoutDirection d
     return g;
 }
 
-Appearance Palette::appearance() {
-    return currentAppearance();
-}
-
 Appearance Palette::appearanceOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant v = w->property(kOverrideProperty);
         if (v.isValid()) return Appearance(v.toInt());
     }
-    return currentAppearance();
-}
-
-void Palette::setAppearance(Appearance appearance) {
-    if (currentAppearance() == appearance) return;
-    currentAppearance() = appearance;
-    repaintAll();
+    const Theme* theme = Theme::of(widget);
+    return theme ? theme->appearance() : Appearance::light;
 }
 
 void Palette::setAppearanceOverride(QWidget* widget, std::optional<Appearance> appearance) {
     widget->setProperty(kOverrideProperty, appearance ? QVariant(int(*appearance)) : QVariant());
     repaintAll(widget);
-}
-
-void Palette::follow(std::shared_ptr<ColorScheme> scheme) {
-    static std::shared_ptr<ColorScheme> followed;
-    static QMetaObject::Connection connection;
-    QObject::disconnect(connection);
-    followed = std::move(scheme);
-    if (!followed) return;
-    ColorScheme* s = followed.get();
-    connection = QObject::connect(s, &ColorScheme::changed, s, [s] { setAppearance(s->appearance()); });
-    setAppearance(s->appearance());
 }
 
 } // namespace vx

@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QLinearGradient>
-#include <memory>
 #include <optional>
 
 class QWidget;
@@ -53,15 +52,10 @@ public:
     // brandAmber at the top leading corner of `rect` to brandOrange at its bottom trailing corner.
     static QLinearGradient brandGradient(const QRectF& rect, Qt::LayoutDirection direction = Qt::LeftToRight);
 
-    // The appearance windows draw in: the desktop's, unless a widget or one of its ancestors was
-    // given its own (a panel rendered to an image in a chosen appearance).
-    static Appearance appearance();
+    // The appearance a widget draws in: its own or an ancestor's chosen one (a panel rendered to an
+    // image in a chosen appearance), else its window's theme's (Theme.h), else light.
     static Appearance appearanceOf(const QWidget* widget);
-    // Sets the process-wide appearance and repaints every widget when it changes.
-    static void setAppearance(Appearance appearance);
     static void setAppearanceOverride(QWidget* widget, std::optional<Appearance> appearance);
-    // Keeps the process-wide appearance equal to the desktop's colour scheme from now on.
-    static void follow(std::shared_ptr<ColorScheme> scheme);
 };
 
 } // namespace vx

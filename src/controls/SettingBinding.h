@@ -4,28 +4,31 @@
 
 namespace vx {
 
-// Redraws a control at every change the settings publish.
-inline auto settingsWatch(StageSettings* settings) {
-    return [settings](QObject* context, std::function<void()> onChange) {
+// Redraws a control when the settings announce a change of `setting`.
+inline auto settingsWatch(StageSettings* settings, StageSettings::Setting setting) {
+    return [settings, setting](QObject* context, std::function<void()> onChange) {
         QObject::connect(settings, &StageSettings::changed, context,
-                         [onChange = std::move(onChange)](const QString&) { onChange(); });
+                         [setting, onChange = std::move(onChange)](StageSettings::Setting changed) {
+                             if (changed == setting) onChange();
+                         });
     };
 }
 
 // A binding to one property of the stage settings: every write is saved and published by the
-// settings; every published change redraws the control.
+// settings; every published change of that property redraws the control.
 template <class T>
-Binding<T> settingBinding(StageSettings* settings, T (StageSettings::*get)() const,
-                          void (StageSettings::*set)(const T&)) {
+Binding<T> settingBinding(StageSettings* settings, StageSettings::Setting setting,
+                          T (StageSettings::*get)() const, void (StageSettings::*set)(const T&)) {
     return Binding<T>{[settings, get] { return (settings->*get)(); },
-                      [settings, set](const T& v) { (settings->*set)(v); }, settingsWatch(settings)};
+                      [settings, set](const T& v) { (settings->*set)(v); }, settingsWatch(settings, setting)};
 }
 
 // The effect switches take their value by copy.
-inline Binding<bool> settingBinding(StageSettings* settings, bool (StageSettings::*get)() const,
-                                    void (StageSettings::*set)(bool)) {
+inline Binding<bool> settingBinding(StageSettings* settings, StageSettings::Setting setting,
+                                    bool (StageSettings::*get)() const, void (StageSettings::*set)(bool)) {
     return Binding<bool>{[settings, get] { return (settings->*get)(); },
-                         [settings, set](const bool& v) { (settings->*set)(v); }, settingsWatch(settings)};
+                         [settings, set](const bool& v) { (settings->*set)(v); },
+                         settingsWatch(settings, setting)};
 }
 
 } // namespace vx

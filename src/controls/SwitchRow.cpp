@@ -9,7 +9,7 @@
 namespace vx {
 
 SwitchRow::SwitchRow(const QString& label, Binding<bool> isOn, QWidget* parent)
-    : PlainButton(parent), label_(label), isOn_(std::move(isOn)) {
+    : PlainButton(parent), label_(label), isOn_(std::move(isOn)), animation_(this) {
     setFont(uiFont(12));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);

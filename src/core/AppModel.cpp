@@ -1,20 +1,25 @@
 #include "core/AppModel.h"
+#include "core/ModelTexts.h"
 
-#include "model/ShortcutStore.h"
-#include "idle/HoldMusic.h"
 #include "base/Clock.h"
-#include "base/TraceLog.h"
+#include "controls/Theme.h"
+#include "idle/HoldMusic.h"
+#include "model/HotkeyCenter.h"
+#include "model/ShortcutStore.h"
 #include "privacy/PrivacyList.h"
-#include "privacy/PrivateBadge.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
+#include "stage/ink/InkCanvas.h"
+#include "telemetry/Telemetry.h"
 
 namespace vx {
 
-AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults)
-    : platform_(std::move(platform)), appDefaults_(std::move(appDefaults)),
-      standardDefaults_(platform_.defaults->standard()) {
+AppModel::AppModel(Platform platform, Services services, QStringList arguments,
+                   std::shared_ptr<Defaults> appDefaults, Kind kind)
+    : platform_(std::move(platform)), services_(std::move(services)), kind_(kind),
+      appDefaults_(std::move(appDefaults)), standardDefaults_(platform_.defaults->standard()) {
+    Q_ASSERT(services_.telemetry && services_.hotkeys && services_.theme);
     hasScreenAccess_ = platform_.permissions->screenRecordingAllowed();
     keysAllowed_ = platform_.permissions->inputMonitoringAllowed();
     settings_ = std::make_unique<StageSettings>(appDefaults_, platform_.paths);
@@ -22,11 +27,25 @@ AppModel::AppModel(Platform platform, QStringList arguments, std::shared_ptr<Def
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
     previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
+    camera_ = std::make_unique<CameraController>();
     recorder_ = std::make_unique<StageRecorder>();
-    privateBadge_ = std::make_unique<PrivateBadge>();
+    // The controllers own the overlays: the glow, the badge, the drawings and the spotlight.
+    guard_ = std::make_unique<PrivacyGuard>(static_cast<PrivacyGuard::Host&>(*this), platform_, *guarded_,
+                                            *settings_, *engine_);
+    timer_ = std::make_unique<MainTimer>(static_cast<MainTimer::Host&>(*this), platform_, *settings_,
+                                         *engine_, services_.measureWindowShape);
+    keys_ = std::make_unique<KeyWatcher>(platform_.keyTap, platform_.permissions);
+    pointer_ = std::make_unique<PointerEffects>(static_cast<PointerEffects::Host&>(*this), platform_,
+                                                *settings_, *shortcuts_, *engine_, *keys_);
+    show_ = std::make_unique<ShowPipeline>(static_cast<ShowPipeline::Host&>(*this), platform_, *settings_,
+                                           *engine_);
+    follow_ = std::make_unique<FollowFocus>(static_cast<FollowFocus::Host&>(*this), platform_, *settings_);
+    cameraControl_ =
+        std::make_unique<CameraControl>(static_cast<CameraControl::Host&>(*this), *settings_, *camera_);
+    applier_ = std::make_unique<SettingsApplier>(static_cast<SettingsApplier::Host&>(*this), platform_,
+                                                 *settings_, *engine_);
     music_ = std::make_unique<HoldMusic>(platform_);
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
-    captionsBegan = platform_.clock->now();
     coverText_ = audienceLine();
 }
 
@@ -34,111 +53,148 @@ AppModel::~AppModel() = default;
 
 // --- published state ---------------------------------------------------------------------------
 
-template <class T> void AppModel::assign(T& field, T value) {
-    Q_EMIT willChange();
-    field = std::move(value);
-    Q_EMIT changed();
+namespace {
+template <class T> bool same(const T& a, const T& b) {
+    return a == b;
 }
+bool same(const QList<StageSource>& a, const QList<StageSource>& b) {
+    return identical(a, b);
+}
+bool same(const std::optional<StageSource>& a, const std::optional<StageSource>& b) {
+    return identical(a, b);
+}
+} // namespace
+
+template <class T> bool AppModel::assign(Property property, T& field, T value) {
+    if (same(field, value)) return false;
+    Q_EMIT willChange(property);
+    field = std::move(value);
+    Q_EMIT changed(property);
+    return true;
+}
+
 // The model's other files assign these too.
-template void AppModel::assign(bool&, bool);
-template void AppModel::assign(QList<CameraDevice>&, QList<CameraDevice>);
+template bool AppModel::assign(Property, bool&, bool);
 
 void AppModel::setSources(QList<StageSource> value) {
-    assign(sources_, std::move(value));
+    assign(Property::sources, sources_, std::move(value));
 }
 void AppModel::setFrozen(bool value) {
-    assign(frozen_, value);
+    assign(Property::frozen, frozen_, value);
 }
 void AppModel::setPins(const PinSlots& value) {
-    assign(pins_, value);
+    assign(Property::pins, pins_, value);
 }
 void AppModel::setHotkeysRegistered(bool value) {
-    assign(hotkeysRegistered_, value);
+    assign(Property::hotkeysRegistered, hotkeysRegistered_, value);
 }
 void AppModel::setRecordingSince(std::optional<QDateTime> value) {
-    assign(recordingSince_, std::move(value));
+    assign(Property::recordingSince, recordingSince_, std::move(value));
 }
 void AppModel::setErrorFix(std::optional<ErrorFix> value) {
-    assign(errorFix_, std::move(value));
+    assign(Property::errorFix, errorFix_, std::move(value));
 }
 void AppModel::setLastSetup(std::optional<LastSetup> value) {
-    assign(lastSetup_, std::move(value));
+    assign(Property::lastSetup, lastSetup_, std::move(value));
+}
+void AppModel::setKeysAllowed(bool allowed) {
+    assign(Property::keysAllowed, keysAllowed_, allowed);
+}
+void AppModel::setCameras(QList<CameraController::Device> devices) {
+    assign(Property::cameras, cameras_, std::move(devices));
+}
+void AppModel::setCaptionsRunning(bool running) {
+    assign(Property::captionsRunning, captionsRunning_, running);
 }
 
+// `current`, `errorMessage`, `following` and `guardPaused` react to every assignment, the same
+// value included; the others only to a change.
 void AppModel::setCurrent(std::optional<StageSource> value) {
-    Q_EMIT willChange();
-    const auto old = std::exchange(current_, std::move(value));
+    const auto old = current_;
+    assign(Property::current, current_, std::move(value));
     currentDidChange(old);
-    Q_EMIT changed();
-}
-
-void AppModel::setHasScreenAccess(bool value) {
-    if (value == hasScreenAccess_) return;
-    assign(hasScreenAccess_, value);
-    updatePreview();
 }
 
 void AppModel::setErrorMessage(std::optional<QString> value) {
-    Q_EMIT willChange();
-    const auto old = std::exchange(errorMessage_, std::move(value));
+    const auto old = errorMessage_;
+    assign(Property::errorMessage, errorMessage_, std::move(value));
     errorMessageDidChange(old);
-    Q_EMIT changed();
 }
 
 void AppModel::setFollowing(bool value) {
-    Q_EMIT willChange();
-    const bool old = std::exchange(following_, value);
+    const bool old = following_;
+    assign(Property::following, following_, value);
     followingDidChange(old);
-    Q_EMIT changed();
 }
 
 void AppModel::setGuardPaused(bool value) {
-    Q_EMIT willChange();
-    const bool old = std::exchange(guardPaused_, value);
+    const bool old = guardPaused_;
+    assign(Property::guardPaused, guardPaused_, value);
     guardPausedDidChange(old);
-    Q_EMIT changed();
+}
+
+void AppModel::setHasScreenAccess(bool value) {
+    if (assign(Property::hasScreenAccess, hasScreenAccess_, value)) updatePreview();
 }
 
 void AppModel::setMutedPrivacy(QSet<QString> value) {
-    assign(mutedPrivacy_, std::move(value));
+    assign(Property::mutedPrivacy, mutedPrivacy_, std::move(value));
     updateTimer();
 }
 
 void AppModel::setMusicArmed(bool value) {
-    if (value == musicArmed_) return;
-    assign(musicArmed_, value);
-    updateMusic();
+    if (assign(Property::musicArmed, musicArmed_, value)) updateMusic();
 }
 
 void AppModel::setMusicPreviewing(bool value) {
-    if (value == musicPreviewing_) return;
-    assign(musicPreviewing_, value);
-    updateMusic();
+    if (assign(Property::musicPreviewing, musicPreviewing_, value)) updateMusic();
+}
+
+void AppModel::updateCoverText() {
+    assign(Property::coverText, coverText_, audienceLine());
+}
+
+void AppModel::stopCountdown() {
+    assign(Property::countdownEnd, countdownEnd_, std::optional<QDateTime>());
 }
 
 // --- reactions ---------------------------------------------------------------------------------
 
 void AppModel::currentDidChange(const std::optional<StageSource>& old) {
-    coverText_ = audienceLine();
-    if (stage_) {
-        stage_->coverText = coverText_;
-        stage_->coverDetail->setText(coverText_);
-        stage_->updateNote();
-    }
+    updateCoverText();
+    if (stage_) stage_->updateNote();
     updateTimer();
     if (!old && current_ && musicArmed_) setMusicArmed(false);
     updateMusic();
     if (isRecording() && settings_->recordChapters()) {
         const bool stageChanged = bool(old) != bool(current_) || (old && current_ && old->id != current_->id);
         if (stageChanged) {
-            if (suppressNextSourceChapter)
-                suppressNextSourceChapter = false;
+            if (suppressNextSourceChapter_)
+                suppressNextSourceChapter_ = false;
             else
                 recorder_->markChapter(current_ ? current_->title : QStringLiteral("Idle screen"));
         }
     }
     if (isRecording() && settings_->recordSound())
         spawn(recorder_->changeSound(stageSoundApp()), "sound change");
+}
+
+void AppModel::errorMessageDidChange(const std::optional<QString>& old) {
+    if (old != errorMessage_ && errorFix_) setErrorFix(std::nullopt);
+}
+
+void AppModel::followingDidChange(bool old) {
+    if (!(old && !following_ && !current_)) return;
+    unveil();
+    if (errorMessage_ && errorMessage_->endsWith(QStringLiteral("Switch to another window to share it.")))
+        setErrorMessage(std::nullopt);
+}
+
+void AppModel::guardPausedDidChange(bool old) {
+    if (old && !guardPaused_) setMutedPrivacy({});
+    updateTimer();
+    checkSites();
+    spawn(reloadSources(), "source reload");
 }
 
 QString AppModel::audienceLine() const {
@@ -160,35 +216,17 @@ QString AppModel::audienceLine() const {
            QStringLiteral("\u201d");
 }
 
-double AppModel::timerInterval() const {
-    const StageSettings& s = *settings_;
-    const bool pointerEffects = s.drawOn() || s.haloOn() || s.spotlightOn() || s.zoomOn();
-    const bool windowOnStage = current_ && current_->isWindow();
-    if (pointerEffects || (s.glowOn() && windowOnStage)) return 1.0 / 60;
-    if (s.glowOn()) return 1.0 / 30;
-    if (!guarded_->isEmpty() && !guardPaused_) return 0.1;
-    if (windowOnStage) return 0.1;
-    return 0.5;
+void AppModel::updateTimer() {
+    timer_->update();
 }
 
-void AppModel::updateTimer() {
-    const double interval = timerInterval();
-    if (timer_ && timer_->isActive() && std::abs(timer_->interval() - interval) < 0.001) return;
-    timer_ = std::make_unique<Timer>(platform_.clock);
-    std::weak_ptr<bool> alive = alive_;
-    // Each firing runs the tick as its own main-thread task, never inside the timer's callback.
-    timer_->start(interval, true, [this, alive] {
-        onMain([this, alive] {
-            if (!alive.expired()) timerFired();
-        });
-    });
-    const StageSettings& s = *settings_;
-    const bool pointerEffects = s.drawOn() || s.haloOn() || s.spotlightOn() || s.zoomOn();
-    if (!pointerEffects && stageView_ && stageView_->pointer) {
-        stageView_->pointer.reset();
-        stageView_->updateSpotlight(false);
-        if (stageView_->zoomOn) stageView_->updateZoom(false, 0.25);
-    }
+void AppModel::intervalChanged() {
+    // The stage's pointer goes with the last pointer effect.
+    if (!pointer_->pointerEffectsOn()) pointer_->dropStagePointer();
+}
+
+bool AppModel::guardWatching() const {
+    return !guarded_->isEmpty() && !guardPaused_;
 }
 
 void AppModel::updateMusic() {
@@ -223,6 +261,12 @@ void AppModel::updateMusic() {
     musicLimit_.reset();
 }
 
+void AppModel::applyMusicSettings() {
+    // A new track moves the music there; a new volume alone never restarts it.
+    music_->volume = settings_->musicVolume();
+    if (music_->isPlaying && music_->url != settings_->musicURL()) updateMusic();
+}
+
 SoundChoice AppModel::stageSoundApp() const {
     if (!settings_->soundStageOnly()) return SoundChoice::all();
     if (!current_) return SoundChoice::none();
@@ -231,37 +275,80 @@ SoundChoice AppModel::stageSoundApp() const {
     return SoundChoice::all();
 }
 
-void AppModel::errorMessageDidChange(const std::optional<QString>& old) {
-    if (old != errorMessage_ && errorFix_) setErrorFix(std::nullopt);
+void AppModel::count(Telemetry::Feature feature) {
+    services_.telemetry->count(feature);
 }
 
-void AppModel::followingDidChange(bool old) {
-    if (!(old && !following_ && !current_)) return;
-    unveil();
-    if (errorMessage_ && errorMessage_->endsWith(QStringLiteral("Switch to another window to share it.")))
-        setErrorMessage(std::nullopt);
-}
-
-void AppModel::guardPausedDidChange(bool old) {
-    if (old && !guardPaused_) setMutedPrivacy({});
-    updateTimer();
-    checkSites();
-    spawn(reloadSources(), "source reload");
-}
+// --- the controllers' view of each other ------------------------------------------------------------
 
 void AppModel::unveil() {
-    if (badgedWindow) {
-        badgedWindow.reset();
-        ++privateBadge_->number;
-        if (privateBadge_->visible) privateBadge_->orderOut();
-    }
-    veilWindow.reset();
-    veiledAt = platform_.clock->now();
-    if (veiled) {
-        veiled = false;
-        setVeil();
-    }
+    guard_->unveil();
 }
+
+bool AppModel::isGuardedApp(const std::optional<QString>& appId) const {
+    return guard_->isGuardedApp(appId);
+}
+
+ContentFilter AppModel::displayFilter(const CaptureDisplay& display) const {
+    return guard_->displayFilter(display);
+}
+
+void AppModel::showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID,
+                                const QString& name, bool onList) {
+    guard_->showPrivateBadge(pid, windowID, name, onList);
+}
+
+void AppModel::refusePrivateWindow(const CaptureWindow& window, const QString& detail) {
+    guard_->refuseWindow(window, detail);
+}
+
+void AppModel::clearTracking() {
+    timer_->clear();
+    pointer_->clear();
+}
+
+void AppModel::sourceResized(QSizeF pixels) {
+    if (stageView_) stageView_->setSourceAspect(pixels.width() / pixels.height());
+    spawn(engine_->resize(pixels), "capture resize");
+}
+
+QWidget* AppModel::stageWindow() const {
+    return stage_ ? stage_->window : nullptr;
+}
+
+std::optional<std::uint32_t> AppModel::currentWindowID() const {
+    if (const auto* w = current_ ? current_->window() : nullptr) return w->windowID;
+    return std::nullopt;
+}
+
+// --- putting sources on stage ----------------------------------------------------------------------
+
+QCoro::Task<> AppModel::show(StageSource source, std::optional<StageSettings::Transition> transition,
+                             bool keepFollowing) {
+    return show_->show(std::move(source), transition, keepFollowing);
+}
+
+QCoro::Task<> AppModel::takeOffStage(bool animated) {
+    return show_->takeOffStage(animated);
+}
+
+void AppModel::clearStage() {
+    show_->clearStage();
+}
+
+void AppModel::stageCloseRequested() {
+    std::weak_ptr<bool> alive = alive_;
+    onMain([this, alive] {
+        if (!alive.expired()) spawn(takeEverythingOffStage(), "take everything off stage");
+    });
+}
+
+QCoro::Task<> AppModel::takeEverythingOffStage() {
+    setFollowing(false);
+    co_await takeOffStage(true);
+}
+
+// --- pins, the last setup and the sources by kind -------------------------------------------------
 
 QList<StageSource> AppModel::displaySources() const {
     QList<StageSource> out;
@@ -277,12 +364,30 @@ QList<StageSource> AppModel::windowSources() const {
     return out;
 }
 
+void AppModel::loadPins() {
+    const auto data = appDefaults_->dataValue(QStringLiteral("pins"));
+    if (!data) return;
+    if (auto pins = decodePins(*data)) setPins(*pins);
+}
+
 void AppModel::savePins() {
     appDefaults_->set(QStringLiteral("pins"), encodePins(pins_));
 }
 
-void AppModel::stopCountdown() {
-    if (countdownEnd_) assign(countdownEnd_, std::optional<QDateTime>());
+void AppModel::loadLastSetup() {
+    if (!settings_->rememberSetup()) return;
+    const auto data = standardDefaults_->dataValue(QStringLiteral("lastSetup"));
+    if (!data) return;
+    const auto setup = LastSetup::fromData(*data);
+    if (setup && (setup->source || setup->cameraOn)) setLastSetup(setup);
+}
+
+void AppModel::saveLastSetup() {
+    if (!settings_->rememberSetup()) return;
+    LastSetup setup;
+    if (current_) setup.source = PinnedSource::fromSource(*current_);
+    setup.cameraOn = settings_->cameraOn();
+    standardDefaults_->set(QStringLiteral("lastSetup"), setup.toData());
 }
 
 } // namespace vx

@@ -7,12 +7,6 @@
 #include "model/ShortcutStore.h"
 #include "base/TraceLog.h"
 #include "stage/CaptureEngine.h"
-#include "stage/StageView.h"
-#include "stage/ink/InkCanvas.h"
-
-#include <QCursor>
-#include <QGuiApplication>
-#include <QMouseEvent>
 
 namespace vx {
 
@@ -20,44 +14,12 @@ namespace {
 
 const QString kHotkeyFailurePrefix = QStringLiteral("Couldn't register the shortcut ");
 
-// Hands the application's left clicks and pointer moves to the model and lets them go on unchanged.
-// The global monitor sees our own windows too, so while it listens this one stays quiet: one
-// click, one set of rings.
-class LocalPointerMonitor : public QObject {
-public:
-    LocalPointerMonitor(AppModel* model, std::shared_ptr<PointerMonitor> global)
-        : model_(model), global_(std::move(global)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Each press reaches the filter once per widget in the chain; only windows count.
-        if (!watched->isWindowType()) return false;
-        if (global_ && global_->isRunning()) return false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && model_)
-                model_->mouseClicked();
-        } else if (event->type() == QEvent::MouseMove) {
-            if (model_) model_->mouseMoved();
-        }
-        return false;
-    }
-
-private:
-    QPointer<AppModel> model_;
-    std::shared_ptr<PointerMonitor> global_;
-};
-
 } // namespace
 
 // --- hot keys ------------------------------------------------------------------------------------
 
-HotkeyCenter& AppModel::hotkeyCenter() {
-    if (!hotkeyCenter_) hotkeyCenter_ = std::make_shared<HotkeyCenter>(platform_.hotkeys);
-    return *hotkeyCenter_;
-}
-
 void AppModel::registerHotkeys() {
-    HotkeyCenter& center = hotkeyCenter();
+    HotkeyCenter& center = *services_.hotkeys;
     center.unregisterAll();
     // The settings window is recording a combination: no hot key may fire meanwhile.
     if (shortcuts_->suspended()) return;
@@ -76,7 +38,7 @@ void AppModel::registerHotkeys() {
 }
 
 void AppModel::reportHotkeyFailures() {
-    const auto& failures = hotkeyCenter().failures();
+    const auto& failures = services_.hotkeys->failures();
     if (failures.empty()) {
         if (errorMessage_ && errorMessage_->startsWith(kHotkeyFailurePrefix)) setErrorMessage(std::nullopt);
         return;
@@ -211,7 +173,7 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
         setErrorMessage(QStringLiteral("Allow screen recording first, then quit and reopen Velantrix."));
         co_return;
     }
-    countFeature(Telemetry::Feature::focusedWindow);
+    count(Telemetry::Feature::focusedWindow);
     const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!app || app->pid == platform_.ownPid) {
         setErrorMessage(
@@ -258,14 +220,12 @@ QCoro::Task<> AppModel::shareScreenUnderPointer() {
     }
     const QList<StageSource> displays = displaySources();
     if (displays.isEmpty()) co_return;
-    const QPointF p = pointerLocation ? pointerLocation() : QPointF(QCursor::pos());
+    // Unreadable, the pointer counts as on no display.
+    const auto pointer = platform_.pointer ? platform_.pointer->query() : std::nullopt;
     std::optional<StageSource> chosen;
     for (const StageSource& source : displays) {
         const CaptureDisplay* d = source.display();
-        if (!d) continue;
-        // Right and bottom edges belong to the neighbouring display.
-        const QRectF& r = d->frame;
-        if (p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom()) {
+        if (d && pointer && ScreenRect(d->frame).holds(ScreenPoint(pointer->position))) {
             chosen = source;
             break;
         }
@@ -290,7 +250,7 @@ void AppModel::cycleSource(int step) {
 QCoro::Task<> AppModel::showPinnedSlot(int slot) {
     if (slot < 0 || slot > 8 || !pins_[std::size_t(slot)]) co_return;
     const PinnedSource pin = *pins_[std::size_t(slot)];
-    countFeature(Telemetry::Feature::pinnedSource);
+    count(Telemetry::Feature::pinnedSource);
     std::weak_ptr<bool> alive = alive_;
     co_await reloadSources();
     if (alive.expired()) co_return;
@@ -346,14 +306,14 @@ void AppModel::nextCameraShape() {
 void AppModel::toggleFreeze() {
     if (!current_) return;
     setFrozen(!frozen_);
-    if (frozen_) countFeature(Telemetry::Feature::freeze);
+    if (frozen_) count(Telemetry::Feature::freeze);
     // A picture the privacy guard holds stays held after unfreezing.
-    engine_->frozen = frozen_ || guardHold;
+    engine_->frozen = frozen_ || guard_->held();
 }
 
 void AppModel::clearEffects() {
     settings_->setDrawOn(false);
-    if (stageView_) stageInk().clear();
+    pointer_->clearDrawing();
     settings_->setZoomOn(false);
     settings_->setSpotlightOn(false);
     settings_->setHaloOn(false);
@@ -382,9 +342,9 @@ void AppModel::toggleRecording() {
 void AppModel::toggleFollow() {
     setFollowing(!following_);
     if (following_) {
-        countFeature(Telemetry::Feature::followMode);
+        count(Telemetry::Feature::followMode);
         setErrorMessage(std::nullopt);
-        startFollowTask();
+        follow_->startFollowTask();
         return;
     }
     unveil();
@@ -396,7 +356,7 @@ void AppModel::toggleMusic() {
         setMusicArmed(false);
         return;
     }
-    countFeature(Telemetry::Feature::holdMusic);
+    count(Telemetry::Feature::holdMusic);
     setMusicPreviewing(false);
     setMusicArmed(true);
 }
@@ -408,36 +368,6 @@ void AppModel::applySceneSlot(int) {
 
 void AppModel::switchProfile(const QString&) {
     reportUnavailable(QStringLiteral("Switching demo profiles"));
-}
-
-// --- the pointer -----------------------------------------------------------------------------------------
-
-void AppModel::installEventMonitors() {
-    if (localMonitor_) return;
-    localMonitor_ = std::make_shared<LocalPointerMonitor>(this, platform_.pointer);
-    if (qApp) qApp->installEventFilter(localMonitor_.get());
-    if (const auto& global = platform_.pointer) {
-        // The model is the context: its end disconnects both.
-        connect(global.get(), &PointerMonitor::leftButtonDown, this, &AppModel::mouseClicked);
-        connect(global.get(), &PointerMonitor::moved, this, &AppModel::mouseMoved);
-        if (global->start()) return;
-    }
-    // The main timer still tracks the pointer everywhere.
-    logLine(QStringLiteral("Velantrix: click rings follow clicks in Velantrix's own windows only"));
-}
-
-void AppModel::mouseClicked() {
-    QPointer<AppModel> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self && self->stageView_) self->stageView_->rippleAtPointer();
-        },
-        Qt::QueuedConnection);
-}
-
-void AppModel::mouseMoved() {
-    if (settings_->drawOn()) trackPointer();
 }
 
 } // namespace vx

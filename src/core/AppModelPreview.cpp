@@ -57,12 +57,16 @@ void AppModel::updatePreview() {
 void AppModel::checkStageOutOfSight(bool closing) {
     if (!stage_) return;
     const bool out = closing || !inSight(*stage_->window);
-    if (out == stageOutOfSight_) return;
-    Q_EMIT willChange();
-    stageOutOfSight_ = out;
-    Q_EMIT changed();
     // Going out of sight only raises the notice; coming back starts the preview afresh.
-    if (!out) spawn(restartPreview(), "preview restart");
+    if (assign(Property::stageOutOfSight, stageOutOfSight_, out) && !out)
+        spawn(restartPreview(), "preview restart");
+}
+
+void AppModel::previewStopped() {
+    std::weak_ptr<bool> alive = alive_;
+    platform_.clock->schedule(2.0, [this, alive] {
+        if (!alive.expired()) updatePreview();
+    });
 }
 
 QCoro::Task<> AppModel::restartPreview() {

@@ -8,6 +8,7 @@
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
 #include "stage/ink/InkCanvas.h"
+#include "stage/overlays/PresenterOverlays.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -57,7 +58,7 @@ private:
 } // namespace
 
 void AppModel::start() {
-    if (started_ || isSample) return;
+    if (started_ || isSample()) return;
     started_ = true;
     std::weak_ptr<bool> alive = alive_;
     // Every callback holds the model weakly and does nothing once it is gone.
@@ -81,7 +82,8 @@ void AppModel::start() {
 
     loadLastSetup();
 
-    // The stage window around the capture engine's layer.
+    // The stage window around the capture engine's layer; it shows the cover's line the model
+    // publishes.
     stage_ = std::make_unique<StageWindowController>(engine_->layer, platform_);
     stageView_ = stage_->view;
     stageView_->onCameraMoved = weak([](AppModel* m, QPointF p) { m->cameraMoved(p.x(), p.y()); });
@@ -90,19 +92,15 @@ void AppModel::start() {
     stage_->onCloseRequest = weak([](AppModel* m) { m->stageCloseRequested(); });
     stageView_->onCameraResized = weak([](AppModel* m, double size) { m->settings_->setCameraSize(size); });
     stageView_->onCameraZoomed = weak([](AppModel* m, double zoom) { m->settings_->setCameraZoom(zoom); });
-    inkOverlay_->ink()->setOnChange(weak([](AppModel* m) { m->updateOverlays(); }));
+    inkOverlay().ink()->setOnChange(weak([](AppModel* m) { m->updateOverlays(); }));
 
-    if (stage_->parked != settings_->stageHidden()) {
-        stage_->parked = settings_->stageHidden();
-        stage_->updateCover();
-    }
-    const QSizeF aspect = stageAspectFor(settings_->stageShape());
-    if (stage_->aspect != aspect) {
-        stage_->aspect = aspect;
-        stage_->applyAspect();
-    }
-    stage_->coverText = audienceLine();
-    stage_->coverDetail->setText(audienceLine());
+    stage_->setParked(settings_->stageHidden());
+    stage_->setAspect(SettingsApplier::stageAspectFor(settings_->stageShape()));
+    updateCoverText();
+    stage_->setCoverText(coverText_);
+    connect(this, &AppModel::changed, stage_.get(), [this](Property property) {
+        if (property == Property::coverText) stage_->setCoverText(coverText_);
+    });
     stage_->show();
 
     // Whether the stage window can be seen. Leaving the active desktop unmaps it, which Qt
@@ -132,9 +130,10 @@ void AppModel::start() {
     shortcuts_->onChange = weak([](AppModel* m) { m->registerHotkeys(); });
     registerHotkeys();
     installEventMonitors();
-    // Every assignment is announced, the same value included, and each one is applied.
-    connect(settings_.get(), &StageSettings::willChange, this, &AppModel::settingsChanged,
-            Qt::QueuedConnection);
+    // Every real change of a setting is applied, each on its own later turn of the main loop.
+    connect(
+        settings_.get(), &StageSettings::willChange, this, [this] { settingsChanged(); },
+        Qt::QueuedConnection);
     applySettings(); // also sets the main timer going
     spawn(reloadSources(), "source reload");
 }
@@ -148,15 +147,9 @@ void AppModel::stageWindowResized() {
     if (preview_ && preview_->isRunning() && preview_->window()) preview_->reconfigure();
 }
 
-void AppModel::loadPins() {
-    const auto data = appDefaults_->dataValue(QStringLiteral("pins"));
-    if (!data) return;
-    if (auto pins = decodePins(*data)) setPins(*pins);
-}
-
 void AppModel::privacyListChanged() {
-    Q_EMIT willChange();
-    Q_EMIT changed();
+    Q_EMIT willChange(Property::guarded);
+    Q_EMIT changed(Property::guarded);
     updateTimer();
     spawn(reloadSources(), "source reload");
 }
@@ -164,6 +157,10 @@ void AppModel::privacyListChanged() {
 void AppModel::guardedAppLaunched(const RunningApplication& application) {
     if (!isGuardedApp(application.appId)) return;
     spawn(reloadSources(), "source reload");
+}
+
+void AppModel::appActivated(const RunningApplication& application) {
+    follow_->appActivated(application);
 }
 
 } // namespace vx

@@ -17,8 +17,8 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kRounding = 1e-6;
 } // namespace
 
-MeetingPrompt::MeetingPrompt(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), hideTask_(clock_), fadeTimer_(clock_) {}
+MeetingPrompt::MeetingPrompt(std::shared_ptr<Clock> clock, std::shared_ptr<OverlaySupport> overlays)
+    : clock_(std::move(clock)), overlays_(std::move(overlays)), hideTask_(clock_), fadeTimer_(clock_) {}
 
 MeetingPrompt::~MeetingPrompt() = default;
 
@@ -35,8 +35,7 @@ void MeetingPrompt::makePanel() {
     panel_->setWindowTitle(QStringLiteral("Velantrix Meeting Tip (not for sharing)"));
     panel_->setAttribute(Qt::WA_ShowWithoutActivating);
     panel_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    const auto& translucent = OverlaySupport::instance().translucent;
-    if (!translucent || translucent()) {
+    if (!overlays_ || !overlays_->translucent || overlays_->translucent()) {
         panel_->setAttribute(Qt::WA_TranslucentBackground);
         panel_->setAttribute(Qt::WA_NoSystemBackground);
     }

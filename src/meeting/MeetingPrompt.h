@@ -10,6 +10,7 @@ class QWidget;
 namespace vx {
 
 class MeetingPromptView;
+struct OverlaySupport;
 
 // The meeting tip: a small card in the top right corner of the screen under the pointer that
 // offers to put the stage window first in the meeting's share list. It takes no focus, stays out
@@ -17,7 +18,8 @@ class MeetingPromptView;
 // after a while. Main thread only.
 class MeetingPrompt {
 public:
-    explicit MeetingPrompt(std::shared_ptr<Clock> clock);
+    // `overlays` may be null (no window server): the tip then counts as translucent.
+    MeetingPrompt(std::shared_ptr<Clock> clock, std::shared_ptr<OverlaySupport> overlays = nullptr);
     ~MeetingPrompt();
     MeetingPrompt(const MeetingPrompt&) = delete;
     MeetingPrompt& operator=(const MeetingPrompt&) = delete;
@@ -52,6 +54,7 @@ private:
     void fade(double to, double seconds, std::function<void()> done);
 
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<OverlaySupport> overlays_;
     std::unique_ptr<QWidget> panel_;
     MeetingPromptView* view_ = nullptr;
     Timer hideTask_;

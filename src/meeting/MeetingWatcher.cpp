@@ -31,7 +31,7 @@ const std::vector<MeetingWatcher::MeetingPage>& MeetingWatcher::meetingPages() {
 
 MeetingWatcher::MeetingWatcher(const Platform& platform)
     : clock_(platform.clock), microphone_(platform.microphoneUse), workspace_(platform.workspace),
-      windowList_(platform.windowList), timer_(clock_), prompt_(clock_) {}
+      windowList_(platform.windowList), timer_(clock_), prompt_(clock_, platform.overlaySupport) {}
 
 void MeetingWatcher::start() {
     prompt_.onPutFirst = [this] {

@@ -7,11 +7,6 @@
 
 namespace vx {
 
-HotkeyCenter& HotkeyCenter::shared() {
-    static HotkeyCenter* instance = new HotkeyCenter(); // never released, like the grabs it holds
-    return *instance;
-}
-
 HotkeyCenter::HotkeyCenter(std::shared_ptr<GlobalHotkeys> service, QObject* parent) : QObject(parent) {
     install(std::move(service));
 }

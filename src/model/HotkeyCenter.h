@@ -21,13 +21,11 @@ struct HotkeyFailure {
 
 // System-wide hot keys by id: each registration grabs a combination through the platform's
 // hot-key service and runs its callback on the main thread, on a later turn of the event loop than
-// the key press. Knows nothing of stage actions. Main thread only.
+// the key press. Knows nothing of stage actions. Main thread only; the composition root makes the
+// program's one centre.
 class HotkeyCenter : public QObject {
     Q_OBJECT
 public:
-    // The process-wide instance; it has no service until `install`.
-    static HotkeyCenter& shared();
-
     explicit HotkeyCenter(std::shared_ptr<GlobalHotkeys> service = nullptr, QObject* parent = nullptr);
     ~HotkeyCenter() override;
     // Uses `service` from now on; what was registered before is unregistered first.

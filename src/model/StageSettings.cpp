@@ -131,29 +131,27 @@ void StageSettings::load() {
     }
 }
 
-void StageSettings::save(const QString& key, const QVariant& value) {
-    defaults_->set(key, value);
-    Q_EMIT changed(key);
+template <class T> void StageSettings::assign(Setting setting, T& field, const T& value, const QString& key) {
+    const bool real = !(field == value);
+    if (real) Q_EMIT willChange(setting);
+    field = value;
+    if (!key.isEmpty()) defaults_->set(key, stored(field));
+    if (real) Q_EMIT changed(setting);
 }
 
 #define VX_SETTER(T, name, Name, key, def)                                                                   \
     void StageSettings::set##Name(const T& value) {                                                          \
         if (!storable(value)) return;                                                                        \
-        Q_EMIT willChange();                                                                                 \
-        name##_ = value;                                                                                     \
-        save(QStringLiteral(key), stored(name##_));                                                          \
+        assign(Setting::name, name##_, value, QStringLiteral(key));                                          \
     }
 VX_STAGE_SETTINGS(VX_SETTER)
 #undef VX_SETTER
 
+// Only the remembered switches are saved, and only while the setup is remembered.
 #define VX_SWITCH_SETTER(name, Name, remembered)                                                             \
     void StageSettings::set##Name(bool value) {                                                              \
-        Q_EMIT willChange();                                                                                 \
-        name##_ = value;                                                                                     \
-        if constexpr (remembered) {                                                                          \
-            if (rememberSetup_) defaults_->set(QStringLiteral("on." #name), value);                          \
-        }                                                                                                    \
-        Q_EMIT changed(QStringLiteral(#name));                                                               \
+        assign(Setting::name, name##_, value,                                                                \
+               remembered&& rememberSetup_ ? QStringLiteral("on." #name) : QString());                       \
         if constexpr (std::string_view(#name) == "soloOn") {                                                 \
             if (soloOn_ && !cameraOn_) setSoloOn(false);                                                     \
         }                                                                                                    \

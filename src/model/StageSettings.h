@@ -112,10 +112,18 @@ inline constexpr std::array<BuiltInTrack, 4> builtInTracks{{{"morning-coffee", "
                                                             {"autumn", "Autumn"}}};
 
 // The observable store of every persisted stage setting. Lives on the main thread.
-// Observers hear `willChange` before a value is stored and `changed(key)` after it is saved.
+// Every assignment is saved, the value it already had included; observers hear which setting
+// changed, `willChange` before the value is stored and `changed` after it is saved, and only when
+// the value really changed.
 class StageSettings : public QObject, public StageSettingsTypes {
     Q_OBJECT
 public:
+#define VX_SETTING_NAME(T, name, Name, key, def) name,
+#define VX_SWITCH_NAME(name, Name, remembered) name,
+    enum class Setting { VX_STAGE_SETTINGS(VX_SETTING_NAME) VX_STAGE_SWITCHES(VX_SWITCH_NAME) };
+#undef VX_SETTING_NAME
+#undef VX_SWITCH_NAME
+
     // Reads every value from `defaults` (with migrations in memory only); media lookups use `paths`.
     StageSettings(std::shared_ptr<Defaults> defaults, std::shared_ptr<AppPaths> paths);
     ~StageSettings() override;
@@ -164,12 +172,13 @@ public:
     static std::optional<QImage> croppedPhoto(const QImage& photo, double zoom, double x, double y);
 
 Q_SIGNALS:
-    void willChange();
-    void changed(const QString& key);
+    void willChange(vx::StageSettings::Setting setting);
+    void changed(vx::StageSettings::Setting setting);
 
 private:
     void load();
-    void save(const QString& key, const QVariant& value);
+    // Stores a new value, saves it under `key` and announces a real change.
+    template <class T> void assign(Setting setting, T& field, const T& value, const QString& key);
     std::optional<QImage> loadThumbnail(const QString& name, std::optional<std::pair<QString, QImage>>& cache,
                                         int maxPixels) const;
     std::optional<QString> builtinOrMedia(const QString& value, const QString& prefix,
@@ -192,3 +201,5 @@ public:
 };
 
 } // namespace vx
+
+Q_DECLARE_METATYPE(vx::StageSettings::Setting)

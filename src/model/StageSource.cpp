@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace vx {
 
@@ -27,6 +28,53 @@ StageSource StageSource::fromWindow(const CaptureWindow& window,
     }
     s.kind = window;
     return s;
+}
+
+namespace {
+
+bool same(const QIcon& a, const QIcon& b) {
+    return a.cacheKey() == b.cacheKey();
+}
+
+bool same(const std::optional<RunningApplication>& a, const std::optional<RunningApplication>& b) {
+    if (!a || !b) return !a == !b;
+    return a->appId == b->appId && a->pid == b->pid && a->name == b->name && same(a->icon, b->icon);
+}
+
+bool same(const CaptureDisplay& a, const CaptureDisplay& b) {
+    return a.displayID == b.displayID && a.frame == b.frame && a.scale == b.scale &&
+           a.pixelFrame == b.pixelFrame;
+}
+
+bool same(const CaptureWindow& a, const CaptureWindow& b) {
+    return a.windowID == b.windowID && a.title == b.title && same(a.owningApplication, b.owningApplication) &&
+           a.frame == b.frame && a.layer == b.layer && a.onScreen == b.onScreen &&
+           a.pixelFrame == b.pixelFrame && a.scale == b.scale;
+}
+
+bool same(const StageSource::Sample& a, const StageSource::Sample& b) {
+    return a.isDisplay == b.isDisplay;
+}
+
+} // namespace
+
+bool StageSource::isIdentical(const StageSource& other) const {
+    if (id != other.id || title != other.title || detail != other.detail || !same(icon, other.icon) ||
+        kind.index() != other.kind.index())
+        return false;
+    return std::visit(
+        [&](const auto& mine) { return same(mine, std::get<std::decay_t<decltype(mine)>>(other.kind)); },
+        kind);
+}
+
+bool identical(const QList<StageSource>& a, const QList<StageSource>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const StageSource& x, const StageSource& y) { return x.isIdentical(y); });
+}
+
+bool identical(const std::optional<StageSource>& a, const std::optional<StageSource>& b) {
+    if (!a || !b) return !a == !b;
+    return a->isIdentical(*b);
 }
 
 StageSource StageSource::sample(const QString& title, const QString& detail, bool isDisplay) {

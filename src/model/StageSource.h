@@ -37,6 +37,9 @@ struct StageSource {
     const CaptureWindow* window() const { return std::get_if<CaptureWindow>(&kind); }
 
     bool operator==(const StageSource& other) const { return id == other.id; }
+    // Everything the views show and the model reads is the same too: title, detail, icon and what
+    // the capture object says.
+    bool isIdentical(const StageSource& other) const;
 
     // `position` is the display's place in the capture service's list (0 for the first).
     static StageSource fromDisplay(const CaptureDisplay& display, int position);
@@ -45,6 +48,10 @@ struct StageSource {
                                   const std::function<QIcon(qint64 pid)>& iconForPid = {});
     static StageSource sample(const QString& title, const QString& detail, bool isDisplay);
 };
+
+// The same sources in the same order, each identical.
+bool identical(const QList<StageSource>& a, const QList<StageSource>& b);
+bool identical(const std::optional<StageSource>& a, const std::optional<StageSource>& b);
 
 // A remembered source that outlives the live objects.
 struct PinnedSource {

@@ -5,16 +5,17 @@
 
 namespace vx {
 
-// What the desktop offers the presenter-only overlay windows. The Linux platform fills these in;
-// unset, windows count as translucent and stacking falls back to raising.
+// What the desktop offers the presenter-only overlay windows; one of the platform's services.
+// Left empty, windows count as translucent, are never stacked above another window, and are not
+// raised (a platform without a window server).
 struct OverlaySupport {
     // Whether windows can be translucent: a compositing manager runs.
     std::function<bool()> translucent;
     // Puts our unmanaged window directly above another window without activating anything;
     // false when that window is gone.
     std::function<bool(WId ours, std::uint32_t other)> orderAbove;
-
-    static OverlaySupport& instance();
+    // Whether raising a window puts it in front of the others.
+    bool raises = false;
 };
 
 } // namespace vx

@@ -12,6 +12,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
+#include "platform/OverlaySupport.h"
 #include "platform/MicrophoneUse.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
@@ -52,6 +53,7 @@ struct Platform {
     std::shared_ptr<AudioOutput> audioOutput;
     std::shared_ptr<SoundFileDecoder> soundDecoder;
     std::shared_ptr<VideoLoopDecoder> videoDecoder;
+    std::shared_ptr<OverlaySupport> overlaySupport;
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<SpeechClassifier> speechClassifier;
     std::shared_ptr<MicrophoneUse> microphoneUse;

@@ -20,6 +20,10 @@ double overlap(const QRectF& a, const QRectF& b) {
     const QRectF i = a.intersected(b);
     return i.isEmpty() ? 0 : i.width() * i.height();
 }
+// An empty rectangle counts by its corner.
+QRectF counted(const QRectF& r) {
+    return r.isEmpty() ? QRectF(r.topLeft(), QSizeF(1, 1)) : r;
+}
 template <class Screens, class Area>
 auto bestScreen(const Screens& screens, Area area) -> decltype(&screens.front()) {
     decltype(&screens.front()) best = nullptr;
@@ -32,48 +36,49 @@ auto bestScreen(const Screens& screens, Area area) -> decltype(&screens.front())
 }
 } // namespace
 
-const ScreenMapping::Screen* ScreenMapping::screenFor(const QRect& pixels) const {
-    const QRectF r = pixels.isEmpty() ? QRectF(pixels.topLeft(), QSizeF(1, 1)) : QRectF(pixels);
+const ScreenMapping::Screen* ScreenMapping::screenFor(const PixelRect& pixels) const {
+    const QRectF r = counted(pixels.qt());
     return bestScreen(screens_, [&](const Screen& s) { return overlap(r, s.pixels); });
 }
 
-const ScreenMapping::Screen* ScreenMapping::screenForPoints(const QRectF& points) const {
-    const QRectF r = points.isEmpty() ? QRectF(points.topLeft(), QSizeF(1, 1)) : points;
+const ScreenMapping::Screen* ScreenMapping::screenFor(const ScreenRect& points) const {
+    const QRectF r = counted(points.qt());
     return bestScreen(screens_, [&](const Screen& s) {
         return overlap(r, QRectF(s.pixels.topLeft(), QSizeF(s.pixels.size()) / s.ratio));
     });
 }
 
-double ScreenMapping::ratioFor(const QRect& pixels) const {
+double ScreenMapping::ratioFor(const PixelRect& pixels) const {
     const Screen* s = screenFor(pixels);
     return s ? s->ratio : 1.0;
 }
 
-double ScreenMapping::ratioForPoints(const QRectF& points) const {
-    const Screen* s = screenForPoints(points);
+double ScreenMapping::ratioFor(const ScreenRect& points) const {
+    const Screen* s = screenFor(points);
     return s ? s->ratio : 1.0;
 }
 
-QRectF ScreenMapping::toPoints(const QRect& pixels) const {
+ScreenRect ScreenMapping::toPoints(const PixelRect& pixels) const {
     const Screen* s = screenFor(pixels);
-    if (!s || s->ratio == 1.0) return QRectF(pixels);
+    if (!s || s->ratio == 1.0) return ScreenRect(pixels.x, pixels.y, pixels.width, pixels.height);
     const QPointF origin = s->pixels.topLeft();
-    return QRectF(origin + (QPointF(pixels.topLeft()) - origin) / s->ratio, QSizeF(pixels.size()) / s->ratio);
+    const QPointF topLeft = origin + (pixels.origin().qt() - origin) / s->ratio;
+    return ScreenRect(QRectF(topLeft, pixels.size() / s->ratio));
 }
 
-QPointF ScreenMapping::toPoints(const QPointF& pixel) const {
-    const Screen* s = screenFor(QRect(pixel.toPoint(), QSize(1, 1)));
-    if (!s) return pixel;
+ScreenPoint ScreenMapping::toPoints(PixelPoint pixel) const {
+    const Screen* s = screenFor(PixelRect(pixel.x, pixel.y, 1, 1));
+    if (!s) return ScreenPoint(pixel.x, pixel.y);
     const QPointF origin = s->pixels.topLeft();
-    return origin + (pixel - origin) / s->ratio;
+    return ScreenPoint(origin + (pixel.qt() - origin) / s->ratio);
 }
 
-QRect ScreenMapping::toPixels(const QRectF& points) const {
-    const Screen* s = screenForPoints(points);
-    if (!s || s->ratio == 1.0) return points.toRect();
-    const QPointF origin = s->pixels.topLeft();
-    const QPointF topLeft = origin + (points.topLeft() - origin) * s->ratio;
-    return QRectF(topLeft, points.size() * s->ratio).toRect();
+PixelRect ScreenMapping::toPixels(const ScreenRect& points) const {
+    const Screen* s = screenFor(points);
+    const double ratio = s ? s->ratio : 1.0;
+    const QPointF origin = s ? QPointF(s->pixels.topLeft()) : QPointF();
+    const QPointF topLeft = origin + (points.origin().qt() - origin) * ratio;
+    return PixelRect(QRectF(QRectF(topLeft, points.size() * ratio).toRect()));
 }
 
 } // namespace vx

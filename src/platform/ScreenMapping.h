@@ -1,14 +1,14 @@
 #pragma once
-#include <QPointF>
+#include "base/Coordinates.h"
+
 #include <QRect>
-#include <QRectF>
 #include <vector>
 
 namespace vx {
 
-// Converts between X pixels (what the platform speaks) and points (Qt logical pixels), using the
-// device pixel ratio of the screen concerned. A screen keeps its top-left corner in both spaces;
-// only distances inside it are scaled.
+// Converts between X pixels (what the window server speaks) and screen points (Qt logical
+// pixels), using the device pixel ratio of the screen concerned. A screen keeps its top-left
+// corner in both spaces; only distances inside it are scaled.
 class ScreenMapping {
 public:
     struct Screen {
@@ -20,16 +20,17 @@ public:
     // The screens Qt knows now (main thread).
     static ScreenMapping current();
 
-    QRectF toPoints(const QRect& pixels) const;
-    QPointF toPoints(const QPointF& pixel) const;
-    QRect toPixels(const QRectF& points) const;
+    ScreenRect toPoints(const PixelRect& pixels) const;
+    ScreenPoint toPoints(PixelPoint pixel) const;
+    // Rounded to whole pixels.
+    PixelRect toPixels(const ScreenRect& points) const;
     // Ratio of the screen holding most of the rectangle (1 when none does).
-    double ratioFor(const QRect& pixels) const;
-    double ratioForPoints(const QRectF& points) const;
+    double ratioFor(const PixelRect& pixels) const;
+    double ratioFor(const ScreenRect& points) const;
 
 private:
-    const Screen* screenFor(const QRect& pixels) const;
-    const Screen* screenForPoints(const QRectF& points) const;
+    const Screen* screenFor(const PixelRect& pixels) const;
+    const Screen* screenFor(const ScreenRect& points) const;
     std::vector<Screen> screens_;
 };
 

@@ -25,8 +25,6 @@
 
 namespace vx {
 
-AppDelegate* AppDelegate::current = nullptr;
-
 namespace {
 
 constexpr const char* kControlsFrame = "VelantrixControls";
@@ -97,11 +95,15 @@ protected:
     }
 };
 
-AppDelegate::AppDelegate(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults,
-                         bool headless, PanelFactory panelFactory)
+AppDelegate::AppDelegate(Platform platform, Services services, QStringList arguments,
+                         std::shared_ptr<Defaults> appDefaults, bool headless, PanelFactory panelFactory)
     : platform_(platform), arguments_(arguments), headless_(headless), panelFactory_(std::move(panelFactory)),
-      model_(std::make_unique<AppModel>(std::move(platform), std::move(arguments), std::move(appDefaults))),
+      model_(std::make_unique<AppModel>(std::move(platform), std::move(services), std::move(arguments),
+                                        std::move(appDefaults))),
+      updates_(std::make_unique<Updates>(Updates::Options{.clock = platform_.clock})),
       standard_(platform_.defaults->standard()) {
+    connect(updates_.get(), &Updates::resultReady, this,
+            [](const UpdateCheck& result) { showUpdateCheck(result); });
     finishRecording = [this]() -> QCoro::Task<> {
         if (model_->isRecording()) co_await model_->recorder().stop();
     };
@@ -112,11 +114,9 @@ AppDelegate::~AppDelegate() {
     delete controls_.data();
     delete welcome_.data();
     delete panel_.data();
-    if (current == this) current = nullptr;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    current = this;
     standard_->remove(QStringLiteral("sectionClosed.sources"));
     model_->start();
     // The presenter would otherwise only find out from missing settings.
@@ -147,8 +147,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             requestQuit({QuitRequest::From::session, {}});
         });
 
-    Updates::shared().useSettings(standard_);
-    Updates::shared().start();
+    updates_->useSettings(standard_);
+    updates_->start();
 
     const bool welcomed = standard_->boolFor(QStringLiteral("welcomed"));
     const qint64 page = standard_->intValue(QStringLiteral("welcomePage")).value_or(0);
@@ -256,7 +256,7 @@ void AppDelegate::togglePanel() {
         panel_->setObjectName(QStringLiteral("panel"));
         auto* layout = new QVBoxLayout(panel_);
         layout->setContentsMargins(0, 0, 0, 0);
-        if (panelFactory_) layout->addWidget(panelFactory_(*model_, false));
+        if (panelFactory_) layout->addWidget(panelFactory_(*this, false));
         panel_->setFixedHeight(640);
         panel_->adjustSize();
     }
@@ -337,7 +337,7 @@ void AppDelegate::openControls() {
         w->setWindowTitle(QStringLiteral("Velantrix Controls"));
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
-        if (panelFactory_) layout->addWidget(panelFactory_(*model_, true));
+        if (panelFactory_) layout->addWidget(panelFactory_(*this, true));
         w->setMinimumSize(400, 520);
         w->setMaximumSize(400, 4000);
         w->resize(400, 700);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Services.h"
 #include "platform/Platform.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +23,7 @@ class QuitHint;
 class QuitSignals;
 class SingleInstance;
 class Timer;
+class Updates;
 
 // Where a quit request came from. Only an explicit request over our local socket counts as
 // another process asking; signals and the session manager are a plain quit.
@@ -37,17 +39,17 @@ struct QuitRequest {
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // Builds the control panel for the tray drop-down (inWindow false) or the controls window.
-    using PanelFactory = std::function<QWidget*(AppModel& model, bool inWindow)>;
+    // Builds the control panel for the tray drop-down (inWindow false) or the controls window; the
+    // panel reaches the shell through the delegate it is given.
+    using PanelFactory = std::function<QWidget*(AppDelegate& delegate, bool inWindow)>;
 
-    AppDelegate(Platform platform, QStringList arguments, std::shared_ptr<Defaults> appDefaults,
-                bool headless, PanelFactory panelFactory);
+    AppDelegate(Platform platform, Services services, QStringList arguments,
+                std::shared_ptr<Defaults> appDefaults, bool headless, PanelFactory panelFactory);
     ~AppDelegate() override;
 
-    // The process-wide delegate; set at launch and never cleared.
-    static AppDelegate* current;
-
     AppModel& model() const { return *model_; }
+    // The software updater, started at launch.
+    Updates& updates() const { return *updates_; }
     void applicationDidFinishLaunching();
 
     void showWelcome();
@@ -93,6 +95,7 @@ private:
     bool headless_;
     PanelFactory panelFactory_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<Updates> updates_;
     std::shared_ptr<Defaults> standard_;
     QPointer<QWidget> controls_;
     QPointer<QWidget> welcome_;

@@ -38,17 +38,6 @@ UpdateCheck failure(const QString& reason) {
 
 } // namespace
 
-Updates& Updates::shared() {
-    static Updates* instance = [] {
-        auto* updates = new Updates(Options{});
-        QObject::connect(updates, &Updates::resultReady, updates,
-                         [](const UpdateCheck& r) { showUpdateCheck(r); });
-        updates->start();
-        return updates;
-    }();
-    return *instance;
-}
-
 Updates::Updates(Options options, QObject* parent)
     : QObject(parent), options_(withClock(std::move(options))), deadline_(options_.clock),
       schedule_(options_.clock) {

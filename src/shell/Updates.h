@@ -43,10 +43,6 @@ public:
     };
     static constexpr const char* kFeedKey = "updateFeedURL";
 
-    // The process's updater, made on first use, started at once and never released; its results
-    // are shown in message boxes.
-    static Updates& shared();
-
     explicit Updates(Options options, QObject* parent = nullptr);
     ~Updates() override;
 

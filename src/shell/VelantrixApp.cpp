@@ -2,11 +2,10 @@
 
 #include "shell/AppDelegate.h"
 #include "core/AppModel.h"
+#include "core/Services.h"
 #include "shell/CommandLine.h"
 #include "shell/Updates.h"
 #include "ui/panel/ControlPanelView.h"
-#include "controls/Motion.h"
-#include "controls/Palette.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
 #include "base/DefaultsSuites.h"
@@ -55,22 +54,26 @@ FileDefaultsSuites userSuites() {
     return FileDefaultsSuites(config, QString::fromLatin1(kStandardSuite));
 }
 
-// The control panel for the tray drop-down or the controls window. The delegate is looked up at
-// each use: the panel may outlive it while the program quits.
-QWidget* makeControlPanel(AppModel& model, bool inWindow) {
+// The control panel for the tray drop-down or the controls window. The panel may outlive its
+// delegate while the program quits, so each hook holds the delegate weakly.
+QWidget* makeControlPanel(AppDelegate& owner, bool inWindow) {
+    QPointer<AppDelegate> delegate(&owner);
+    AppModel& model = owner.model();
     PanelHooks hooks;
-    hooks.openControls = [] {
-        if (AppDelegate::current) AppDelegate::current->openControls();
+    hooks.openControls = [delegate] {
+        if (delegate) delegate->openControls();
     };
-    hooks.bringStageForward = [] {
-        if (AppDelegate::current) AppDelegate::current->bringStageForward();
+    hooks.bringStageForward = [delegate] {
+        if (delegate) delegate->bringStageForward();
     };
-    hooks.checkForUpdates = [] { Updates::shared().checkForUpdates(); };
+    hooks.checkForUpdates = [delegate] {
+        if (delegate) delegate->updates().checkForUpdates();
+    };
     // The power button quits whatever "Keep Running After Ctrl+Q" says: a plain quit, as the
     // session's is, which still finishes a running recording first.
-    hooks.quit = [] {
-        if (AppDelegate::current)
-            AppDelegate::current->requestQuit({QuitRequest::From::session, {}});
+    hooks.quit = [delegate] {
+        if (delegate)
+            delegate->requestQuit({QuitRequest::From::session, {}});
         else
             QCoreApplication::quit();
     };
@@ -134,9 +137,9 @@ int launchFromCommandLine(int argc, char** argv) {
         printError("Velantrix: could not create a private settings suite for this run");
         return 1;
     }
-    Palette::follow(platform.colorScheme);
-    Motion::configure(platform.clock, platform.reduceMotion);
-    AppDelegate delegate(platform, args, appDefaults, plan.headless, makeControlPanel);
+    // The composition root: every process-wide object is made here and handed down.
+    Services services = Services::make(platform);
+    AppDelegate delegate(platform, services, args, appDefaults, plan.headless, makeControlPanel);
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     Defaults::flushAll();

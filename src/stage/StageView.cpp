@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
+#include <tuple>
 
 namespace vx {
 
@@ -243,11 +244,11 @@ void StageView::layoutIdleScreen() {}
 
 // --- veil
 
-void StageView::setVeil() {
+void StageView::setVeil(std::optional<std::pair<QString, QString>> veil) {
+    veil_ = std::move(veil);
     withoutActions([&] { layoutVeil(); });
-    const bool on = veil.has_value();
     const QString blurKey = keyPathName(LayerProperty::blurRadius);
-    if (on) {
+    if (veil_) {
         // The picture is blurred at once: easing the blur in would show the private picture
         // sharp for a moment. Only the darkening and the card fade in.
         withoutActions([&] {
@@ -267,15 +268,15 @@ void StageView::setVeil() {
         },
         [self] {
             // A veil set again while this one faded keeps its blur.
-            if (self && !self->veil) withoutActions([&] { self->pictureHost->setBlurFilter(false); });
+            if (self && !self->veil_) withoutActions([&] { self->pictureHost->setBlurFilter(false); });
         });
 }
 
 void StageView::layoutVeil() {
     veilLayer->setFrame(bounds());
     const double w = width(), h = height();
-    if (!veil || h <= 0) return;
-    const auto& [title, subtitle] = *veil;
+    if (!veil_ || h <= 0) return;
+    const auto& [title, subtitle] = *veil_;
     const double t = std::max(14.0, 0.05 * h);
     const double s = std::max(11.0, 0.03 * h);
     const double block = 1.5 * t + 1.6 * s;
@@ -300,7 +301,7 @@ void StageView::layoutVeil() {
 
 QRectF StageView::pictureRect() const {
     const QRectF b = bounds();
-    const double a = sourceAspect;
+    const double a = sourceAspect_;
     if (b.width() <= 0 || b.height() <= 0 || a <= 0) return b;
     double w = b.width();
     double h = b.width() / a;
@@ -311,10 +312,8 @@ QRectF StageView::pictureRect() const {
     return QRectF((b.width() - w) / 2, (b.height() - h) / 2, w, h);
 }
 
-QPointF StageView::viewPoint(QPointF fraction) const {
-    const QRectF r = pictureRect();
-    // r.bottom() is the top edge in y-up coordinates.
-    return QPointF(r.left() + r.width() * fraction.x(), r.bottom() - r.height() * fraction.y());
+LayerPoint StageView::viewPoint(PicturePoint fraction) const {
+    return layerPoint(fraction, LayerRect(pictureRect()));
 }
 
 // --- setters
@@ -369,7 +368,7 @@ void StageView::setBackdrop(const QColor& colour) {
 // --- zoom lens and spotlight
 
 void StageView::updateZoom(bool animated, double duration) {
-    if (pointer) zoomFocus = viewPoint(*pointer);
+    if (pointer_) zoomFocus = viewPoint(*pointer_).qt();
     const QRectF b = bounds();
     const QPointF c = b.center();
     QPointF f = c;
@@ -392,8 +391,8 @@ void StageView::updateZoom(bool animated, double duration) {
 void StageView::updateSpotlight(bool animated) {
     const double r = height() * spotlightRadius;
     withoutActions([&] {
-        if (pointer) {
-            const QPointF p = viewPoint(*pointer);
+        if (pointer_) {
+            const QPointF p = viewPoint(*pointer_).qt();
             const double e = 1.35 * r;
             const QRectF square(p.x() - e, p.y() - e, 2 * e, 2 * e);
             QPainterPath path;
@@ -406,12 +405,12 @@ void StageView::updateSpotlight(bool animated) {
                 beamLayer->setContents(spotlightBeamImage(e, inWindow ? backingScale : 2.0));
             }
         }
-        if (!animated) dimHost->setOpacity(pointer && spotlightOn ? dimStrength : 0.0);
+        if (!animated) dimHost->setOpacity(pointer_ && spotlightOn ? dimStrength : 0.0);
     });
     // The fade in or out of the spotlight itself.
     if (animated)
         animateChanges(0.25, TimingCurve::standard(),
-                       [&] { dimHost->setOpacity(pointer && spotlightOn ? dimStrength : 0.0); });
+                       [&] { dimHost->setOpacity(pointer_ && spotlightOn ? dimStrength : 0.0); });
 }
 
 QImage StageView::spotlightBeamImage(double radius, double scale) {
@@ -454,9 +453,10 @@ QRectF StageView::cameraFrame() const {
         return QRectF(w - m - wb, m, wb, s);
     case Corner::center:
         return QRectF(w / 2 - wb / 2, h / 2 - s / 2, wb, s);
-    case Corner::custom:
-        return QRectF(clampInto(w * cameraCustom_.x() - wb / 2, w - wb),
-                      clampInto(h * (1 - cameraCustom_.y()) - s / 2, h - s), wb, s);
+    case Corner::custom: {
+        const LayerPoint centre = layerPoint(PicturePoint(cameraCustom_), LayerRect(bounds()));
+        return QRectF(clampInto(centre.x - wb / 2, w - wb), clampInto(centre.y - s / 2, h - s), wb, s);
+    }
     }
     return QRectF(w - m - wb, m, wb, s);
 }
@@ -489,15 +489,17 @@ void StageView::layoutCamera(bool animated) {
 void StageView::placeCameraVideo(bool animated) {
     if (!cameraPreview_) return;
     const QRectF clip = cameraClip->bounds();
-    const double w = clip.width(), h = clip.height(), a = cameraVideoAspect;
+    const double w = clip.width(), h = clip.height(), a = cameraVideoAspect_;
     if (w <= 0 || h <= 0 || a <= 0) return;
     const double z = std::max(1.0, cameraZoom_);
     QSizeF g = h > w / a ? QSizeF(h * a, h) : QSizeF(w, w / a);
     g *= z;
-    const double fx = cameraMirrored ? 1 - cameraFocus.x() : cameraFocus.x();
-    const double fy = 1 - cameraFocus.y();
-    double x = w / 2 - fx * g.width();
-    double y = h / 2 - fy * g.height();
+    // The focus as a point of the picture laid out at the origin; a mirrored picture is turned
+    // around its vertical middle.
+    const QPointF f(cameraMirrored ? 1 - cameraFocus_.x() : cameraFocus_.x(), cameraFocus_.y());
+    const LayerPoint focus = layerPoint(PicturePoint(f), LayerRect(0, 0, g.width(), g.height()));
+    double x = w / 2 - focus.x;
+    double y = h / 2 - focus.y;
     x = std::min(std::max(x, w - g.width()), 0.0);
     y = std::min(std::max(y, h - g.height()), 0.0);
     auto apply = [&] { cameraPreview_->setFrame(QRectF(QPointF(x, y), g)); };
@@ -518,33 +520,204 @@ void StageView::setCameraPreview(Layer::Ptr layer) {
     layoutCamera(false);
 }
 
-namespace {
-template <class T> void store(T& field, T value, StageView& view) {
-    field = std::move(value);
-    if (!view.cameraPreview()) return;
-    withoutActions([&] {
-        view.styleCamera(view.cameraSolo,
-                         view.cameraBackground == StageSettingsTypes::CameraBackground::cutout,
-                         view.cameraFrame());
-    });
-    view.placeCameraVideo(false);
+void StageView::restyleCamera() {
+    if (!cameraPreview_) return;
+    withoutActions(
+        [&] { styleCamera(cameraSolo, cameraBackground == CameraBackground::cutout, cameraFrame()); });
+    placeCameraVideo(false);
 }
-} // namespace
 
-void StageView::setCameraCustom(QPointF value) {
-    store(cameraCustom_, value, *this);
+// --- the settings
+
+StageView::Settings StageView::settings() const {
+    Settings s;
+    s.spotlightOn = spotlightOn;
+    s.spotlightRadius = spotlightRadius;
+    s.dimStrength = dimStrength;
+    s.haloOn = haloOn;
+    s.haloColor = haloColor;
+    s.zoomOn = zoomOn;
+    s.zoomLevel = zoomLevel;
+    s.cameraCorner = cameraCorner;
+    s.cameraCustom = cameraCustom_;
+    s.cameraShape = cameraShape;
+    s.cameraSize = cameraSize_;
+    s.cameraZoom = cameraZoomSetting;
+    s.cameraMirrored = cameraMirrored;
+    s.cameraBorder = cameraBorder_;
+    s.cameraShadow = cameraShadow_;
+    s.cameraBackground = cameraBackground;
+    s.cameraSolo = cameraSolo;
+    s.caption = caption;
+    s.captionOn = captionOn;
+    s.idleTitle = idleTitle;
+    s.idleSubtitle = idleSubtitle;
+    s.idleImage = idleImage;
+    s.idleLogoHidden = idleLogoHidden;
+    s.idleBackground = idleBackground;
+    s.idleBackgroundVideo = idleBackgroundVideo;
+    s.idleBackgroundShade = idleBackgroundShade;
+    s.presenter = presenter;
+    s.presenterSpot = presenterSpot;
+    s.countdownTitle = countdownTitle;
+    s.backdrop = backdrop_;
+    s.blurredBackdrop = blurredBackdrop;
+    s.fill = fill_;
+    s.transition = transition;
+    s.transitionTime = transitionTime;
+    s.transitionMotion = transitionMotion;
+    s.transitionDirection = transitionDirection;
+    s.transitionBlur = transitionBlur;
+    s.nameTagSpot = nameTagSpot_;
+    s.nameTagSize = nameTagSize_;
+    return s;
 }
-void StageView::setCameraSize(double value) {
-    store(cameraSize_, value, *this);
+
+void StageView::apply(const Settings& s) {
+    const Settings was = settings();
+    if (s == was) return;
+
+    // Spotlight and click rings; a spotlight switched on or off fades.
+    if (std::tie(s.spotlightOn, s.spotlightRadius, s.dimStrength, s.haloOn, s.haloColor) !=
+        std::tie(was.spotlightOn, was.spotlightRadius, was.dimStrength, was.haloOn, was.haloColor)) {
+        spotlightRadius = s.spotlightRadius;
+        dimStrength = s.dimStrength;
+        haloColor = s.haloColor;
+        updateSpotlight(false);
+        spotlightOn = s.spotlightOn;
+        haloOn = s.haloOn;
+        updateSpotlight(true);
+    }
+
+    // Zoom: a new level jumps, switching the lens on or off eases.
+    if (zoomLevel != s.zoomLevel) {
+        zoomLevel = s.zoomLevel;
+        updateZoom(false, 0.25);
+    }
+    if (zoomOn != s.zoomOn) {
+        zoomOn = s.zoomOn;
+        updateZoom(true, 0.25);
+    }
+
+    applyCamera(s);
+
+    if (caption != s.caption || captionOn != s.captionOn) {
+        caption = s.caption;
+        captionOn = s.captionOn;
+        layoutCaptions();
+    }
+
+    applyIdleScreen(s);
+
+    if (backdrop_ != s.backdrop) setBackdrop(s.backdrop);
+    if (blurredBackdrop != s.blurredBackdrop) {
+        blurredBackdrop = s.blurredBackdrop;
+        updateBackdropBlur();
+    }
+    setFill(s.fill);
+    if (transition != s.transition) {
+        transition = s.transition;
+        transitionChanged();
+    }
+    transitionTime = s.transitionTime;
+    transitionMotion = s.transitionMotion;
+    transitionDirection = s.transitionDirection;
+    transitionBlur = s.transitionBlur;
+
+    if (nameTagSpot_ != s.nameTagSpot) setNameTagSpot(s.nameTagSpot);
+    if (nameTagSize_ != s.nameTagSize) setNameTagSize(s.nameTagSize);
 }
-void StageView::setCameraZoom(double value) {
-    store(cameraZoom_, value, *this);
+
+void StageView::applyCamera(const Settings& s) {
+    const auto shown = [](const Settings& v) {
+        return std::tie(v.cameraCorner, v.cameraCustom, v.cameraShape, v.cameraSize, v.cameraZoom,
+                        v.cameraMirrored, v.cameraBorder, v.cameraShadow, v.cameraBackground, v.cameraSolo);
+    };
+    const Settings was = settings();
+    if (shown(s) == shown(was)) return;
+    cameraCorner = s.cameraCorner;
+    cameraCustom_ = s.cameraCustom;
+    cameraShape = s.cameraShape;
+    layoutCamera(true);
+    cameraSize_ = s.cameraSize;
+    cameraZoomSetting = s.cameraZoom;
+    cameraZoom_ = s.cameraZoom;
+    cameraMirrored = s.cameraMirrored;
+    cameraBorder_ = s.cameraBorder;
+    cameraShadow_ = s.cameraShadow;
+    restyleCamera();
+    if (cameraBackground != s.cameraBackground) {
+        cameraBackground = s.cameraBackground;
+        layoutCamera(false);
+    }
+    cameraSolo = s.cameraSolo;
+    layoutCamera(true);
 }
-void StageView::setCameraBorder(bool value) {
-    store(cameraBorder_, value, *this);
+
+void StageView::applyIdleScreen(const Settings& s) {
+    const auto shown = [](const Settings& v) {
+        return std::tie(v.idleTitle, v.idleSubtitle, v.idleImage, v.idleLogoHidden, v.idleBackground,
+                        v.idleBackgroundVideo, v.idleBackgroundShade, v.presenter, v.presenterSpot,
+                        v.countdownTitle);
+    };
+    if (shown(s) == shown(settings())) return;
+    idleTitle = s.idleTitle;
+    idleSubtitle = s.idleSubtitle;
+    idleImage = s.idleImage;
+    idleLogoHidden = s.idleLogoHidden;
+    idleBackground = s.idleBackground;
+    idleBackgroundVideo = s.idleBackgroundVideo;
+    idleBackgroundShade = s.idleBackgroundShade;
+    presenter = s.presenter;
+    presenterSpot = s.presenterSpot;
+    countdownTitle = s.countdownTitle;
+    // Laid out once, without implicit animations.
+    withoutActions([&] {
+        idleScrim->setBackgroundColor(black(idleBackgroundShade));
+        layoutIdleScreen();
+    });
 }
-void StageView::setCameraShadow(bool value) {
-    store(cameraShadow_, value, *this);
+
+// --- state the model sets
+
+void StageView::setPointer(std::optional<PicturePoint> pointer) {
+    if (pointer == pointer_) return;
+    pointer_ = pointer;
+    updateSpotlight(false);
+    if (zoomOn) updateZoom(false, 0.25);
+}
+
+void StageView::setSourceAspect(double aspect) {
+    if (aspect == sourceAspect_) return;
+    sourceAspect_ = aspect;
+    layout();
+}
+
+void StageView::setCameraVideoAspect(double aspect) {
+    cameraVideoAspect_ = aspect;
+    placeCameraVideo(false);
+}
+
+void StageView::setCameraFocus(QPointF focus, bool animated) {
+    if (focus == cameraFocus_) return;
+    cameraFocus_ = focus;
+    placeCameraVideo(animated);
+}
+
+void StageView::setLiveCaption(const QString& text) {
+    if (text == liveCaption_) return;
+    liveCaption_ = text;
+    layoutCaptions();
+}
+
+void StageView::hideNameTag() {
+    ++nameNumber;
+    if (nameBox->opacity() != 0) animateChanges(0.4, TimingCurve::linear(), [&] { nameBox->setOpacity(0); });
+}
+
+void StageView::hideKeycaps() {
+    ++keysNumber;
+    if (keysBox->opacity() != 0) animateChanges(0.4, TimingCurve::linear(), [&] { keysBox->setOpacity(0); });
 }
 
 } // namespace vx

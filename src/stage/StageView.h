@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Coordinates.h"
 #include "model/StageSettingsEnums.h"
 #include "stage/layers/Compositor.h"
 #include "stage/layers/Layer.h"
@@ -26,9 +27,9 @@ class ReduceMotion;
 TimingCurve motionCurve(StageSettingsTypes::Motion motion);
 
 // The picture the audience sees: a fixed tree of layers drawn by one compositor. Points, origin
-// at the bottom left, y up. The stage model writes the public fields and calls the operations;
-// all of it runs on the main thread. Delayed steps hold the view weakly and carry the number of
-// the hold, tag or keycap strip they belong to.
+// at the bottom left, y up. The stage model hands it the settings it shows as one value and calls
+// its operations; all of it runs on the main thread. Delayed steps hold the view weakly and carry
+// the number of the hold, tag or keycap strip they belong to.
 class StageView : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,60 @@ public:
         QString detail;
         QImage photo;
         QImage logo;
+        bool operator==(const Presenter&) const = default;
+    };
+
+    // Everything the stage settings decide about the view. `apply` takes it whole and changes
+    // only what differs from what the view shows.
+    struct Settings {
+        // spotlight and click rings
+        bool spotlightOn = false;
+        double spotlightRadius = 0.16;
+        double dimStrength = 0.4;
+        bool haloOn = false;
+        QColor haloColor = Qt::white;
+        // zoom lens
+        bool zoomOn = false;
+        double zoomLevel = 2;
+        // camera bubble
+        Corner cameraCorner = Corner::bottomRight;
+        QPointF cameraCustom{0.5, 0.5}; // fractions of the stage, y from the top
+        CameraShape cameraShape = CameraShape::circle;
+        double cameraSize = 0.28;
+        double cameraZoom = 1;
+        bool cameraMirrored = true;
+        bool cameraBorder = true;
+        bool cameraShadow = true;
+        CameraBackground cameraBackground = CameraBackground::off;
+        bool cameraSolo = false;
+        // the line of text
+        QString caption;
+        bool captionOn = false;
+        // idle screen
+        QString idleTitle;
+        QString idleSubtitle;
+        QImage idleImage;
+        bool idleLogoHidden = false;
+        QImage idleBackground;
+        std::optional<QUrl> idleBackgroundVideo;
+        double idleBackgroundShade = 0.38;
+        std::optional<Presenter> presenter;
+        PresenterSpot presenterSpot = PresenterSpot::bottomLeft;
+        QString countdownTitle = QStringLiteral("Starting soon");
+        // backdrop, fill and transitions
+        QColor backdrop = Qt::black;
+        bool blurredBackdrop = false;
+        bool fill = false;
+        Transition transition = Transition::fade;
+        double transitionTime = 0.6;
+        Motion transitionMotion = Motion::smooth;
+        Direction transitionDirection = Direction::left;
+        double transitionBlur = 0.5;
+        // name tag
+        NameTagSpot nameTagSpot = NameTagSpot::lower;
+        NameTagSize nameTagSize = NameTagSize::medium;
+
+        bool operator==(const Settings&) const = default;
     };
 
     StageView(Layer::Ptr captureLayer, std::shared_ptr<Clock> clock,
@@ -98,90 +153,75 @@ public:
     const Layer::Ptr nameIcon;
     const TextLayer::Ptr nameLabel;
 
-    // --- state written by the owner
-    std::int64_t holdNumber = 0;
-    bool fading = false;
-    bool briefHold = false;
-    std::optional<QPointF> pointer; // fractions of the picture, y from the top
-    std::optional<QSizeF> dragOffset;
+    // --- the settings shown
+    Settings settings() const;
+    void apply(const Settings& settings);
+
+    // --- what the view reports
     std::function<void(QPointF)> onCameraMoved;
     std::function<void(double)> onCameraResized;
     std::function<void(double)> onCameraZoomed;
     std::function<void()> onPictureChange;
-    double sourceAspect = 16.0 / 9.0; // the owner asks for layout after changing it
-    Transition transition = Transition::fade;
-    double transitionTime = 0.6;
-    Motion transitionMotion = Motion::smooth;
-    Direction transitionDirection = Direction::left;
-    double transitionBlur = 0.5;
-    std::optional<Transition> transitionOnce;
+    // The drawing canvas re-renders its strokes through this after every layout.
+    std::function<void()> onInkRelayout;
+
+    // --- the view's own working state
+    std::int64_t holdNumber = 0;
+    bool fading = false;
+    bool briefHold = false;
+    std::optional<QSizeF> dragOffset;
     QString nameText;
     std::int64_t nameNumber = 0;
-    bool blurredBackdrop = false;
-    bool spotlightOn = false;
-    double spotlightRadius = 0.16;
-    double dimStrength = 0.4;
     double beamRadius = 0;
-    bool haloOn = false;
-    QColor haloColor = Qt::white;
-    bool zoomOn = false;
-    double zoomLevel = 2;
     std::optional<QPointF> zoomFocus;
-    Corner cameraCorner = Corner::bottomRight;
-    CameraShape cameraShape = CameraShape::circle;
-    double cameraZoomSetting = 1;
-    double cameraVideoAspect = 16.0 / 9.0;
-    bool cameraMirrored = true;
-    QPointF cameraFocus{0.5, 0.5};
-    CameraBackground cameraBackground = CameraBackground::off;
-    bool cameraSolo = false;
-    QString caption;
-    bool captionOn = false;
-    QString liveCaption;
-    QString idleTitle;
-    QString idleSubtitle;
-    QImage idleImage;
-    bool idleLogoHidden = false;
-    QImage idleBackground;
-    double idleBackgroundShade = 0.38;
-    std::optional<QUrl> idleBackgroundVideo;
-    std::optional<Presenter> presenter;
-    PresenterSpot presenterSpot = PresenterSpot::bottomLeft;
-    QString countdownTitle = QStringLiteral("Starting soon");
-    std::optional<QDateTime> countdownEnd;
-    std::optional<std::pair<QString, QString>> veil;
     double keysBottom = 0;
     QString keysText;
     std::int64_t keysNumber = 0;
     // Whether the view is shown in a window, and that window's pixels per point (2 without one).
     bool inWindow = false;
     double backingScale = 2;
-    // The drawing canvas re-renders its strokes through this after every layout.
-    std::function<void()> onInkRelayout;
 
-    // --- setters with reactions
+    // --- state the stage model sets through operations
+    // Where the pointer is on the picture; redraws the spotlight and the zoom when it moved.
+    const std::optional<PicturePoint>& pointer() const { return pointer_; }
+    void setPointer(std::optional<PicturePoint> pointer);
+    // Width over height of what is captured; lays the view out again when it changed.
+    double sourceAspect() const { return sourceAspect_; }
+    void setSourceAspect(double aspect);
+    // The transition of the next switch only, instead of the chosen one.
+    const std::optional<Transition>& pendingTransition() const { return transitionOnce; }
+    void setTransitionOnce(std::optional<Transition> transition) { transitionOnce = transition; }
+    // Title and subtitle over the blurred picture, or none to lift the veil.
+    const std::optional<std::pair<QString, QString>>& veil() const { return veil_; }
+    void setVeil(std::optional<std::pair<QString, QString>> veil);
+    // The camera picture's width over height.
+    double cameraVideoAspect() const { return cameraVideoAspect_; }
+    void setCameraVideoAspect(double aspect);
+    // The point of the camera picture kept in the middle of the bubble (fractions, y from the top).
+    QPointF cameraFocus() const { return cameraFocus_; }
+    void setCameraFocus(QPointF focus, bool animated);
+    // The live caption's text; empty hides it.
+    const QString& liveCaption() const { return liveCaption_; }
+    void setLiveCaption(const QString& text);
+    // Drops a name tag still on its way and fades one that shows.
+    void hideNameTag();
+    // Drops pending keycaps and fades the strip that shows.
+    void hideKeycaps();
+
+    // --- the picture and what the settings set, as shown
     bool hasPicture() const { return hasPicture_; }
     void setHasPicture(bool value);
     bool fill() const { return fill_; }
-    void setFill(bool value);
     NameTagSpot nameTagSpot() const { return nameTagSpot_; }
-    void setNameTagSpot(NameTagSpot spot);
     NameTagSize nameTagSize() const { return nameTagSize_; }
-    void setNameTagSize(NameTagSize size);
     QColor backdrop() const { return backdrop_; }
-    void setBackdrop(const QColor& colour);
     const Layer::Ptr& cameraPreview() const { return cameraPreview_; }
     void setCameraPreview(Layer::Ptr layer);
     QPointF cameraCustom() const { return cameraCustom_; }
-    void setCameraCustom(QPointF value);
     double cameraSize() const { return cameraSize_; }
-    void setCameraSize(double value);
     double cameraZoom() const { return cameraZoom_; }
-    void setCameraZoom(double value);
     bool cameraBorder() const { return cameraBorder_; }
-    void setCameraBorder(bool value);
     bool cameraShadow() const { return cameraShadow_; }
-    void setCameraShadow(bool value);
 
     // --- size, layout and the picture
     QRectF bounds() const { return QRectF(QPointF(0, 0), size_); }
@@ -190,8 +230,8 @@ public:
     void layout();
     void layoutLayers();
     QRectF pictureRect() const;
-    // A position as fractions of the picture (y from the top) as a view point.
-    QPointF viewPoint(QPointF fraction) const;
+    // A position on the picture as a view point.
+    LayerPoint viewPoint(PicturePoint fraction) const;
     Compositor& compositor() { return compositor_; }
     // The stage picture now (composed when something changed).
     QImage picture() { return compositor_.frame(); }
@@ -237,8 +277,6 @@ public:
     void layoutCaptions();
 
     // --- veil
-    // Shows `veil` (set it first) over a blurred picture, or lifts both when it is none.
-    void setVeil();
     void layoutVeil();
     static constexpr double veilBlurRadius = 36;
 
@@ -249,8 +287,8 @@ public:
     void placeCameraVideo(bool animated);
 
     bool reduceMotion() const;
-    // Filled in by the idle screen and the blurred backdrop; the stage model calls them after
-    // changing what they show.
+    // Filled in by the idle screen and the blurred backdrop; they run again whenever what they
+    // show changes.
     void updateBackdropBlur();
     void layoutIdleScreen();
 
@@ -260,22 +298,72 @@ private:
     double width() const { return size_.width(); }
     double transitionDuration() const { return std::max(0.15, transitionTime); }
     TimingCurve motion() const { return motionCurve(transitionMotion); }
+    void setFill(bool value);
+    void setNameTagSpot(NameTagSpot spot);
+    void setNameTagSize(NameTagSize size);
+    void setBackdrop(const QColor& colour);
+    void applyCamera(const Settings& s);
+    void applyIdleScreen(const Settings& s);
+    // Restyles the bubble after one of its values changed.
+    void restyleCamera();
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<ReduceMotion> reduceMotion_;
     Compositor compositor_;
     QSizeF size_{1280, 720};
     bool hasPicture_ = false;
-    bool fill_ = false;
-    NameTagSpot nameTagSpot_ = NameTagSpot::lower;
-    NameTagSize nameTagSize_ = NameTagSize::medium;
-    QColor backdrop_ = Qt::black;
-    Layer::Ptr cameraPreview_;
+
+    // What the settings set; `apply` compares against these.
+    bool spotlightOn = false;
+    double spotlightRadius = 0.16;
+    double dimStrength = 0.4;
+    bool haloOn = false;
+    QColor haloColor = Qt::white;
+    bool zoomOn = false;
+    double zoomLevel = 2;
+    Corner cameraCorner = Corner::bottomRight;
     QPointF cameraCustom_{0.5, 0.5};
+    CameraShape cameraShape = CameraShape::circle;
     double cameraSize_ = 0.28;
+    double cameraZoomSetting = 1;
     double cameraZoom_ = 1;
+    bool cameraMirrored = true;
     bool cameraBorder_ = true;
     bool cameraShadow_ = true;
+    CameraBackground cameraBackground = CameraBackground::off;
+    bool cameraSolo = false;
+    QString caption;
+    bool captionOn = false;
+    QString idleTitle;
+    QString idleSubtitle;
+    QImage idleImage;
+    bool idleLogoHidden = false;
+    QImage idleBackground;
+    std::optional<QUrl> idleBackgroundVideo;
+    double idleBackgroundShade = 0.38;
+    std::optional<Presenter> presenter;
+    PresenterSpot presenterSpot = PresenterSpot::bottomLeft;
+    QString countdownTitle = QStringLiteral("Starting soon");
+    QColor backdrop_ = Qt::black;
+    bool blurredBackdrop = false;
+    bool fill_ = false;
+    Transition transition = Transition::fade;
+    double transitionTime = 0.6;
+    Motion transitionMotion = Motion::smooth;
+    Direction transitionDirection = Direction::left;
+    double transitionBlur = 0.5;
+    NameTagSpot nameTagSpot_ = NameTagSpot::lower;
+    NameTagSize nameTagSize_ = NameTagSize::medium;
+
+    // What the model sets through operations.
+    std::optional<PicturePoint> pointer_;
+    double sourceAspect_ = 16.0 / 9.0;
+    std::optional<Transition> transitionOnce;
+    std::optional<std::pair<QString, QString>> veil_;
+    double cameraVideoAspect_ = 16.0 / 9.0;
+    QPointF cameraFocus_{0.5, 0.5};
+    QString liveCaption_;
+    Layer::Ptr cameraPreview_;
 };
 
 } // namespace vx

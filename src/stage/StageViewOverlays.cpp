@@ -16,9 +16,9 @@ QColor withAlpha(QColor c, double alpha) {
 // --- click rings
 
 void StageView::rippleAtPointer() {
-    if (!haloOn || !pointer) return;
+    if (!haloOn || !pointer_) return;
     const double a = std::max(12.0, 0.024 * height());
-    const QPointF centre = viewPoint(*pointer);
+    const QPointF centre = viewPoint(*pointer_).qt();
     const bool still = reduceMotion();
     addRipple(true, still ? std::vector<double>{1, 1, 1} : std::vector<double>{0.6, 1.1, 0.9}, {1, 1, 0},
               centre, 0.67 * a, 0.65, 0);

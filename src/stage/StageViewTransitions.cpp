@@ -280,7 +280,7 @@ void StageView::cubeTransition(double d) {
 
 void StageView::irisTransition(double d) {
     const QRectF b = bounds();
-    const QPointF c = pointer ? viewPoint(*pointer) : b.center();
+    const QPointF c = pointer_ ? viewPoint(*pointer_).qt() : b.center();
     double radius = 0;
     for (const QPointF corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
         radius = std::max(radius, std::hypot(corner.x() - c.x(), corner.y() - c.y()));

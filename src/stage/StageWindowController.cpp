@@ -290,6 +290,23 @@ void StageWindowController::show() {
         });
 }
 
+void StageWindowController::setParked(bool on) {
+    if (parked == on) return;
+    parked = on;
+    updateCover();
+}
+
+void StageWindowController::setAspect(QSizeF value) {
+    if (aspect == value) return;
+    aspect = value;
+    applyAspect();
+}
+
+void StageWindowController::setCoverText(const QString& text) {
+    coverText = text;
+    coverDetail->setText(text);
+}
+
 void StageWindowController::applyAspect() {
     const double w = aspect.width(), h = aspect.height();
     if (w <= 0 || h <= 0) return;

@@ -70,6 +70,10 @@ public:
     QString coverText;
 
     void show();
+    // The covered state, the window's shape and the cover's line; each acts only on a change.
+    void setParked(bool on);
+    void setAspect(QSizeF value);
+    void setCoverText(const QString& text);
     void updateCover();
     void applyAspect();
     void updateNote();

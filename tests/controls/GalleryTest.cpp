@@ -89,7 +89,7 @@ protected:
 TEST_F(Gallery, LightAndDarkPictures) {
     for (Appearance a : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(appearanceName(a));
-        Palette::setAppearance(a);
+        theme->setAppearance(a);
         auto window = build();
         const QImage img =
             shown(*window, QSize(400, window->heightForWidth(400) > 0 ? window->heightForWidth(400)

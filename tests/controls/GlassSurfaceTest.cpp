@@ -2,6 +2,7 @@
 #include "controls/Palette.h"
 
 #include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -16,8 +17,11 @@ QImage drawn(GlassSurface& card) {
 } // namespace
 
 TEST(GlassSurface, FlatIsASolidDarkCardWithRoundCornersInAnyAppearance) {
-    Palette::setAppearance(Appearance::light);
+    // A light window around it changes nothing.
+    QWidget window;
+    Palette::setAppearanceOverride(&window, Appearance::light);
     GlassSurface card(18, true, true);
+    card.setParent(&window);
     const QImage image = drawn(card);
     EXPECT_EQ(image.pixelColor(100, 50), QColor(41, 41, 41));
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
@@ -28,12 +32,11 @@ TEST(GlassSurface, FlatIsASolidDarkCardWithRoundCornersInAnyAppearance) {
 
 TEST(GlassSurface, TheHeadsUpCardFollowsTheAppearance) {
     for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
-        Palette::setAppearance(appearance);
         GlassSurface card(18, false, false);
+        Palette::setAppearanceOverride(&card, appearance);
         const QColor middle = drawn(card).pixelColor(100, 50);
         const QColor background = Palette::windowBackground().resolve(appearance);
         EXPECT_NEAR(middle.alphaF(), 0.9, 0.01) << appearanceName(appearance);
         EXPECT_NEAR(middle.redF(), background.redF(), 0.01) << appearanceName(appearance);
     }
-    Palette::setAppearance(Appearance::light);
 }

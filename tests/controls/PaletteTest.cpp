@@ -90,14 +90,15 @@ class PaletteAppearance : public PanelTest {};
 
 TEST_F(PaletteAppearance, WindowsFollowTheDesktopSchemeAndOverrides) {
     auto scheme = std::make_shared<SimColorScheme>();
-    Palette::follow(scheme);
+    theme = std::make_shared<Theme>(clock, reduceMotion, scheme);
     WindowSurface surface;
     const QImage light = shown(surface, QSize(40, 30));
     EXPECT_TRUE(near(pixel(light, 20, 15), rgb(0.955, 0.95, 0.94)));
 
     // Switching the desktop to dark recolours the open window at once.
     scheme->setAppearance(Appearance::dark);
-    EXPECT_EQ(Palette::appearance(), Appearance::dark);
+    EXPECT_EQ(theme->appearance(), Appearance::dark);
+    EXPECT_EQ(Palette::appearanceOf(&surface), Appearance::dark);
     EXPECT_TRUE(near(pixel(regrab(surface), 20, 15), rgb(0.039, 0.039, 0.039)));
 
     // A window rendered in a chosen appearance keeps it whatever the desktop says.
@@ -109,9 +110,11 @@ TEST_F(PaletteAppearance, WindowsFollowTheDesktopSchemeAndOverrides) {
     Palette::setAppearanceOverride(&surface, std::nullopt);
     EXPECT_EQ(Palette::appearanceOf(child), Appearance::dark);
 
-    Palette::follow(nullptr);
-    scheme->setAppearance(Appearance::light);
-    EXPECT_EQ(Palette::appearance(), Appearance::dark) << "no longer followed";
+    // A window without a theme draws in the light appearance.
+    WindowSurface alone;
+    EXPECT_EQ(Palette::appearanceOf(&alone), Appearance::light);
+    theme.reset();
+    EXPECT_EQ(Palette::appearanceOf(&surface), Appearance::light) << "its theme is gone";
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 #include "controls/Motion.h"
 #include "controls/Palette.h"
+#include "controls/Theme.h"
 #include "base/Defaults.h"
 #include "platform/sim/SimReduceMotion.h"
 
@@ -12,21 +13,6 @@
 
 namespace vx {
 
-// Every panel test draws in the light appearance on a stepped clock with animations on, and keeps
-// its folded flags in a fresh in-memory defaults suite.
-class PanelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Motion::configure(clock, reduceMotion);
-        Palette::setAppearance(Appearance::light);
-    }
-    void TearDown() override { Motion::configure(nullptr, nullptr); }
-
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
-    std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
-    std::shared_ptr<Defaults> defaults = Defaults::inMemory(QStringLiteral("app.velantrix.Velantrix"));
-};
-
 // The widget drawn over the window background of its appearance, as a window would show it.
 inline QImage regrab(QWidget& w) {
     QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
@@ -35,29 +21,38 @@ inline QImage regrab(QWidget& w) {
     return img;
 }
 
-// Shows a top-level widget at its preferred size (or `size`) and returns its picture.
-inline QImage shown(QWidget& w, QSize size = {}) {
-    w.resize(size.isValid() ? size : w.sizeHint());
-    w.show();
-    return regrab(w);
-}
+// Every panel test draws with a theme of its own: the light appearance on a stepped clock with
+// animations on. It keeps its folded flags in a fresh in-memory defaults suite.
+class PanelTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+    std::shared_ptr<SimReduceMotion> reduceMotion = std::make_shared<SimReduceMotion>();
+    std::shared_ptr<Theme> theme = std::make_shared<Theme>(clock, reduceMotion);
+    std::shared_ptr<Defaults> defaults = Defaults::inMemory(QStringLiteral("app.velantrix.Velantrix"));
 
-inline QColor windowColour() {
-    return Palette::windowBackground().resolve(Palette::appearance());
-}
-inline QColor inkOver(double opacity) {
-    QColor ink = Palette::primaryInk().resolve(Palette::appearance());
-    ink.setAlphaF(float(opacity));
-    return ink;
-}
-
-// `fg` composited over the opaque `bg`.
-inline QColor over(const QColor& fg, const QColor& bg = windowColour()) {
-    const double a = fg.alphaF();
-    return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)),
-                            float(fg.greenF() * a + bg.greenF() * (1 - a)),
-                            float(fg.blueF() * a + bg.blueF() * (1 - a)));
-}
+    // Shows a top-level widget with the test's theme at its preferred size (or `size`) and
+    // returns its picture.
+    QImage shown(QWidget& w, QSize size = {}) {
+        theme->attach(&w);
+        w.resize(size.isValid() ? size : w.sizeHint());
+        w.show();
+        return regrab(w);
+    }
+    QColor windowColour() const { return Palette::windowBackground().resolve(theme->appearance()); }
+    QColor inkOver(double opacity) const {
+        QColor ink = Palette::primaryInk().resolve(theme->appearance());
+        ink.setAlphaF(float(opacity));
+        return ink;
+    }
+    // `fg` composited over the window background, or over the opaque `bg`.
+    QColor over(const QColor& fg) const { return over(fg, windowColour()); }
+    static QColor over(const QColor& fg, const QColor& bg) {
+        const double a = fg.alphaF();
+        return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)),
+                                float(fg.greenF() * a + bg.greenF() * (1 - a)),
+                                float(fg.blueF() * a + bg.blueF() * (1 - a)));
+    }
+};
 
 inline ::testing::AssertionResult near(const QColor& actual, const QColor& expected, int tolerance = 3) {
     const bool ok = std::abs(actual.red() - expected.red()) <= tolerance &&

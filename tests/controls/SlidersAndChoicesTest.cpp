@@ -178,8 +178,8 @@ TEST_F(Choices, ASelectionOutsideTheOptionsShowsNoChosenSegment) {
 TEST_F(Choices, TransitionPickerShowsAllEightInTwoRowsAndWritesTheSetting) {
     SimPlatform sim;
     StageSettings settings(sim.defaults->standard(), sim.paths);
-    TransitionPicker picker(
-        settingBinding(&settings, &StageSettings::transition, &StageSettings::setTransition));
+    TransitionPicker picker(settingBinding(&settings, StageSettings::Setting::transition,
+                                           &StageSettings::transition, &StageSettings::setTransition));
     const QImage img = shown(picker, QSize(360, picker.sizeHint().height()));
     const auto& cells = picker.cells();
     ASSERT_EQ(cells.size(), 8);

@@ -56,7 +56,7 @@ TEST(Hotkeys, EveryBoundActionIsGrabbedWithItsPositionPlusOneAsId) {
     m.registerHotkeys();
     EXPECT_TRUE(m.hotkeysRegistered());
     EXPECT_EQ(rig.sim.hotkeys->grabbed().size(), std::size_t(ShortcutStore::defaultBindings().size()));
-    EXPECT_EQ(m.hotkeyCenter().registeredCount(), 36u);
+    EXPECT_EQ(m.services().hotkeys->registeredCount(), 36u);
     EXPECT_FALSE(m.errorMessage());
 
     // A press of spotlight's combination performs `spotlight`.
@@ -69,7 +69,7 @@ TEST(Hotkeys, EveryBoundActionIsGrabbedWithItsPositionPlusOneAsId) {
     PinSlots pins = m.pins();
     pins[8] = PinnedSource::fromSource(rig.source(w));
     m.setPins(pins);
-    m.hotkeyCenter().fire(41);
+    m.services().hotkeys->fire(41);
     pump(20);
     ASSERT_TRUE(m.current());
     EXPECT_EQ(m.current()->id, rig.idOf(w));
@@ -78,7 +78,7 @@ TEST(Hotkeys, EveryBoundActionIsGrabbedWithItsPositionPlusOneAsId) {
     const int ungrabs = rig.sim.hotkeys->ungrabCount();
     m.registerHotkeys();
     EXPECT_EQ(rig.sim.hotkeys->ungrabCount(), ungrabs + 1);
-    EXPECT_EQ(m.hotkeyCenter().registeredCount(), 36u);
+    EXPECT_EQ(m.services().hotkeys->registeredCount(), 36u);
 }
 
 TEST(Hotkeys, ARefusedCombinationIsReportedAndTheOthersStillWork) {
@@ -87,7 +87,7 @@ TEST(Hotkeys, ARefusedCombinationIsReportedAndTheOthersStillWork) {
     rig.sim.hotkeys->setHeldByAnotherProgram(kCtrlAltS);
     m.registerHotkeys();
     EXPECT_FALSE(m.hotkeysRegistered());
-    EXPECT_EQ(m.hotkeyCenter().registeredCount(), 35u);
+    EXPECT_EQ(m.services().hotkeys->registeredCount(), 35u);
     EXPECT_EQ(m.errorMessage(),
               QStringLiteral("Couldn't register the shortcut \u2303\u2325S for \u201cSpotlight\u201d: "
                              "another program holds this combination."));
@@ -125,7 +125,7 @@ TEST(Hotkeys, SuspendedStoreReleasesEveryHotKeyAndResumingRegistersThemAgain) {
 
     m.shortcuts().setSuspended(true); // the settings window records a combination
     EXPECT_TRUE(rig.sim.hotkeys->grabbed().empty());
-    EXPECT_EQ(m.hotkeyCenter().registeredCount(), 0u);
+    EXPECT_EQ(m.services().hotkeys->registeredCount(), 0u);
     EXPECT_FALSE(m.hotkeysRegistered()) << "keeps its value while suspended";
     EXPECT_FALSE(rig.press(kCtrlAltH));
     EXPECT_FALSE(m.settings().haloOn());
@@ -133,7 +133,7 @@ TEST(Hotkeys, SuspendedStoreReleasesEveryHotKeyAndResumingRegistersThemAgain) {
     rig.sim.hotkeys->setHeldByAnotherProgram(kCtrlAltS, false);
     m.shortcuts().setSuspended(false);
     EXPECT_TRUE(m.hotkeysRegistered());
-    EXPECT_EQ(m.hotkeyCenter().registeredCount(), 36u);
+    EXPECT_EQ(m.services().hotkeys->registeredCount(), 36u);
     ASSERT_TRUE(rig.press(kCtrlAltH));
     EXPECT_TRUE(m.settings().haloOn());
 }
@@ -217,7 +217,7 @@ TEST(Actions, FreezeOnlyWithSomethingOnStageAndAGuardHoldOutlastsIt) {
     rig.perform(StageAction::freeze);
     EXPECT_TRUE(m.frozen());
     EXPECT_TRUE(m.engine().frozen);
-    m.guardHold = true;
+    m.holdForGuard();
     rig.perform(StageAction::freeze);
     EXPECT_FALSE(m.frozen());
     EXPECT_TRUE(m.engine().frozen) << "the privacy guard still holds the picture";
@@ -351,7 +351,7 @@ TEST(Actions, ShareScreenTakesTheDisplayUnderThePointer) {
     };
     for (const Case& c : {Case{{2000, 500}, "display-2"}, Case{{100, 100}, "display-1"},
                           Case{{1920, 0}, "display-2"}, Case{{-50, 5000}, "display-1"}}) {
-        m.pointerLocation = [p = c.pointer] { return p; };
+        rig.sim.pointer->moveTo(c.pointer);
         rig.perform(StageAction::shareScreen);
         ASSERT_TRUE(m.current());
         EXPECT_EQ(m.current()->id, c.display) << c.pointer.x() << "," << c.pointer.y();

@@ -104,7 +104,7 @@ TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     m.setErrorMessage(QString("earlier"));
     m.setErrorFix(AppModel::ErrorFix{"Fix", "somewhere"});
     rig.view.holdPicture(false);
-    rig.view.pointer = QPointF(0.5, 0.5);
+    rig.view.setPointer(PicturePoint(0.5, 0.5));
     m.stageInk().addStroke(InkCanvas::DrawTool::pen, {{0.1, 0.1}, {0.9, 0.9}});
     m.glow().window.orderInFront();
 
@@ -113,7 +113,7 @@ TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     EXPECT_FALSE(rig.view.hasPicture());
     EXPECT_TRUE(rig.view.heldLayer->isHidden()); // dropped without a transition
     EXPECT_FALSE(rig.view.fading);
-    EXPECT_FALSE(rig.view.pointer);
+    EXPECT_FALSE(rig.view.pointer());
     EXPECT_TRUE(m.stageInk().strokes().empty());
     EXPECT_FALSE(m.glow().window.visible);
     EXPECT_EQ(m.errorMessage(), QString("Capture stopped: The window was closed."));
@@ -134,10 +134,11 @@ TEST(Callbacks, FirstFrameShowsThePictureOnlyWithSomethingOnStage) {
 TEST(Callbacks, DraggingTheCameraStoresThePositionThenTheCorner) {
     ModelRig rig;
     AppModel& m = *rig.model;
-    QStringList saved;
-    QObject::connect(&m.settings(), &StageSettings::changed, [&](const QString& key) { saved << key; });
+    QList<StageSettings::Setting> saved;
+    QObject::connect(&m.settings(), &StageSettings::changed, [&](StageSettings::Setting s) { saved << s; });
     m.cameraMoved(0.2, 0.7);
-    EXPECT_EQ(saved, QStringList({"cameraCustom", "cameraCorner"}));
+    EXPECT_EQ(saved, (QList<StageSettings::Setting>{StageSettings::Setting::cameraCustom,
+                                                    StageSettings::Setting::cameraCorner}));
     EXPECT_EQ(m.settings().cameraCustom(), QPointF(0.2, 0.7));
     EXPECT_EQ(m.settings().cameraCorner(), StageSettings::Corner::custom);
 }
@@ -152,9 +153,9 @@ TEST(Callbacks, FaceFollowingWaitsForAClearMoveThenGlides) {
         AppModel& m = *rig.model;
         int firstMove = 0, lastMove = 0;
         for (int report = 1; report <= 200; ++report) {
-            const QPointF before = rig.view.cameraFocus;
+            const QPointF before = rig.view.cameraFocus();
             m.followFace(0.5 + c.offset, 0.5);
-            if (rig.view.cameraFocus != before) {
+            if (rig.view.cameraFocus() != before) {
                 if (!firstMove) firstMove = report;
                 lastMove = report;
             }
@@ -162,10 +163,10 @@ TEST(Callbacks, FaceFollowingWaitsForAClearMoveThenGlides) {
         EXPECT_EQ(firstMove, c.firstMove) << c.offset;
         if (!c.firstMove) continue;
         // It glides a tenth of the way per report and rests within 0.006 of the face.
-        EXPECT_FALSE(m.faceGliding);
+        EXPECT_FALSE(m.cameraControl().gliding());
         EXPECT_LT(lastMove, 200);
-        EXPECT_LE(std::abs(0.5 + c.offset - rig.view.cameraFocus.x()), 0.006);
-        EXPECT_GT(std::abs(0.5 + c.offset - rig.view.cameraFocus.x()), 0.005);
+        EXPECT_LE(std::abs(0.5 + c.offset - rig.view.cameraFocus().x()), 0.006);
+        EXPECT_GT(std::abs(0.5 + c.offset - rig.view.cameraFocus().x()), 0.005);
     }
 }
 
@@ -174,7 +175,7 @@ TEST(Callbacks, FaceFollowingNeedsCentringOn) {
     rig.model->settings().setCameraCentre(false);
     for (int i = 0; i < 30; ++i)
         rig.model->followFace(0.9, 0.9);
-    EXPECT_EQ(rig.view.cameraFocus, QPointF(0.5, 0.5));
+    EXPECT_EQ(rig.view.cameraFocus(), QPointF(0.5, 0.5));
 }
 
 TEST(Callbacks, TheLastSetupIsOfferedOnlyWhenRememberedAndWorthRestoring) {
@@ -222,7 +223,7 @@ TEST(Callbacks, TheInkOverlayShowsOnlyDrawingsOverWhatIsOnStage) {
     AppModel& m = *rig.model;
     InkOverlay& ink = m.inkOverlay();
     const auto w = rig.showWindow({100, 100, 640, 480});
-    m.sourceRect = QRectF(100, 100, 640, 480);
+    rig.tick(); // the window's frame becomes known
     m.updateOverlays();
     EXPECT_FALSE(ink.window.visible); // drawing on screen is on, but nothing is drawn
 
@@ -239,15 +240,15 @@ TEST(Callbacks, TheInkOverlayShowsOnlyDrawingsOverWhatIsOnStage) {
     m.updateOverlays();
     EXPECT_EQ(ink.window.above, 77u); // above the spotlight, which is above the window
 
-    m.sourceOnScreen = false;
-    m.updateOverlays();
+    rig.sim.desktop->setOnScreen(w, false); // minimised
+    rig.tick();
     EXPECT_FALSE(ink.window.visible);
 
     rig.showDisplay();
-    m.sourceRect = QRectF(0, 0, 1920, 1080);
-    m.sourceOnScreen = true;
+    rig.tick();
     m.updateOverlays();
     EXPECT_TRUE(ink.window.visible);
+    EXPECT_EQ(ink.window.frame, QRectF(0, 0, 1920, 1080));
     EXPECT_EQ(ink.window.level, OverlayWindow::kFrontLevel);
 
     m.settings().setDrawOnScreen(false);

@@ -34,10 +34,17 @@ struct ModelRig {
     std::unique_ptr<AppModel> model;
     RunningApplication editor, mail;
 
-    explicit ModelRig(QStringList arguments = {"velantrix"}) {
+    // How the model measures a window's outline; tests may script it.
+    std::function<std::optional<WindowShape>(const QImage&)> measureShape;
+
+    explicit ModelRig(QStringList arguments = {"velantrix"}, AppModel::Kind kind = AppModel::Kind::live) {
         editor = sim.desktop->addApplication("org.editor", "Editor");
         mail = sim.desktop->addApplication("org.mail", "Mail");
-        model = std::make_unique<AppModel>(sim.platform(), arguments, sim.defaults->standard());
+        Services services = Services::make(sim.platform());
+        measureShape = services.measureWindowShape;
+        services.measureWindowShape = [this](const QImage& frame) { return measureShape(frame); };
+        model = std::make_unique<AppModel>(sim.platform(), std::move(services), arguments,
+                                           sim.defaults->standard(), kind);
     }
     std::uint32_t window(const RunningApplication& app, const QString& title,
                          QRectF frame = {100, 100, 640, 480}, QColor colour = Qt::gray) {

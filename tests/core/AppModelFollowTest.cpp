@@ -55,7 +55,7 @@ TEST(FollowFocus, TheActivatedApplicationsWindowFollowsButMeetingsAndVelantrixDo
     EXPECT_FALSE(m.errorMessage());
     ASSERT_TRUE(m.current());
     EXPECT_EQ(m.current()->id, rig.idOf(a));
-    EXPECT_FALSE(m.followTask);
+    EXPECT_FALSE(m.followFocus().taskRunning());
 
     const auto b = rig.window(rig.mail, "Inbox");
     rig.activate(b);
@@ -92,27 +92,27 @@ TEST(FollowFocus, AnotherWindowOfTheSameApplicationFollowsOnTheTimerAtMostEvery0
     rig.followOn();
     ASSERT_EQ(m.current()->id, rig.idOf(a));
 
+    rig.check(0);                 // a look that finds the window on stage in front
     rig.sim.desktop->activate(b); // same application: no activation notice
-    m.lastFollowCheck = rig.sim.clock->now();
     rig.check(0.4);
-    EXPECT_FALSE(m.followTask);
+    EXPECT_FALSE(m.followFocus().taskRunning());
     rig.check(0.01);
-    ASSERT_TRUE(m.followTask);
+    ASSERT_TRUE(m.followFocus().taskRunning());
     rig.check(0.1); // one task at a time: the timer starts none while it waits
     rig.sim.clock->advance(0.04);
     pump(20);
     EXPECT_EQ(m.current()->id, rig.idOf(a)); // still inside the 0.15 s wait
     rig.settle();
     EXPECT_EQ(m.current()->id, rig.idOf(b));
-    EXPECT_FALSE(m.followTask);
+    EXPECT_FALSE(m.followFocus().taskRunning());
 
     // Back in front of the window on stage or one of its companions: nothing starts.
     const auto c = rig.window(rig.editor, "Palette");
-    m.companions = {c};
+    m.setCompanions({c});
     for (auto w : {b, c}) {
         rig.sim.desktop->activate(w);
         rig.check(0.5);
-        EXPECT_FALSE(m.followTask);
+        EXPECT_FALSE(m.followFocus().taskRunning());
     }
 }
 
@@ -129,8 +129,8 @@ TEST(FollowFocus, AGuardedApplicationVeilsAndBadgesAndOnlyAnEmptyStageExplains) 
         ASSERT_EQ(bool(m.current()), onStage);
 
         rig.activate(secret);
-        EXPECT_TRUE(m.veiled);
-        EXPECT_FALSE(m.veilWindow);
+        EXPECT_TRUE(m.privacyGuard().veiled());
+        EXPECT_FALSE(m.privacyGuard().veilWindow());
         ASSERT_TRUE(m.privateBadge().lastShown);
         EXPECT_EQ(m.privateBadge().lastShown->text, "Mail is on your privacy list");
         if (onStage) {
@@ -145,11 +145,11 @@ TEST(FollowFocus, AGuardedApplicationVeilsAndBadgesAndOnlyAnEmptyStageExplains) 
         // focus off clears the explanation.
         if (onStage) {
             rig.activate(a);
-            EXPECT_FALSE(m.veiled);
+            EXPECT_FALSE(m.privacyGuard().veiled());
         } else {
             m.toggleFollow();
             pump(20);
-            EXPECT_FALSE(m.veiled);
+            EXPECT_FALSE(m.privacyGuard().veiled());
             EXPECT_FALSE(m.errorMessage());
         }
     }
@@ -170,7 +170,7 @@ TEST(FollowFocus, AGuardedApplicationPausedOrLetOnStageIsFollowed) {
         rig.activate(secret);
         ASSERT_TRUE(m.current());
         EXPECT_EQ(m.current()->id, rig.idOf(secret));
-        EXPECT_FALSE(m.veiled);
+        EXPECT_FALSE(m.privacyGuard().veiled());
     }
 }
 
@@ -182,20 +182,20 @@ TEST(FollowFocus, AWindowKeptOutOfCaptureIsBadgedAndTriedAgainEvery2s) {
     rig.sim.desktop->find(hidden)->capturable = false;
     rig.activate(hidden);
     EXPECT_FALSE(m.current());
-    EXPECT_TRUE(m.veiled);
-    EXPECT_EQ(m.veilWindow, hidden);
+    EXPECT_TRUE(m.privacyGuard().veiled());
+    EXPECT_EQ(m.privacyGuard().veilWindow(), hidden);
     ASSERT_TRUE(m.privateBadge().lastShown);
     EXPECT_EQ(m.privateBadge().lastShown->text, "Mail keeps this window private");
     EXPECT_EQ(m.errorMessage(), "Mail" + kNothingShared);
 
-    const double veiledAt = m.veiledAt;
+    const double veiledAt = m.privacyGuard().veiledAt();
     const int requests = rig.contentRequests();
     rig.check(0.5);
     rig.check(0.5);
-    EXPECT_FALSE(m.followTask);
+    EXPECT_FALSE(m.followFocus().taskRunning());
     rig.sim.clock->advance(veiledAt + 2.01 - rig.sim.clock->now());
     m.checkFollow();
-    ASSERT_TRUE(m.followTask);
+    ASSERT_TRUE(m.followFocus().taskRunning());
     rig.settle();
     EXPECT_EQ(rig.contentRequests(), requests + 1);
 
@@ -205,7 +205,7 @@ TEST(FollowFocus, AWindowKeptOutOfCaptureIsBadgedAndTriedAgainEvery2s) {
     rig.settle();
     ASSERT_TRUE(m.current());
     EXPECT_EQ(m.current()->id, rig.idOf(hidden));
-    EXPECT_FALSE(m.veiled);
+    EXPECT_FALSE(m.privacyGuard().veiled());
 }
 
 TEST(FollowFocus, NothingFollowsWithoutScreenAccessOrWhenTheContentRequestFails) {
@@ -216,7 +216,7 @@ TEST(FollowFocus, NothingFollowsWithoutScreenAccessOrWhenTheContentRequestFails)
     rig.followOn();
     rig.activate(a);
     EXPECT_FALSE(m.current());
-    EXPECT_FALSE(m.followTask);
+    EXPECT_FALSE(m.followFocus().taskRunning());
 
     m.setHasScreenAccess(true);
     rig.sim.desktop->failNext(SimDesktop::Operation::Content,
@@ -225,7 +225,7 @@ TEST(FollowFocus, NothingFollowsWithoutScreenAccessOrWhenTheContentRequestFails)
     rig.settle();
     EXPECT_FALSE(m.current());
     EXPECT_FALSE(m.errorMessage());
-    EXPECT_FALSE(m.followTask); // the next check tries again
+    EXPECT_FALSE(m.followFocus().taskRunning()); // the next check tries again
     rig.check(0.5);
     rig.settle();
     ASSERT_TRUE(m.current());
@@ -249,7 +249,7 @@ TEST(FollowFocus, AReplacedTaskLeavesTheNewerOneInCharge) {
     rig.sim.desktop->releaseOperations();
     pump(20);
     EXPECT_FALSE(m.current());
-    EXPECT_TRUE(m.followTask); // the newer task still waits its 0.15 s
+    EXPECT_TRUE(m.followFocus().taskRunning()); // the newer task still waits its 0.15 s
     rig.settle();
     ASSERT_TRUE(m.current());
     EXPECT_EQ(m.current()->id, rig.idOf(b));

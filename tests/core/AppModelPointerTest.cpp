@@ -66,17 +66,17 @@ TEST(PointerTracking, WindowShowsTheCursorOnlyOverItselfWhileFocusedAndNothingIs
         rig.m().settings().setSpotlightOn(true);
         rig.m().settings().setSpotlightOnScreen(true);
         rig.showFocusedWindow();
-        ASSERT_TRUE(rig.m().sourceRect);
+        ASSERT_TRUE(rig.m().mainTimer().sourceRect());
         if (c.otherAppInFront) rig.sim.desktop->activate(rig.window(rig.mail, "Inbox", {900, 100, 640, 480}));
-        rig.m().focusCheck.reset();
-        rig.m().veiled = c.veiled;
-        rig.m().siteHidden = c.siteHidden;
+        rig.sim.clock->advance(0.1); // the front window is looked at again
+        if (c.veiled) rig.m().reportPrivateApp("Mail");
+        rig.m().privateTabShown(c.siteHidden);
         rig.m().engine().showCursor(!c.shown);
         rig.trackAt(c.at, 0, c.overOwnWindow);
         EXPECT_EQ(rig.m().engine().cursorShown(), c.shown);
         // The on-screen spotlight follows the same answer.
         EXPECT_EQ(rig.m().spotlightOverlay().window.visible, c.shown);
-        EXPECT_EQ(rig.view.pointer.has_value(), c.shown);
+        EXPECT_EQ(rig.view.pointer().has_value(), c.shown);
     }
 }
 
@@ -109,14 +109,14 @@ TEST(PointerTracking, DisplayShowsTheCursorWheneverThePointerIsFree) {
 TEST(PointerTracking, NothingOnStageReadsNothingAndChangesNothing) {
     PointerRig rig;
     rig.m().settings().setHaloOn(true);
-    rig.view.pointer = QPointF(0.3, 0.3);
+    rig.view.setPointer(PicturePoint(0.3, 0.3));
     rig.m().engine().showCursor(false);
     const int before = rig.pointer().queries();
     rig.trackAt({300, 300}, kControl);
     rig.tick();
     EXPECT_EQ(rig.pointer().queries(), before);
     EXPECT_FALSE(rig.m().engine().cursorShown());
-    EXPECT_EQ(rig.view.pointer, QPointF(0.3, 0.3));
+    EXPECT_EQ(rig.view.pointer(), PicturePoint(0.3, 0.3));
 }
 
 TEST(PointerTracking, EachFiringReadsThePointerOnce) {
@@ -136,9 +136,9 @@ TEST(PointerTracking, StagePointerIsAFractionOfThePictureAndRedrawnOnlyWhenItMov
     rig.m().applySettings();
     rig.showKnownDisplay();
     rig.trackAt({480, 810});
-    ASSERT_TRUE(rig.view.pointer);
-    EXPECT_DOUBLE_EQ(rig.view.pointer->x(), 0.25);
-    EXPECT_DOUBLE_EQ(rig.view.pointer->y(), 0.75); // y from the top
+    ASSERT_TRUE(rig.view.pointer());
+    EXPECT_DOUBLE_EQ(rig.view.pointer()->x, 0.25);
+    EXPECT_DOUBLE_EQ(rig.view.pointer()->y, 0.75); // y from the top
     const QRectF beam = rig.view.beamLayer->frame();
     EXPECT_FALSE(beam.isEmpty());
 
@@ -148,20 +148,20 @@ TEST(PointerTracking, StagePointerIsAFractionOfThePictureAndRedrawnOnlyWhenItMov
     EXPECT_TRUE(rig.view.beamLayer->frame().isEmpty());
 
     rig.trackAt({960, 540});
-    EXPECT_EQ(rig.view.pointer, QPointF(0.5, 0.5));
+    EXPECT_EQ(rig.view.pointer(), PicturePoint(0.5, 0.5));
     EXPECT_FALSE(rig.view.beamLayer->frame().isEmpty());
 
     // Over one of our own windows the stage loses the pointer.
     rig.trackAt({960, 540}, 0, true);
-    EXPECT_FALSE(rig.view.pointer);
+    EXPECT_FALSE(rig.view.pointer());
 }
 
 TEST(PointerTracking, WithoutPointerEffectsTheStagePointerIsLeftAlone) {
     PointerRig rig;
     rig.showKnownDisplay();
-    rig.view.pointer = QPointF(0.1, 0.1);
+    rig.view.setPointer(PicturePoint(0.1, 0.1));
     rig.trackAt({960, 540});
-    EXPECT_EQ(rig.view.pointer, QPointF(0.1, 0.1));
+    EXPECT_EQ(rig.view.pointer(), PicturePoint(0.1, 0.1));
     EXPECT_TRUE(rig.m().engine().cursorShown()); // the cursor still follows
 }
 
@@ -303,12 +303,12 @@ TEST(PointerMonitors, MovesTrackThePointerOnlyWhileDrawing) {
     rig.pointer().move();
     pump();
     EXPECT_EQ(rig.pointer().queries(), before);
-    EXPECT_FALSE(rig.view.pointer) << "the main timer alone tracks it";
+    EXPECT_FALSE(rig.view.pointer()) << "the main timer alone tracks it";
 
     rig.m().settings().setDrawOn(true);
     before = rig.pointer().queries();
     rig.pointer().move();
     pump();
     EXPECT_EQ(rig.pointer().queries(), before + 1);
-    EXPECT_EQ(rig.view.pointer, QPointF(0.5, 0.5));
+    EXPECT_EQ(rig.view.pointer(), PicturePoint(0.5, 0.5));
 }

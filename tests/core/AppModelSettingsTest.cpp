@@ -24,9 +24,9 @@ TEST(ApplySettings, BeforeTheStageExistsOnlyTheStoredValueChanges) {
     m.applySettings();
     EXPECT_TRUE(rig.sim.keyTap->isRunning());
     EXPECT_EQ(m.engine().frameRate, 60);
-    EXPECT_EQ(view.spotlightRadius, 0.3);
+    EXPECT_EQ(view.settings().spotlightRadius, 0.3);
     EXPECT_EQ(view.backdrop(), QColor(Qt::white));
-    EXPECT_EQ(view.transition, StageSettings::Transition::cube);
+    EXPECT_EQ(view.settings().transition, StageSettings::Transition::cube);
     m.attachStageView(nullptr);
 }
 
@@ -39,7 +39,7 @@ TEST(ApplySettings, ACameraThatCannotStartTurnsItselfOffAndSaysWhy) {
         m.applySettings();
         pump();
         EXPECT_FALSE(m.settings().cameraOn());
-        EXPECT_FALSE(m.cameraRunning);
+        EXPECT_FALSE(m.cameraControl().running());
         EXPECT_EQ(m.errorMessage(), QString("No camera found."));
         EXPECT_FALSE(rig.view.cameraPreview());
         // The switch going on is remembered; the failure turns it off without another save.
@@ -50,16 +50,15 @@ TEST(ApplySettings, ACameraThatCannotStartTurnsItselfOffAndSaysWhy) {
 TEST(ApplySettings, TurningTheCameraOffEndsJustMe) {
     StagedRig rig;
     AppModel& m = *rig.model;
-    // As if the camera had started.
-    m.cameraRunning = true;
-    rig.view.setCameraPreview(m.camera().previewLayer);
+    m.cameraControl().assumeRunning(QString());
+    ASSERT_EQ(rig.view.cameraPreview(), m.camera().previewLayer);
     m.settings().setSoloOn(true);
     m.settings().setCameraOn(false);
     m.applySettings();
     EXPECT_FALSE(m.settings().soloOn());
     EXPECT_FALSE(rig.view.cameraPreview());
     EXPECT_TRUE(rig.view.cameraShadowLayer->isHidden());
-    EXPECT_FALSE(m.cameraRunning);
+    EXPECT_FALSE(m.cameraControl().running());
 }
 
 TEST(ApplySettings, ANewCameraDeviceRestartsOnlyARunningCamera) {
@@ -69,18 +68,17 @@ TEST(ApplySettings, ANewCameraDeviceRestartsOnlyARunningCamera) {
     m.applySettings();
     EXPECT_FALSE(m.errorMessage()); // the camera is off: only the id is stored
 
-    m.cameraRunning = true;
-    m.cameraDeviceInUse = "first";
+    m.cameraControl().assumeRunning("first");
     m.settings().setCameraOn(true);
     m.applySettings();
-    EXPECT_EQ(m.cameraDeviceInUse, "second");
+    EXPECT_EQ(m.cameraControl().deviceInUse(), "second");
     EXPECT_EQ(m.errorMessage(), QString("No camera found.")); // the restart was tried
 }
 
 TEST(ApplySettings, TheCameraPictureFollowsTheBackgroundMode) {
     StagedRig rig;
     AppModel& m = *rig.model;
-    m.cameraRunning = true;
+    m.cameraControl().assumeRunning(QString());
     m.settings().setCameraOn(true);
     m.settings().setCameraBackground(StageSettings::CameraBackground::blur);
     m.applySettings();
@@ -173,7 +171,7 @@ TEST(ApplySettings, QuietModeRecapturesOnlyADisplay) {
     m.settings().setQuietOn(true);
     m.applySettings();
     pump();
-    EXPECT_TRUE(m.quietApplied);
+    EXPECT_TRUE(m.settingsApplier().quietApplied());
     EXPECT_EQ(filters(), before);
 
     rig.showDisplay();
@@ -181,7 +179,7 @@ TEST(ApplySettings, QuietModeRecapturesOnlyADisplay) {
     m.settings().setQuietOn(false);
     m.applySettings();
     pump();
-    EXPECT_FALSE(m.quietApplied);
+    EXPECT_FALSE(m.settingsApplier().quietApplied());
     EXPECT_EQ(filters(), before + 1);
     (void)banner;
 }
@@ -235,6 +233,7 @@ TEST(ApplySettings, TheStageWindowFollowsShapeAndCover) {
     EXPECT_EQ(m.stage()->aspect, QSizeF(4, 3));
     EXPECT_FALSE(m.stage()->parked);
     EXPECT_EQ(m.stage()->coverText, m.audienceLine());
+    EXPECT_EQ(m.stage()->coverDetail->text(), m.coverText()) << "the cover shows what the model publishes";
     EXPECT_TRUE(m.audienceLine().contains("Coffee break"));
 }
 

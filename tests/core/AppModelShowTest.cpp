@@ -77,12 +77,12 @@ TEST(Show, AGuardedWindowIsRefused) {
     await(m.show(rig.source(secret)));
     EXPECT_EQ(m.current()->id, QStringLiteral("window-%1").arg(a)); // the previous source stays
     EXPECT_FALSE(m.following());
-    EXPECT_TRUE(m.veiled);
+    EXPECT_TRUE(m.privacyGuard().veiled());
     EXPECT_EQ(m.errorMessage(),
               QString("Mail is private, so the stage is blurred. Choose another window to show it again."));
     ASSERT_TRUE(m.privateBadge().lastShown);
     EXPECT_EQ(m.privateBadge().lastShown->text, "Mail is on your privacy list");
-    EXPECT_EQ(m.badgedWindow, secret);
+    EXPECT_EQ(m.privacyGuard().badgedWindow(), secret);
     const int shown = m.privateBadge().number;
     m.showPrivateBadge(std::nullopt, secret, "Mail", true); // once per window
     EXPECT_EQ(m.privateBadge().number, shown);
@@ -91,8 +91,8 @@ TEST(Show, AGuardedWindowIsRefused) {
     m.setMutedPrivacy({"app:org.mail"});
     await(m.show(rig.source(secret)));
     EXPECT_EQ(m.current()->id, QStringLiteral("window-%1").arg(secret));
-    EXPECT_FALSE(m.veiled);
-    EXPECT_FALSE(m.badgedWindow);
+    EXPECT_FALSE(m.privacyGuard().veiled());
+    EXPECT_FALSE(m.privacyGuard().badgedWindow());
 }
 
 TEST(Show, ARefusedPrivateWindowVeilsTheStageUntilAnotherSourceShows) {
@@ -101,16 +101,16 @@ TEST(Show, ARefusedPrivateWindowVeilsTheStageUntilAnotherSourceShows) {
     rig.showWindow();
     m.guarded().addApp("org.mail", "Mail");
     await(m.show(rig.source(rig.window(rig.mail, "Inbox"))));
-    ASSERT_TRUE(rig.view.veil);
-    EXPECT_EQ(rig.view.veil->first, "Private window");
-    EXPECT_EQ(rig.view.veil->second, "Not shared with the audience");
+    ASSERT_TRUE(rig.view.veil());
+    EXPECT_EQ(rig.view.veil()->first, "Private window");
+    EXPECT_EQ(rig.view.veil()->second, "Not shared with the audience");
     rig.sim.clock->advance(0.3);
     EXPECT_DOUBLE_EQ(rig.view.veilLayer->presented<double>(LayerProperty::opacity), 1.0);
     EXPECT_TRUE(rig.view.pictureHost->hasBlurFilter());
 
     rig.showWindow();
     rig.sim.clock->advance(0.3);
-    EXPECT_FALSE(rig.view.veil);
+    EXPECT_FALSE(rig.view.veil());
     EXPECT_DOUBLE_EQ(rig.view.veilLayer->presented<double>(LayerProperty::opacity), 0.0);
     EXPECT_FALSE(rig.view.pictureHost->hasBlurFilter());
 }

@@ -34,13 +34,13 @@ TEST(ReloadSources, WhatIsOfferedAndInWhatOrder) {
     // Displays first; no owner sorts first; "Zoom" before "app"; equal keys keep the service's order
     // (front to back: the later-added "a" is in front).
     EXPECT_EQ(rig.sourceIds(), (QStringList{"display-1", id(orphan), id(a2), id(a1), id(b), id(z), id(l)}));
-    EXPECT_EQ(rig.model->hiddenApps.size(), 1u);
-    EXPECT_TRUE(rig.model->ownApp);
+    EXPECT_EQ(rig.model->privacyGuard().hiddenApps().size(), 1u);
+    EXPECT_TRUE(rig.model->privacyGuard().ownApp());
 
     // Pausing the guard offers the guarded windows again and reports the hidden set as changed.
     rig.model->setGuardPaused(true);
     pump(20);
-    EXPECT_TRUE(rig.model->hiddenPIDs.isEmpty());
+    EXPECT_TRUE(rig.model->privacyGuard().hiddenPIDs().isEmpty());
     EXPECT_EQ(rig.model->sources().size(), 8);
 }
 
@@ -82,10 +82,26 @@ TEST(ReloadSources, AccessAndFailures) {
     EXPECT_EQ(rig.model->errorMessage(), QString("Something else"));
 
     // The sample model never asks.
-    rig.model->isSample = true;
-    rig.sim.desktop->calls.clear();
+    ModelRig sample({"velantrix"}, AppModel::Kind::sample);
+    sample.sim.desktop->calls.clear();
+    sample.reload();
+    EXPECT_TRUE(sample.sim.desktop->calls.isEmpty());
+}
+
+TEST(ReloadSources, AnUnchangedDesktopAnnouncesNothingAndAChangeOnlyTheList) {
+    ModelRig rig;
+    const auto doc = rig.window(rig.editor, "Doc");
     rig.reload();
-    EXPECT_TRUE(rig.sim.desktop->calls.isEmpty());
+    QList<AppModel::Property> heard;
+    QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Property p) { heard << p; });
+    rig.reload();
+    EXPECT_TRUE(heard.isEmpty()) << "the same list again";
+
+    // A new title is a change, though the source stays the same source.
+    rig.sim.desktop->find(doc)->info.title = QStringLiteral("Doc, edited");
+    rig.reload();
+    EXPECT_EQ(heard, QList<AppModel::Property>{AppModel::Property::sources});
+    EXPECT_EQ(rig.model->windowSources().front().title, "Doc, edited");
 }
 
 namespace {
@@ -118,7 +134,7 @@ TEST(ReloadSources, OnlyTheNewestAnswerIsApplied) {
     delayed->clock = sim.clock;
     Platform p = sim.platform();
     p.screenCapture = delayed;
-    AppModel m(p, {"velantrix"}, sim.defaults->standard());
+    AppModel m(p, Services::make(p), {"velantrix"}, sim.defaults->standard());
     const auto app = sim.desktop->addApplication("org.editor", "Editor");
     sim.desktop->addWindow(app, "First", QRectF(0, 0, 800, 600));
     spawn(m.reloadSources(), "older");
@@ -142,7 +158,7 @@ TEST(ReloadSources, AnAnswerOutlivedByWithdrawnAccessIsDropped) {
     delayed->clock = sim.clock;
     Platform p = sim.platform();
     p.screenCapture = delayed;
-    AppModel m(p, {"velantrix"}, sim.defaults->standard());
+    AppModel m(p, Services::make(p), {"velantrix"}, sim.defaults->standard());
     sim.desktop->addWindow(sim.desktop->addApplication("org.editor", "Editor"), "Doc",
                            QRectF(0, 0, 800, 600));
     spawn(m.reloadSources(), "asked with access");

@@ -31,10 +31,10 @@ TEST(Start, ASecondStartWiresNothingAgain) {
     EXPECT_EQ(m.stage(), stage);
 
     // One subscription: one change is applied once.
-    const int applied = m.settingsApplied;
+    const int applied = m.settingsApplier().applied();
     m.settings().setSpotlightRadius(0.31);
     pump();
-    EXPECT_EQ(m.settingsApplied, applied + 1);
+    EXPECT_EQ(m.settingsApplier().applied(), applied + 1);
 
     // One observer: a resize of the stage window reconfigures the preview once, to its new size.
     m.previewViewShown(true);
@@ -46,15 +46,14 @@ TEST(Start, ASecondStartWiresNothingAgain) {
 }
 
 TEST(Start, TheSampleModelIsNeverStarted) {
-    ModelRig rig;
+    ModelRig rig({"velantrix"}, AppModel::Kind::sample);
     AppModel& m = *rig.model;
-    m.isSample = true;
     m.start();
     pump();
     EXPECT_FALSE(m.started());
     EXPECT_FALSE(m.stage());
-    EXPECT_EQ(m.settingsApplied, 0);
-    EXPECT_FALSE(m.mainTimer());
+    EXPECT_EQ(m.settingsApplier().applied(), 0);
+    EXPECT_FALSE(m.mainTimer().timer());
 }
 
 TEST(Start, TheStageWindowOpensCoveredAndShapedBeforeAnySourceList) {
@@ -85,7 +84,7 @@ TEST(Start, TheStageWindowOpensCoveredAndShapedBeforeAnySourceList) {
     EXPECT_EQ(seen->aspect, QSizeF(4, 3));
 }
 
-TEST(Start, EverySettingsAssignmentIsAppliedOnceAfterItIsStored) {
+TEST(Start, EveryChangeOfASettingIsAppliedOnceAfterItIsStored) {
     struct Case {
         const char* what;
         std::function<void(StageSettings&)> change;
@@ -100,18 +99,19 @@ TEST(Start, EverySettingsAssignmentIsAppliedOnceAfterItIsStored) {
              s.setSpotlightRadius(0.3);
          },
          3},
-        {"the value it already had", [](StageSettings& s) { s.setSpotlightRadius(s.spotlightRadius()); }, 1},
+        {"the value it already had: nothing changed",
+         [](StageSettings& s) { s.setSpotlightRadius(s.spotlightRadius()); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartedRig rig;
         AppModel& m = *rig.model;
-        const int before = m.settingsApplied;
+        const int before = m.settingsApplier().applied();
         c.change(m.settings());
-        EXPECT_EQ(m.settingsApplied, before) << "applied on a later turn of the main loop";
+        EXPECT_EQ(m.settingsApplier().applied(), before) << "applied on a later turn of the main loop";
         pump();
-        EXPECT_EQ(m.settingsApplied, before + c.applies);
-        EXPECT_EQ(rig.view().spotlightRadius, m.settings().spotlightRadius())
+        EXPECT_EQ(m.settingsApplier().applied(), before + c.applies);
+        EXPECT_EQ(rig.view().settings().spotlightRadius, m.settings().spotlightRadius())
             << "the stored value reached the stage";
     }
 }
@@ -124,7 +124,7 @@ TEST(Start, TheFirstApplyBringsEverySettingIn) {
     m.start();
     EXPECT_EQ(m.stage()->view->backdrop(), QColor(Qt::white));
     EXPECT_EQ(m.engine().frameRate, 60);
-    EXPECT_TRUE(m.mainTimer());
+    EXPECT_TRUE(m.mainTimer().timer());
 }
 
 TEST(Start, TheMediaObjectsAndTheStageWindowReportToTheModel) {
@@ -143,7 +143,7 @@ TEST(Start, TheMediaObjectsAndTheStageWindowReportToTheModel) {
 
     // The camera's picture shape.
     m.camera().onAspect(4.0 / 3);
-    EXPECT_EQ(view.cameraVideoAspect, 4.0 / 3);
+    EXPECT_EQ(view.cameraVideoAspect(), 4.0 / 3);
 
     // The first frame of a capture shows the picture; a capture stopped by the system clears the stage.
     const auto w = rig.window(rig.editor, "Doc");

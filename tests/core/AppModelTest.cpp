@@ -17,12 +17,13 @@ TEST(AppModel, FreshModel) {
     EXPECT_TRUE(m.hotkeysRegistered());
     EXPECT_TRUE(m.hasScreenAccess());
     EXPECT_FALSE(m.askedForScreenAccess());
-    EXPECT_FALSE(m.mainTimer()); // nothing runs before start
+    EXPECT_FALSE(m.mainTimer().timer()); // nothing runs before start
 
     SimPlatform refused;
     refused.permissions->screenAllowed = false;
     refused.permissions->inputAllowed = false;
-    AppModel asked(refused.platform(), {"velantrix", "--pretend-asked"}, refused.defaults->standard());
+    AppModel asked(refused.platform(), Services::make(refused.platform()), {"velantrix", "--pretend-asked"},
+                   refused.defaults->standard());
     EXPECT_FALSE(asked.hasScreenAccess());
     EXPECT_FALSE(asked.keysAllowed());
     EXPECT_EQ(refused.permissions->screenPrompts, 0);
@@ -90,12 +91,12 @@ TEST(AppModel, TimerIntervalRules) {
     for (const auto& c : cases) {
         c.arrange();
         m.updateTimer();
-        EXPECT_NEAR(m.mainTimer()->interval(), c.interval, 1e-9) << c.name;
+        EXPECT_NEAR(m.mainTimer().timer()->interval(), c.interval, 1e-9) << c.name;
     }
     // The same interval keeps the same timer.
-    const Timer* before = m.mainTimer();
+    const Timer* before = m.mainTimer().timer();
     m.updateTimer();
-    EXPECT_EQ(m.mainTimer(), before);
+    EXPECT_EQ(m.mainTimer().timer(), before);
 }
 
 TEST(AppModel, MusicThatCannotPlaySwitchesItselfOffAndSaysWhy) {
@@ -127,12 +128,12 @@ TEST(AppModel, ChaptersAndSoundFollowTheStageWhileRecording) {
     m.setCurrent(rig.source(w)); // same source: no chapter
     EXPECT_TRUE(rec.chapterRequests.empty());
     m.setCurrent(std::nullopt);
-    m.suppressNextSourceChapter = true;
+    m.skipNextSourceChapter();
     m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0));
-    EXPECT_FALSE(m.suppressNextSourceChapter);
+    m.setCurrent(std::nullopt); // the skip was used up
     pump();
-    EXPECT_EQ(rec.chapterRequests, std::vector<QString>{"Idle screen"});
-    ASSERT_GE(rec.soundRequests.size(), 3u);
+    EXPECT_EQ(rec.chapterRequests, (std::vector<QString>{"Idle screen", "Idle screen"}));
+    ASSERT_GE(rec.soundRequests.size(), 4u);
     EXPECT_EQ(rec.soundRequests[1], SoundChoice::none()); // idle
     EXPECT_EQ(rec.soundRequests[2], SoundChoice::all());  // a display
     EXPECT_EQ(rec.soundRequests[0], SoundChoice::of(rig.editor));
@@ -146,20 +147,22 @@ TEST(AppModel, ErrorFixGoesWithTheMessageAndFollowFocusOff) {
     m.setErrorFix(AppModel::ErrorFix{"Open", "pane"});
     m.setErrorMessage(m.errorMessage()); // the same text keeps the fix
     EXPECT_TRUE(m.errorFix());
-    m.veiled = true;
+    const QString privateLine("Mail is private, so nothing is shared. Switch to another window to share it.");
+    m.reportPrivateApp("Mail"); // veils the stage
+    m.setErrorMessage(privateLine);
+    m.setErrorFix(AppModel::ErrorFix{"Open", "pane"});
     m.setFollowing(true);
     m.setFollowing(false);
     EXPECT_FALSE(m.errorMessage());
     EXPECT_FALSE(m.errorFix());
-    EXPECT_FALSE(m.veiled);
+    EXPECT_FALSE(m.privacyGuard().veiled());
 
     // With a source on stage, turning follow focus off leaves the veil and the line alone.
     m.setCurrent(rig.source(rig.window(rig.editor, "Doc")));
-    m.veiled = true;
-    m.setErrorMessage(
-        QString("Mail is private, so nothing is shared. Switch to another window to share it."));
+    m.reportPrivateApp("Mail");
+    m.setErrorMessage(privateLine);
     m.setFollowing(true);
     m.setFollowing(false);
-    EXPECT_TRUE(m.veiled);
+    EXPECT_TRUE(m.privacyGuard().veiled());
     EXPECT_TRUE(m.errorMessage());
 }

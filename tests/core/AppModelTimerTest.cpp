@@ -25,14 +25,14 @@ TEST(MainTimer, WithNothingOnStageAFiringReloadsEveryFiveSecondsAndHidesTheOverl
     EXPECT_FALSE(m.glow().window.visible);
     EXPECT_FALSE(m.spotlightOverlay().window.visible);
     EXPECT_FALSE(m.inkOverlay().window.visible);
-    EXPECT_EQ(m.tick, 0);
+    EXPECT_EQ(m.mainTimer().ticks(), 0);
     EXPECT_EQ(count(rig.sim.desktop->calls, "content"), before + 1);
     // The next reload comes with the first firing more than 5 s later.
     const double first = rig.sim.clock->now();
     while (count(rig.sim.desktop->calls, "content") == before + 1 && rig.sim.clock->now() - first < 10)
         rig.tick();
     EXPECT_GT(rig.sim.clock->now() - first, 5.0);
-    EXPECT_LE(rig.sim.clock->now() - first, 5.0 + m.mainTimer()->interval() + 1e-9);
+    EXPECT_LE(rig.sim.clock->now() - first, 5.0 + m.mainTimer().timer()->interval() + 1e-9);
 }
 
 TEST(MainTimer, OnlyAResizeOfMoreThanOnePointResizesTheCapture) {
@@ -46,16 +46,16 @@ TEST(MainTimer, OnlyAResizeOfMoreThanOnePointResizesTheCapture) {
         const auto w = rig.showWindow({100, 100, 640, 480});
         rig.tick(); // the first frame after a show never counts as resized
         const int configured = count(rig.sim.desktop->calls, "configure");
-        const double aspect = rig.view.sourceAspect;
+        const double aspect = rig.view.sourceAspect();
         rig.sim.desktop->setFrame(w, QRectF(QPointF(120, 90), c.size));
         rig.tick();
-        EXPECT_EQ(m.sourceRect, QRectF(QPointF(120, 90), c.size)) << c.size.width();
+        EXPECT_EQ(m.mainTimer().sourceRect(), ScreenRect(QRectF(QPointF(120, 90), c.size))) << c.size.width();
         EXPECT_EQ(count(rig.sim.desktop->calls, "configure"), configured + (c.resized ? 1 : 0))
             << c.size.width();
         if (c.resized)
-            EXPECT_NEAR(rig.view.sourceAspect, c.size.width() / c.size.height(), 0.01);
+            EXPECT_NEAR(rig.view.sourceAspect(), c.size.width() / c.size.height(), 0.01);
         else
-            EXPECT_EQ(rig.view.sourceAspect, aspect);
+            EXPECT_EQ(rig.view.sourceAspect(), aspect);
     }
 }
 
@@ -75,7 +75,7 @@ TEST(MainTimer, AWindowOffScreenLosesItsOverlaysAndAClosedOneLeavesTheStage) {
 
     rig.sim.desktop->setOnScreen(w, false); // minimised
     rig.tick();
-    EXPECT_FALSE(m.sourceOnScreen);
+    EXPECT_FALSE(m.mainTimer().sourceOnScreen());
     EXPECT_FALSE(m.glow().window.visible);
     EXPECT_FALSE(m.spotlightOverlay().window.visible);
 
@@ -100,7 +100,7 @@ TEST(MainTimer, ADisplaysOverlaysSitInFrontOfEverything) {
     rig.showDisplay();
     rig.sim.pointer->moveTo({300, 300}, 0, false);
     rig.tick();
-    EXPECT_EQ(m.sourceRect, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(m.mainTimer().sourceRect(), ScreenRect(0, 0, 1920, 1080));
     for (const OverlayWindow* w : {&m.glow().window, &m.spotlightOverlay().window}) {
         EXPECT_TRUE(w->visible);
         EXPECT_EQ(w->level, OverlayWindow::kFrontLevel);
@@ -132,7 +132,7 @@ TEST(MainTimer, WithPointerEffectsTheFrameIsReadEverySixthFiringUnlessSomethingO
         }
         int firings = 0;
         rig.sim.desktop->setFrame(w, QRectF(300, 200, 640, 480));
-        while (m.sourceRect->topLeft() != QPointF(300, 200) && firings < 12) {
+        while (m.mainTimer().sourceRect()->origin() != ScreenPoint(300, 200) && firings < 12) {
             rig.tick();
             ++firings;
         }
@@ -141,7 +141,7 @@ TEST(MainTimer, WithPointerEffectsTheFrameIsReadEverySixthFiringUnlessSomethingO
         else {
             EXPECT_GT(firings, 1) << c.name;
             EXPECT_LE(firings, 6) << c.name;
-            EXPECT_EQ(m.tick % 6, 0) << c.name;
+            EXPECT_EQ(m.mainTimer().ticks() % 6, 0) << c.name;
         }
     }
 }
@@ -151,7 +151,7 @@ TEST(MainTimer, TheWindowShapeIsMeasuredAtMostOnceASecondAndOnlyWhenPlausible) {
     AppModel& m = *rig.model;
     double radius = 12;
     int measured = 0;
-    m.measureWindowShape = [&](int, int, const uchar*, qsizetype) {
+    rig.measureShape = [&](const QImage&) {
         ++measured;
         return std::optional(WindowShape{2, 2, 2, 2, radius});
     };
@@ -160,9 +160,9 @@ TEST(MainTimer, TheWindowShapeIsMeasuredAtMostOnceASecondAndOnlyWhenPlausible) {
     rig.sim.clock->advance(0.3); // a show leaves 0.25 s before the first measurement
     rig.tick();
     ASSERT_EQ(measured, 1);
-    ASSERT_TRUE(m.sourceShape);
+    ASSERT_TRUE(m.mainTimer().sourceShape());
     const double k = 640.0 / m.engine().latestFrame.width(); // pixels to points
-    EXPECT_DOUBLE_EQ(m.sourceShape->radius, 12 * k);
+    EXPECT_DOUBLE_EQ(m.mainTimer().sourceShape()->radius, 12 * k);
     rig.tick();
     EXPECT_EQ(measured, 1) << "at most once a second";
 
@@ -171,7 +171,7 @@ TEST(MainTimer, TheWindowShapeIsMeasuredAtMostOnceASecondAndOnlyWhenPlausible) {
     rig.sim.clock->advance(1.0);
     rig.tick();
     EXPECT_EQ(measured, 2);
-    EXPECT_DOUBLE_EQ(m.sourceShape->radius, 12 * k);
+    EXPECT_DOUBLE_EQ(m.mainTimer().sourceShape()->radius, 12 * k);
 
     // A frame of another shape than the window may belong to the previous source.
     radius = 20;
@@ -179,5 +179,5 @@ TEST(MainTimer, TheWindowShapeIsMeasuredAtMostOnceASecondAndOnlyWhenPlausible) {
     rig.sim.clock->advance(1.0);
     rig.tick();
     EXPECT_EQ(measured, 2);
-    EXPECT_DOUBLE_EQ(m.sourceShape->radius, 12 * k);
+    EXPECT_DOUBLE_EQ(m.mainTimer().sourceShape()->radius, 12 * k);
 }

@@ -38,7 +38,7 @@ struct StagedRig : ModelRig {
     // One firing of the main timer, run the way the timer runs it.
     void tick() {
         model->updateTimer();
-        sim.clock->advance(model->mainTimer()->interval());
+        sim.clock->advance(model->mainTimer().timer()->interval());
         pump();
     }
 };

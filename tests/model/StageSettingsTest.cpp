@@ -172,15 +172,24 @@ TEST(StageSettings, LoadRules) {
     }
 }
 
-TEST(StageSettings, AssignmentsPublishAndSaveEvenTheSameValue) {
+TEST(StageSettings, AssignmentsSaveEvenTheSameValueAndAnnounceOnlyARealChange) {
     Fixture f;
     auto s = f.load();
     QSignalSpy will(s.get(), &StageSettings::willChange);
     QSignalSpy changed(s.get(), &StageSettings::changed);
     f.defaults->remove("cameraSize");
     s->setCameraSize(s->cameraSize());
-    EXPECT_EQ(will.count(), 1);
+    EXPECT_EQ(will.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(f.defaults->doubleValue("cameraSize"), 0.28);
+
+    // A change names the setting, before it is stored and after it is saved.
+    double seenBefore = 0;
+    QObject::connect(s.get(), &StageSettings::willChange, [&] { seenBefore = s->cameraSize(); });
+    s->setCameraSize(0.31);
+    EXPECT_DOUBLE_EQ(seenBefore, 0.28);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<StageSettings::Setting>(), StageSettings::Setting::cameraSize);
 
     s->setStageHidden(false);
     EXPECT_EQ(f.defaults->boolValue("stageCovered"), false);

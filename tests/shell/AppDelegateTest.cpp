@@ -24,6 +24,8 @@ struct ShellRig {
     std::shared_ptr<Defaults> standard = sim.defaults->standard();
     std::unique_ptr<AppDelegate> delegate;
     int quits = 0;
+    // The delegates the panel factory was handed, one per panel made.
+    QList<AppDelegate*> panelsFor;
 
     ShellRig() { qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()); }
     ~ShellRig() {
@@ -34,7 +36,11 @@ struct ShellRig {
             qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
     AppDelegate& make(QStringList arguments = {"velantrix"}) {
-        delegate = std::make_unique<AppDelegate>(sim.platform(), arguments, standard, true, nullptr);
+        delegate = std::make_unique<AppDelegate>(sim.platform(), Services::make(sim.platform()), arguments,
+                                                 standard, true, [this](AppDelegate& owner, bool) {
+                                                     panelsFor << &owner;
+                                                     return new QWidget;
+                                                 });
         QObject::connect(delegate.get(), &AppDelegate::quitNow, [this] { ++quits; });
         return *delegate;
     }
@@ -67,7 +73,8 @@ TEST(Launch, TheShellStartsTheModelAndLogsTheLaunch) {
     rig.standard->set("welcomePage", 2);
     LogCapture log;
     AppDelegate& d = rig.launch();
-    EXPECT_EQ(AppDelegate::current, &d);
+    d.openControls();
+    EXPECT_EQ(rig.panelsFor, QList<AppDelegate*>{&d}) << "the panel reaches the shell through its delegate";
     EXPECT_FALSE(rig.standard->boolValue("sectionClosed.sources"))
         << "the sources section always starts open";
     EXPECT_TRUE(d.model().started());
@@ -87,7 +94,7 @@ TEST(Launch, UnreadableSettingsAreKeptAsideAndReportedOnTheStatusLine) {
     broken.close();
     Platform platform = rig.sim.platform();
     platform.defaults = std::make_shared<FileDefaultsSuites>(folder.path(), kStandardSuite);
-    rig.delegate = std::make_unique<AppDelegate>(platform, QStringList{"velantrix"},
+    rig.delegate = std::make_unique<AppDelegate>(platform, Services::make(platform), QStringList{"velantrix"},
                                                  platform.defaults->standard(), true, nullptr);
     rig.delegate->applicationDidFinishLaunching();
     pump();

@@ -35,6 +35,12 @@ struct StageFixture {
         return img.pixelColor(int(x), int(img.height() - 1 - y));
     }
     void advance(double seconds) { sim.clock->advance(seconds); }
+    // Changes what the settings decide, as the stage model hands it over.
+    template <class Change> void tune(Change change) {
+        StageView::Settings settings = view.settings();
+        change(settings);
+        view.apply(settings);
+    }
 };
 
 } // namespace vx

@@ -22,7 +22,7 @@ bool held(StageView& v) {
 
 TEST(StageHold, ReleasedAtTheSecondFrameAndFinishedByItsTransition) {
     StageFixture s;
-    s.view.transitionTime = 0.5;
+    s.tune([](StageView::Settings& v) { v.transitionTime = 0.5; });
     s.holdOver(Qt::red);
     const auto n = s.view.holdNumber;
     Countdown countdown{s.view};
@@ -90,7 +90,7 @@ TEST(StageHold, NewerHoldWinsOverAnOlderTimeOutAndTransition) {
 
 TEST(StageHold, CutHoldsNothingAndDropsARunningHold) {
     StageFixture s;
-    s.view.transition = T::cut;
+    s.tune([](StageView::Settings& v) { v.transition = T::cut; });
     s.holdOver(Qt::red);
     EXPECT_FALSE(held(s.view));
     // A brief hold is made even under cut, and released with a 0.12 s fade.
@@ -100,11 +100,10 @@ TEST(StageHold, CutHoldsNothingAndDropsARunningHold) {
     s.advance(0.13);
     EXPECT_FALSE(held(s.view));
 
-    s.view.transition = T::fade;
+    s.tune([](StageView::Settings& v) { v.transition = T::fade; });
     s.view.holdPicture(false);
     EXPECT_TRUE(held(s.view));
-    s.view.transition = T::cut;
-    s.view.transitionChanged();
+    s.tune([](StageView::Settings& v) { v.transition = T::cut; }); // a change to cut ends the hold
     EXPECT_FALSE(held(s.view));
     EXPECT_FALSE(s.view.fading);
     EXPECT_TRUE(s.view.captureLayer->animationKeys().empty());
@@ -112,23 +111,23 @@ TEST(StageHold, CutHoldsNothingAndDropsARunningHold) {
 
 TEST(StageHold, NoPictureHoldsNothingAndClearsTheOneTimeTransition) {
     StageFixture s;
-    s.view.transitionOnce = T::cube;
+    s.view.setTransitionOnce(T::cube);
     s.view.holdPicture(false);
     EXPECT_FALSE(held(s.view));
-    EXPECT_FALSE(s.view.transitionOnce.has_value());
+    EXPECT_FALSE(s.view.pendingTransition().has_value());
     s.view.setHasPicture(true); // but no frame yet
-    s.view.transitionOnce = T::cube;
+    s.view.setTransitionOnce(T::cube);
     s.view.holdPicture(false);
     EXPECT_FALSE(held(s.view));
-    EXPECT_FALSE(s.view.transitionOnce.has_value());
+    EXPECT_FALSE(s.view.pendingTransition().has_value());
 }
 
 TEST(StageHold, OneTimeTransitionIsUsedForTheNextReleaseOnly) {
     StageFixture s;
-    s.view.transitionOnce = T::cube;
+    s.view.setTransitionOnce(T::cube);
     s.holdOver(Qt::red);
     s.view.releaseHold();
-    EXPECT_FALSE(s.view.transitionOnce.has_value());
+    EXPECT_FALSE(s.view.pendingTransition().has_value());
     EXPECT_EQ(s.view.heldLayer->zPosition(), 1.0); // the cube's
     s.advance(1);
     s.view.holdPicture(false);
@@ -152,8 +151,10 @@ TEST(StageHold, DurationsFollowReduceMotionBriefHoldsAndTheShortestTime) {
     for (const auto& c : cases) {
         StageFixture s;
         s.sim.reduceMotion->setOn(c.reduce);
-        s.view.transition = c.kind;
-        s.view.transitionTime = c.time;
+        s.tune([&](StageView::Settings& v) {
+            v.transition = c.kind;
+            v.transitionTime = c.time;
+        });
         s.frame(Qt::red);
         s.view.setHasPicture(true);
         s.view.holdPicture(c.brief);

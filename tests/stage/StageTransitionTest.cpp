@@ -57,9 +57,11 @@ TEST(StageTransition, EachTransitionHasItsGeometryAtFixedInstants) {
     };
     for (const auto& c : cases) {
         StageFixture s;
-        s.view.transition = c.kind;
-        s.view.transitionDirection = c.direction;
-        s.view.transitionTime = 1.0;
+        s.tune([&](StageView::Settings& v) {
+            v.transition = c.kind;
+            v.transitionDirection = c.direction;
+            v.transitionTime = 1.0;
+        });
         s.holdOver(Qt::red);
         s.frame(Qt::blue);
         s.view.releaseHold();
@@ -78,14 +80,14 @@ TEST(StageTransition, EachTransitionHasItsGeometryAtFixedInstants) {
 
 TEST(StageTransition, PerspectiveAndIrisSizesFollowTheStage) {
     StageFixture s(QSizeF(1280, 720));
-    s.view.transition = T::flip;
+    s.tune([](StageView::Settings& v) { v.transition = T::flip; });
     s.holdOver(Qt::red);
     s.view.releaseHold();
     EXPECT_FLOAT_EQ(s.view.pictureHost->sublayerTransform()(3, 2), -1.0f / 2176);
     s.advance(1);
 
-    s.view.transition = T::iris;
-    s.view.pointer = QPointF(0, 0); // the picture's top-left corner, the picture filling the stage
+    s.tune([](StageView::Settings& v) { v.transition = T::iris; });
+    s.view.setPointer(PicturePoint(0, 0)); // the picture's top-left corner, the picture filling the stage
     s.view.holdPicture(false);
     s.view.releaseHold();
     const QRectF ring = s.view.irisRing->path().boundingRect();
@@ -95,8 +97,10 @@ TEST(StageTransition, PerspectiveAndIrisSizesFollowTheStage) {
 
 TEST(StageTransition, BlurOfZeroStillBlursALittle) {
     StageFixture s(QSizeF(1280, 720));
-    s.view.transition = T::blur;
-    s.view.transitionBlur = 0;
+    s.tune([](StageView::Settings& v) {
+        v.transition = T::blur;
+        v.transitionBlur = 0;
+    });
     s.holdOver(Qt::red);
     s.view.releaseHold();
     const Animation* a = s.view.captureLayer->animation("transition.filters.blur.inputRadius");

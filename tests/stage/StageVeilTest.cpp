@@ -45,8 +45,7 @@ struct VeilFixture : StageFixture {
 TEST(StageVeil, CardCentredOverABlurredPicture) {
     VeilFixture s;
     EXPECT_GT(s.contrast(40), 200);
-    s.view.veil = kPrivate;
-    s.view.setVeil();
+    s.view.setVeil(kPrivate);
     // The picture is blurred from the start; the darkening fades in over 0.25 s.
     EXPECT_TRUE(s.view.pictureHost->hasBlurFilter());
     EXPECT_DOUBLE_EQ(s.view.pictureHost->blurRadius(), 36);
@@ -90,11 +89,9 @@ TEST(StageVeil, CardCentredOverABlurredPicture) {
 
 TEST(StageVeil, ClearingRestoresTheSharpPicture) {
     VeilFixture s;
-    s.view.veil = kPrivate;
-    s.view.setVeil();
+    s.view.setVeil(kPrivate);
     s.advance(0.3);
-    s.view.veil.reset();
-    s.view.setVeil();
+    s.view.setVeil(std::nullopt);
     s.advance(0.1);
     EXPECT_GT(s.veilOpacity(), 0.0);
     s.advance(0.2);
@@ -106,14 +103,11 @@ TEST(StageVeil, ClearingRestoresTheSharpPicture) {
     // Veiled again while the veil is still lifting: the blur stays with the new veil, and the
     // fade keeps its length under Reduce Motion.
     s.sim.reduceMotion->setOn(true);
-    s.view.veil = kPrivate;
-    s.view.setVeil();
+    s.view.setVeil(kPrivate);
     s.advance(0.3);
-    s.view.veil.reset();
-    s.view.setVeil();
+    s.view.setVeil(std::nullopt);
     s.advance(0.1);
-    s.view.veil = kPrivate;
-    s.view.setVeil();
+    s.view.setVeil(kPrivate);
     EXPECT_LT(s.contrast(40), 30);
     s.advance(0.1);
     EXPECT_LT(s.veilOpacity(), 1.0);
@@ -125,15 +119,14 @@ TEST(StageVeil, ClearingRestoresTheSharpPicture) {
 
 TEST(StageVeil, NoneWhileUnveiledAndZeroHeightLeaveNothingShown) {
     VeilFixture s;
-    s.view.setVeil(); // none while none is shown
+    s.view.setVeil(std::nullopt); // none while none is shown
     s.advance(0.3);
     EXPECT_DOUBLE_EQ(s.veilOpacity(), 0.0);
     EXPECT_FALSE(s.view.pictureHost->hasBlurFilter());
     EXPECT_GT(s.contrast(40), 200);
 
     s.view.setSize(QSizeF(640, 0));
-    s.view.veil = kPrivate;
-    s.view.setVeil();
+    s.view.setVeil(kPrivate);
     EXPECT_EQ(s.view.veilLayer->frame(), QRectF(0, 0, 640, 0));
     EXPECT_TRUE(s.view.veilCard->frame().isEmpty());
     EXPECT_TRUE(s.view.veilTitleLayer->string().isEmpty());

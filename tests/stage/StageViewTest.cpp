@@ -7,16 +7,16 @@ namespace {
 
 TEST(StageView, PictureRectFitsOrFillsAndMapsFractions) {
     StageFixture s(QSizeF(1280, 720));
-    s.view.sourceAspect = 4.0 / 3.0;
+    s.view.setSourceAspect(4.0 / 3.0);
     EXPECT_EQ(s.view.pictureRect(), QRectF(160, 0, 960, 720));
-    EXPECT_EQ(s.view.viewPoint(QPointF(0, 0)), QPointF(160, 720));
-    EXPECT_EQ(s.view.viewPoint(QPointF(1, 1)), QPointF(1120, 0));
-    s.view.setFill(true);
+    EXPECT_EQ(s.view.viewPoint(PicturePoint(0, 0)), LayerPoint(160, 720));
+    EXPECT_EQ(s.view.viewPoint(PicturePoint(1, 1)), LayerPoint(1120, 0));
+    s.tune([](StageView::Settings& v) { v.fill = true; });
     EXPECT_EQ(s.view.pictureRect(), QRectF(0, -120, 1280, 960));
     EXPECT_EQ(s.view.captureLayer->contentsGravity(), ContentsGravity::resizeAspectFill);
-    s.view.sourceAspect = 0;
+    s.view.setSourceAspect(0);
     EXPECT_EQ(s.view.pictureRect(), QRectF(0, 0, 1280, 720));
-    s.view.sourceAspect = 16.0 / 9.0;
+    s.view.setSourceAspect(16.0 / 9.0);
     s.view.setSize(QSizeF(0, 720));
     EXPECT_EQ(s.view.pictureRect(), QRectF(0, 0, 0, 720));
 }
@@ -24,12 +24,14 @@ TEST(StageView, PictureRectFitsOrFillsAndMapsFractions) {
 TEST(StageView, ZoomKeepsThePointUnderTheFocusAndClampsIt) {
     StageFixture s(QSizeF(1280, 720));
     s.view.setHasPicture(true);
-    s.view.zoomOn = true;
-    s.view.zoomLevel = 0.5; // magnifies by at least 1
-    s.view.pointer = QPointF(0.25, 0.25);
+    s.tune([](StageView::Settings& v) {
+        v.zoomOn = true;
+        v.zoomLevel = 0.5; // magnifies by at least 1
+    });
+    s.view.setPointer(PicturePoint(0.25, 0.25));
     s.view.updateZoom(false, 0.25);
     EXPECT_TRUE(s.view.pictureHost->transform().isIdentity());
-    s.view.zoomLevel = 2;
+    s.tune([](StageView::Settings& v) { v.zoomLevel = 2; });
     s.view.updateZoom(false, 0.25);
     auto mapped = [&](QPointF p) {
         // pictureHost's transform acts about the view's centre
@@ -38,7 +40,7 @@ TEST(StageView, ZoomKeepsThePointUnderTheFocusAndClampsIt) {
     };
     EXPECT_EQ(mapped(QPointF(320, 540)), QPointF(320, 540));
     EXPECT_EQ(mapped(QPointF(330, 540)), QPointF(340, 540));
-    s.view.pointer.reset(); // the lens stays on the last focus
+    s.view.setPointer(std::nullopt); // the lens stays on the last focus
     s.view.updateZoom(false, 0.25);
     EXPECT_EQ(mapped(QPointF(320, 540)), QPointF(320, 540));
     s.view.zoomFocus = QPointF(-50, 900);
@@ -48,21 +50,21 @@ TEST(StageView, ZoomKeepsThePointUnderTheFocusAndClampsIt) {
 
 TEST(StageView, SpotlightDimsAroundThePointerAndRemakesTheBeamOnlyForANewRadius) {
     StageFixture s(QSizeF(1280, 720));
-    s.view.spotlightOn = true;
-    s.view.pointer = QPointF(0.5, 0.5);
+    s.tune([](StageView::Settings& v) { v.spotlightOn = true; });
+    s.view.setPointer(PicturePoint(0.5, 0.5));
     s.view.updateSpotlight(false);
     EXPECT_DOUBLE_EQ(s.view.dimHost->opacity(), 0.4);
     const double e = 1.35 * 720 * 0.16;
     EXPECT_EQ(s.view.beamLayer->contents().width(), int(std::ceil(2 * e * 2))); // no window: scale 2
     const qint64 beam = s.view.beamLayer->contents().cacheKey();
-    s.view.pointer = QPointF(0.2, 0.3);
+    s.view.setPointer(PicturePoint(0.2, 0.3));
     s.view.updateSpotlight(false);
     EXPECT_EQ(s.view.beamLayer->contents().cacheKey(), beam);
-    EXPECT_EQ(s.view.beamLayer->frame().center(), s.view.viewPoint(QPointF(0.2, 0.3)));
-    s.view.spotlightRadius = 0.2;
+    EXPECT_EQ(s.view.beamLayer->frame().center(), s.view.viewPoint(PicturePoint(0.2, 0.3)).qt());
+    s.tune([](StageView::Settings& v) { v.spotlightRadius = 0.2; });
     s.view.updateSpotlight(false);
     EXPECT_NE(s.view.beamLayer->contents().cacheKey(), beam);
-    s.view.pointer.reset();
+    s.view.setPointer(std::nullopt);
     s.view.updateSpotlight(true);
     s.advance(0.3);
     EXPECT_DOUBLE_EQ(s.view.dimHost->presented<double>(LayerProperty::opacity), 0.0);
@@ -90,11 +92,11 @@ TEST(StageView, PictureChangesReportAndFadeInOnlyInAWindow) {
 
 TEST(StageView, ClickRingsGrowAtThePointerAndGoAway) {
     StageFixture s;
-    s.view.haloOn = true;
+    s.tune([](StageView::Settings& v) { v.haloOn = true; });
     s.view.rippleAtPointer(); // no pointer: nothing
     EXPECT_TRUE(s.view.rippleHost->sublayers().empty());
-    s.view.haloColor = QColor(255, 189, 51);
-    s.view.pointer = QPointF(0.5, 0.5);
+    s.tune([](StageView::Settings& v) { v.haloColor = QColor(255, 189, 51); });
+    s.view.setPointer(PicturePoint(0.5, 0.5));
     s.view.rippleAtPointer();
     ASSERT_EQ(s.view.rippleHost->sublayers().size(), 3u);
     s.advance(0.1);
@@ -162,7 +164,7 @@ TEST(StageView, NameTagStepsOffVisibleBoxesAndStaysOnStage) {
     EXPECT_NEAR(s.view.nameBox->frame().y(), 268 + m / 2, 1e-9);
     // A top-row tag over an obstacle in its corner moves below it, clamped to the bottom margin.
     s.view.captionBox->setFrame(QRectF(0, 0, 1280, 720));
-    s.view.setNameTagSpot(StageView::NameTagSpot::topLeft);
+    s.tune([](StageView::Settings& v) { v.nameTagSpot = StageView::NameTagSpot::topLeft; });
     EXPECT_NEAR(s.view.nameBox->frame().y(), m, 1e-9);
     EXPECT_NEAR(s.view.nameBox->frame().x(), m, 1e-9);
     // A long name is cut to the stage less its margins.
@@ -200,8 +202,10 @@ TEST(StageView, CameraBubbleGeometry) {
     EXPECT_NEAR(s.view.cameraClip->borderWidth(), 3.2256, 1e-9);
     EXPECT_NEAR(video->frame().width(), 358.4, 1e-4);
     EXPECT_NEAR(video->frame().x(), -78.4, 1e-4);
-    s.view.cameraCorner = StageView::Corner::custom;
-    s.view.setCameraCustom(QPointF(0, 0));
+    s.tune([](StageView::Settings& v) {
+        v.cameraCorner = StageView::Corner::custom;
+        v.cameraCustom = QPointF(0, 0);
+    });
     EXPECT_NEAR(s.view.cameraFrame().y(), 720 - 201.6, 1e-9);
     EXPECT_NEAR(s.view.cameraFrame().x(), 0, 1e-9);
 }

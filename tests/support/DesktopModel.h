@@ -18,7 +18,7 @@ struct DesktopModel {
 
     // `uncoverStage`: the presenter's own view of the stage uncovered, so the window shows the stage.
     explicit DesktopModel(bool uncoverStage = false)
-        : model(platform, {"velantrix"}, prepared(platform, uncoverStage)) {
+        : model(platform, Services::make(platform), {"velantrix"}, prepared(platform, uncoverStage)) {
         model.start();
     }
 

@@ -45,12 +45,12 @@ Platform makeLinuxPlatform() {
     p.audioOutput = std::make_shared<QtAudioOutput>();
     p.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
     p.videoDecoder = std::make_shared<FfmpegVideoLoopDecoder>();
+    p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();
     p.microphoneUse = std::make_shared<PulseMicrophoneUse>();
     p.http = std::make_shared<QtHttpClient>();
     p.crashDiagnostics = std::make_shared<CrashMarkers>(CrashMarkers::standardFolder());
-    installX11OverlaySupport();
     p.ownPid = QCoreApplication::applicationPid();
     p.notificationAppIds = {QStringLiteral("dunst"), QStringLiteral("xfce4-notifyd"),
                             QStringLiteral("notify-osd"), QStringLiteral("notification-daemon"),

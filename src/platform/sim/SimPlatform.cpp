@@ -42,6 +42,7 @@ Platform SimPlatform::platform() const {
     p.audioOutput = audioOutput;
     p.soundDecoder = soundDecoder;
     p.videoDecoder = videoDecoder;
+    p.overlaySupport = overlaySupport;
     p.speech = speech;
     p.speechClassifier = speechClassifier;
     p.microphoneUse = microphoneUse;

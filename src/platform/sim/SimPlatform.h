@@ -41,6 +41,7 @@ struct SimPlatform {
     std::shared_ptr<SimAudioOutput> audioOutput = std::make_shared<SimAudioOutput>();
     std::shared_ptr<SimSoundFileDecoder> soundDecoder = std::make_shared<SimSoundFileDecoder>();
     std::shared_ptr<SimVideoLoopDecoder> videoDecoder = std::make_shared<SimVideoLoopDecoder>();
+    std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();
     std::shared_ptr<SimSpeechClassifier> speechClassifier = std::make_shared<SimSpeechClassifier>();
     std::shared_ptr<SimMicrophoneUse> microphoneUse = std::make_shared<SimMicrophoneUse>();

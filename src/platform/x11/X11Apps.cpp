@@ -55,7 +55,7 @@ WindowInfo X11Apps::entry(const RawWindow& w) {
     e.ownerAppId = app.appId;
     e.name = w.title;
     e.layer = w.layer;
-    e.bounds = ScreenMapping::current().toPoints(w.rect);
+    e.bounds = ScreenMapping::current().toPoints(PixelRect(w.rect)).qt();
     e.alpha = w.alpha;
     e.onScreen = w.onScreen;
     return e;
@@ -67,11 +67,11 @@ CaptureWindow X11Apps::captureWindow(const RawWindow& w) {
     c.windowID = w.window;
     c.title = w.title;
     if (w.pid > 0) c.owningApplication = application(w);
-    c.frame = mapping.toPoints(w.rect);
+    c.frame = mapping.toPoints(PixelRect(w.rect)).qt();
     c.layer = w.layer;
     c.onScreen = w.onScreen;
     c.pixelFrame = w.rect;
-    c.scale = mapping.ratioFor(w.rect);
+    c.scale = mapping.ratioFor(PixelRect(w.rect));
     return c;
 }
 

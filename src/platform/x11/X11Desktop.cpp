@@ -268,8 +268,8 @@ public:
         const ScreenMapping mapping = ScreenMapping::current();
         ShareableContent result;
         for (const RawDisplay& d : content.displays)
-            result.displays.push_back(
-                CaptureDisplay{d.id, mapping.toPoints(d.pixels), mapping.ratioFor(d.pixels), d.pixels});
+            result.displays.push_back(CaptureDisplay{d.id, mapping.toPoints(PixelRect(d.pixels)).qt(),
+                                                     mapping.ratioFor(PixelRect(d.pixels)), d.pixels});
         for (const RawWindow& w : content.windows)
             result.windows.push_back(apps->captureWindow(w));
         result.applications = apps->applications(content.windows);

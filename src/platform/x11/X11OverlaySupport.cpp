@@ -33,10 +33,12 @@ xcb_window_t topLevelOf(X11Connection& c, xcb_window_t window) {
 
 } // namespace
 
-void installX11OverlaySupport() {
+std::shared_ptr<OverlaySupport> makeX11OverlaySupport() {
+    auto support = std::make_shared<OverlaySupport>();
+    support->raises = true;
     auto state = std::make_shared<State>();
     state->conn = X11Connection::open();
-    if (!state->conn) return;
+    if (!state->conn) return support;
     xcb_connection_t* x = state->conn->xcb();
     int screen = 0;
     if (const char* display = std::getenv("DISPLAY")) {
@@ -49,15 +51,14 @@ void installX11OverlaySupport() {
     if (auto atom = VX_REPLY(xcb_intern_atom, x, xcb_intern_atom(x, 0, name.size(), name.constData())))
         state->managerSelection = atom->atom;
 
-    OverlaySupport& support = OverlaySupport::instance();
-    support.translucent = [state] {
+    support->translucent = [state] {
         if (!state->managerSelection || state->conn->broken()) return false;
         xcb_connection_t* c = state->conn->xcb();
         auto owner =
             VX_REPLY(xcb_get_selection_owner, c, xcb_get_selection_owner(c, state->managerSelection));
         return owner && owner->owner != XCB_NONE;
     };
-    support.orderAbove = [state](WId ours, std::uint32_t other) {
+    support->orderAbove = [state](WId ours, std::uint32_t other) {
         X11Connection& conn = *state->conn;
         if (conn.broken() || !ours) return false;
         const xcb_window_t sibling = topLevelOf(conn, other);
@@ -71,6 +72,7 @@ void installX11OverlaySupport() {
         std::free(error);
         return ok;
     };
+    return support;
 }
 
 } // namespace vx

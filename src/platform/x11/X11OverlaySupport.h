@@ -1,8 +1,11 @@
 #pragma once
+#include "platform/OverlaySupport.h"
+
+#include <memory>
 
 namespace vx {
 
-// Fills OverlaySupport with the X server's answers; nothing without a display.
-void installX11OverlaySupport();
+// The X server's answers; without a display only raising is left.
+std::shared_ptr<OverlaySupport> makeX11OverlaySupport();
 
 } // namespace vx

@@ -160,7 +160,7 @@ std::optional<PointerState> X11PointerMonitor::query() {
     auto r = VX_REPLY(xcb_query_pointer, c, xcb_query_pointer(c, d->x->root()));
     if (!r || !r->same_screen) return std::nullopt;
     PointerState state;
-    state.position = ScreenMapping::current().toPoints(QPointF(r->root_x, r->root_y));
+    state.position = ScreenMapping::current().toPoints(PixelPoint(r->root_x, r->root_y)).qt();
     state.modifiers = d->modifierBits(r->mask);
     state.overOwnWindow = d->isOwn(r->child, Impl::ownWindows());
     // Events read while waiting for the reply would otherwise wait for the next one to arrive.

@@ -153,9 +153,9 @@ void InkCanvas::extend(QPointF point) {
 QPainterPath InkCanvas::polylinePath(const QList<QPointF>& points, bool close) const {
     QPainterPath path;
     if (points.isEmpty()) return path;
-    path.moveTo(place_(points.first()));
+    path.moveTo(at(points.first()));
     for (qsizetype i = 1; i < points.size(); ++i)
-        path.lineTo(place_(points[i]));
+        path.lineTo(at(points[i]));
     if (close) path.closeSubpath();
     return path;
 }
@@ -167,7 +167,7 @@ QPainterPath InkCanvas::morphPath(const QList<QPointF>& points) const {
     for (qsizetype i = 0; i < points.size(); ++i)
         i == 0 ? path.moveTo(double(i), 0) : path.lineTo(double(i), 0);
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const QPointF p = place_(points[i]);
+        const QPointF p = at(points[i]);
         path.setElementPositionAt(int(i), p.x(), p.y());
     }
     return path;
@@ -180,7 +180,7 @@ QPainterPath InkCanvas::strokePath(const Stroke& s) const {
     QList<QPointF> p;
     p.reserve(s.points.size());
     for (const QPointF& n : s.points)
-        p.append(place_(n));
+        p.append(at(n));
     const QPointF a = p.first(), b = p.last();
     const double w = lineWidth_();
 
@@ -233,8 +233,8 @@ void InkCanvas::renderStroke(Stroke& s) const {
 }
 
 double InkCanvas::aspect() const {
-    const QPointF origin = place_({0, 0});
-    const double height = distance(origin, place_({0, 1})), width = distance(origin, place_({1, 0}));
+    const QPointF origin = at({0, 0});
+    const double height = distance(origin, at({0, 1})), width = distance(origin, at({1, 0}));
     // A host with no width yet would turn every returned x into a division by zero.
     return height == 0 || width == 0 ? 1.0 : width / height;
 }
@@ -252,10 +252,10 @@ InkCanvas::StrokePtr InkCanvas::previousLine(const Stroke& stroke) const {
 }
 
 InkCanvas::StrokeOutcome InkCanvas::analyseStroke(const Stroke& stroke) const {
-    const QPointF start = place_(stroke.points.first());
+    const QPointF start = at(stroke.points.first());
     double reach = 0;
     for (const QPointF& p : stroke.points)
-        reach = std::max(reach, distance(start, place_(p)));
+        reach = std::max(reach, distance(start, at(p)));
     if (reach < std::max(kDotPoints, kDotOfHeight * host_->bounds().height())) return {.keep = false};
 
     if (!tidiesShapes_ || stroke.tool != DrawTool::pen) return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Coordinates.h"
 #include "model/StageSettingsEnums.h"
 #include "stage/layers/Layer.h"
 #include "stage/layers/ShapeLayer.h"
@@ -21,7 +22,8 @@ class Clock;
 class InkCanvas {
 public:
     using DrawTool = StageSettingsTypes::DrawTool;
-    using Place = std::function<QPointF(QPointF)>;
+    // Where a point of the drawing lands in the host layer.
+    using Place = std::function<LayerPoint(PicturePoint)>;
     using LineWidth = std::function<double()>;
 
     // Seconds a tidied stroke takes to settle into its neat shape, and a finished stroke to fade.
@@ -103,6 +105,8 @@ private:
     void removeStroke(const StrokePtr& stroke);
     // Width over height of the drawing area, for tidying in height units.
     double aspect() const;
+    // A stored point (fractions, y from the top) in the host layer.
+    QPointF at(QPointF point) const { return place_(PicturePoint(point)).qt(); }
 
     Layer::Ptr host_;
     Place place_;

@@ -115,20 +115,17 @@ void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const 
     ShapeLayer::drawContent(painter, values);
 }
 
-OverlayView::OverlayView(Layer::Ptr root)
+OverlayView::OverlayView(Layer::Ptr root, std::shared_ptr<Clock> clock)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint),
-      root_(std::move(root)), compositor_(root_) {
+      root_(std::move(root)), compositor_(root_), timer_(std::move(clock)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setWindowTitle(QStringLiteral("Velantrix overlay"));
-    // Steps follow the glow's pulse and the ink's fading; the main timer places the window.
-    timer_.setInterval(33);
-    connect(&timer_, &QTimer::timeout, this, [this] { step(); });
 }
 
 OverlayView::~OverlayView() = default;
@@ -197,7 +194,8 @@ void OverlayView::paintEvent(QPaintEvent*) {
 }
 
 void OverlayView::showEvent(QShowEvent*) {
-    timer_.start();
+    // Steps follow the glow's pulse and the ink's fading; the main timer places the window.
+    timer_.start(1.0 / 30, true, [this] { step(); });
 }
 
 void OverlayView::hideEvent(QHideEvent*) {

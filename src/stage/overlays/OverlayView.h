@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Clock.h"
 #include "stage/layers/Compositor.h"
 #include "stage/layers/Layer.h"
 #include "stage/layers/ShapeLayer.h"
@@ -6,7 +7,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -71,12 +71,13 @@ private:
 };
 
 // The on-screen window of one overlay: a frameless top-level that the window manager does not
-// manage, that takes no input and no focus, and that shows its layer tree with transparency.
+// manage, that takes no input and no focus, and that shows its layer tree with transparency. While
+// shown it steps on `clock`, the clock its layers animate on.
 // Without a compositing manager the X server ignores alpha, so the window is cut to the shape of
 // what is drawn at least half opaque, and shows that part opaque.
 class OverlayView : public QWidget {
 public:
-    explicit OverlayView(Layer::Ptr root);
+    OverlayView(Layer::Ptr root, std::shared_ptr<Clock> clock);
     ~OverlayView() override;
 
     const Layer::Ptr& root() const { return root_; }
@@ -105,7 +106,7 @@ private:
     Layer::Ptr root_;
     Compositor compositor_;
     QImage picture_;
-    QTimer timer_;
+    Timer timer_;
     bool translucent_ = true;
     bool stale_ = true;
 };

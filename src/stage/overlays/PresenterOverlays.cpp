@@ -7,7 +7,6 @@
 #include "stage/layers/TimingCurve.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainterPath>
 #include <cmath>
 
@@ -17,7 +16,8 @@ std::optional<WindowShape> WindowShape::measure(int, int, const uchar*, qsizetyp
     return std::nullopt;
 }
 
-OverlayWindow::OverlayWindow() : content(Layer::make()) {}
+OverlayWindow::OverlayWindow(const Platform& platform)
+    : content(Layer::make()), support_(platform.overlaySupport), clock_(platform.clock) {}
 
 OverlayWindow::~OverlayWindow() {
     // A window can only go while the application still exists.
@@ -46,11 +46,12 @@ void OverlayWindow::orderInFront() {
 void OverlayWindow::show() {
     if (!view_) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-        view_ = new OverlayView(content);
+        view_ = new OverlayView(content, clock_);
         if (!number) number = std::uint32_t(view_->winId());
         backingScale = view_->devicePixelRatioF();
     }
-    const OverlaySupport& support = OverlaySupport::instance();
+    static const OverlaySupport none;
+    const OverlaySupport& support = support_ ? *support_ : none;
     const bool translucent = !support.translucent || support.translucent();
     if (needsTranslucency && !translucent) {
         view_->hide();
@@ -64,7 +65,7 @@ void OverlayWindow::show() {
     // manager does not stack these windows: over a window they go directly above it, else on top.
     if (level == kNormalLevel && above && support.orderAbove && support.orderAbove(view_->winId(), *above))
         return;
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) view_->raise();
+    if (support.raises) view_->raise();
 }
 
 namespace {
@@ -73,20 +74,11 @@ const QColor kBrandAmber = QColor::fromRgbF(0.91f, 0.675f, 0.227f);
 const QColor kBrandOrange = QColor::fromRgbF(0.937f, 0.592f, 0.102f);
 constexpr double kPulseHalf = 1.6; // seconds from the faint glow to the full one
 
-double steadySeconds() {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.nsecsElapsed() / 1e9;
-}
-
 } // namespace
 
-GlowOverlay::GlowOverlay()
-    : gradient(GradientLayer::make()), outline(ShapeLayer::make()), glow(GlowLayer::make()),
-      now(&steadySeconds), outlineHost(Layer::make()) {
+GlowOverlay::GlowOverlay(const Platform& platform)
+    : window(platform), gradient(GradientLayer::make()), outline(ShapeLayer::make()), glow(GlowLayer::make()),
+      outlineHost(Layer::make()), clock_(platform.clock), reduceMotion_(platform.reduceMotion) {
     glow->setFillColor(Qt::transparent);
     glow->setStrokeColor(kBrandAmber);
     glow->setLineWidth(3);
@@ -105,7 +97,7 @@ GlowOverlay::GlowOverlay()
 }
 
 void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> newShape,
-                         const QRectF& newRect) {
+                         const ScreenRect& newRect) {
     rect = newRect;
     shape = std::move(newShape);
     double m = 0, r = 0;
@@ -118,9 +110,8 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
             insets = *shape;
         }
     }
-    const QRectF content(rect.x() + insets.left, rect.y() + insets.top,
-                         rect.width() - insets.left - insets.right,
-                         rect.height() - insets.top - insets.bottom);
+    const QRectF content(rect.x + insets.left, rect.y + insets.top, rect.width - insets.left - insets.right,
+                         rect.height - insets.top - insets.bottom);
     const QRectF frame = content.adjusted(-m, -m, m, m);
     if (window.frame != frame || r != radius) {
         radius = r;
@@ -142,17 +133,17 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
             glow->setOutline(line, r);
         });
     }
-    pulseAt(now ? now() : 0);
+    pulseAt(clock_->now());
     if (windowNumber)
         window.orderAbove(*windowNumber);
     else
         window.orderInFront();
-    if (OverlayView* v = window.view(); v && !v->onStep) v->onStep = [this] { pulseAt(now ? now() : 0); };
+    if (OverlayView* v = window.view(); v && !v->onStep) v->onStep = [this] { pulseAt(clock_->now()); };
 }
 
 void GlowOverlay::pulseAt(double seconds) {
     double radiusNow = 9, opacity = 1;
-    if (!(reduceMotion && reduceMotion())) {
+    if (!(reduceMotion_ && reduceMotion_->isOn())) {
         // Ease in and out towards the full glow, then back again.
         const double phase = std::fmod(std::max(0.0, seconds), 2 * kPulseHalf);
         const double u = phase <= kPulseHalf ? phase / kPulseHalf : 2 - phase / kPulseHalf;
@@ -163,7 +154,8 @@ void GlowOverlay::pulseAt(double seconds) {
     glow->setHalo(kBrandOrange, radiusNow, opacity);
 }
 
-InkOverlay::InkOverlay(std::shared_ptr<Clock> clock) : host(Layer::make()), clock_(std::move(clock)) {
+InkOverlay::InkOverlay(const Platform& platform)
+    : window(platform), host(Layer::make()), clock_(platform.clock) {
     // The canvas's fading runs on the model's clock.
     window.content->setClock(clock_);
     window.content->addSublayer(host);
@@ -173,22 +165,18 @@ InkOverlay::~InkOverlay() = default;
 
 const std::shared_ptr<InkCanvas>& InkOverlay::ink() {
     if (!ink_) {
-        // The overlay's layer has y upwards; the canvas counts y from the top.
         Layer* h = host.get();
         ink_ = std::make_shared<InkCanvas>(
-            host,
-            [h](QPointF p) {
-                return QPointF(p.x() * h->bounds().width(), (1 - p.y()) * h->bounds().height());
-            },
+            host, [h](PicturePoint p) { return layerPoint(p, LayerRect(h->bounds())); },
             [h] { return std::max(3.0, 0.007 * h->bounds().height()); }, clock_);
     }
     return ink_;
 }
 
-void InkOverlay::update(const QRectF& rect, std::optional<std::uint32_t> windowNumber) {
-    if (window.frame != rect) {
-        window.frame = rect;
-        withoutActions([&] { host->setFrame(QRectF(0, 0, rect.width(), rect.height())); });
+void InkOverlay::update(const ScreenRect& rect, std::optional<std::uint32_t> windowNumber) {
+    if (window.frame != rect.qt()) {
+        window.frame = rect.qt();
+        withoutActions([&] { host->setFrame(QRectF(0, 0, rect.width, rect.height)); });
         if (ink_) ink_->relayout();
     }
     if (windowNumber)
@@ -197,8 +185,8 @@ void InkOverlay::update(const QRectF& rect, std::optional<std::uint32_t> windowN
         window.orderInFront();
 }
 
-SpotlightOverlay::SpotlightOverlay()
-    : dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()) {
+SpotlightOverlay::SpotlightOverlay(const Platform& platform)
+    : window(platform), dimHost(Layer::make()), dimOutside(ShapeLayer::make()), beamLayer(Layer::make()) {
     dimHost->setAllowsGroupOpacity(true);
     dimOutside->setFillColor(Qt::black);
     dimOutside->setFillRule(Qt::OddEvenFill);

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Coordinates.h"
+#include "platform/Platform.h"
 #include "stage/layers/Layer.h"
 #include "stage/layers/ShapeLayer.h"
 
@@ -10,7 +12,6 @@
 
 namespace vx {
 
-class Clock;
 class InkCanvas;
 
 // The measured outline of a captured window: the transparent margin on each side and the corner
@@ -32,16 +33,16 @@ struct WindowShape {
 class OverlayView;
 class GlowLayer;
 
-// One presenter-only window as the stage model places it: shown or not, its frame (points, origin
-// at the top left of the first display, as the window list and Qt both speak, so no flip) and how
-// it is stacked. The model sets `frame` directly; the on-screen window takes it, with the content
-// layer's tree, on the next order call. The window itself is made when first shown, and only in
-// a widget application.
+// One presenter-only window as the stage model places it: shown or not, its frame (screen points,
+// as the window list and Qt both speak) and how it is stacked. The model sets `frame` directly; the
+// on-screen window takes it, with the content layer's tree, on the next order call. The window
+// itself is made when first shown, and only in a widget application; it steps its animations on
+// the platform's clock and asks the platform's overlay support how to show and stack itself.
 struct OverlayWindow {
     static constexpr int kNormalLevel = 0;
     static constexpr int kFrontLevel = 25; // in front of every ordinary window
 
-    OverlayWindow();
+    explicit OverlayWindow(const Platform& platform);
     ~OverlayWindow();
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
@@ -67,13 +68,16 @@ struct OverlayWindow {
 
 private:
     void show();
+    std::shared_ptr<const OverlaySupport> support_;
+    std::shared_ptr<Clock> clock_;
     OverlayView* view_ = nullptr;
 };
 
-// The glow around what is on stage: a gradient outline with a pulsing glow.
+// The glow around what is on stage: a gradient outline with a pulse on the platform's clock, still
+// while the desktop asks for less motion (read on every step, so a change applies at once).
 class GlowOverlay {
 public:
-    GlowOverlay();
+    explicit GlowOverlay(const Platform& platform);
     OverlayWindow window;
     const Layer::Ptr gradient;
     const ShapeLayer::Ptr outline; // the gradient's mask, through `outlineHost`
@@ -81,33 +85,31 @@ public:
     // The corner radius of the current outline; the first update always draws.
     double radius = -1;
     // What it was last asked to outline.
-    QRectF rect;
+    ScreenRect rect;
     std::optional<WindowShape> shape;
     // With a window number the rectangle is that window's frame; without, a display's.
     void update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> shape,
-                const QRectF& rect);
+                const ScreenRect& rect);
 
-    // The pulse: seconds on a steady clock, and whether the desktop asks for less motion (read
-    // on every step, so a change applies at once).
-    std::function<double()> now;
-    std::function<bool()> reduceMotion;
     // Sets the glow as the pulse has it `seconds` into its cycle (still with less motion).
     void pulseAt(double seconds);
 
 private:
     const Layer::Ptr outlineHost;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<ReduceMotion> reduceMotion_;
 };
 
 // The stage's drawings repeated over the shared window or display.
 class InkOverlay {
 public:
-    explicit InkOverlay(std::shared_ptr<Clock> clock);
+    explicit InkOverlay(const Platform& platform);
     ~InkOverlay();
     OverlayWindow window;
     const Layer::Ptr host;
     // The canvas the stage's canvas mirrors into, made on first use.
     const std::shared_ptr<InkCanvas>& ink();
-    void update(const QRectF& rect, std::optional<std::uint32_t> windowNumber);
+    void update(const ScreenRect& rect, std::optional<std::uint32_t> windowNumber);
 
 private:
     std::shared_ptr<Clock> clock_;
@@ -117,7 +119,7 @@ private:
 // The presenter's own spotlight; the stage model sets its frame, layers and stacking.
 class SpotlightOverlay {
 public:
-    SpotlightOverlay();
+    explicit SpotlightOverlay(const Platform& platform);
     OverlayWindow window;
     const Layer::Ptr dimHost;
     const ShapeLayer::Ptr dimOutside;

@@ -7,7 +7,7 @@
 #include "controls/Palette.h"
 #include "ui/panel/PreviewCard.h"
 #include "ui/panel/SourcesSection.h"
-#include "core/AppModel.h"
+#include "controls/Theme.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -27,7 +27,7 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
     top_ = new QVBoxLayout(top);
     top_->setContentsMargins(0, 0, 0, 0);
     top_->setSpacing(10);
-    if (!model.isSample && context_.hooks.profileBar)
+    if (!model.isSample() && context_.hooks.profileBar)
         if (QWidget* bar = context_.hooks.profileBar(model, context_.openSettingsFromPanel))
             top_->addWidget(bar);
     preview_ = new PreviewCard(context_, top);
@@ -47,6 +47,34 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
 }
 
 void PanelContent::refresh() {
+    refreshRestoreCard();
+    preview_->refresh();
+    refreshSourcesShown();
+    sources_->refresh();
+    update();
+}
+
+void PanelContent::modelChanged(AppModel::Property property) {
+    using P = AppModel::Property;
+    switch (property) {
+    case P::lastSetup:
+        refreshRestoreCard();
+        break;
+    case P::current:
+    case P::frozen:
+    case P::stageOutOfSight:
+        preview_->refresh();
+        break;
+    case P::sources:
+        refreshSourcesShown();
+        break;
+    default:
+        break;
+    }
+    sources_->modelChanged(property);
+}
+
+void PanelContent::refreshRestoreCard() {
     AppModel& model = context_.model;
     // The restore card stands above the preview only while there is a setup to restore.
     if (model.lastSetup() && !restore_ && context_.hooks.restoreCard) {
@@ -57,10 +85,11 @@ void PanelContent::refresh() {
         restore_->deleteLater();
         restore_ = nullptr;
     }
-    preview_->refresh();
+}
+
+void PanelContent::refreshSourcesShown() {
+    const AppModel& model = context_.model;
     sources_->setVisible(!model.displaySources().isEmpty() || !model.windowSources().isEmpty());
-    sources_->refresh();
-    update();
 }
 
 void PanelContent::paintEvent(QPaintEvent*) {
@@ -79,6 +108,7 @@ ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWin
                                       inWindow,
                                       {}} {
     context_.openSettingsFromPanel = [this] { openSettingsFromPanel(); };
+    model.services().theme->attach(this);
     setAccessibleName(QStringLiteral("Velantrix"));
     setFixedWidth(kWidth);
 
@@ -91,7 +121,7 @@ ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWin
     column_->addWidget(footer_);
     buildBody();
 
-    connect(&model, &AppModel::changed, this, &ControlPanelView::refresh);
+    connect(&model, &AppModel::changed, this, &ControlPanelView::modelChanged);
 }
 
 ControlPanelView::~ControlPanelView() {
@@ -116,7 +146,7 @@ void ControlPanelView::buildBody() {
         // Without screen access none of the content is built, only the prompt.
         prompt_ = new AccessPrompt(context_, this);
         body_ = prompt_;
-    } else if (context_.model.isSample) {
+    } else if (context_.model.isSample()) {
         content_ = new PanelContent(context_, this);
         body_ = content_;
     } else {
@@ -141,6 +171,24 @@ void ControlPanelView::refresh() {
     buildBody();
     if (content_) content_->refresh();
     footer_->refresh();
+}
+
+void ControlPanelView::modelChanged(AppModel::Property property) {
+    using P = AppModel::Property;
+    switch (property) {
+    case P::hasScreenAccess:
+        buildBody();
+        return;
+    case P::errorMessage:
+    case P::errorFix:
+    case P::guardPaused:
+    case P::hotkeysRegistered:
+        footer_->refresh();
+        return;
+    default:
+        if (content_) content_->modelChanged(property);
+        return;
+    }
 }
 
 void ControlPanelView::openSettingsFromPanel() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AppModel.h"
 #include "ui/panel/PanelHooks.h"
 #include "controls/WindowSurface.h"
 
@@ -20,6 +21,8 @@ class PanelContent : public QWidget {
 public:
     PanelContent(PanelContext& context, QWidget* parent = nullptr);
     void refresh();
+    // Redraws what shows the property.
+    void modelChanged(AppModel::Property property);
 
     PreviewCard* previewCard() const { return preview_; }
     SourcesSection* sources() const { return sources_; }
@@ -28,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void refreshRestoreCard();
+    void refreshSourcesShown();
     PanelContext& context_;
     QVBoxLayout* top_;
     PreviewCard* preview_;
@@ -37,8 +42,9 @@ private:
 
 // The presenter's control panel: header, content (or the access prompt while the screen may not
 // be read) and footer, 400 points wide. The tray drop-down shows it 640 points high; the controls
-// window (`inWindow`) gives it the window's height. It redraws from the model's published changes
-// and acts only through the model's operations and the hooks it is given.
+// window (`inWindow`) gives it the window's height. Each published change of the model redraws only
+// the pieces that show that property; the panel acts only through the model's operations and the
+// hooks it is given. It draws with the theme of the model's services.
 class ControlPanelView : public WindowSurface {
     Q_OBJECT
 public:
@@ -61,6 +67,7 @@ public:
     void openSettingsFromPanel();
 
 private:
+    void modelChanged(AppModel::Property property);
     void buildBody();
     PanelContext context_;
     QVBoxLayout* column_;

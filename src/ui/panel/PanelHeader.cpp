@@ -84,7 +84,9 @@ StageToggle::StageToggle(StageSettings& settings, QWidget* parent)
     : PillButton(QString(), QString(), QString(), nullptr, parent), settings_(settings) {
     connect(this, &QAbstractButton::clicked, this,
             [this] { settings_.setStageHidden(!settings_.stageHidden()); });
-    connect(&settings_, &StageSettings::changed, this, [this](const QString&) { refresh(); });
+    connect(&settings_, &StageSettings::changed, this, [this](StageSettings::Setting setting) {
+        if (setting == StageSettings::Setting::stageHidden) refresh();
+    });
     refresh();
 }
 
@@ -123,7 +125,7 @@ PanelHeader::PanelHeader(PanelContext& context, QWidget* parent) : QWidget(paren
     connect(settings_, &QAbstractButton::clicked, this, [this] { context_.openSettingsFromPanel(); });
     row->addWidget(settings_, 0, Qt::AlignVCenter);
 
-    if (!context_.model.isSample) {
+    if (!context_.model.isSample()) {
         more_ = new HeaderIcon(QStringLiteral("ellipsis"), QStringLiteral("More"),
                                QStringLiteral("Look again for windows, open as a window"), this);
         connect(more_, &QAbstractButton::clicked, this, [this] {

@@ -33,7 +33,7 @@ PreviewOverlay::PreviewOverlay(PanelContext& context, QWidget* parent) : QWidget
 }
 
 bool PreviewOverlay::showsOutOfSight() const {
-    return context_.model.stageOutOfSight() && !context_.model.isSample;
+    return context_.model.stageOutOfSight() && !context_.model.isSample();
 }
 
 bool PreviewOverlay::showsCapsule() const {
@@ -135,7 +135,7 @@ PreviewCard::PreviewCard(PanelContext& context, QWidget* parent) : PlainButton(p
     setSizePolicy(policy);
     setAccessibleName(QStringLiteral("Stage preview"));
     AppModel& model = context_.model;
-    if (model.isSample) {
+    if (model.isSample()) {
         sample_ = new SamplePicture(this);
         sample_->setCornerRadius(kRadius);
     } else {
@@ -159,7 +159,7 @@ PreviewCard::PreviewCard(PanelContext& context, QWidget* parent) : PlainButton(p
 
 void PreviewCard::refresh() {
     const AppModel& model = context_.model;
-    const bool button = (!context_.inWindow || model.stageOutOfSight()) && !model.isSample;
+    const bool button = (!context_.inWindow || model.stageOutOfSight()) && !model.isSample();
     if (button != asButton_) {
         asButton_ = button;
         setFocusPolicy(button ? Qt::StrongFocus : Qt::NoFocus);

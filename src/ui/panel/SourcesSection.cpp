@@ -430,14 +430,46 @@ QList<SourceRow*> SourcesSection::rows() const {
 }
 
 void SourcesSection::refresh() {
-    const auto displays = context_.model.displaySources();
-    const auto windows = context_.model.windowSources();
     section_->setSummary(sourcesSummary(context_.model));
     follow_->refresh();
+    refreshLists();
+    refreshRows();
+}
+
+void SourcesSection::modelChanged(AppModel::Property property) {
+    using P = AppModel::Property;
+    switch (property) {
+    case P::sources:
+        section_->setSummary(sourcesSummary(context_.model));
+        refreshLists();
+        refreshRows();
+        return;
+    case P::following:
+        section_->setSummary(sourcesSummary(context_.model));
+        follow_->refresh();
+        return;
+    case P::current:
+        follow_->refresh();
+        refreshRows();
+        return;
+    case P::pins:
+        refreshRows();
+        return;
+    default:
+        return;
+    }
+}
+
+void SourcesSection::refreshLists() {
+    const auto displays = context_.model.displaySources();
+    const auto windows = context_.model.windowSources();
     screens_->setSources(displays);
     screens_->setVisible(!displays.isEmpty());
     windows_->setSources(windows);
     windows_->setVisible(!windows.isEmpty());
+}
+
+void SourcesSection::refreshRows() {
     for (SourceRow* row : rows())
         row->refresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/PlainButton.h"
+#include "core/AppModel.h"
 #include "model/StageSource.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 
 namespace vx {
 
-class AppModel;
 class CollapsibleSection;
 class Fold;
 class FoldHeader;
@@ -146,6 +146,9 @@ class SourcesSection : public QWidget {
 public:
     explicit SourcesSection(PanelContext& context, QWidget* parent = nullptr);
     void refresh();
+    // Redraws what shows the property: the lists for the sources, the rows' badges for what is on
+    // stage and the pins, the follow row and the summary for follow focus.
+    void modelChanged(AppModel::Property property);
 
     CollapsibleSection* section() const { return section_; }
     FollowRow* followRow() const { return follow_; }
@@ -155,6 +158,8 @@ public:
     QList<SourceRow*> rows() const;
 
 private:
+    void refreshLists();
+    void refreshRows();
     PanelContext& context_;
     CollapsibleSection* section_;
     FollowRow* follow_;

@@ -1,8 +1,8 @@
 #include "stage/overlays/OverlayView.h"
 #include "stage/overlays/PresenterOverlays.h"
-#include "platform/OverlaySupport.h"
+#include "platform/desktop/LinuxPlatform.h"
+#include "platform/sim/SimReduceMotion.h"
 #include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11OverlaySupport.h"
 
 #include "support/DesktopKit.h"
 #include "support/DisplayCapture.h"
@@ -72,8 +72,11 @@ QString frameOf(std::uint32_t window) {
 // The glow sits directly above the shared xterm, under a window that comes in front of it, lets
 // clicks through to the xterm. Its line shows with or without a compositing manager.
 TEST(OverlaysOnTheDesktop, TheGlowStacksAboveTheSharedWindowAndLetsClicksThrough) {
-    installX11OverlaySupport();
-    ASSERT_TRUE(OverlaySupport::instance().translucent);
+    Platform platform = makeLinuxPlatform();
+    ASSERT_TRUE(platform.overlaySupport && platform.overlaySupport->translucent);
+    auto still = std::make_shared<SimReduceMotion>();
+    still->setOn(true);
+    platform.reduceMotion = still;
 
     Xterm shared("vx-glow-shared", {.geometry = "60x20+200+200", .colour = "black"});
     ASSERT_TRUE(shared.ok());
@@ -81,9 +84,8 @@ TEST(OverlaysOnTheDesktop, TheGlowStacksAboveTheSharedWindowAndLetsClicksThrough
     const QRect rect = geometryOf(sharedId);
     ASSERT_GT(rect.width(), 100);
 
-    GlowOverlay glow;
-    glow.reduceMotion = [] { return true; };
-    glow.update(sharedId, std::nullopt, QRectF(rect));
+    GlowOverlay glow(platform);
+    glow.update(sharedId, std::nullopt, ScreenRect(rect));
     ASSERT_NE(glow.window.view(), nullptr);
     const QString overlay = hex(glow.window.view()->winId());
     const QString sharedFrame = frameOf(sharedId);
@@ -117,7 +119,7 @@ TEST(OverlaysOnTheDesktop, TheGlowStacksAboveTheSharedWindowAndLetsClicksThrough
     Xterm front("vx-glow-front", {.geometry = "40x10+260+260"});
     ASSERT_TRUE(front.ok());
     const std::uint32_t frontId = windowNamed("vx-glow-front");
-    glow.update(sharedId, std::nullopt, QRectF(rect));
+    glow.update(sharedId, std::nullopt, ScreenRect(rect));
     EXPECT_TRUE(waitUntil([&] { return directlyAbove(overlay, sharedFrame); }, 5000));
     const QStringList stack = stackingTopFirst();
     EXPECT_LT(stack.indexOf(frameOf(frontId)), stack.indexOf(overlay));

@@ -27,31 +27,32 @@ TEST(PointerOnTheDesktop, ClicksRingMovesDrawAndOurWindowsHideTheCursor) {
     xdotool({"key", "ctrl+alt+Tab"});
     ASSERT_TRUE(
         waitUntil([&] { return model.current() && model.current()->title == "vx-pointer-stage"; }, 15000));
-    ASSERT_TRUE(
-        waitUntil([&] { return model.stageView()->hasPicture() && model.sourceRect.has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.stageView()->hasPicture() && model.mainTimer().sourceRect().has_value(); },
+        15000));
     StageView& view = *model.stageView();
 
     model.settings().setHaloOn(true);
     model.applySettings();
-    const QPoint inside = model.sourceRect->center().toPoint();
+    const QPoint inside = model.mainTimer().sourceRect()->qt().center().toPoint();
     pointerTo(inside);
-    ASSERT_TRUE(waitUntil([&] { return view.pointer.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return view.pointer().has_value(); }));
     EXPECT_TRUE(model.engine().cursorShown());
-    EXPECT_NEAR(view.pointer->x(), 0.5, 0.02);
-    EXPECT_NEAR(view.pointer->y(), 0.5, 0.02);
+    EXPECT_NEAR(view.pointer()->x, 0.5, 0.02);
+    EXPECT_NEAR(view.pointer()->y, 0.5, 0.02);
 
     xdotool({"click", "1"});
     EXPECT_TRUE(waitUntil([&] { return !view.rippleHost->sublayers().empty(); }));
 
     // Over the stage window the pointer is not free: no pointer on stage, no captured cursor.
     pointerTo(model.stage()->window->geometry().center());
-    EXPECT_TRUE(waitUntil([&] { return !view.pointer && !model.engine().cursorShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view.pointer() && !model.engine().cursorShown(); }));
 
     // Control held while moving over the xterm draws a stroke on the stage.
     model.settings().setDrawOn(true);
     model.applySettings();
     pointerTo(inside);
-    ASSERT_TRUE(waitUntil([&] { return view.pointer.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return view.pointer().has_value(); }));
     xdotool({"keydown", "ctrl"});
     for (int i = 0; i < 5; ++i) {
         pointerBy(12, 6);

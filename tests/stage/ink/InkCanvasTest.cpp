@@ -21,8 +21,8 @@ struct Surface {
         host->setClock(clock);
         canvas = std::make_shared<InkCanvas>(
             host,
-            [this](QPointF n) {
-                return QPointF(n.x() * this->size.width(), (1 - n.y()) * this->size.height());
+            [this](PicturePoint n) {
+                return layerPoint(n, LayerRect(0, 0, this->size.width(), this->size.height()));
             },
             [this] { return width; }, clock);
         canvas->setOnChange([this] { ++changes; });
@@ -420,8 +420,8 @@ TEST_F(InkCanvasTest, StrokesLandWherePlacePutsThemInAHostWithItsOriginInTheMidd
     host->setFrame({0, 0, 400, 300});
     root->addSublayer(host);
     InkCanvas centred(
-        host, [](QPointF n) { return QPointF((n.x() - 0.5) * 400, (0.5 - n.y()) * 300); }, [] { return 4.0; },
-        clock);
+        host, [](PicturePoint n) { return layerPoint(n, LayerRect(-200, -150, 400, 300)); },
+        [] { return 4.0; }, clock);
     centred.setColor(Qt::red);
     drawThrough(centred, {{0.1, 0.2}, {0.4, 0.2}});
     Compositor compositor(root);

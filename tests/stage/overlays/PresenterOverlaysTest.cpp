@@ -1,7 +1,7 @@
 #include "stage/overlays/OverlayView.h"
 #include "stage/overlays/PresenterOverlays.h"
 #include "base/Clock.h"
-#include "platform/OverlaySupport.h"
+#include "platform/sim/SimPlatform.h"
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
@@ -25,12 +25,9 @@ int alphaAt(const QImage& img, int x, int y) {
 }
 
 // As on a desktop without a compositing manager.
-struct TranslucencyOff {
-    TranslucencyOff() {
-        OverlaySupport::instance().translucent = [] { return false; };
-    }
-    ~TranslucencyOff() { OverlaySupport::instance().translucent = nullptr; }
-};
+void translucencyOff(SimPlatform& sim) {
+    sim.overlaySupport->translucent = [] { return false; };
+}
 
 } // namespace
 
@@ -55,9 +52,10 @@ TEST(GlowOverlay, OutlinesAWindowJustOutsideItsContentAndADisplayJustInsideItsEd
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GlowOverlay glow;
-        glow.reduceMotion = [] { return true; };
-        glow.update(c.window, c.shape, c.rect);
+        SimPlatform sim;
+        sim.reduceMotion->setOn(true);
+        GlowOverlay glow(sim.platform());
+        glow.update(c.window, c.shape, ScreenRect(c.rect));
         EXPECT_EQ(glow.window.frame, c.frame);
         EXPECT_EQ(glow.radius, c.radius);
         EXPECT_TRUE(glow.window.visible);
@@ -90,9 +88,10 @@ TEST(GlowOverlay, OutlinesAWindowJustOutsideItsContentAndADisplayJustInsideItsEd
 }
 
 TEST(GlowOverlay, ASecondUpdateWithTheSameFrameOnlyOrdersTheWindowAgain) {
-    GlowOverlay glow;
-    glow.reduceMotion = [] { return true; };
-    const QRectF rect(100, 100, 300, 200);
+    SimPlatform sim;
+    sim.reduceMotion->setOn(true);
+    GlowOverlay glow(sim.platform());
+    const ScreenRect rect(100, 100, 300, 200);
     glow.update(7u, std::nullopt, rect);
     const auto version = glow.window.content->treeVersion();
     glow.window.orderOut();
@@ -109,9 +108,8 @@ TEST(GlowOverlay, ASecondUpdateWithTheSameFrameOnlyOrdersTheWindowAgain) {
 }
 
 TEST(GlowOverlay, ThePulseStopsWithReduceMotionAndComesBackWithoutIt) {
-    GlowOverlay glow;
-    bool reduce = false;
-    glow.reduceMotion = [&] { return reduce; };
+    SimPlatform sim;
+    GlowOverlay glow(sim.platform());
     glow.pulseAt(0);
     EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
     EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 0.25);
@@ -121,26 +119,28 @@ TEST(GlowOverlay, ThePulseStopsWithReduceMotionAndComesBackWithoutIt) {
     glow.pulseAt(2.4); // on its way back
     EXPECT_GT(glow.glow->haloRadius(), 4);
     EXPECT_LT(glow.glow->haloRadius(), 18);
-    reduce = true;
+    sim.reduceMotion->setOn(true);
     glow.pulseAt(0.3);
     EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 9);
     EXPECT_DOUBLE_EQ(glow.glow->haloOpacity(), 1);
-    reduce = false;
+    sim.reduceMotion->setOn(false);
     glow.pulseAt(0);
     EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
 }
 
 TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
-    GlowOverlay glow;
-    glow.update(3u, std::nullopt, QRectF(50, -40, 300, 200));
+    SimPlatform sim;
+    GlowOverlay glow(sim.platform());
+    glow.update(3u, std::nullopt, ScreenRect(50, -40, 300, 200));
     EXPECT_EQ(glow.window.view()->geometry(), QRect(36, -54, 328, 228));
 }
 
 TEST(GlowOverlay, WithoutTranslucencyTheWindowIsCutToItsLine) {
-    TranslucencyOff off;
-    GlowOverlay glow;
-    glow.reduceMotion = [] { return true; };
-    glow.update(std::nullopt, std::nullopt, QRectF(0, 0, 200, 100));
+    SimPlatform sim;
+    translucencyOff(sim);
+    sim.reduceMotion->setOn(true);
+    GlowOverlay glow(sim.platform());
+    glow.update(std::nullopt, std::nullopt, ScreenRect(0, 0, 200, 100));
     OverlayView* v = glow.window.view();
     ASSERT_NE(v, nullptr);
     v->picture();
@@ -150,7 +150,8 @@ TEST(GlowOverlay, WithoutTranslucencyTheWindowIsCutToItsLine) {
 }
 
 TEST(SpotlightOverlay, DimsAroundTheBeamAndStaysAwayWithoutTranslucency) {
-    SpotlightOverlay spot;
+    SimPlatform sim;
+    SpotlightOverlay spot(sim.platform());
     const QRectF rect(0, 0, 400, 300);
     const double reach = 1.35 * 40;
     const QPointF p(200, 150); // y up inside the overlay
@@ -171,21 +172,21 @@ TEST(SpotlightOverlay, DimsAroundTheBeamAndStaysAwayWithoutTranslucency) {
     EXPECT_EQ(alphaAt(img, 200, 150), 0);              // the beam's centre
     EXPECT_NEAR(alphaAt(img, 200, 150 - 53), 128, 20); // the beam's soft edge meets the dimming
 
-    TranslucencyOff off;
+    translucencyOff(sim);
     spot.window.orderInFront();
     EXPECT_TRUE(spot.window.visible); // the model still counts it as placed
     EXPECT_FALSE(spot.window.view()->isVisible());
 }
 
 TEST(InkOverlay, MirrorsTheStagesDrawingOverTheSharedWindow) {
-    auto clock = std::make_shared<SteppedClock>();
-    InkOverlay overlay(clock);
-    overlay.update(QRectF(100, 100, 400, 200), 9u);
+    SimPlatform sim;
+    InkOverlay overlay(sim.platform());
+    overlay.update(ScreenRect(100, 100, 400, 200), 9u);
     auto stageHost = Layer::make();
     stageHost->setFrame(QRectF(0, 0, 800, 400));
     InkCanvas stage(
-        stageHost, [](QPointF p) { return QPointF(800 * p.x(), 400 * (1 - p.y())); }, [] { return 4.0; },
-        clock);
+        stageHost, [](PicturePoint p) { return layerPoint(p, LayerRect(0, 0, 800, 400)); },
+        [] { return 4.0; }, sim.clock);
     stage.setColor(Qt::red);
     stage.setMirror(overlay.ink());
     stage.draw(QPointF(0.1, 0.25));

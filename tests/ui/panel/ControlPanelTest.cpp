@@ -91,7 +91,7 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
     EXPECT_EQ(footer->stopHint()->geometry().right(), 400 - 16 - 1);
 
     // The dark appearance recolours the open panel.
-    Palette::setAppearance(Appearance::dark);
+    theme->setAppearance(Appearance::dark);
     const QImage dark = grabPanel("control-panel-tray-dark.png");
     const qreal dpr = panel->devicePixelRatioF();
     EXPECT_TRUE(
@@ -121,7 +121,7 @@ TEST_F(ControlPanelTest, TheControlsWindowAndTheSamplePanel) {
 
     // The render modes' sample model: drawn picture, no More menu, no scroll view.
     panel.reset();
-    model().isSample = true;
+    rig = std::make_unique<ModelRig>(QStringList{"velantrix"}, AppModel::Kind::sample);
     model().setSources({StageSource::sample("Built-in Display", "3024 × 1964", true),
                         StageSource::sample("Keynote — Launch", "Keynote", false),
                         StageSource::sample("Safari — Docs", "Safari", false)});

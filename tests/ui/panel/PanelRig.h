@@ -15,6 +15,10 @@ protected:
     void SetUp() override {
         PanelTest::SetUp();
         rig = std::make_unique<ModelRig>();
+        // The panel draws with the model's theme, on the model's clock.
+        clock = rig->sim.clock;
+        reduceMotion = rig->sim.reduceMotion;
+        theme = model().services().theme;
     }
     void TearDown() override {
         panel.reset();

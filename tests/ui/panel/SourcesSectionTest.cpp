@@ -131,6 +131,31 @@ TEST_F(SourcesSectionTest, RowsKeepTheirIdentityAcrossReloads) {
     EXPECT_EQ(rowIds(), rig->sourceIds());
 }
 
+// Each change of the model redraws only what shows it; a reload that finds the same desktop
+// redraws nothing at all.
+TEST_F(SourcesSectionTest, AChangeRedrawsOnlyWhatShowsIt) {
+    const auto a = rig->window(rig->editor, "A");
+    rig->reload();
+    open();
+    SourceRow* r = row(windowId(a));
+    // A row names itself afresh at every redraw, which wipes this mark out.
+    r->mainButton()->setAccessibleName("marked");
+    auto marked = [&] { return axName(r->mainButton()) == "marked"; };
+
+    rig->reload();
+    pump();
+    EXPECT_TRUE(marked()) << "the same desktop again";
+    model().setErrorMessage(QString("Something else"));
+    model().setHotkeysRegistered(false);
+    pump();
+    EXPECT_TRUE(marked()) << "the status line belongs to the footer";
+
+    togglePin(model(), r->source());
+    pump();
+    EXPECT_FALSE(marked()) << "a pin shows on its row";
+    EXPECT_TRUE(r->slot());
+}
+
 TEST_F(SourcesSectionTest, PresentOnlyWithSourcesAndEachSubListOnlyWithItsKind) {
     rig->sim.desktop->setDisplays({});
     rig->reload();

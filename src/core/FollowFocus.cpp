@@ -1,12 +1,9 @@
-// Follow focus: the window the presenter brings to the front follows onto the stage. And the
-// stage window's place right behind a meeting application's front window, so it heads the
-// meeting's share list.
-#include "core/AppModel.h"
+// Follow focus and the stage window's place in the share list.
+#include "core/FollowFocus.h"
 #include "core/ModelTexts.h"
 
-#include "stage/StageWindowController.h"
-
 #include <QMetaObject>
+#include <QWidget>
 
 namespace vx {
 
@@ -42,7 +39,10 @@ bool canBeOrdered(const QWidget* window) {
 
 } // namespace
 
-bool AppModel::isIgnoredFrontApp(const QString& appId) {
+FollowFocus::FollowFocus(Host& host, const Platform& platform, const StageSettings& settings)
+    : host_(host), platform_(platform), settings_(settings) {}
+
+bool FollowFocus::isIgnoredFrontApp(const QString& appId) {
     // The meeting applications: going back to look at the participants shares nothing.
     static const QSet<QString> ids = foldedIds(
         {kZoom, kTeams, kWebex,
@@ -50,53 +50,58 @@ bool AppModel::isIgnoredFrontApp(const QString& appId) {
     return ids.contains(appId.toCaseFolded());
 }
 
-bool AppModel::isMeetingApp(const QString& appId) {
+bool FollowFocus::isMeetingApp(const QString& appId) {
     static const QSet<QString> ids = foldedIds({kZoom, kTeams, kWebex, IdTable{{"com.apple.FaceTime"}}});
     return !appId.isEmpty() && ids.contains(appId.toCaseFolded());
 }
 
-// --- follow focus ------------------------------------------------------------------------------------
-
-void AppModel::appActivated(const RunningApplication& application) {
-    QPointer<AppModel> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, application] {
-            if (!self) return;
-            self->startFollowTask();
-            self->keepStageFirstInShareList(application);
-        },
-        Qt::QueuedConnection);
+std::optional<std::uint32_t> FollowFocus::currentWindowID() const {
+    const auto& current = host_.current();
+    if (const auto* w = current ? current->window() : nullptr) return w->windowID;
+    return std::nullopt;
 }
 
-AppModel::FrontAnswer AppModel::frontWindow() const {
+std::optional<std::uint32_t> FollowFocus::frontWindowOf(qint64 pid, double minWidth, double minHeight) const {
+    return platform_.windowList->frontWindow(pid, minWidth, minHeight);
+}
+
+// --- follow focus ------------------------------------------------------------------------------------
+
+void FollowFocus::appActivated(const RunningApplication& application) {
+    std::weak_ptr<bool> alive = alive_;
+    onMain([this, alive, application] {
+        if (alive.expired()) return;
+        startFollowTask();
+        keepStageFirstInShareList(application);
+    });
+}
+
+FollowFocus::FrontAnswer FollowFocus::frontWindow() const {
     const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!app || app->pid == platform_.ownPid) return {};
     if (isIgnoredFrontApp(app->appId)) return {};
-    const auto number = frontWindowID(app->pid, 200, 150);
+    const auto number = frontWindowOf(app->pid, 200, 150);
     if (!number) return {};
-    if (isGuardedApp(app->appId)) return {FrontAnswer::Kind::guarded, 0};
+    if (host_.isGuardedApp(app->appId)) return {FrontAnswer::Kind::guarded, 0};
     return {FrontAnswer::Kind::window, *number};
 }
 
-void AppModel::checkFollow() {
-    if (!following_ || followTask) return;
+void FollowFocus::checkFollow() {
+    if (!host_.following() || followTask_) return;
     const double now = platform_.clock->now();
-    if (now - lastFollowCheck <= 0.4) return;
-    lastFollowCheck = now;
+    if (now - lastFollowCheck_ <= 0.4) return;
+    lastFollowCheck_ = now;
     const FrontAnswer front = frontWindow();
     switch (front.kind) {
     case FrontAnswer::Kind::none:
         return;
     case FrontAnswer::Kind::guarded:
-        if (veiled || !current_) return;
+        if (host_.veiled() || !host_.current()) return;
         break;
     case FrontAnswer::Kind::window:
-        if (!veiled) {
-            if (front.window == currentWindowID() ||
-                std::find(companions.begin(), companions.end(), front.window) != companions.end())
-                return;
-        } else if (veilWindow == front.window && now - veiledAt <= 2.0) {
+        if (!host_.veiled()) {
+            if (front.window == currentWindowID() || host_.isCompanion(front.window)) return;
+        } else if (host_.veilWindow() == front.window && now - host_.veiledAt() <= 2.0) {
             // A window that cannot be shared is tried again every 2 s.
             return;
         }
@@ -105,14 +110,14 @@ void AppModel::checkFollow() {
     startFollowTask();
 }
 
-void AppModel::startFollowTask() {
-    if (!following_) return;
-    if (followTask) followTask->cancel();
+void FollowFocus::startFollowTask() {
+    if (!host_.following()) return;
+    if (followTask_) followTask_->cancel();
     const CancelToken token;
-    followTask = token;
+    followTask_ = token;
     std::weak_ptr<bool> alive = alive_;
     spawn(
-        [](AppModel* self, std::weak_ptr<bool> alive, CancelToken token) -> QCoro::Task<> {
+        [](FollowFocus* self, std::weak_ptr<bool> alive, CancelToken token) -> QCoro::Task<> {
             co_await sleepFor(self->platform_.clock, 0.15);
             if (token.cancelled() || alive.expired()) co_return;
             co_await self->followFront(token);
@@ -120,13 +125,13 @@ void AppModel::startFollowTask() {
         "follow focus");
 }
 
-QCoro::Task<> AppModel::followFront(CancelToken token) {
+QCoro::Task<> FollowFocus::followFront(CancelToken token) {
     std::weak_ptr<bool> alive = alive_;
     // Only the task that still owns the handle clears it: a cancelled one was replaced.
     auto finish = [this, token] {
-        if (!token.cancelled()) followTask.reset();
+        if (!token.cancelled()) followTask_.reset();
     };
-    if (!following_ || !hasScreenAccess_) {
+    if (!host_.following() || !host_.hasScreenAccess()) {
         finish();
         co_return;
     }
@@ -138,23 +143,17 @@ QCoro::Task<> AppModel::followFront(CancelToken token) {
         finish();
         co_return;
     case FrontAnswer::Kind::guarded:
-        veilWindow.reset();
-        veiledAt = platform_.clock->now();
-        if (!veiled) {
-            veiled = true;
-            setVeil();
-        }
-        showPrivateBadge(app ? std::optional<qint64>(app->pid) : std::nullopt, std::nullopt, orThis(appName),
-                         true);
-        if (!current_) reportPrivateFront(orThat(appName));
+        host_.veil(std::nullopt);
+        host_.showPrivateBadge(app ? std::optional<qint64>(app->pid) : std::nullopt, std::nullopt,
+                               orThis(appName), true);
+        if (!host_.current()) reportPrivateFront(orThat(appName));
         finish();
         co_return;
     case FrontAnswer::Kind::window:
         break;
     }
-    if (front.window == currentWindowID() ||
-        std::find(companions.begin(), companions.end(), front.window) != companions.end()) {
-        unveil();
+    if (front.window == currentWindowID() || host_.isCompanion(front.window)) {
+        host_.unveil();
         finish();
         co_return;
     }
@@ -168,43 +167,38 @@ QCoro::Task<> AppModel::followFront(CancelToken token) {
     }
     if (alive.expired()) co_return;
     // The presenter may have moved on while the answer was on its way.
-    if (token.cancelled() || !following_ || frontWindow() != front) {
+    if (token.cancelled() || !host_.following() || frontWindow() != front) {
         finish();
         co_return;
     }
     for (const CaptureWindow& w : content.windows) {
         if (w.windowID != front.window) continue;
-        co_await show(StageSource::fromWindow(w, platform_.appIcon), std::nullopt, true);
+        co_await host_.show(StageSource::fromWindow(w, platform_.appIcon), std::nullopt, true);
         if (!alive.expired()) finish();
         co_return;
     }
     // Left out of the answer: the window keeps itself out of capture.
     const auto nowApp = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     const QString name = nowApp ? nowApp->name : QString();
-    veilWindow = front.window;
-    veiledAt = platform_.clock->now();
-    if (!veiled) {
-        veiled = true;
-        setVeil();
-    }
-    showPrivateBadge(std::nullopt, front.window, orThis(name), false);
-    if (!current_) reportPrivateFront(orThat(name));
+    host_.veil(front.window);
+    host_.showPrivateBadge(std::nullopt, front.window, orThis(name), false);
+    if (!host_.current()) reportPrivateFront(orThat(name));
     finish();
 }
 
-void AppModel::reportPrivateFront(const QString& name) {
-    setErrorMessage(
+void FollowFocus::reportPrivateFront(const QString& name) {
+    host_.setErrorMessage(
         name + QStringLiteral(" is private, so nothing is shared. Switch to another window to share it."));
 }
 
 // --- the stage window first in the share list --------------------------------------------------------
 
-void AppModel::bringStageForward() {
-    if (!stage_) return;
-    QWidget* window = stage_->window;
+void FollowFocus::bringStageForward() {
+    QWidget* window = host_.stageWindow();
+    if (!window) return;
     const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (app && app->pid != platform_.ownPid) {
-        if (const auto front = frontWindowID(app->pid, 200, 120)) {
+        if (const auto front = frontWindowOf(app->pid, 200, 120)) {
             if (canBeOrdered(window)) platform_.windowList->orderBelow(window->winId(), *front);
             return;
         }
@@ -212,25 +206,25 @@ void AppModel::bringStageForward() {
     if (canBeOrdered(window)) platform_.windowList->orderFront(window->winId());
 }
 
-void AppModel::keepStageFirstInShareList(const RunningApplication& app) {
-    if (!settings_->stageFirstInShareList() || !isMeetingApp(app.appId)) return;
-    if (shareListTask) shareListTask->cancel();
+void FollowFocus::keepStageFirstInShareList(const RunningApplication& app) {
+    if (!settings_.stageFirstInShareList() || !isMeetingApp(app.appId)) return;
+    if (shareListTask_) shareListTask_->cancel();
     const CancelToken token;
-    shareListTask = token;
+    shareListTask_ = token;
     spawn(orderStageBelow(app, token), "stage first in share list");
 }
 
-QCoro::Task<> AppModel::orderStageBelow(RunningApplication app, CancelToken token) {
+QCoro::Task<> FollowFocus::orderStageBelow(RunningApplication app, CancelToken token) {
     std::weak_ptr<bool> alive = alive_;
     // The meeting application orders its own windows after its activation first.
     co_await sleepFor(platform_.clock, 0.25);
     if (token.cancelled() || alive.expired()) co_return;
     const auto front = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!front || front->pid != app.pid) co_return;
-    const auto window = frontWindowID(app.pid, 200, 120);
+    const auto window = frontWindowOf(app.pid, 200, 120);
     if (!window) co_return;
-    if (stage_ && canBeOrdered(stage_->window))
-        platform_.windowList->orderBelow(stage_->window->winId(), *window);
+    QWidget* stage = host_.stageWindow();
+    if (stage && canBeOrdered(stage)) platform_.windowList->orderBelow(stage->winId(), *window);
 }
 
 } // namespace vx

@@ -1,0 +1,65 @@
+#pragma once
+#include "stage/camera/CameraController.h"
+#include "stage/layers/Layer.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointF>
+#include <memory>
+#include <optional>
+
+namespace vx {
+
+class StageSettings;
+class StageView;
+
+// The camera as the stage model drives it: started, stopped and restarted on another device as
+// the settings ask, its picture in the stage's bubble, and the framing that follows the
+// presenter's face. Main thread only.
+class CameraControl {
+public:
+    // What the camera needs of the model.
+    class Host {
+    public:
+        virtual StageView* stageView() const = 0;
+        virtual void setErrorMessage(std::optional<QString> message) = 0;
+        // The cameras offered in the settings window.
+        virtual void setCameras(QList<CameraController::Device> devices) = 0;
+        virtual void saveLastSetup() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    CameraControl(Host& host, StageSettings& settings, CameraController& camera);
+
+    // Starts, stops or moves the camera to another device as the settings ask, and passes the
+    // camera settings on to it.
+    void apply();
+    // The camera's reports.
+    void followFace(double x, double y);
+    void aspectChanged(double aspect);
+    // The presenter dragged the bubble to `x`, `y` (fractions of the stage, y from the top).
+    void moved(double x, double y);
+
+    bool running() const { return running_; }
+    const QString& deviceInUse() const { return deviceInUse_; }
+    bool gliding() const { return faceGliding_; }
+    // For tests until the platform offers a camera twin: the camera counts as started on `device`.
+    void assumeRunning(const QString& device);
+
+private:
+    QCoro::Task<> start();
+    Layer::Ptr picture() const;
+
+    Host& host_;
+    StageSettings& settings_;
+    CameraController& camera_;
+    bool running_ = false;
+    QString deviceInUse_;
+    QPointF faceTarget_{0.5, 0.5};
+    bool faceGliding_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace vx
