@@ -45,6 +45,7 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     applier_ = std::make_unique<SettingsApplier>(static_cast<SettingsApplier::Host&>(*this), platform_,
                                                  *settings_, *engine_);
     music_ = std::make_unique<HoldMusic>(platform_);
+    idle_ = std::make_unique<IdleControl>(static_cast<IdleControl::Host&>(*this), *settings_, platform_, *music_);
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     coverText_ = audienceLine();
 }
@@ -155,7 +156,22 @@ void AppModel::updateCoverText() {
 }
 
 void AppModel::stopCountdown() {
-    assign(Property::countdownEnd, countdownEnd_, std::optional<QDateTime>());
+    idle_->stopCountdown();
+}
+
+void AppModel::publishCountdownEnd(std::optional<QDateTime> end) {
+    assign(Property::countdownEnd, countdownEnd_, std::move(end));
+}
+
+// No scene is ever saved in this version, so the countdown ends without one.
+bool AppModel::hasScene(const QString&) const {
+    return false;
+}
+void AppModel::applySceneWithID(const QString&) {}
+
+void AppModel::attachStageView(StageView* view) {
+    stageView_ = view;
+    idle_->attach(view);
 }
 
 // --- reactions ---------------------------------------------------------------------------------
@@ -263,8 +279,7 @@ void AppModel::updateMusic() {
 
 void AppModel::applyMusicSettings() {
     // A new track moves the music there; a new volume alone never restarts it.
-    music_->volume = settings_->musicVolume();
-    if (music_->isPlaying && music_->url != settings_->musicURL()) updateMusic();
+    if (idle_->musicSettingsChanged()) updateMusic();
 }
 
 SoundChoice AppModel::stageSoundApp() const {

@@ -2,6 +2,7 @@
 #include "base/Async.h"
 #include "core/CameraControl.h"
 #include "core/FollowFocus.h"
+#include "core/IdleControl.h"
 #include "core/MainTimer.h"
 #include "core/PointerEffects.h"
 #include "core/PrivacyGuard.h"
@@ -48,7 +49,8 @@ class AppModel : public QObject,
                  private PrivacyGuard::Host,
                  private SettingsApplier::Host,
                  private MainTimer::Host,
-                 private CameraControl::Host {
+                 private CameraControl::Host,
+                 private IdleControl::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -129,9 +131,9 @@ public:
     void setMutedPrivacy(QSet<QString> value);
     const std::optional<QDateTime>& countdownEnd() const { return countdownEnd_; }
     bool musicArmed() const { return musicArmed_; }
-    void setMusicArmed(bool value);
-    bool musicPreviewing() const { return musicPreviewing_; }
-    void setMusicPreviewing(bool value);
+    void setMusicArmed(bool value) override;
+    bool musicPreviewing() const override { return musicPreviewing_; }
+    void setMusicPreviewing(bool value) override;
     // The line on the stage window's cover: what the audience sees.
     const QString& coverText() const { return coverText_; }
 
@@ -166,13 +168,14 @@ public:
     const SettingsApplier& settingsApplier() const { return *applier_; }
     const MainTimer& mainTimer() const { return *timer_; }
     CameraControl& cameraControl() const { return *cameraControl_; }
+    const IdleControl& idleControl() const { return *idle_; }
 
     // The stage window with its view, cover and note; made by start(), absent before and in the
     // sample model.
     StageWindowController* stage() const override { return stage_.get(); }
     // The stage view, once the stage window exists. Tests may attach a view of their own.
     StageView* stageView() const override { return stageView_; }
-    void attachStageView(StageView* view) { stageView_ = view; }
+    void attachStageView(StageView* view);
 
     // --- start-up wiring -------------------------------------------------------------------------
     // Wires the model once: callbacks, the stage window, observers, subscriptions, hot keys,
@@ -231,7 +234,7 @@ public:
     QCoro::Task<> show(StageSource source, std::optional<StageSettings::Transition> transition = std::nullopt,
                        bool keepFollowing = false) override;
     QCoro::Task<> takeOffStage(bool animated) override;
-    QCoro::Task<> takeEverythingOffStage();
+    QCoro::Task<> takeEverythingOffStage() override;
     void clearStage();
 
     // --- privacy guard, as far as the stage model needs it -------------------------------------
@@ -251,6 +254,12 @@ public:
 
     // --- idle screen ---------------------------------------------------------------------------
     void stopCountdown() override;
+    // Counts down to `end` on the idle screen; `clearFirst` clears the stage, camera and solo first.
+    void startCountdown(QDateTime end, bool clearFirst) { idle_->startCountdown(std::move(end), clearFirst); }
+    void addCountdownMinute() { idle_->addCountdownMinute(); }
+    // "Listen" and "Stop listening" of the hold music.
+    void toggleMusicPreview() { idle_->toggleMusicPreview(); }
+    void endMusicPreview() { idle_->endMusicPreview(); }
 
     // --- callbacks from the media objects and the stage window ------------------------------------
     // start() connects them; all run on the main thread and hold the model weakly.
@@ -353,6 +362,9 @@ private:
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
     void applyMusicSettings() override;
+    void publishCountdownEnd(std::optional<QDateTime> end) override;
+    bool hasScene(const QString& id) const override;
+    void applySceneWithID(const QString& id) override;
     void applyKeycaps() override { pointer_->applyKeycaps(); }
     void applyCamera() override { cameraControl_->apply(); }
     bool guardWatching() const override;
@@ -410,6 +422,7 @@ private:
     std::unique_ptr<ShowPipeline> show_;
     std::unique_ptr<FollowFocus> follow_;
     std::unique_ptr<CameraControl> cameraControl_;
+    std::unique_ptr<IdleControl> idle_;
     std::unique_ptr<SettingsApplier> applier_;
 
     bool askedForScreenAccess_ = false;

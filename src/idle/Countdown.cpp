@@ -11,19 +11,6 @@ constexpr qint64 kTickLagMs = 20;
 constexpr qint64 kEndLeadMs = 1100;
 } // namespace
 
-std::optional<QString> countdownDigits(qint64 msLeft) {
-    if (msLeft <= 0) return std::nullopt;
-    const qint64 n = (msLeft + 999) / 1000;
-    if (n >= 3600) return QString::asprintf("%lld:%02lld:%02lld", n / 3600, n / 60 % 60, n % 60);
-    return QString::asprintf("%lld:%02lld", n / 60, n % 60);
-}
-
-QString countdownHeading(bool hasEnd, bool hasDigits, const QString& idleTitle,
-                         const QString& countdownTitle) {
-    if (!hasEnd) return idleTitle;
-    return hasDigits ? countdownTitle : QStringLiteral("Starting now");
-}
-
 Countdown::Countdown(std::shared_ptr<Clock> clock)
     : clock_(std::move(clock)), tick_(clock_), endTimer_(clock_) {}
 

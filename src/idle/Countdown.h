@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Clock.h"
+#include "stage/IdleScreenText.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -9,14 +10,6 @@
 #include <optional>
 
 namespace vx {
-
-// The digits of a countdown with `msLeft` milliseconds to go, seconds rounded up: "m:ss" below an
-// hour, "h:mm:ss" from an hour on; none once nothing is left.
-std::optional<QString> countdownDigits(qint64 msLeft);
-// The idle screen's heading: the idle title without a countdown, the countdown's title while
-// digits show, and "Starting now" once they have run out.
-QString countdownHeading(bool hasEnd, bool hasDigits, const QString& idleTitle,
-                         const QString& countdownTitle);
 
 // The countdown to the start of a talk: one end date, a tick just after each whole second of the
 // wall clock while it counts, and a timer at its end. Each tick is measured afresh from the wall

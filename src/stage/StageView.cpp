@@ -237,10 +237,8 @@ void StageView::layoutLayers() {
     if (onInkRelayout) onInkRelayout();
 }
 
-// The letterbox backdrop and the idle screen are drawn by their own features; until they exist
-// these layers keep their looks and stay empty.
+// The letterbox backdrop is drawn by its own feature; until it exists its layer stays empty.
 void StageView::updateBackdropBlur() {}
-void StageView::layoutIdleScreen() {}
 
 // --- veil
 
@@ -661,6 +659,7 @@ void StageView::applyIdleScreen(const Settings& s) {
                         v.countdownTitle);
     };
     if (shown(s) == shown(settings())) return;
+    const bool videoChanged = idleBackgroundVideo != s.idleBackgroundVideo;
     idleTitle = s.idleTitle;
     idleSubtitle = s.idleSubtitle;
     idleImage = s.idleImage;
@@ -671,6 +670,7 @@ void StageView::applyIdleScreen(const Settings& s) {
     presenter = s.presenter;
     presenterSpot = s.presenterSpot;
     countdownTitle = s.countdownTitle;
+    if (videoChanged) idleVideoChanged();
     // Laid out once, without implicit animations.
     withoutActions([&] {
         idleScrim->setBackgroundColor(black(idleBackgroundShade));

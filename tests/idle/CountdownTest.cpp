@@ -50,31 +50,6 @@ struct CountdownFixture : ::testing::Test {
     }
 };
 
-TEST(CountdownText, DigitsRoundUpAndGrowAnHourFieldFromOneHour) {
-    const struct {
-        qint64 ms;
-        std::optional<QString> digits;
-    } cases[] = {
-        {3'599'000, "59:59"},
-        {3'600'000, "1:00:00"},
-        {59'300, "1:00"},
-        {200, "0:01"},
-        {1, "0:01"},
-        {0, std::nullopt},
-        {-5'000, std::nullopt},
-        {36'000'000, "10:00:00"},
-        {3'599'001, "1:00:00"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(countdownDigits(c.ms), c.digits) << c.ms;
-}
-
-TEST(CountdownText, HeadingFollowsTheEnd) {
-    EXPECT_EQ(countdownHeading(false, false, "Back soon", "Starting soon"), "Back soon");
-    EXPECT_EQ(countdownHeading(true, true, "Back soon", "Starting soon"), "Starting soon");
-    EXPECT_EQ(countdownHeading(true, false, "Back soon", "Starting soon"), "Starting now");
-}
-
 TEST_F(CountdownFixture, TicksJustAfterEachWholeSecondAndStopsAtStartingNow) {
     advance(0.3);
     start(wall(2.5));
