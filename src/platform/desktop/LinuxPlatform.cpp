@@ -29,7 +29,7 @@ Platform makeLinuxPlatform() {
     const QString config =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
     p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
-    p.paths = std::make_shared<SystemAppPaths>();
+    p.paths = std::make_shared<SystemAppPaths>(QStringLiteral(VX_SOURCE_RESOURCES));
     p.colorScheme = std::make_shared<PortalColorScheme>(QDBusConnection::sessionBus());
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
