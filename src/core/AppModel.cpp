@@ -1,4 +1,5 @@
 #include "core/AppModel.h"
+#include "core/MediaFilePanel.h"
 #include "core/ModelTexts.h"
 
 #include "base/Clock.h"
@@ -45,7 +46,8 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     applier_ = std::make_unique<SettingsApplier>(static_cast<SettingsApplier::Host&>(*this), platform_,
                                                  *settings_, *engine_);
     music_ = std::make_unique<HoldMusic>(platform_);
-    idle_ = std::make_unique<IdleControl>(static_cast<IdleControl::Host&>(*this), *settings_, platform_, *music_);
+    idle_ =
+        std::make_unique<IdleControl>(static_cast<IdleControl::Host&>(*this), *settings_, platform_, *music_);
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     coverText_ = audienceLine();
 }
@@ -168,6 +170,15 @@ bool AppModel::hasScene(const QString&) const {
     return false;
 }
 void AppModel::applySceneWithID(const QString&) {}
+
+// No demo profile is kept in this version, so no other profile names a copy.
+QSet<QString> AppModel::mediaNamesInUse() const {
+    return {};
+}
+
+QCoro::Task<std::optional<QString>> AppModel::chooseFile(FileChoice choice) {
+    return chooseMediaFile(std::move(choice));
+}
 
 void AppModel::attachStageView(StageView* view) {
     stageView_ = view;

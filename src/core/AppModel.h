@@ -169,6 +169,8 @@ public:
     const MainTimer& mainTimer() const { return *timer_; }
     CameraControl& cameraControl() const { return *cameraControl_; }
     const IdleControl& idleControl() const { return *idle_; }
+    // The idle screen's media: the settings window's picture, video and music choices.
+    IdleMedia& idleMedia() const { return idle_->media(); }
 
     // The stage window with its view, cover and note; made by start(), absent before and in the
     // sample model.
@@ -365,6 +367,8 @@ private:
     void publishCountdownEnd(std::optional<QDateTime> end) override;
     bool hasScene(const QString& id) const override;
     void applySceneWithID(const QString& id) override;
+    QCoro::Task<std::optional<QString>> chooseFile(FileChoice choice) override;
+    QSet<QString> mediaNamesInUse() const override;
     void applyKeycaps() override { pointer_->applyKeycaps(); }
     void applyCamera() override { cameraControl_->apply(); }
     bool guardWatching() const override;

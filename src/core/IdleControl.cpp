@@ -16,7 +16,12 @@ constexpr QSize kVideoSize{1920, 1080};
 
 IdleControl::IdleControl(Host& host, StageSettings& settings, const Platform& platform, HoldMusic& music)
     : host_(host), settings_(settings), music_(music), countdown_(platform.clock),
-      video_(platform, kVideoSize), previewLimit_(platform.clock) {
+      video_(platform, kVideoSize),
+      media_(
+          settings, platform, [this](FileChoice choice) { return host_.chooseFile(std::move(choice)); },
+          [this] { return host_.mediaNamesInUse(); }),
+      previewLimit_(platform.clock) {
+    media_.onError = [this](const QString& line) { host_.setErrorMessage(line); };
     video_.onPoster = [this] {
         if (view_) view_->setIdleVideoPoster(video_.poster());
     };

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Clock.h"
 #include "idle/Countdown.h"
+#include "idle/IdleMedia.h"
 #include "idle/IdleVideo.h"
 #include "model/StageSource.h"
 #include "telemetry/Telemetry.h"
@@ -37,6 +38,10 @@ public:
         // The saved scene whose id has this text form.
         virtual bool hasScene(const QString& id) const = 0;
         virtual void applySceneWithID(const QString& id) = 0;
+        // The open panel for an imported media file; none when cancelled.
+        virtual QCoro::Task<std::optional<QString>> chooseFile(FileChoice choice) = 0;
+        // The imported media names that profiles other than the active one still use.
+        virtual QSet<QString> mediaNamesInUse() const = 0;
 
     protected:
         ~Host() = default;
@@ -67,6 +72,8 @@ public:
 
     const Countdown& countdown() const { return countdown_; }
     const IdleVideo& video() const { return video_; }
+    // Importing, choosing and clearing the idle screen's pictures, videos and music.
+    IdleMedia& media() { return media_; }
     bool previewLimited() const { return previewLimit_.isActive(); }
 
 private:
@@ -78,6 +85,7 @@ private:
     HoldMusic& music_;
     Countdown countdown_;
     IdleVideo video_;
+    IdleMedia media_;
     Timer previewLimit_;
     StageView* view_ = nullptr;
 };

@@ -1,18 +1,12 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "base/DescribedError.h"
 
 namespace vx {
 
 // A media file that cannot be opened, read or decoded, with a description fit for the status line.
-class MediaError : public std::runtime_error {
+class MediaError : public DescribedError {
 public:
-    explicit MediaError(const QString& description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
-    QString description() const { return description_; }
-
-private:
-    QString description_;
+    using DescribedError::DescribedError;
 };
 
 } // namespace vx
