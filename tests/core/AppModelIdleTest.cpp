@@ -163,4 +163,26 @@ TEST(AppModelIdle, MusicThatBreaksWhilePlayingSwitchesItselfOffAndSaysWhy) {
     EXPECT_EQ(r.m.errorMessage(), "Velantrix couldn't play the music: The sound output went away.");
 }
 
+TEST(AppModelIdle, ABuiltInBackgroundVideoPlaysInTheStageViewOnlyWhileIdle) {
+    IdleRig r;
+    QDir().mkpath(r.sim.resourceFolder());
+    const QString video = QDir(r.sim.resourceFolder()).filePath("Background-ember.mp4");
+    QFile(video).open(QIODevice::WriteOnly);
+    QImage green(64, 36, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    r.sim.videoDecoder->setPicture(video, green);
+
+    r.m.idleMedia().setBuiltinBackground("ember");
+    r.m.applySettings();
+    EXPECT_EQ(r.m.settings().idleBackgroundName(), "builtin:ember");
+    EXPECT_EQ(r.m.idleControl().video().file(), video);
+    EXPECT_EQ(r.sim.videoDecoder->paused(video), false);
+    r.sim.videoDecoder->deliverFrames();
+    pump();
+    EXPECT_EQ(r.view.idleVideoLayer->contents().pixelColor(0, 0), QColor(Qt::green));
+
+    r.showWindow();
+    EXPECT_EQ(r.sim.videoDecoder->paused(video), true);
+}
+
 } // namespace
