@@ -1,4 +1,5 @@
 #include "core/AppModel.h"
+#include "core/MediaFilePanel.h"
 #include "core/ModelTexts.h"
 
 #include "base/Clock.h"
@@ -61,7 +62,9 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
                                                    *sceneStore_, *guarded_, appDefaults_, isSample());
     meetingControl_ = std::make_unique<MeetingControl>(static_cast<MeetingControl::Host&>(*this), platform_,
                                                        *settings_, *sceneStore_, standardDefaults_);
-    music_ = std::make_unique<HoldMusic>();
+    music_ = std::make_unique<HoldMusic>(platform_);
+    idle_ =
+        std::make_unique<IdleControl>(static_cast<IdleControl::Host&>(*this), *settings_, platform_, *music_);
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     coverText_ = audienceLine();
 }
@@ -195,7 +198,31 @@ void AppModel::updateCoverText() {
 }
 
 void AppModel::stopCountdown() {
-    assign(Property::countdownEnd, countdownEnd_, std::optional<QDateTime>());
+    idle_->stopCountdown();
+}
+
+void AppModel::publishCountdownEnd(std::optional<QDateTime> end) {
+    assign(Property::countdownEnd, countdownEnd_, std::move(end));
+}
+
+// No scene is ever saved in this version, so the countdown ends without one.
+bool AppModel::hasScene(const QString&) const {
+    return false;
+}
+void AppModel::applySceneWithID(const QString&) {}
+
+// No demo profile is kept in this version, so no other profile names a copy.
+QSet<QString> AppModel::mediaNamesInUse() const {
+    return {};
+}
+
+QCoro::Task<std::optional<QString>> AppModel::chooseFile(FileChoice choice) {
+    return chooseMediaFile(std::move(choice));
+}
+
+void AppModel::attachStageView(StageView* view) {
+    stageView_ = view;
+    idle_->attach(view);
 }
 
 // --- reactions ---------------------------------------------------------------------------------
@@ -293,8 +320,7 @@ void AppModel::updateMusic() {
 
 void AppModel::applyMusicSettings() {
     // A new track moves the music there; a new volume alone never restarts it.
-    music_->volume = settings_->musicVolume();
-    if (music_->isPlaying && music_->url != settings_->musicURL()) updateMusic();
+    if (idle_->musicSettingsChanged()) updateMusic();
 }
 
 SoundChoice AppModel::stageSoundApp() const {

@@ -3,6 +3,7 @@
 #include "core/CameraControl.h"
 #include "core/CaptionControl.h"
 #include "core/FollowFocus.h"
+#include "core/IdleControl.h"
 #include "core/MainTimer.h"
 #include "core/MeetingControl.h"
 #include "core/PointerEffects.h"
@@ -58,7 +59,8 @@ class AppModel : public QObject,
                  private RecordingControl::Host,
                  private CaptionControl::Host,
                  private SceneControl::Host,
-                 private MeetingControl::Host {
+                 private MeetingControl::Host,
+                 private IdleControl::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -141,9 +143,9 @@ public:
     void setMutedPrivacy(QSet<QString> value);
     const std::optional<QDateTime>& countdownEnd() const { return countdownEnd_; }
     bool musicArmed() const { return musicArmed_; }
-    void setMusicArmed(bool value);
-    bool musicPreviewing() const { return musicPreviewing_; }
-    void setMusicPreviewing(bool value);
+    void setMusicArmed(bool value) override;
+    bool musicPreviewing() const override { return musicPreviewing_; }
+    void setMusicPreviewing(bool value) override;
     // The line on the stage window's cover: what the audience sees.
     const QString& coverText() const { return coverText_; }
 
@@ -179,13 +181,16 @@ public:
     const MainTimer& mainTimer() const { return *timer_; }
     CameraControl& cameraControl() const { return *cameraControl_; }
     RecordingControl& recording() const { return *recording_; }
+    const IdleControl& idleControl() const { return *idle_; }
+    // The idle screen's media: the settings window's picture, video and music choices.
+    IdleMedia& idleMedia() const { return idle_->media(); }
 
     // The stage window with its view, cover and note; made by start(), absent before and in the
     // sample model.
     StageWindowController* stage() const override { return stage_.get(); }
     // The stage view, once the stage window exists. Tests may attach a view of their own.
     StageView* stageView() const override { return stageView_; }
-    void attachStageView(StageView* view) { stageView_ = view; }
+    void attachStageView(StageView* view);
 
     // --- start-up wiring -------------------------------------------------------------------------
     // Wires the model once: callbacks, the stage window, observers, subscriptions, hot keys,
@@ -250,7 +255,7 @@ public:
     QCoro::Task<> show(StageSource source, std::optional<StageSettings::Transition> transition = std::nullopt,
                        bool keepFollowing = false) override;
     QCoro::Task<> takeOffStage(bool animated) override;
-    QCoro::Task<> takeEverythingOffStage();
+    QCoro::Task<> takeEverythingOffStage() override;
     void clearStage();
 
     // --- privacy guard, as far as the stage model needs it -------------------------------------
@@ -277,6 +282,12 @@ public:
 
     // --- idle screen ---------------------------------------------------------------------------
     void stopCountdown() override;
+    // Counts down to `end` on the idle screen; `clearFirst` clears the stage, camera and solo first.
+    void startCountdown(QDateTime end, bool clearFirst) { idle_->startCountdown(std::move(end), clearFirst); }
+    void addCountdownMinute() { idle_->addCountdownMinute(); }
+    // "Listen" and "Stop listening" of the hold music.
+    void toggleMusicPreview() { idle_->toggleMusicPreview(); }
+    void endMusicPreview() { idle_->endMusicPreview(); }
 
     // --- callbacks from the media objects and the stage window ------------------------------------
     // start() connects them; all run on the main thread and hold the model weakly.
@@ -423,6 +434,11 @@ private:
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
     void applyMusicSettings() override;
+    void publishCountdownEnd(std::optional<QDateTime> end) override;
+    bool hasScene(const QString& id) const override;
+    void applySceneWithID(const QString& id) override;
+    QCoro::Task<std::optional<QString>> chooseFile(FileChoice choice) override;
+    QSet<QString> mediaNamesInUse() const override;
     void applyKeycaps() override { pointer_->applyKeycaps(); }
     void applyCamera() override { cameraControl_->apply(); }
     bool guardWatching() const override;
@@ -483,6 +499,7 @@ private:
     std::unique_ptr<ShowPipeline> show_;
     std::unique_ptr<FollowFocus> follow_;
     std::unique_ptr<CameraControl> cameraControl_;
+    std::unique_ptr<IdleControl> idle_;
     std::unique_ptr<SettingsApplier> applier_;
     std::unique_ptr<RecordingControl> recording_;
     std::unique_ptr<LiveCaptioner> captioner_;

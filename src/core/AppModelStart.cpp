@@ -88,7 +88,7 @@ void AppModel::start() {
     // The stage window around the capture engine's layer; it shows the cover's line the model
     // publishes.
     stage_ = std::make_unique<StageWindowController>(engine_->layer, platform_);
-    stageView_ = stage_->view;
+    attachStageView(stage_->view);
     stageView_->onCameraMoved = weak([](AppModel* m, QPointF p) { m->cameraMoved(p.x(), p.y()); });
     camera_->onAspect = weak([](AppModel* m, double aspect) { m->cameraAspectChanged(aspect); });
     camera_->onFace = weak([](AppModel* m, QPointF p) { m->followFace(p.x(), p.y()); });

@@ -200,9 +200,12 @@ const QStringList& StageSettings::movieTypes() {
 
 bool StageSettings::isMovie() const {
     auto url = backgroundURL();
-    if (!url) return false;
+    return url && isMovieFile(*url);
+}
+
+bool StageSettings::isMovieFile(const QString& path) {
     static QMimeDatabase db;
-    const auto type = db.mimeTypeForFile(*url, QMimeDatabase::MatchExtension);
+    const auto type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return false;
     return std::any_of(movieTypes().begin(), movieTypes().end(),
                        [&](const QString& m) { return type.inherits(m); });

@@ -165,6 +165,8 @@ public:
     std::optional<QImage> presenterLogo();
     std::optional<QImage> builtinBackgroundStill(const QString& id) const;
     static const QStringList& movieTypes();
+    // Whether a file's extension names one of the movie types.
+    static bool isMovieFile(const QString& path);
     // A file in the media folder, only for a plain single file name; none otherwise.
     std::optional<QString> mediaFile(const QString& name) const;
     // The square cut of a photo for the presenter card.

@@ -20,13 +20,11 @@ std::optional<QString> resourceIn(const QString& folder, const QString& name, co
     return info.absoluteFilePath();
 }
 
-SystemAppPaths::SystemAppPaths() {
+SystemAppPaths::SystemAppPaths(const QString& fallback) {
     const QString exeDir = QCoreApplication::applicationDirPath();
     resourceFolders_ << QDir(exeDir).filePath("../share/velantrix/resources")
                      << QDir(exeDir).filePath("resources");
-#ifdef VX_SOURCE_RESOURCES
-    resourceFolders_ << QStringLiteral(VX_SOURCE_RESOURCES);
-#endif
+    if (!fallback.isEmpty()) resourceFolders_ << fallback;
 }
 
 QString SystemAppPaths::mediaFolder() const {

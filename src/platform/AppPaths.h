@@ -16,10 +16,11 @@ public:
     virtual std::optional<QString> resource(const QString& name, const QString& extension) const = 0;
 };
 
-// $XDG_DATA_HOME/velantrix for media; resources from the install tree or next to the build.
+// $XDG_DATA_HOME/velantrix for media; resources from the install tree, next to the program, or
+// from `fallback` (the source tree's resources for a program run from its build folder).
 class SystemAppPaths final : public AppPaths {
 public:
-    SystemAppPaths();
+    explicit SystemAppPaths(const QString& fallback = {});
     QString mediaFolder() const override;
     std::optional<QString> resource(const QString& name, const QString& extension) const override;
 

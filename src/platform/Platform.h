@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AudioInput.h"
 #include "platform/Camera.h"
+#include "platform/AudioOutput.h"
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
 #include "platform/CrashDiagnostics.h"
@@ -25,6 +26,8 @@
 #include "platform/SpeechRecognizer.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Vision.h"
+#include "platform/SoundFileDecoder.h"
+#include "platform/VideoLoopDecoder.h"
 #include "platform/WindowList.h"
 #include "platform/WindowSharing.h"
 #include "platform/Workspace.h"
@@ -58,6 +61,9 @@ struct Platform {
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<MovieService> movies;
     std::shared_ptr<FilePanels> filePanels;
+    std::shared_ptr<AudioOutput> audioOutput;
+    std::shared_ptr<SoundFileDecoder> soundDecoder;
+    std::shared_ptr<VideoLoopDecoder> videoDecoder;
     std::shared_ptr<OverlaySupport> overlaySupport;
     std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<FileViewer> fileViewer;

@@ -237,8 +237,6 @@ void StageView::layoutLayers() {
     if (onInkRelayout) onInkRelayout();
 }
 
-// The idle screen is drawn by its own feature; until it exists its layers stay empty.
-void StageView::layoutIdleScreen() {}
 
 // --- veil
 
@@ -660,6 +658,7 @@ void StageView::applyIdleScreen(const Settings& s) {
                         v.countdownTitle);
     };
     if (shown(s) == shown(settings())) return;
+    const bool videoChanged = idleBackgroundVideo != s.idleBackgroundVideo;
     idleTitle = s.idleTitle;
     idleSubtitle = s.idleSubtitle;
     idleImage = s.idleImage;
@@ -670,6 +669,7 @@ void StageView::applyIdleScreen(const Settings& s) {
     presenter = s.presenter;
     presenterSpot = s.presenterSpot;
     countdownTitle = s.countdownTitle;
+    if (videoChanged) idleVideoChanged();
     // Laid out once, without implicit animations.
     withoutActions([&] {
         idleScrim->setBackgroundColor(black(idleBackgroundShade));

@@ -323,6 +323,24 @@ public:
     // The frame last sent for blurring (its image key: it changes whenever the pixels do).
     std::optional<qint64> blurStamp;
     bool blurRefreshing() const { return blurTimer_ != nullptr; }
+    // --- idle screen
+    // The countdown's end, none for no countdown; the idle screen is laid out again.
+    const std::optional<QDateTime>& countdownEnd() const { return countdownEnd_; }
+    void setCountdownEnd(std::optional<QDateTime> end);
+    // The countdown's tick, just after each whole second while it counts.
+    void countdownTimerFired();
+    // The digits shown; none without a countdown or once it has run out.
+    std::optional<QString> countdownText() const;
+    bool hasIdleBackground() const;
+    QColor idleTextColour() const;
+    // Lays out the presenter card; gives the lowest height the idle column may use.
+    double layoutPresenterCard();
+    // The background video is decoded elsewhere: its file changes through onIdleVideoChange, it
+    // plays while onIdleVideoPlaying says so, and its poster and frames come back here.
+    std::function<void(const std::optional<QUrl>&)> onIdleVideoChange;
+    std::function<void(bool)> onIdleVideoPlaying;
+    void setIdleVideoPoster(const QImage& poster);
+    void setIdleVideoFrame(const QImage& frame);
 
 private:
     void after(double seconds, std::function<void()> step);
@@ -338,6 +356,8 @@ private:
     void setBackdrop(const QColor& colour);
     void applyCamera(const Settings& s);
     void applyIdleScreen(const Settings& s);
+    void idleVideoChanged();
+    void setIdleVideoPlaying(bool playing);
     // Restyles the bubble after one of its values changed.
     void restyleCamera();
     bool bubbleTakes(LayerPoint at) const;
@@ -384,6 +404,9 @@ private:
     std::optional<Presenter> presenter;
     PresenterSpot presenterSpot = PresenterSpot::bottomLeft;
     QString countdownTitle = QStringLiteral("Starting soon");
+    std::optional<QDateTime> countdownEnd_;
+    QImage idleVideoPoster_;
+    bool idleVideoPlaying_ = false;
     QColor backdrop_ = Qt::black;
     bool blurredBackdrop = false;
     bool fill_ = false;

@@ -17,6 +17,9 @@
 
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/PortalColorScheme.h"
+#include "platform/media/FfmpegSoundFileDecoder.h"
+#include "platform/media/FfmpegVideoLoopDecoder.h"
+#include "platform/media/QtAudioOutput.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11LaunchWatch.h"
 #include "platform/x11/X11OverlaySupport.h"
@@ -34,7 +37,7 @@ Platform makeLinuxPlatform() {
     const QString config =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
     p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
-    p.paths = std::make_shared<SystemAppPaths>();
+    p.paths = std::make_shared<SystemAppPaths>(QStringLiteral(VX_SOURCE_RESOURCES));
     p.colorScheme = std::make_shared<PortalColorScheme>(QDBusConnection::sessionBus());
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
@@ -52,6 +55,9 @@ Platform makeLinuxPlatform() {
     p.audioInput = std::make_shared<PulseAudioInput>();
     p.movies = std::make_shared<FfmpegMovieService>();
     p.filePanels = std::make_shared<QtFilePanels>();
+    p.audioOutput = std::make_shared<QtAudioOutput>();
+    p.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
+    p.videoDecoder = std::make_shared<FfmpegVideoLoopDecoder>();
     p.overlaySupport = makeX11OverlaySupport();
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.fileViewer = std::make_shared<DesktopFileViewer>();

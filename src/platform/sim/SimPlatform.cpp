@@ -43,6 +43,9 @@ Platform SimPlatform::platform() const {
     p.audioInput = audioInput;
     p.movies = movies;
     p.filePanels = filePanels;
+    p.audioOutput = audioOutput;
+    p.soundDecoder = soundDecoder;
+    p.videoDecoder = videoDecoder;
     p.overlaySupport = overlaySupport;
     p.speech = speech;
     p.fileViewer = fileViewer;

@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 #include "platform/sim/SimAudioInput.h"
 #include "platform/sim/SimCamera.h"
+#include "platform/sim/SimAudioOutput.h"
 #include "platform/sim/SimReduceMotion.h"
 #include "platform/sim/SimSpeechClassifier.h"
 #include "platform/sim/SimSpeechRecognizer.h"
@@ -21,6 +22,8 @@
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimPointerMonitor.h"
 #include "platform/sim/SimVision.h"
+#include "platform/sim/SimSoundFileDecoder.h"
+#include "platform/sim/SimVideoLoopDecoder.h"
 
 #include <QTemporaryDir>
 
@@ -46,6 +49,9 @@ struct SimPlatform {
     std::shared_ptr<SimAudioInput> audioInput = std::make_shared<SimAudioInput>();
     std::shared_ptr<SimMovieService> movies = std::make_shared<SimMovieService>();
     std::shared_ptr<SimFilePanels> filePanels = std::make_shared<SimFilePanels>();
+    std::shared_ptr<SimAudioOutput> audioOutput = std::make_shared<SimAudioOutput>();
+    std::shared_ptr<SimSoundFileDecoder> soundDecoder = std::make_shared<SimSoundFileDecoder>();
+    std::shared_ptr<SimVideoLoopDecoder> videoDecoder = std::make_shared<SimVideoLoopDecoder>();
     std::shared_ptr<OverlaySupport> overlaySupport = std::make_shared<OverlaySupport>(); // tests script it
     std::shared_ptr<SimFileViewer> fileViewer = std::make_shared<SimFileViewer>();
     std::shared_ptr<SimSpeechRecognizer> speech = std::make_shared<SimSpeechRecognizer>();

@@ -1,0 +1,14 @@
+#pragma once
+#include "idle/IdleMedia.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace vx {
+
+// The open panel for one imported media file: one existing file of the kind's types, under the
+// kind's message. None when the presenter cancels.
+QCoro::Task<std::optional<QString>> chooseMediaFile(FileChoice choice);
+
+} // namespace vx

@@ -1,0 +1,188 @@
+#include "core/StagedRig.h"
+#include "idle/HoldMusic.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+// A model with its stage view and a hold-music track it can open.
+struct IdleRig : StagedRig {
+    AppModel& m = *model;
+    IdleRig() {
+        const QString track = QDir(sim.mediaFolder()).filePath("music-1.m4a");
+        QDir().mkpath(sim.mediaFolder());
+        QFile(track).open(QIODevice::WriteOnly);
+        sim.soundDecoder->add(track, SimSoundFileDecoder::steady(8000, 1.0));
+        m.settings().setMusicTrack("music-1.m4a");
+        m.applySettings();
+    }
+    QDateTime in(double seconds) const { return sim.clock->wallNow().addMSecs(qint64(seconds * 1000)); }
+    void advance(double seconds) {
+        sim.clock->advance(seconds);
+        pump();
+    }
+    void start(double seconds, bool clearFirst = true) {
+        m.startCountdown(in(seconds), clearFirst);
+        pump();
+    }
+};
+
+TEST(AppModelIdle, StartingOnAnIdleStageCountsDownAndArmsTheMusicAtOnce) {
+    IdleRig r;
+    r.m.settings().setCameraOn(true);
+    r.m.settings().setSoloOn(true);
+    r.start(90);
+    EXPECT_FALSE(r.m.settings().soloOn());
+    EXPECT_FALSE(r.m.settings().cameraOn());
+    ASSERT_TRUE(r.m.countdownEnd());
+    EXPECT_EQ(*r.m.countdownEnd(), r.in(90));
+    EXPECT_EQ(r.view.countdownEnd(), r.m.countdownEnd());
+    EXPECT_EQ(r.view.countdownLayer->string(), "1:30");
+    EXPECT_TRUE(r.m.musicArmed());
+    EXPECT_TRUE(r.m.music().isPlaying);
+
+    // The stage view's digits follow the wall clock's seconds.
+    r.advance(1.5);
+    EXPECT_EQ(r.view.countdownLayer->string(), "1:29");
+
+    // Starting again moves the end; only one countdown runs.
+    r.start(30);
+    EXPECT_EQ(*r.m.countdownEnd(), r.in(30));
+}
+
+TEST(AppModelIdle, AWindowOnStageIsTakenOffBeforeTheCountdownShows) {
+    IdleRig r;
+    r.showWindow();
+    r.start(300);
+    for (int i = 0; i < 20 && r.m.current(); ++i)
+        r.advance(0.25);
+    EXPECT_FALSE(r.m.current());
+    ASSERT_TRUE(r.m.countdownEnd());
+    EXPECT_FALSE(r.view.hasPicture());
+    EXPECT_FALSE(r.view.countdownLayer->isHidden());
+}
+
+TEST(AppModelIdle, AStartOvertakenByASourceGoingOnStageGivesUp) {
+    IdleRig r;
+    r.showWindow();
+    const auto other = r.window(r.mail, "Inbox");
+    r.m.startCountdown(r.in(300), true); // waits for the stage to clear
+    spawn(r.m.show(r.source(other)), "show");
+    for (int i = 0; i < 20; ++i)
+        r.advance(0.25);
+    ASSERT_TRUE(r.m.current());
+    EXPECT_EQ(r.m.current()->title, "Inbox");
+    EXPECT_FALSE(r.m.countdownEnd());
+    EXPECT_FALSE(r.m.musicArmed());
+}
+
+TEST(AppModelIdle, AtZeroWithoutASceneTheIdleScreenSaysStartingNowAndTheMusicGoesOn) {
+    IdleRig r;
+    r.m.settings().setCountdownSceneID("5A0F3C7E-0000-4000-8000-000000000001"); // no such scene
+    r.start(3);
+    r.advance(3.1);
+    ASSERT_TRUE(r.m.countdownEnd());
+    EXPECT_EQ(r.view.idleTitleLayer->string(), "Starting now");
+    EXPECT_TRUE(r.view.countdownLayer->isHidden());
+    EXPECT_TRUE(r.m.musicArmed());
+}
+
+TEST(AppModelIdle, OneMoreMinute) {
+    IdleRig r;
+    r.m.addCountdownMinute(); // no countdown: nothing
+    EXPECT_FALSE(r.m.countdownEnd());
+
+    r.start(5);
+    r.m.addCountdownMinute();
+    pump();
+    EXPECT_EQ(*r.m.countdownEnd(), r.in(65));
+
+    r.advance(70); // finished
+    r.m.addCountdownMinute();
+    pump();
+    EXPECT_EQ(*r.m.countdownEnd(), r.in(60));
+    EXPECT_FALSE(r.view.countdownLayer->isHidden());
+}
+
+TEST(AppModelIdle, StoppingDisarmsTheMusicOnlyWhenItCameWithTheCountdown) {
+    for (const bool withCountdown : {true, false}) {
+        IdleRig r;
+        r.m.settings().setMusicWithCountdown(withCountdown);
+        r.m.toggleMusic();
+        r.start(60);
+        r.m.stopCountdown();
+        EXPECT_FALSE(r.m.countdownEnd());
+        EXPECT_FALSE(r.view.countdownEnd());
+        EXPECT_EQ(r.view.idleTitleLayer->string(), r.m.settings().idleTitle());
+        EXPECT_EQ(r.m.musicArmed(), !withCountdown) << withCountdown;
+        EXPECT_EQ(r.m.music().isPlaying, !withCountdown) << withCountdown;
+    }
+}
+
+TEST(AppModelIdle, PuttingASourceOnStageEndsTheCountdownAndTheMusic) {
+    IdleRig r;
+    r.start(120);
+    ASSERT_TRUE(r.m.music().isPlaying);
+    r.showWindow();
+    EXPECT_FALSE(r.m.countdownEnd());
+    EXPECT_FALSE(r.m.musicArmed());
+    EXPECT_FALSE(r.m.music().isPlaying);
+    EXPECT_TRUE(r.view.countdownLayer->isHidden());
+}
+
+TEST(AppModelIdle, APreviewPlaysForThirtySecondsWhateverIsOnStage) {
+    IdleRig r;
+    r.showWindow();
+    r.m.toggleMusicPreview();
+    EXPECT_TRUE(r.m.musicPreviewing());
+    EXPECT_TRUE(r.m.music().isPlaying);
+    r.advance(29.9);
+    EXPECT_TRUE(r.m.musicPreviewing());
+    r.advance(0.2);
+    EXPECT_FALSE(r.m.musicPreviewing());
+    EXPECT_FALSE(r.m.music().isPlaying);
+
+    // "Stop listening" ends it at once, and its limit with it.
+    r.m.toggleMusicPreview();
+    r.m.toggleMusicPreview();
+    EXPECT_FALSE(r.m.musicPreviewing());
+    EXPECT_FALSE(r.m.idleControl().previewLimited());
+}
+
+TEST(AppModelIdle, MusicThatBreaksWhilePlayingSwitchesItselfOffAndSaysWhy) {
+    IdleRig r;
+    r.m.toggleMusic();
+    ASSERT_TRUE(r.m.musicArmed());
+    r.m.music().onFailure("The sound output went away.");
+    EXPECT_FALSE(r.m.musicArmed());
+    EXPECT_FALSE(r.m.musicPreviewing());
+    EXPECT_EQ(r.m.errorMessage(), "Velantrix couldn't play the music: The sound output went away.");
+}
+
+TEST(AppModelIdle, ABuiltInBackgroundVideoPlaysInTheStageViewOnlyWhileIdle) {
+    IdleRig r;
+    QDir().mkpath(r.sim.resourceFolder());
+    const QString video = QDir(r.sim.resourceFolder()).filePath("Background-ember.mp4");
+    QFile(video).open(QIODevice::WriteOnly);
+    QImage green(64, 36, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    r.sim.videoDecoder->setPicture(video, green);
+
+    r.m.idleMedia().setBuiltinBackground("ember");
+    r.m.applySettings();
+    EXPECT_EQ(r.m.settings().idleBackgroundName(), "builtin:ember");
+    EXPECT_EQ(r.m.idleControl().video().file(), video);
+    EXPECT_EQ(r.sim.videoDecoder->paused(video), false);
+    r.sim.videoDecoder->deliverFrames();
+    pump();
+    EXPECT_EQ(r.view.idleVideoLayer->contents().pixelColor(0, 0), QColor(Qt::green));
+
+    r.showWindow();
+    EXPECT_EQ(r.sim.videoDecoder->paused(video), true);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "IdleRig.h"
+#include "idle/HoldMusic.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+// Tracks are steady levels, so what the output plays tells which track sounds and how loud.
+constexpr qint16 kA = 10000;
+constexpr qint16 kB = -20000;
+
+struct HoldMusicFixture : ::testing::Test, IdleRig {
+    std::unique_ptr<HoldMusic> music;
+    QString a, b;
+    QStringList failures;
+
+    void SetUp() override {
+        music = std::make_unique<HoldMusic>(platform());
+        music->onFailure = [this](const QString& d) { failures << d; };
+        a = track("a.m4a", kA);
+        b = track("b.m4a", kB);
+    }
+    QString track(const QString& name, qint16 level) {
+        const QString path = QDir(sim.mediaFolder()).filePath(name);
+        QFile(path).open(QIODevice::WriteOnly);
+        sim.soundDecoder->add(path, SimSoundFileDecoder::steady(level, 1.0));
+        return path;
+    }
+    // Decoding finishes and its result reaches the main thread.
+    void decode() { settle(); }
+    void advance(double seconds) { sim.clock->advanceInSteps(seconds, 1.0 / 60); }
+    // The sample the output plays now (after the level has settled within one pull).
+    int heard() {
+        sim.audioOutput->pull(64);
+        const auto s = sim.audioOutput->pull(64);
+        return s.empty() ? 0 : s.back();
+    }
+    // What the owner does to stop: ask for a fade-out that ends in stopPlayback.
+    void fadeOut() {
+        music->isPlaying = false;
+        HoldMusic* m = music.get();
+        music->ramp(0, 1.5, [m] { m->stopPlayback(); });
+    }
+};
+
+TEST_F(HoldMusicFixture, FadesInToVolumeSquaredAndLoopsFromMemory) {
+    music->play(a, 2.5);
+    EXPECT_EQ(heard(), 0); // still decoding
+    decode();
+    advance(1.25);
+    EXPECT_NEAR(heard(), kA * 0.125, 60); // halfway along the smoothstep to 0.25
+    advance(1.3);
+    EXPECT_EQ(heard(), kA / 4);
+    // Three seconds of a one-second track, every sample at the same level: no gap at the seam.
+    const auto samples = sim.audioOutput->pull(3 * 48000);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](qint16 v) { return v == kA / 4; }));
+    EXPECT_EQ(sim.audioOutput->format(), (PcmFormat{48000, 2}));
+    EXPECT_EQ(sim.soundDecoder->decodes(a), 1);
+}
+
+TEST_F(HoldMusicFixture, FadeOutStopsUnlessWantedAgain) {
+    music->play(a, 2.5);
+    decode();
+    advance(3);
+    fadeOut();
+    advance(0.75);
+    EXPECT_NEAR(heard(), kA * 0.125, 60);
+    // Wanted again during the fade-out: the same track ramps back up over half the fade.
+    music->play(a, 2.5);
+    advance(1.3);
+    EXPECT_EQ(heard(), kA / 4);
+    EXPECT_EQ(sim.audioOutput->started(), 1);
+
+    fadeOut();
+    advance(1.6);
+    EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
+    EXPECT_FALSE(music->url);
+    // Playing again needs no second decoding.
+    music->play(a, 2.5);
+    advance(2.6);
+    EXPECT_EQ(heard(), kA / 4);
+    EXPECT_EQ(sim.soundDecoder->decodes(a), 1);
+}
+
+TEST_F(HoldMusicFixture, AnotherTrackFollowsAShortFadeOut) {
+    music->play(a, 2.5);
+    decode();
+    advance(3);
+    music->play(b, 2.5);
+    EXPECT_EQ(music->url.value_or("").toStdString(), b.toStdString());
+    decode();
+    advance(0.2);
+    EXPECT_NEAR(heard(), kA * 0.125, 60);
+    advance(3);
+    EXPECT_EQ(heard(), kB / 4);
+}
+
+// The sounding and the pending track stay apart while a change or a fade-out is under way.
+TEST_F(HoldMusicFixture, RequestsDuringAChange) {
+    const struct {
+        const char* name;
+        std::function<void(HoldMusicFixture&)> meanwhile;
+        qint16 endsOn;
+    } cases[] = {
+        {"the pending track again", [](HoldMusicFixture& f) { f.music->play(f.b, 2.5); }, kB},
+        {"the sounding track again", [](HoldMusicFixture& f) { f.music->play(f.a, 2.5); }, kA},
+        {"stopped, then the pending track",
+         [](HoldMusicFixture& f) {
+             f.fadeOut();
+             f.advance(0.1);
+             f.music->play(f.b, 2.5);
+         },
+         kB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        music->play(a, 2.5);
+        decode();
+        advance(3);
+        music->play(b, 2.5);
+        decode();
+        advance(0.2);
+        c.meanwhile(*this);
+        advance(5);
+        EXPECT_EQ(heard(), c.endsOn / 4);
+        EXPECT_EQ(music->url.value_or("").toStdString(), (c.endsOn == kA ? a : b).toStdString());
+        EXPECT_TRUE(music->isPlaying);
+    }
+}
+
+TEST_F(HoldMusicFixture, ANewTrackAskedForDuringTheFadeOutStarts) {
+    music->play(a, 2.5);
+    decode();
+    advance(3);
+    fadeOut();
+    advance(0.5);
+    music->play(b, 2.5);
+    decode();
+    advance(3);
+    EXPECT_EQ(heard(), kB / 4);
+    EXPECT_EQ(sim.audioOutput->openPlaybacks(), 1);
+}
+
+TEST_F(HoldMusicFixture, ADeviceChangeRestartsWhatIsWanted) {
+    music->play(a, 2.5);
+    decode();
+    advance(3);
+    sim.audioOutput->changeDevice();
+    EXPECT_EQ(sim.audioOutput->started(), 2);
+    EXPECT_EQ(heard(), 0); // from the start again, fading in over half a second
+    advance(0.6);
+    EXPECT_EQ(heard(), kA / 4);
+
+    fadeOut();
+    advance(1.6);
+    sim.audioOutput->changeDevice();
+    EXPECT_EQ(sim.audioOutput->started(), 2);
+}
+
+TEST_F(HoldMusicFixture, FailuresStopTheMusicAndSayWhy) {
+    EXPECT_THROW(music->play(QDir(sim.mediaFolder()).filePath("gone.m4a"), 2.5), MusicError);
+    EXPECT_FALSE(music->isPlaying);
+
+    sim.soundDecoder->fail(a, "The file “a.m4a” has no sound Velantrix can play.");
+    music->play(a, 2.5);
+    decode();
+    EXPECT_EQ(failures, QStringList{"The file “a.m4a” has no sound Velantrix can play."});
+    EXPECT_FALSE(music->isPlaying);
+    EXPECT_FALSE(music->url);
+
+    music->play(b, 2.5);
+    decode();
+    advance(3);
+    sim.audioOutput->breakPlaybacks(MediaError("The sound output stopped working."));
+    EXPECT_EQ(failures.last(), "The sound output stopped working.");
+    EXPECT_FALSE(music->isPlaying);
+    EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
+
+    // With the sound already decoded, an output that cannot start fails the call itself.
+    sim.audioOutput->failNextPlay(MediaError("No sound output is available."));
+    EXPECT_THROW(music->play(b, 2.5), MusicError);
+    EXPECT_FALSE(music->isPlaying);
+}
+
+} // namespace
+} // namespace vx
