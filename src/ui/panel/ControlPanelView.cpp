@@ -7,6 +7,7 @@
 #include "controls/Palette.h"
 #include "ui/panel/PreviewCard.h"
 #include "ui/panel/SourcesSection.h"
+#include "ui/panel/TransportRow.h"
 #include "controls/Theme.h"
 
 #include <QApplication>
@@ -32,8 +33,8 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
             top_->addWidget(bar);
     preview_ = new PreviewCard(context_, top);
     top_->addWidget(preview_);
-    if (context_.hooks.transportRow)
-        if (QWidget* transport = context_.hooks.transportRow(model)) top_->addWidget(transport);
+    transport_ = new TransportRow(model, top);
+    top_->addWidget(transport_);
     column->addWidget(top);
 
     sources_ = new SourcesSection(context_, this);
