@@ -20,4 +20,12 @@ QList<StageScene> savedScenes(const AppModel&) {
     return {};
 }
 
+QList<DemoProfile> demoProfiles(const AppModel&) {
+    return {};
+}
+
+QString activeProfileName(const AppModel&) {
+    return {};
+}
+
 } // namespace vx::pending

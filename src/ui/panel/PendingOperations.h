@@ -1,4 +1,5 @@
 #pragma once
+#include "scenes/DemoProfile.h"
 #include "scenes/StageScene.h"
 
 #include <QDateTime>
@@ -17,6 +18,10 @@ void addCountdownMinute(AppModel& model);
 void saveScene(AppModel& model, const QString& name);
 // The saved scenes, in the store's order (none while the model keeps no scene store).
 QList<StageScene> savedScenes(const AppModel& model);
+// The demo profiles in the store's order and the active one's name (none while the model keeps no
+// profile store).
+QList<DemoProfile> demoProfiles(const AppModel& model);
+QString activeProfileName(const AppModel& model);
 } // namespace pending
 
 } // namespace vx
