@@ -3,6 +3,7 @@
 #include "controls/BrandField.h"
 #include "controls/ChoiceBar.h"
 #include "controls/Footnote.h"
+#include "controls/InkText.h"
 #include "controls/PillButton.h"
 #include "controls/SettingBinding.h"
 #include "controls/SwitchRow.h"
@@ -11,12 +12,20 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace vx {
+
+namespace {
+// The label before a field; the field carries the same text as its accessible name.
+InkText* rowLabel(const QString& text, QWidget* parent) {
+    auto* label = new InkText(text, 12, QFont::Normal, 0.85, parent);
+    label->setAccessibilityHidden(true);
+    return label;
+}
+} // namespace
 
 MinutesStepper::MinutesStepper(QWidget* parent) : QSpinBox(parent) {
     setRange(1, 120);
@@ -91,9 +100,15 @@ void CountdownButton::buildPopover() {
     const Shown want = !end                                         ? Shown::setup
                        : *end <= model_.platform().clock->wallNow() ? Shown::finished
                                                                     : Shown::running;
-    if (want == shown_ && want != Shown::running) return;
+    if (want == shown_) {
+        // Ticks only the heading, so the pill under the pointer stays.
+        if (want == Shown::running && heading_)
+            heading_->setText(QStringLiteral("Counting down: ") + countdownText());
+        return;
+    }
     shown_ = want;
     popover_->clear();
+    heading_ = nullptr;
     if (want == Shown::setup)
         buildSetup();
     else
@@ -112,12 +127,10 @@ void CountdownButton::buildSetup() {
         QStringLiteral("Count"), p));
     if (byClock_) {
         auto* row = new QHBoxLayout;
-        auto* label = new QLabel(QStringLiteral("Starts at"), p);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = rowLabel(QStringLiteral("Starts at"), p);
         auto* time = new QTimeEdit(clock_, p);
         time->setDisplayFormat(QStringLiteral("HH:mm"));
         time->setAccessibleName(QStringLiteral("Starts at"));
-        label->setBuddy(time);
         connect(time, &QTimeEdit::timeChanged, this, [this](QTime t) { clock_ = t; });
         row->addWidget(label);
         row->addWidget(time, 1);
@@ -147,9 +160,7 @@ void CountdownButton::buildSetup() {
         settings->setCountdownSceneID(atZero->itemData(index).toString());
     });
     auto* zeroRow = new QHBoxLayout;
-    auto* zeroLabel = new QLabel(QStringLiteral("At zero"), p);
-    zeroLabel->setTextFormat(Qt::PlainText);
-    zeroLabel->setBuddy(atZero);
+    auto* zeroLabel = rowLabel(QStringLiteral("At zero"), p);
     zeroRow->addWidget(zeroLabel);
     zeroRow->addWidget(atZero, 1);
     column->addLayout(zeroRow);
@@ -172,9 +183,10 @@ void CountdownButton::buildRunning() {
     QWidget* p = popover_;
     QVBoxLayout* column = popover_->column();
     const bool finished = shown_ == Shown::finished;
-    column->addWidget(popoverHeading(finished ? QStringLiteral("The countdown has finished")
-                                              : QStringLiteral("Counting down: ") + countdownText(),
-                                     p));
+    heading_ = popoverHeading(finished ? QStringLiteral("The countdown has finished")
+                                       : QStringLiteral("Counting down: ") + countdownText(),
+                              p);
+    column->addWidget(heading_);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new PillButton(

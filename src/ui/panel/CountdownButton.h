@@ -52,6 +52,7 @@ private:
     // Which content the popover holds, to rebuild it only when that changes.
     enum class Shown { none, setup, running, finished } shown_ = Shown::none;
     TimerId ticker_ = 0;
+    InkText* heading_ = nullptr;
 };
 
 } // namespace vx

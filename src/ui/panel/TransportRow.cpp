@@ -152,7 +152,7 @@ void TransportPopover::hideEvent(QHideEvent* e) {
     if (closed_) closed_();
 }
 
-QWidget* popoverHeading(const QString& text, QWidget* parent) {
+InkText* popoverHeading(const QString& text, QWidget* parent) {
     auto* heading = new InkText(text, 12.5, QFont::DemiBold, 1.0, parent);
     heading->setWrap(InkText::Wrap::wrap);
     heading->setAccessibleRole(QAccessible::Heading);

@@ -10,6 +10,7 @@ class QVBoxLayout;
 namespace vx {
 
 class CountdownButton;
+class InkText;
 class SaveSceneButton;
 
 // One of the transport row's equal buttons: a symbol and a one-line title on a rounded card,
@@ -67,7 +68,7 @@ private:
 };
 
 // A popover's heading: 12.5 points semibold in the primary ink.
-QWidget* popoverHeading(const QString& text, QWidget* parent);
+InkText* popoverHeading(const QString& text, QWidget* parent);
 
 // The row of four equal buttons under the stage preview: Off stage, the countdown, Music and
 // Save scene. It follows the model's published changes.

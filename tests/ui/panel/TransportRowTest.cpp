@@ -91,8 +91,8 @@ TEST_F(TransportRowTest, CountdownSetupPopover) {
     QWidget* pop = button->popover();
     EXPECT_EQ(pop->width(), 300);
     EXPECT_EQ(texts(pop),
-              QStringList({"Count down to your start", "Heading, such as “Starting soon”", "Play hold music",
-                           "Start the countdown",
+              QStringList({"Count down to your start", "Heading, such as “Starting soon”", "At zero",
+                           "Play hold music", "Start the countdown",
                            "Takes everything off stage and counts down on the idle screen. Putting "
                            "something on stage yourself ends it."}));
 
@@ -153,6 +153,38 @@ TEST_F(TransportRowTest, SaveScenePopoverKeepsANameLeftUnsaved) {
     EXPECT_FALSE(button->naming());
     EXPECT_TRUE(button->name().isEmpty());
     EXPECT_EQ(model().errorMessage(), unavailable("Saving scenes"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransportRowTest, PopoversInBothAppearances) {
+    open();
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        theme->setAppearance(appearance);
+        const QString suffix = appearance == Appearance::dark ? "dark" : "light";
+        for (TransportButton* button : {static_cast<TransportButton*>(row().countdown()),
+                                        static_cast<TransportButton*>(row().saveScene())}) {
+            button->click();
+            pump();
+            auto* pop = button->findChild<TransportPopover*>();
+            ASSERT_TRUE(pop && pop->isVisible());
+            const QImage img = pop->grab().toImage();
+            img.save(QDir(outputFolder()).filePath(button->title() + "-popover-" + suffix + ".png"));
+            // Heading 14 in from the corner, on the window's background in this appearance.
+            auto* heading = pop->findChild<InkText*>();
+            EXPECT_EQ(heading->geometry().topLeft(), QPoint(14, 14));
+            const double dpr = img.devicePixelRatio();
+            EXPECT_TRUE(near(pixel(img, 7 * dpr, img.height() / 2),
+                             Palette::windowBackground().resolve(appearance), 6))
+                << suffix.toStdString();
+            // The popover opens under its button.
+            EXPECT_EQ(pop->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+            pop->hide();
+            pump();
+        }
+    }
 }
 
 } // namespace
