@@ -6,6 +6,7 @@
 #include "ui/panel/PanelHeader.h"
 #include "controls/Palette.h"
 #include "ui/panel/PreviewCard.h"
+#include "ui/panel/RestoreCard.h"
 #include "ui/panel/SourcesSection.h"
 #include "ui/panel/TransportRow.h"
 #include "controls/Theme.h"
@@ -78,9 +79,9 @@ void PanelContent::modelChanged(AppModel::Property property) {
 void PanelContent::refreshRestoreCard() {
     AppModel& model = context_.model;
     // The restore card stands above the preview only while there is a setup to restore.
-    if (model.lastSetup() && !restore_ && context_.hooks.restoreCard) {
-        restore_ = context_.hooks.restoreCard(model);
-        if (restore_) top_->insertWidget(top_->indexOf(preview_), restore_);
+    if (model.lastSetup() && !restore_) {
+        restore_ = new RestoreCard(model, *model.lastSetup(), this);
+        top_->insertWidget(top_->indexOf(preview_), restore_);
     } else if (!model.lastSetup() && restore_) {
         restore_->hide();
         restore_->deleteLater();

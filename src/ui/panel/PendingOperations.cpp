@@ -16,6 +16,10 @@ void saveScene(AppModel& model, const QString&) {
     model.reportUnavailable(QStringLiteral("Saving scenes"));
 }
 
+void restoreLastSetup(AppModel& model) {
+    model.reportUnavailable(QStringLiteral("Restoring the last setup"));
+}
+
 QList<StageScene> savedScenes(const AppModel&) {
     return {};
 }

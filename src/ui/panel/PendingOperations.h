@@ -16,6 +16,7 @@ namespace pending {
 void startCountdown(AppModel& model, const QDateTime& end, bool clearFirst);
 void addCountdownMinute(AppModel& model);
 void saveScene(AppModel& model, const QString& name);
+void restoreLastSetup(AppModel& model);
 // The saved scenes, in the store's order (none while the model keeps no scene store).
 QList<StageScene> savedScenes(const AppModel& model);
 // The demo profiles in the store's order and the active one's name (none while the model keeps no
