@@ -5,6 +5,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/Updates.h"
 #include "controls/Motion.h"
+#include "ui/panel/StageCommands.h"
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "base/Defaults.h"
@@ -18,6 +19,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -219,6 +221,7 @@ QString AppDelegate::cutTitle(const QString& title) {
 void AppDelegate::rebuildTrayMenu() {
     if (!trayMenu_) return;
     trayMenu_->clear();
+    qDeleteAll(trayMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     // Titles come from other programs: no mnemonics, and bounded.
     auto add = [this](const QString& title) {
         QString text = cutTitle(title);
@@ -266,9 +269,26 @@ void AppDelegate::rebuildTrayMenu() {
     connect(add(QStringLiteral("Show the Welcome Guide")), &QAction::triggered, this,
             &AppDelegate::showWelcome);
     trayMenu_->addSeparator();
+    commands().addSubmenus(*trayMenu_);
+    trayMenu_->addSeparator();
     QAction* quit = add(QStringLiteral("Quit Velantrix"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, [this] { requestQuit({}); });
+}
+
+StageCommands& AppDelegate::commands() {
+    if (!commands_) {
+        QPointer<AppDelegate> self(this);
+        StageCommands::Hooks hooks;
+        hooks.checkForUpdates = [self] {
+            if (self && self->updates_) self->updates_->checkForUpdates();
+        };
+        hooks.showWelcome = [self] {
+            if (self) self->showWelcome();
+        };
+        commands_ = new StageCommands(*model_, std::move(hooks), this);
+    }
+    return *commands_;
 }
 
 void AppDelegate::togglePanel() {
@@ -366,6 +386,7 @@ void AppDelegate::openControls() {
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
         if (panelFactory_) layout->addWidget(panelFactory_(*this, true));
+        layout->setMenuBar(commands().makeMenuBar(w));
         w->setMinimumSize(400, 520);
         w->setMaximumSize(400, 4000);
         w->resize(400, 700);

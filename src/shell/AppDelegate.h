@@ -22,6 +22,7 @@ class AppModel;
 class QuitHint;
 class QuitSignals;
 class SingleInstance;
+class StageCommands;
 class Timer;
 class Updates;
 
@@ -73,6 +74,8 @@ public:
     QWidget* controlsWindow() const { return controls_; }
     QWidget* welcomeWindow() const { return welcome_; }
     QMenu* trayMenu() const { return trayMenu_; }
+    // The stage and effect commands of the controls window's menu bar and the tray menu.
+    StageCommands& commands();
     bool quitting() const { return quitting_; }
     bool quitHintShown() const;
     static QString cutTitle(const QString& title);
@@ -104,6 +107,7 @@ private:
     QPointer<QWidget> panel_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
+    StageCommands* commands_ = nullptr;
     bool quitting_ = false;
     bool quitForReal_ = false;
     std::optional<double> quitArmedUntil_;

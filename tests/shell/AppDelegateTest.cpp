@@ -10,6 +10,7 @@
 #include "ui/welcome/WelcomeView.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QDir>
 #include <QFile>
@@ -446,4 +447,28 @@ TEST(Launch, SettingsFailuresReachTheStatusLine) {
     pump();
     EXPECT_EQ(rig.delegate->model().errorMessage(),
               QStringLiteral("Velantrix couldn't save its settings. It tries again with the next change."));
+}
+
+// Without a global menu bar the commands live on the controls window and in the tray menu.
+TEST(Menus, TheControlsWindowAndTheTrayCarryTheCommands) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    AppDelegate& d = rig.launch();
+    d.openControls();
+    auto* bar = d.controlsWindow()->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QStringList menus;
+    for (QAction* a : bar->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"Velantrix", "Stage", "Effects", "Window", "Help"}));
+    if (!d.trayMenu()) return; // no tray host on this platform
+    for (int i = 0; i < 2; ++i) {
+        d.rebuildTrayMenu();
+        QStringList submenus;
+        for (QAction* a : d.trayMenu()->actions())
+            if (a->menu()) submenus << a->text();
+        EXPECT_EQ(submenus, QStringList({"Stage", "Effects"})) << "rebuilt " << i;
+    }
+    EXPECT_EQ(d.trayMenu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2)
+        << "no submenu piles up";
 }

@@ -6,7 +6,9 @@
 #include "ui/panel/PanelHeader.h"
 #include "controls/Palette.h"
 #include "ui/panel/PreviewCard.h"
+#include "ui/panel/RestoreCard.h"
 #include "ui/panel/SourcesSection.h"
+#include "ui/panel/TransportRow.h"
 #include "controls/Theme.h"
 
 #include <QApplication>
@@ -32,8 +34,8 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
             top_->addWidget(bar);
     preview_ = new PreviewCard(context_, top);
     top_->addWidget(preview_);
-    if (context_.hooks.transportRow)
-        if (QWidget* transport = context_.hooks.transportRow(model)) top_->addWidget(transport);
+    transport_ = new TransportRow(model, top);
+    top_->addWidget(transport_);
     column->addWidget(top);
 
     sources_ = new SourcesSection(context_, this);
@@ -77,9 +79,9 @@ void PanelContent::modelChanged(AppModel::Property property) {
 void PanelContent::refreshRestoreCard() {
     AppModel& model = context_.model;
     // The restore card stands above the preview only while there is a setup to restore.
-    if (model.lastSetup() && !restore_ && context_.hooks.restoreCard) {
-        restore_ = context_.hooks.restoreCard(model);
-        if (restore_) top_->insertWidget(top_->indexOf(preview_), restore_);
+    if (model.lastSetup() && !restore_) {
+        restore_ = new RestoreCard(model, *model.lastSetup(), this);
+        top_->insertWidget(top_->indexOf(preview_), restore_);
     } else if (!model.lastSetup() && restore_) {
         restore_->hide();
         restore_->deleteLater();

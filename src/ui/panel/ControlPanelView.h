@@ -13,6 +13,7 @@ class PanelFooter;
 class PanelHeader;
 class PreviewCard;
 class SourcesSection;
+class TransportRow;
 
 // The panel's scrolling content: the top block (profile bar, restore card, preview card,
 // transport row) and the sections below it.
@@ -26,6 +27,7 @@ public:
 
     PreviewCard* previewCard() const { return preview_; }
     SourcesSection* sources() const { return sources_; }
+    TransportRow* transport() const { return transport_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -38,6 +40,7 @@ private:
     PreviewCard* preview_;
     QWidget* restore_ = nullptr;
     SourcesSection* sources_;
+    TransportRow* transport_;
 };
 
 // The presenter's control panel: header, content (or the access prompt while the screen may not

@@ -37,8 +37,6 @@ struct PanelHooks {
     // Blocks of other sections, each built by its owner for this model; null or empty leaves the
     // block out.
     std::function<QWidget*(AppModel&, std::function<void()> manage)> profileBar;
-    std::function<QWidget*(AppModel&)> restoreCard;
-    std::function<QWidget*(AppModel&)> transportRow;
     std::function<QWidget*(AppModel&)> scenesSection;
     std::function<QWidget*(AppModel&)> effectsSection;
     // Adds the profile submenu to the More menu; `manage` opens the profile settings.

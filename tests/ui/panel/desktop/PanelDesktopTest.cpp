@@ -2,6 +2,11 @@
 #include "ui/panel/ControlPanelView.h"
 #include "controls/PanelLook.h"
 #include "ui/panel/SourcesSection.h"
+#include "ui/panel/CountdownButton.h"
+#include "ui/panel/SaveSceneButton.h"
+#include "ui/panel/TransportRow.h"
+#include "controls/PillButton.h"
+#include "controls/BrandField.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "stage/StageWindowController.h"
 
@@ -110,3 +115,61 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
                a && a->badge().isEmpty();
     }));
 }
+
+namespace {
+
+// One path through the transport row: off stage, the countdown popover and the save-scene popover.
+TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
+    Xterm gamma("Panel Gamma", {.geometry = "32x14+1610+40", .colour = "green"});
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
+    ASSERT_TRUE(model.stage());
+    ASSERT_TRUE(waitUntil([&] {
+        await(model.reloadSources());
+        for (const auto& s : model.sources())
+            if (s.title == "Panel Gamma") return true;
+        return false;
+    }));
+    ControlPanelView panel(model, {}, true);
+    panel.resize(ControlPanelView::kWidth, 900);
+    panel.move(1150, 40);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(waitUntil([&] { return rowTitled(panel, "Panel Gamma") != nullptr; }));
+    QTest::mouseClick(rowTitled(panel, "Panel Gamma")->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return model.current().has_value(); }));
+
+    TransportRow* row = panel.content()->transport();
+    EXPECT_FALSE(row->offStage()->active());
+    QTest::mouseClick(row->offStage(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !model.current() && row->offStage()->active(); }));
+
+    // The countdown popover opens under its button; starting says the countdown is not there yet.
+    QTest::mouseClick(row->countdown(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return row->countdown()->open(); }));
+    TransportPopover* pop = row->countdown()->popover();
+    EXPECT_EQ(pop->geometry().top(),
+              row->countdown()->mapToGlobal(QPoint(0, row->countdown()->height())).y());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pop));
+    QTest::qWait(200);
+    pop->screen()
+        ->grabWindow(0, pop->x(), pop->y(), pop->width(), pop->height())
+        .save(outputFile("countdown-desktop.png"));
+    PillButton* start = nullptr;
+    for (auto* p : pop->findChildren<PillButton*>())
+        if (p->title() == "Start the countdown") start = p;
+    ASSERT_TRUE(start);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !row->countdown()->open(); }));
+    EXPECT_EQ(model.errorMessage(), "The countdown is not available in this version of Velantrix yet.");
+
+    // Save scene: type a name and press Return.
+    QTest::mouseClick(row->saveScene(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return row->saveScene()->naming(); }));
+    QTest::keyClicks(row->saveScene()->field(), "Demo");
+    QTest::keyClick(row->saveScene()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !row->saveScene()->naming(); }));
+    EXPECT_EQ(model.errorMessage(), "Saving scenes is not available in this version of Velantrix yet.");
+}
+
+} // namespace

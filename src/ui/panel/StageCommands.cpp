@@ -1,0 +1,210 @@
+#include "ui/panel/StageCommands.h"
+
+#include "base/Async.h"
+#include "core/AppModel.h"
+#include "model/ShortcutStore.h"
+#include "ui/panel/PendingOperations.h"
+
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace vx {
+
+namespace {
+// Names from the presenter or other programs: "&" shows as itself, not as a mnemonic.
+QString literal(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+} // namespace
+
+StageCommands::StageCommands(AppModel& model, Hooks hooks, QObject* parent)
+    : QObject(parent), model_(model), hooks_(std::move(hooks)) {}
+
+QString StageCommands::keyHint(StageAction action) const {
+    const std::optional<KeyCombo> combo = model_.shortcuts().combo(action);
+    if (!combo) return {};
+    const std::optional<QKeyCombination> key = combo->keyboardShortcut(model_.platform().keyNames.get());
+    if (!key) return {};
+    return QKeySequence(*key).toString(QKeySequence::NativeText);
+}
+
+QAction* StageCommands::add(QMenu& menu, const QString& title, std::optional<StageAction> key,
+                            std::function<void()> action) const {
+    // Text after a tab shows as the item's shortcut without registering one.
+    const QString hint = key ? keyHint(*key) : QString();
+    QAction* a = menu.addAction(hint.isEmpty() ? title : title + QLatin1Char('\t') + hint);
+    if (action) QObject::connect(a, &QAction::triggered, &menu, std::move(action));
+    return a;
+}
+
+QAction* StageCommands::addSwitch(QMenu& menu, const QString& title, bool on, std::optional<StageAction> key,
+                                  std::function<void()> action) const {
+    QAction* a = add(menu, title, key, std::move(action));
+    a->setCheckable(true);
+    a->setChecked(on);
+    return a;
+}
+
+void StageCommands::fillStage(QMenu& menu) const {
+    using A = StageAction;
+    QPointer<AppModel> m(&model_);
+    add(menu, QStringLiteral("Share This Screen"), A::shareScreen, [m] {
+        if (m) spawn(m->shareScreenUnderPointer(), "share the screen under the pointer");
+    });
+    addSwitch(menu, QStringLiteral("Follow the Window I Switch To"), model_.following(), A::follow, [m] {
+        if (m) m->toggleFollow();
+    });
+    add(menu, QStringLiteral("Next Source"), A::next, [m] {
+        if (m) m->cycleSource(+1);
+    });
+    add(menu, QStringLiteral("Previous Source"), A::previous, [m] {
+        if (m) m->cycleSource(-1);
+    });
+    menu.addSeparator();
+    const bool onStage = model_.current().has_value();
+    add(menu, model_.frozen() ? QStringLiteral("Unfreeze Picture") : QStringLiteral("Freeze Picture"),
+        A::freeze,
+        [m] {
+            if (m) m->toggleFreeze();
+        })
+        ->setEnabled(onStage);
+    add(menu, QStringLiteral("Take Everything Off Stage"), A::stop, [m] {
+        if (m) spawn(m->takeEverythingOffStage(), "take everything off stage");
+    })->setEnabled(onStage);
+
+    const QList<StageScene> scenes = pending::savedScenes(model_).mid(0, 4);
+    if (!scenes.isEmpty()) menu.addSeparator();
+    for (int i = 0; i < scenes.size(); ++i)
+        add(menu, QStringLiteral("Scene: ") + literal(scenes[i].name), StageAction(int(A::scene1) + i),
+            [m, i] {
+                if (m) m->applySceneSlot(i);
+            });
+
+    const QList<DemoProfile> profiles = pending::demoProfiles(model_);
+    if (profiles.size() < 2) return;
+    menu.addSeparator();
+    QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(pending::activeProfileName(model_)));
+    for (int i = 0; i < profiles.size(); ++i) {
+        const QString id = profiles[i].id.toString(QUuid::WithoutBraces);
+        add(*sub, literal(profiles[i].name),
+            i < 4 ? std::optional(StageAction(int(A::profile1) + i)) : std::nullopt, [m, id] {
+                if (m) m->switchProfile(id);
+            });
+    }
+}
+
+void StageCommands::fillEffects(QMenu& menu) const {
+    using A = StageAction;
+    QPointer<AppModel> m(&model_);
+    StageSettings& s = model_.settings();
+    QPointer<StageSettings> ps(&s);
+    addSwitch(menu, QStringLiteral("Camera"), s.cameraOn(), A::camera, [ps] {
+        if (ps) ps->setCameraOn(!ps->cameraOn());
+    });
+    add(menu, s.soloOn() ? QStringLiteral("Back to the Picture") : QStringLiteral("Just Me"), A::solo, [m] {
+        if (m) m->toggleSolo();
+    });
+    add(menu, QStringLiteral("Camera to the Next Corner"), A::cameraCorner, [m] {
+        if (m) m->nextCameraCorner();
+    });
+    add(menu, QStringLiteral("Next Camera Shape"), A::cameraShape, [m] {
+        if (m) m->nextCameraShape();
+    });
+    menu.addSeparator();
+    // Switches written directly.
+    const struct {
+        const char* title;
+        A action;
+        bool (StageSettings::*get)() const;
+        void (StageSettings::*set)(bool);
+    } direct[] = {
+        {"Spotlight", A::spotlight, &StageSettings::spotlightOn, &StageSettings::setSpotlightOn},
+        {"Click Highlight", A::halo, &StageSettings::haloOn, &StageSettings::setHaloOn},
+        {"Text on Stage", A::text, &StageSettings::textOn, &StageSettings::setTextOn},
+    };
+    for (const auto& d : direct)
+        addSwitch(menu, QString::fromLatin1(d.title), (s.*d.get)(), d.action, [ps, get = d.get, set = d.set] {
+            if (ps) ((*ps).*set)(!((*ps).*get)());
+        });
+    // Switches whose shortcut's operation does the work that goes with them.
+    const struct {
+        const char* title;
+        A action;
+        bool (StageSettings::*get)() const;
+    } performed[] = {
+        {"Live Captions", A::liveCaptions, &StageSettings::liveCaptionsOn},
+        {"Show Keys", A::keys, &StageSettings::keysOn},
+        {"Quiet Mode", A::quiet, &StageSettings::quietOn},
+    };
+    for (const auto& p : performed)
+        addSwitch(menu, QString::fromLatin1(p.title), (s.*p.get)(), p.action, [m, action = p.action] {
+            if (m) m->perform(action);
+        });
+    menu.addSeparator();
+    add(menu, QStringLiteral("Clear Effects"), A::clear, [m] {
+        if (m) m->clearEffects();
+    });
+}
+
+void StageCommands::fillWindow(QMenu& menu) const {
+    QPointer<AppModel> m(&model_);
+    const bool hidden = model_.settings().stageHidden();
+    add(menu,
+        hidden ? QStringLiteral("Show My View of the Stage") : QStringLiteral("Cover My View of the Stage"),
+        std::nullopt, [m] {
+            if (m) m->settings().setStageHidden(!m->settings().stageHidden());
+        });
+    add(menu, QStringLiteral("Put Stage Window First in Share List"), StageAction::readyToShare, [m] {
+        if (m) m->bringStageForward();
+    });
+}
+
+void StageCommands::fillHelp(QMenu& menu) const {
+    QAction* welcome = add(menu, QStringLiteral("Show the Welcome Guide"), std::nullopt, hooks_.showWelcome);
+    welcome->setEnabled(bool(hooks_.showWelcome));
+    const QUrl url(hooks_.supportAddress, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return;
+    add(menu, QStringLiteral("Velantrix Support"), std::nullopt, [open = hooks_.openAddress, url] {
+        if (open)
+            open(url.toString());
+        else
+            QDesktopServices::openUrl(url);
+    });
+}
+
+void StageCommands::fillApplication(QMenu& menu) const {
+    QAction* updates = add(menu, QStringLiteral("Check for Updates…"), std::nullopt, hooks_.checkForUpdates);
+    updates->setEnabled(bool(hooks_.checkForUpdates));
+}
+
+QMenu* StageCommands::refilled(const QString& title, void (StageCommands::*fill)(QMenu&) const,
+                               QWidget* parent) {
+    auto* menu = new QMenu(title, parent);
+    connect(menu, &QMenu::aboutToShow, menu, [this, menu, fill] {
+        menu->clear();
+        (this->*fill)(*menu);
+    });
+    // Filled once now, so the items exist (and answer keyboard navigation) before the first opening.
+    (this->*fill)(*menu);
+    return menu;
+}
+
+QMenuBar* StageCommands::makeMenuBar(QWidget* parent) {
+    auto* bar = new QMenuBar(parent);
+    bar->addMenu(refilled(QStringLiteral("Velantrix"), &StageCommands::fillApplication, bar));
+    bar->addMenu(refilled(QStringLiteral("Stage"), &StageCommands::fillStage, bar));
+    bar->addMenu(refilled(QStringLiteral("Effects"), &StageCommands::fillEffects, bar));
+    bar->addMenu(refilled(QStringLiteral("Window"), &StageCommands::fillWindow, bar));
+    bar->addMenu(refilled(QStringLiteral("Help"), &StageCommands::fillHelp, bar));
+    return bar;
+}
+
+void StageCommands::addSubmenus(QMenu& menu) {
+    menu.addMenu(refilled(QStringLiteral("Stage"), &StageCommands::fillStage, &menu));
+    menu.addMenu(refilled(QStringLiteral("Effects"), &StageCommands::fillEffects, &menu));
+}
+
+} // namespace vx

@@ -1,0 +1,60 @@
+#include "ui/panel/PanelRig.h"
+#include "controls/PillButton.h"
+#include "ui/panel/PreviewCard.h"
+#include "ui/panel/RestoreCard.h"
+
+using namespace vx;
+using namespace vx::test;
+
+namespace {
+
+LastSetup setup(std::optional<std::pair<QString, QString>> appAndTitle, bool camera) {
+    LastSetup s;
+    if (appAndTitle) {
+        PinnedSource source;
+        source.app = appAndTitle->first;
+        source.title = appAndTitle->second;
+        s.source = source;
+    }
+    s.cameraOn = camera;
+    return s;
+}
+
+TEST(RestoreCardSummary, NamesTheSourceAndTheCamera) {
+    using P = std::pair<QString, QString>;
+    EXPECT_EQ(RestoreCard::summary(setup(P{"Editor", "Q4 planning deck"}, true)),
+              "Q4 planning deck and your camera");
+    EXPECT_EQ(RestoreCard::summary(setup(P{"Editor", ""}, false)), "Editor");
+    EXPECT_EQ(RestoreCard::summary(setup(std::nullopt, true)), "your camera");
+}
+
+class RestoreCardTest : public PanelRigTest {};
+
+TEST_F(RestoreCardTest, StandsAboveThePreviewUntilDismissed) {
+    model().setLastSetup(setup(std::pair<QString, QString>{"Editor", "Q4 planning deck"}, true));
+    open();
+    auto* card = panel->content()->findChild<RestoreCard*>();
+    ASSERT_TRUE(card);
+    EXPECT_LT(card->geometry().bottom(),
+              panel->content()->previewCard()->mapTo(card->parentWidget(), QPoint()).y());
+    grabPanel("control-panel-restore.png");
+    EXPECT_EQ(axName(card->dismissButton()), "Dismiss");
+    const bool camera = model().settings().cameraOn();
+
+    // Restore says plainly that this version cannot yet.
+    card->restoreButton()->click();
+    pump();
+    EXPECT_EQ(model().errorMessage(),
+              "Restoring the last setup is not available in this version of Velantrix yet.");
+
+    // Dismiss drops the offer and touches nothing else.
+    card->dismissButton()->click();
+    pump();
+    EXPECT_FALSE(model().lastSetup());
+    EXPECT_FALSE(panel->content()->findChild<RestoreCard*>() &&
+                 panel->content()->findChild<RestoreCard*>()->isVisible());
+    EXPECT_EQ(model().settings().cameraOn(), camera);
+    EXPECT_FALSE(model().current());
+}
+
+} // namespace
