@@ -112,6 +112,7 @@ AppDelegate::AppDelegate(Platform platform, Services services, QStringList argum
 
 AppDelegate::~AppDelegate() {
     delete controls_.data();
+    delete settings_.data();
     delete welcome_.data();
     delete panel_.data();
 }
@@ -328,6 +329,11 @@ void AppDelegate::welcomeClosed() {
     standard_->set(QStringLiteral("welcomed"), true);
     standard_->remove(QStringLiteral("welcomePage"));
     QTimer::singleShot(0, this, &AppDelegate::openControls);
+}
+
+void AppDelegate::showSettings(const QString& tag) {
+    if (!settings_) settings_ = new SettingsView(*model_, standard_);
+    settings_->open(tag);
 }
 
 void AppDelegate::openControls() {
