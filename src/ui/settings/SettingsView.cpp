@@ -40,7 +40,8 @@ const QStringList& SettingsView::tags() {
 
 SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent)
     : QWidget(parent, Qt::Window), model_(model), standard_(std::move(standard)) {
-    setObjectName(QStringLiteral("settings"));
+    // The panel finds the window by this name to bring it forward.
+    setObjectName(QStringLiteral("Settings"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     model_.services().theme->attach(this);
     setWindowTitle(kTitle);
