@@ -6,6 +6,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "core/AppModel.h"
+#include "ui/settings/ShortcutsTab.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -54,7 +55,9 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
     column->addWidget(tabs_);
     for (const auto& t : kTabs) {
         const QString label = QString::fromLatin1(t.label);
-        QWidget* page = scrolled(notBuilt(label));
+        QWidget* content =
+            QLatin1String(t.tag) == QLatin1String("shortcuts") ? new ShortcutsTab(model_) : notBuilt(label);
+        QWidget* page = scrolled(content);
         page->setObjectName(QString::fromLatin1(t.tag));
         tabs_->addTab(page, label);
     }

@@ -1,6 +1,14 @@
 #include "controls/PanelTestSupport.h"
 #include "core/AppModelFixture.h"
+#include "model/ShortcutStore.h"
+#include "model/StageSettingsEnums.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/ShortcutRow.h"
+#include "ui/settings/ShortcutsTab.h"
+#include "controls/PillButton.h"
+#include "platform/KeyPositions.h"
+#include <QPushButton>
+#include <QKeyEvent>
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,11 +76,11 @@ TEST_F(SettingsViewTest, KeepsItsTitleAndSize) {
     }
 }
 
-TEST_F(SettingsViewTest, UnbuiltTabsSayTheyAreNotAvailable) {
+TEST_F(SettingsViewTest, TabsScrollWithTheirMarginsAndUnbuiltOnesSaySo) {
     openView();
     for (int i = 0; i < 3; ++i) {
         auto* page = view->tabs()->widget(i);
-        ASSERT_NE(page->findChild<QWidget*>(QStringLiteral("notBuilt")), nullptr) << i;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("notBuilt")) != nullptr, i < 2) << i;
         auto* scroll = qobject_cast<QScrollArea*>(page);
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -100,6 +108,125 @@ TEST_F(SettingsViewTest, GrabsInBothAppearances) {
             EXPECT_EQ(img.pixelColor(img.width() - 30, 8).rgb(), background) << i;
         }
     }
+}
+
+// The shortcuts tab of an open settings window.
+class ShortcutsTest : public SettingsViewTest {
+protected:
+    // Opens the window on the shortcuts tab the first time.
+    ShortcutsTab& tab() {
+        if (!view) {
+            defaults->set(SettingsView::kTabKey, QStringLiteral("shortcuts"));
+            openView();
+        }
+        return *view->findChild<ShortcutsTab*>();
+    }
+    ShortcutRow* row(StageAction a) {
+        for (auto* r : tab().rows())
+            if (r->action() == a) return r;
+        return nullptr;
+    }
+    ShortcutStore& store() { return rig->model->shortcuts(); }
+    std::optional<KeyCombo> bound(StageAction a) {
+        const auto it = store().bindings().constFind(rawValue(a));
+        return it == store().bindings().constEnd() ? std::nullopt : std::optional<KeyCombo>(*it);
+    }
+    // A key-down as the X server delivers it to the focused window.
+    static void press(QWidget* target, int keyCode, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, mods, quint32(*KeyPositions::xKeycode(keyCode)), 0, 0);
+        QCoreApplication::sendEvent(target, &e);
+    }
+};
+
+TEST_F(ShortcutsTest, RecordsAcceptedCombinationsAndUsesUpTheRest) {
+    constexpr int K = 40, nine = 25, F5 = 96, del = 51, esc = 53;
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::optional<KeyCombo> stored; // nullopt: still recording, nothing stored
+    } cases[] = {
+        {K, ctrlAlt, KeyCombo{K, KeyCombo::control | KeyCombo::option}},
+        {nine, Qt::MetaModifier | Qt::ShiftModifier, KeyCombo{nine, KeyCombo::command | KeyCombo::shift}},
+        {F5, Qt::NoModifier, KeyCombo{F5, 0}},
+        {F5, Qt::ShiftModifier, KeyCombo{F5, KeyCombo::shift}},
+        {del, Qt::AltModifier, KeyCombo{del, KeyCombo::option}},
+        {K, Qt::NoModifier, std::nullopt},
+        {K, Qt::ShiftModifier, std::nullopt},
+    };
+    ShortcutRow* zoom = row(StageAction::zoom);
+    ASSERT_TRUE(zoom);
+    for (const Case& c : cases) {
+        zoom->keyCap()->click();
+        ASSERT_TRUE(store().suspended()) << "every hot key is off while recording";
+        EXPECT_EQ(zoom->keyCap()->text(), "Press keys");
+        press(view.get(), c.key, c.mods);
+        EXPECT_EQ(zoom->recording(), !c.stored) << c.key;
+        if (c.stored) {
+            EXPECT_EQ(bound(StageAction::zoom), c.stored) << c.key;
+            EXPECT_FALSE(store().suspended());
+        } else {
+            zoom->keyCap()->click(); // a second click cancels
+            EXPECT_FALSE(store().suspended());
+        }
+    }
+    // Escape, with or without a modifier, cancels; Delete alone clears.
+    const auto before = bound(StageAction::zoom);
+    for (auto mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::MetaModifier)}) {
+        zoom->keyCap()->click();
+        press(view.get(), esc, mods);
+        EXPECT_FALSE(zoom->recording());
+        EXPECT_EQ(bound(StageAction::zoom), before);
+    }
+    zoom->keyCap()->click();
+    press(view.get(), del, Qt::NoModifier);
+    EXPECT_FALSE(bound(StageAction::zoom));
+    EXPECT_EQ(zoom->keyCap()->text(), "None");
+    EXPECT_FALSE(store().suspended());
+}
+
+TEST_F(ShortcutsTest, ACombinationMovesFromAnotherActionAndOneRowRecordsAtATime) {
+    const KeyCombo v{9, KeyCombo::control | KeyCombo::option};
+    store().setCombo(v, StageAction::camera);
+    ShortcutRow* camera = row(StageAction::camera);
+    ShortcutRow* solo = row(StageAction::solo);
+    camera->keyCap()->click();
+    solo->keyCap()->click();
+    EXPECT_FALSE(camera->recording()) << "starting a second row ends the first";
+    EXPECT_TRUE(store().suspended());
+    press(view.get(), v.keyCode, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(bound(StageAction::solo), v);
+    EXPECT_FALSE(bound(StageAction::camera));
+    EXPECT_EQ(camera->keyCap()->text(), "None");
+    EXPECT_FALSE(store().suspended());
+
+    // Leaving the tab or closing the window ends a recording and the hot keys come back.
+    solo->keyCap()->click();
+    view->tabs()->setCurrentIndex(0);
+    pump();
+    EXPECT_FALSE(solo->recording());
+    EXPECT_FALSE(store().suspended());
+    view->tabs()->setCurrentIndex(2);
+    solo->keyCap()->click();
+    view->close();
+    EXPECT_FALSE(store().suspended());
+}
+
+TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
+    PinSlots pins;
+    pins[1] = PinnedSource{.displayID = {}, .windowID = 7, .app = "Editor", .title = "Draft", .appId = {}};
+    rig->model->setPins(pins);
+    tab();
+    EXPECT_EQ(row(StageAction::slot2)->keyCap()->accessibleName(), "Shortcut for Pinned source 2, Draft");
+    EXPECT_EQ(row(StageAction::slot1)->keyCap()->accessibleName(), "Shortcut for Pinned source 1");
+
+    store().setCombo(std::nullopt, StageAction::stop);
+    view->findChild<PillButton*>()->click();
+    EXPECT_EQ(store().bindings(), ShortcutStore::defaultBindings());
+    view->findChildren<PillButton*>().at(1)->click();
+    pump();
+    EXPECT_FALSE(rig->model->pins()[1]);
+    EXPECT_EQ(row(StageAction::slot2)->keyCap()->accessibleName(), "Shortcut for Pinned source 2");
 }
 
 } // namespace vx::test
