@@ -108,7 +108,12 @@ bool ShortcutRow::eventFilter(QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     // Every key-down while recording is used up: it reaches no window, menu or control.
     auto* key = static_cast<QKeyEvent*>(event);
-    if (event->type() == QEvent::KeyPress) {
+    // Here a modifier pressed alone comes as a key-down of its own: it only starts a combination.
+    static const int modifierKeys[] = {Qt::Key_Control, Qt::Key_Alt,     Qt::Key_AltGr,   Qt::Key_Shift,
+                                       Qt::Key_Meta,    Qt::Key_Super_L, Qt::Key_Super_R, Qt::Key_CapsLock};
+    const bool modifierAlone =
+        std::find(std::begin(modifierKeys), std::end(modifierKeys), key->key()) != std::end(modifierKeys);
+    if (event->type() == QEvent::KeyPress && !modifierAlone) {
         const auto position = KeyPositions::keyCodeForXKeycode(int(key->nativeScanCode()));
         if (position) handleRecordedKey(*position, KeyCombo::carbonModifiers(key->modifiers()));
     }

@@ -132,8 +132,8 @@ protected:
         return it == store().bindings().constEnd() ? std::nullopt : std::optional<KeyCombo>(*it);
     }
     // A key-down as the X server delivers it to the focused window.
-    static void press(QWidget* target, int keyCode, Qt::KeyboardModifiers mods) {
-        QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, mods, quint32(*KeyPositions::xKeycode(keyCode)), 0, 0);
+    static void press(QWidget* target, int keyCode, Qt::KeyboardModifiers mods, int qtKey = Qt::Key_unknown) {
+        QKeyEvent e(QEvent::KeyPress, qtKey, mods, quint32(*KeyPositions::xKeycode(keyCode)), 0, 0);
         QCoreApplication::sendEvent(target, &e);
     }
 };
@@ -160,6 +160,10 @@ TEST_F(ShortcutsTest, RecordsAcceptedCombinationsAndUsesUpTheRest) {
         zoom->keyCap()->click();
         ASSERT_TRUE(store().suspended()) << "every hot key is off while recording";
         EXPECT_EQ(zoom->keyCap()->text(), "Press keys");
+        // The modifiers' own key-downs come first and only start the combination.
+        press(view.get(), 59, Qt::ControlModifier, Qt::Key_Control);
+        press(view.get(), 58, ctrlAlt, Qt::Key_Alt);
+        ASSERT_TRUE(zoom->recording());
         press(view.get(), c.key, c.mods);
         EXPECT_EQ(zoom->recording(), !c.stored) << c.key;
         if (c.stored) {
