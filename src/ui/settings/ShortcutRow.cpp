@@ -1,6 +1,9 @@
 #include "ui/settings/ShortcutRow.h"
 
 #include "controls/InkText.h"
+#include "controls/Palette.h"
+#include "controls/PlainButton.h"
+#include "controls/Typography.h"
 #include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
 #include "model/StageSettingsEnums.h"
@@ -9,7 +12,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -18,6 +22,35 @@ namespace {
 constexpr int kDelete = 51;
 constexpr int kEscape = 53;
 constexpr int kFunctionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};
+// The key cap: the combination or "Press keys" on a rounded plate, the brand's gradient while it
+// records.
+class RecorderCap : public PlainButton {
+public:
+    explicit RecorderCap(QWidget* parent) : PlainButton(parent) { setFont(uiFont(11.5, QFont::DemiBold)); }
+    bool recording = false;
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        return {std::max(72, m.horizontalAdvance(text())) + 16, m.height() + 8};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), 6, 6);
+        if (recording)
+            p.fillPath(plate, Palette::brandGradient(rect(), layoutDirection()));
+        else
+            p.fillPath(plate, Palette::primaryInk().in(this, 0.10));
+        const bool none = text() == QLatin1String("None");
+        p.setPen(recording ? Palette::onBrand() : Palette::primaryInk().in(this, none ? 0.45 : 0.9));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 } // namespace
 
 ShortcutRow::ShortcutRow(StageAction action, ShortcutStore& store, const KeyNames* names,
@@ -37,13 +70,12 @@ ShortcutRow::ShortcutRow(StageAction action, ShortcutStore& store, const KeyName
     }
     row->addLayout(texts, 1);
     row->addSpacing(6);
-    cap_ = new QPushButton(this);
-    cap_->setMinimumWidth(72 + 16);
+    cap_ = new RecorderCap(this);
     cap_->setAccessibleName(QStringLiteral("Shortcut for ") + title_ +
                             (detail_ ? ", " + *detail_ : QString()));
     cap_->setToolTip(QStringLiteral("Click, then press the new keys"));
     row->addWidget(cap_);
-    connect(cap_, &QPushButton::clicked, this,
+    connect(cap_, &QAbstractButton::clicked, this,
             [this] { recording_ ? endKeyRecording() : beginKeyRecording(); });
     connect(&store_, &ShortcutStore::bindingsChanged, this, [this] { showBinding(); });
     showBinding();
@@ -54,6 +86,9 @@ ShortcutRow::~ShortcutRow() {
 }
 
 void ShortcutRow::showBinding() {
+    static_cast<RecorderCap*>(cap_)->recording = recording_;
+    cap_->updateGeometry();
+    cap_->update();
     if (recording_) {
         cap_->setText(QStringLiteral("Press keys"));
         return;

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-class QPushButton;
+class QAbstractButton;
 
 namespace vx {
 
@@ -24,7 +24,7 @@ public:
 
     StageAction action() const { return action_; }
     bool recording() const { return recording_; }
-    QPushButton* keyCap() const { return cap_; }
+    QAbstractButton* keyCap() const { return cap_; }
     void beginKeyRecording();
     void endKeyRecording();
     // A key-down while recording, as a stored key position and modifier bits.
@@ -42,7 +42,7 @@ private:
     const KeyNames* names_;
     QString title_;
     std::optional<QString> detail_;
-    QPushButton* cap_ = nullptr;
+    QAbstractButton* cap_ = nullptr;
     bool recording_ = false;
     static inline QPointer<ShortcutRow> recordingRow_;
 };

@@ -7,7 +7,7 @@
 #include "ui/settings/ShortcutsTab.h"
 #include "controls/PillButton.h"
 #include "platform/KeyPositions.h"
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QKeyEvent>
 
 #include <QScrollArea>

@@ -6,7 +6,7 @@
 #include "ui/settings/ShortcutRow.h"
 #include "ui/settings/ShortcutsTab.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
