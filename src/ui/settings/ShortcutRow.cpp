@@ -74,6 +74,7 @@ ShortcutRow::ShortcutRow(StageAction action, ShortcutStore& store, const KeyName
     cap_->setAccessibleName(QStringLiteral("Shortcut for ") + title_ +
                             (detail_ ? ", " + *detail_ : QString()));
     cap_->setToolTip(QStringLiteral("Click, then press the new keys"));
+    cap_->setAccessibleDescription(QStringLiteral("Press to record a new shortcut"));
     row->addWidget(cap_);
     connect(cap_, &QAbstractButton::clicked, this,
             [this] { recording_ ? endKeyRecording() : beginKeyRecording(); });
