@@ -122,6 +122,7 @@ AppDelegate::~AppDelegate() {
     // The model's last save may fail while it goes; nobody is left to tell.
     if (standard_) disconnect(standard_.get(), nullptr, this, nullptr);
     delete controls_.data();
+    delete settings_.data();
     delete welcome_.data();
     delete panel_.data();
 }
@@ -376,6 +377,11 @@ void AppDelegate::welcomeClosed() {
     standard_->set(QStringLiteral("welcomed"), true);
     standard_->remove(QStringLiteral("welcomePage"));
     QTimer::singleShot(0, this, &AppDelegate::openControls);
+}
+
+void AppDelegate::showSettings(const QString& tag) {
+    if (!settings_) settings_ = new SettingsView(*model_, standard_);
+    settings_->open(tag);
 }
 
 void AppDelegate::openControls() {

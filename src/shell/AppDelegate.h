@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Services.h"
 #include "platform/Platform.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QCoro/QCoroTask>
 
@@ -56,6 +57,8 @@ public:
     void showWelcome();
     void finishWelcome();
     void openControls();
+    // Opens the settings window on its stored tab, or first stores `tag` to open it there.
+    void showSettings(const QString& tag = {});
     void bringStageForward();
     void reopen();
     // Decides one quit request; returns true when the program quits (now or after a finish).
@@ -72,6 +75,7 @@ public:
     std::function<std::optional<QString>()> relaunch;
 
     QWidget* controlsWindow() const { return controls_; }
+    SettingsView* settingsWindow() const { return settings_; }
     QWidget* welcomeWindow() const { return welcome_; }
     QMenu* trayMenu() const { return trayMenu_; }
     // The stage and effect commands of the controls window's menu bar and the tray menu.
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<Updates> updates_;
     std::shared_ptr<Defaults> standard_;
     QPointer<QWidget> controls_;
+    QPointer<SettingsView> settings_;
     QPointer<QWidget> welcome_;
     QPointer<QWidget> panel_;
     QSystemTrayIcon* tray_ = nullptr;

@@ -60,6 +60,9 @@ QWidget* makeControlPanel(AppDelegate& owner, bool inWindow) {
     QPointer<AppDelegate> delegate(&owner);
     AppModel& model = owner.model();
     PanelHooks hooks;
+    hooks.openSettings = [delegate] {
+        if (delegate) delegate->showSettings();
+    };
     hooks.openControls = [delegate] {
         if (delegate) delegate->openControls();
     };

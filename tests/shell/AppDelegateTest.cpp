@@ -2,6 +2,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
+#include "ui/settings/SettingsView.h"
 #include "base/Defaults.h"
 #include "base/DefaultsSuites.h"
 #include "base/TraceLog.h"
@@ -471,4 +472,20 @@ TEST(Menus, TheControlsWindowAndTheTrayCarryTheCommands) {
     }
     EXPECT_EQ(d.trayMenu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2)
         << "no submenu piles up";
+}
+
+TEST(Settings, OneWindowOpensOnTheStoredTabOrTheOneAsked) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    rig.standard->set("settingsTab", "shortcuts");
+    AppDelegate& d = rig.launch();
+    EXPECT_FALSE(d.settingsWindow());
+    d.showSettings();
+    SettingsView* window = d.settingsWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(window->currentTag(), "shortcuts");
+    d.showSettings(QStringLiteral("privacy"));
+    EXPECT_EQ(d.settingsWindow(), window);
+    EXPECT_EQ(window->currentTag(), "privacy");
+    EXPECT_EQ(rig.standard->stringValue("settingsTab"), "privacy");
 }
