@@ -6,6 +6,7 @@
 #include "shell/CommandLine.h"
 #include "shell/Updates.h"
 #include "ui/panel/ControlPanelView.h"
+#include "render/PanelRender.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
 #include "base/DefaultsSuites.h"
@@ -114,6 +115,7 @@ int runMode(const LaunchPlan& plan, int argc, char** argv) {
         printError("render failed: could not create a private settings suite");
         return 1;
     }
+    if (plan.mode == LaunchMode::renderPanel) return renderPanel(app.arguments(), appDefaults);
     printError(QStringLiteral("Velantrix: %1 is not available in this build yet").arg(modeFlag(plan.mode)));
     return 1;
 }
