@@ -30,6 +30,12 @@ QImage drawWidget(QWidget& view) {
 
 } // namespace
 
+QImage drawControlPanel(AppModel& model) {
+    ControlPanelView view(model, PanelHooks{}, /*inWindow=*/false);
+    if (Theme* theme = model.services().theme.get()) theme->attach(&view);
+    return drawWidget(view);
+}
+
 int renderPanel(const QStringList& arguments, std::shared_ptr<Defaults> appDefaults,
                 const QString& outputRoot) {
     const RenderArgs args(arguments);
@@ -45,9 +51,7 @@ int renderPanel(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     Services services = Services::make(sim.platform());
     services.theme->setAppearance(args.has("--light") ? Appearance::light : Appearance::dark);
     auto model = sampleAppModel(sim.platform(), services, arguments, std::move(appDefaults));
-    ControlPanelView view(*model, PanelHooks{}, /*inWindow=*/false);
-    services.theme->attach(&view);
-    const QImage image = drawWidget(view);
+    const QImage image = drawControlPanel(*model);
     return writeRender(image, {args.has("--stdout"), QStringLiteral("velantrix-panel.png"), outputRoot});
 }
 

@@ -30,7 +30,7 @@ ProgramRun runProgram(const QStringList& args, const QString& home) {
 
 TEST(Entry, ModesNotYetAvailableFailLoudlyWithoutTouchingSettings) {
     QTemporaryDir home;
-    for (const char* flag : {"--render-stage", "--render-scene"}) {
+    for (const char* flag : {"--render-scene"}) {
         const ProgramRun r = runProgram({flag}, home.path());
         EXPECT_EQ(r.exitCode, 1) << flag;
         EXPECT_TRUE(r.err.contains(flag)) << r.err.toStdString();

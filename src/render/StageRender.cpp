@@ -1,0 +1,110 @@
+#include "render/StageRender.h"
+
+#include "render/PanelRender.h"
+#include "render/RenderArgs.h"
+#include "render/SampleModel.h"
+#include "core/Services.h"
+#include "platform/sim/SimPlatform.h"
+#include "stage/StageView.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace vx {
+
+namespace {
+
+const QSizeF kStage(1280, 720);
+constexpr double kScale = 2;
+// Long enough for every layout animation to settle, short of the keycaps fading out.
+constexpr double kSettle = 1.0;
+
+// The camera stand-in: a teal-to-indigo gradient, top to bottom.
+QImage cameraGradient() {
+    QImage image(320, 180, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 0, image.height());
+    g.setColorAt(0, QColor(48, 176, 199));
+    g.setColorAt(1, QColor(88, 86, 214));
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+// Options whose pictures are not part of this build yet.
+const char* unbuiltOption(const RenderArgs& args) {
+    for (const char* flag :
+         {"--deck", "--wide-source", "--draw", "--tidy", "--blurred", "--name-tag", "--idle"})
+        if (args.has(flag)) return flag;
+    return nullptr;
+}
+
+} // namespace
+
+int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefaults,
+                const QString& outputRoot) {
+    const RenderArgs args(arguments);
+    if (const char* flag = unbuiltOption(args)) {
+        printRenderError(QStringLiteral("render failed: %1 is not available in this build yet").arg(flag));
+        return 1;
+    }
+    SimPlatform sim;
+    auto model =
+        sampleAppModel(sim.platform(), Services::make(sim.platform()), arguments, std::move(appDefaults));
+    const QImage picture = drawControlPanel(*model);
+    if (picture.isNull()) {
+        printRenderError(QStringLiteral("render failed"));
+        return 1;
+    }
+
+    auto capture = Layer::make();
+    capture->setContentsGravity(ContentsGravity::resizeAspect);
+    capture->setContents(picture);
+    StageView view(capture, sim.clock, sim.reduceMotion);
+    view.setSize(kStage);
+    view.compositor().setOutputSize((kStage * kScale).toSize());
+    view.setSourceAspect(double(picture.width()) / picture.height());
+    view.setHasPicture(true);
+
+    auto camera = Layer::make();
+    camera->setContents(cameraGradient());
+    view.setCameraVideoAspect(16.0 / 9.0);
+    view.placeCameraVideo(false);
+    if (!args.has("--no-camera")) view.setCameraPreview(camera);
+
+    const bool zoom = args.has("--zoom");
+    StageView::Settings s = view.settings();
+    s.cameraCorner = args.has("--top-left") ? StageView::Corner::topLeft : StageView::Corner::bottomRight;
+    s.cameraShape = args.has("--wide") ? StageView::CameraShape::wide : StageView::CameraShape::circle;
+    s.spotlightOn = !args.has("--no-spotlight") && !zoom;
+    s.haloOn = true;
+    s.haloColor = QColor::fromRgbF(1.0f, 0.74f, 0.2f);
+    s.caption = QStringLiteral("Q4 numbers are in");
+    s.captionOn = !args.has("--no-caption");
+    s.zoomOn = zoom;
+    view.apply(s);
+    view.layoutCaptions();
+    view.setPointer(zoom ? PicturePoint(0.75, 0.3) : PicturePoint(0.5, 0.2));
+    if (zoom) view.updateZoom(false, 0.25);
+    if (args.has("--features")) {
+        view.setLiveCaption(
+            QStringLiteral("So this is the latency panel, and you can see the spike right after the deploy"));
+        view.layoutCaptions();
+        view.showKeys(QStringLiteral("⌃⇧F"));
+    }
+    view.layout();
+    if (args.has("--private")) {
+        view.setVeil(
+            std::pair{QStringLiteral("Private window"), QStringLiteral("Not shared with the audience")});
+        view.layout();
+    }
+    sim.clock->advance(kSettle);
+    const QImage still = view.picture();
+    if (still.isNull()) {
+        printRenderError(QStringLiteral("context failed"));
+        return 1;
+    }
+    return writeRender(still,
+                       {args.has("--stdout"), QStringLiteral("velantrix-stage-layout.png"), outputRoot});
+}
+
+} // namespace vx

@@ -1,0 +1,76 @@
+#include "RenderRig.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+// Pixel probes in the 2560 x 1440 still, y from the top.
+const QPoint kBubbleBottomRight(2300, 1180);
+const QPoint kBubbleTopLeft(415, 258);
+const QPoint kPanelLower(1280, 1300); // on the picture, far from the spotlight at (0.5, 0.2)
+const QPoint kVeilCard(1280, 720);
+
+bool cameraColoured(QColor c) {
+    return c.blue() > 150 && c.blue() > c.red() + 40;
+}
+
+QImage still(const RenderRig& rig, QStringList options) {
+    options.prepend("--render-stage");
+    options << "--stdout";
+    const ProgramRun r = rig.run(options);
+    EXPECT_EQ(r.exitCode, 0) << options.join(' ').toStdString() << r.err.toStdString();
+    EXPECT_EQ(pngSize(r.out), QSize(2560, 1440)) << options.join(' ').toStdString();
+    return QImage::fromData(r.out, "PNG");
+}
+
+TEST(RenderStage, CameraBubbleFollowsTheOptions) {
+    RenderRig rig;
+    struct Case {
+        QStringList options;
+        bool bottomRight, topLeft;
+    };
+    const Case cases[] = {
+        {{}, true, false},
+        {{"--top-left"}, false, true},
+        {{"--top-left", "--wide"}, false, true},
+        {{"--no-camera"}, false, false},
+    };
+    for (const Case& c : cases) {
+        const QImage image = still(rig, c.options);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(cameraColoured(image.pixelColor(kBubbleBottomRight)), c.bottomRight)
+            << c.options.join(' ').toStdString();
+        EXPECT_EQ(cameraColoured(image.pixelColor(kBubbleTopLeft)), c.topLeft)
+            << c.options.join(' ').toStdString();
+    }
+}
+
+TEST(RenderStage, SpotlightDimsAndVeilCovers) {
+    RenderRig rig;
+    const QImage lit = still(rig, {}), plain = still(rig, {"--no-spotlight"}),
+                 zoomed = still(rig, {"--zoom"});
+    const QImage veiled = still(rig, {"--private", "--no-spotlight"});
+    // The spotlight dims the picture away from the pointer; zoom turns it off.
+    EXPECT_LT(lit.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
+    EXPECT_GE(zoomed.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
+    // The veil's dark card hides the light panel.
+    EXPECT_LT(veiled.pixelColor(kVeilCard).lightness() + 60, plain.pixelColor(kVeilCard).lightness());
+}
+
+TEST(RenderStage, UnbuiltOptionsFailLoudly) {
+    RenderRig rig;
+    for (const char* flag : {"--deck", "--draw", "--tidy", "--blurred", "--name-tag", "--idle"}) {
+        const ProgramRun r = rig.run({"--render-stage", "--stdout", flag});
+        EXPECT_EQ(r.exitCode, 1) << flag;
+        EXPECT_TRUE(r.out.isEmpty()) << flag;
+        EXPECT_TRUE(r.err.contains(flag)) << r.err.toStdString();
+    }
+    const ProgramRun file = rig.run({"--render-stage"});
+    EXPECT_EQ(QString::fromLocal8Bit(file.out),
+              QDir(rig.folder()).filePath("velantrix-stage-layout.png") + "\n");
+}
+
+} // namespace
+} // namespace vx::test
