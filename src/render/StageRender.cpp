@@ -2,6 +2,7 @@
 
 #include "render/PanelRender.h"
 #include "render/RenderArgs.h"
+#include "render/SampleDeck.h"
 #include "render/SampleModel.h"
 #include "core/Services.h"
 #include "platform/sim/SimPlatform.h"
@@ -32,8 +33,7 @@ QImage cameraGradient() {
 
 // Options whose pictures are not part of this build yet.
 const char* unbuiltOption(const RenderArgs& args) {
-    for (const char* flag :
-         {"--deck", "--wide-source", "--draw", "--tidy", "--blurred", "--name-tag", "--idle"})
+    for (const char* flag : {"--draw", "--tidy", "--blurred", "--name-tag", "--idle"})
         if (args.has(flag)) return flag;
     return nullptr;
 }
@@ -50,7 +50,10 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     SimPlatform sim;
     auto model =
         sampleAppModel(sim.platform(), Services::make(sim.platform()), arguments, std::move(appDefaults));
-    const QImage picture = drawControlPanel(*model);
+    const bool deck = args.has("--deck");
+    const QImage picture = deck ? drawSample(SampleDeck::standard(),
+                                             QSizeF(args.has("--wide-source") ? 1740 : 1600, 900), kScale)
+                                : drawControlPanel(*model);
     if (picture.isNull()) {
         printRenderError(QStringLiteral("render failed"));
         return 1;
@@ -66,8 +69,8 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     view.setHasPicture(true);
 
     auto camera = Layer::make();
-    camera->setContents(cameraGradient());
-    view.setCameraVideoAspect(16.0 / 9.0);
+    camera->setContents(deck ? drawSample(SamplePerson{}, QSizeF(400, 400), kScale) : cameraGradient());
+    view.setCameraVideoAspect(deck ? 1.0 : 16.0 / 9.0);
     view.placeCameraVideo(false);
     if (!args.has("--no-camera")) view.setCameraPreview(camera);
 
@@ -83,11 +86,14 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     s.zoomOn = zoom;
     view.apply(s);
     view.layoutCaptions();
-    view.setPointer(zoom ? PicturePoint(0.75, 0.3) : PicturePoint(0.5, 0.2));
+    view.setPointer(zoom ? (deck ? PicturePoint(0.3, 0.62) : PicturePoint(0.75, 0.3))
+                         : (deck ? PicturePoint(0.66, 0.6) : PicturePoint(0.5, 0.2)));
     if (zoom) view.updateZoom(false, 0.25);
     if (args.has("--features")) {
         view.setLiveCaption(
-            QStringLiteral("So this is the latency panel, and you can see the spike right after the deploy"));
+            deck ? QStringLiteral("and renewals are the highest they've ever been")
+                 : QStringLiteral(
+                       "So this is the latency panel, and you can see the spike right after the deploy"));
         view.layoutCaptions();
         view.showKeys(QStringLiteral("⌃⇧F"));
     }

@@ -11,6 +11,7 @@ const QPoint kBubbleBottomRight(2300, 1180);
 const QPoint kBubbleTopLeft(415, 258);
 const QPoint kPanelLower(1280, 1300); // on the picture, far from the spotlight at (0.5, 0.2)
 const QPoint kVeilCard(1280, 720);
+const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck filling the stage
 
 bool cameraColoured(QColor c) {
     return c.blue() > 150 && c.blue() > c.red() + 40;
@@ -59,9 +60,17 @@ TEST(RenderStage, SpotlightDimsAndVeilCovers) {
     EXPECT_LT(veiled.pixelColor(kVeilCard).lightness() + 60, plain.pixelColor(kVeilCard).lightness());
 }
 
+TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
+    RenderRig rig;
+    const QImage deck = still(rig, {"--deck", "--no-spotlight"});
+    const QColor bar = deck.pixelColor(kDeckTallBar);
+    EXPECT_GT(bar.red(), bar.blue() + 60);
+    EXPECT_FALSE(cameraColoured(deck.pixelColor(kBubbleBottomRight))); // the person, not the gradient
+}
+
 TEST(RenderStage, UnbuiltOptionsFailLoudly) {
     RenderRig rig;
-    for (const char* flag : {"--deck", "--draw", "--tidy", "--blurred", "--name-tag", "--idle"}) {
+    for (const char* flag : {"--draw", "--tidy", "--blurred", "--name-tag", "--idle"}) {
         const ProgramRun r = rig.run({"--render-stage", "--stdout", flag});
         EXPECT_EQ(r.exitCode, 1) << flag;
         EXPECT_TRUE(r.out.isEmpty()) << flag;
