@@ -4,6 +4,7 @@
 #include "render/RenderArgs.h"
 #include "render/SampleDeck.h"
 #include "render/SampleModel.h"
+#include "controls/SymbolIcon.h"
 #include "core/Services.h"
 #include "platform/sim/SimPlatform.h"
 #include "stage/StageView.h"
@@ -31,9 +32,17 @@ QImage cameraGradient() {
     return image;
 }
 
+// The desktop's web browser icon, or a generic globe where the icon theme has none.
+QImage browserIcon() {
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("web-browser"));
+    const QPixmap pixmap = themed.isNull() ? SymbolIcon::pixmap(QStringLiteral("globe"), 128, Qt::white)
+                                           : themed.pixmap(128, 128);
+    return pixmap.toImage();
+}
+
 // Options whose pictures are not part of this build yet.
 const char* unbuiltOption(const RenderArgs& args) {
-    for (const char* flag : {"--draw", "--tidy", "--blurred", "--name-tag", "--idle"})
+    for (const char* flag : {"--draw", "--tidy", "--blurred", "--idle"})
         if (args.has(flag)) return flag;
     return nullptr;
 }
@@ -103,6 +112,7 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
             std::pair{QStringLiteral("Private window"), QStringLiteral("Not shared with the audience")});
         view.layout();
     }
+    if (args.has("--name-tag")) view.setNameTagNow(browserIcon(), QStringLiteral("Safari"));
     sim.clock->advance(kSettle);
     const QImage still = view.picture();
     if (still.isNull()) {

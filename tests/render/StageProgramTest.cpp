@@ -11,6 +11,7 @@ const QPoint kBubbleBottomRight(2300, 1180);
 const QPoint kBubbleTopLeft(415, 258);
 const QPoint kPanelLower(1280, 1300); // on the picture, far from the spotlight at (0.5, 0.2)
 const QPoint kVeilCard(1280, 720);
+const QPoint kNameTag(1090, 914);      // inside the name tag's dark box, left of its icon
 const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck filling the stage
 
 bool cameraColoured(QColor c) {
@@ -48,16 +49,18 @@ TEST(RenderStage, CameraBubbleFollowsTheOptions) {
     }
 }
 
-TEST(RenderStage, SpotlightDimsAndVeilCovers) {
+TEST(RenderStage, OverlaysShowWhereTheyBelong) {
     RenderRig rig;
     const QImage lit = still(rig, {}), plain = still(rig, {"--no-spotlight"}),
                  zoomed = still(rig, {"--zoom"});
     const QImage veiled = still(rig, {"--private", "--no-spotlight"});
+    const QImage tagged = still(rig, {"--name-tag", "--no-spotlight"});
     // The spotlight dims the picture away from the pointer; zoom turns it off.
     EXPECT_LT(lit.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
     EXPECT_GE(zoomed.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
     // The veil's dark card hides the light panel.
     EXPECT_LT(veiled.pixelColor(kVeilCard).lightness() + 60, plain.pixelColor(kVeilCard).lightness());
+    EXPECT_LT(tagged.pixelColor(kNameTag).lightness() + 60, plain.pixelColor(kNameTag).lightness());
 }
 
 TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
@@ -70,7 +73,7 @@ TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
 
 TEST(RenderStage, UnbuiltOptionsFailLoudly) {
     RenderRig rig;
-    for (const char* flag : {"--draw", "--tidy", "--blurred", "--name-tag", "--idle"}) {
+    for (const char* flag : {"--draw", "--tidy", "--blurred", "--idle"}) {
         const ProgramRun r = rig.run({"--render-stage", "--stdout", flag});
         EXPECT_EQ(r.exitCode, 1) << flag;
         EXPECT_TRUE(r.out.isEmpty()) << flag;
