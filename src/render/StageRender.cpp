@@ -8,6 +8,7 @@
 #include "core/Services.h"
 #include "platform/sim/SimPlatform.h"
 #include "stage/StageView.h"
+#include "stage/ink/InkCanvas.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -40,9 +41,25 @@ QImage browserIcon() {
     return pixmap.toImage();
 }
 
+// The sample drawing: a box, an arrow and a wavy pen line, in the stage's drawing colour.
+std::unique_ptr<InkCanvas> drawSampleInk(StageView& view, const std::shared_ptr<Clock>& clock) {
+    auto place = [&view](PicturePoint p) { return view.viewPoint(p); };
+    auto lineWidth = [&view] { return std::max(3.0, 0.007 * view.bounds().height()); };
+    auto ink = std::make_unique<InkCanvas>(view.drawHost, place, lineWidth, clock);
+    ink->setColor(QColor::fromRgbF(1.0f, 0.3f, 0.55f));
+    using Tool = InkCanvas::DrawTool;
+    ink->addStroke(Tool::box, {{0.05, 0.32}, {0.95, 0.47}});
+    ink->addStroke(Tool::arrow, {{0.9, 0.12}, {0.62, 0.2}});
+    QList<QPointF> wave;
+    for (int i = 0; i <= 40; ++i)
+        wave << QPointF(0.1 + 0.02 * i, 0.9 + 0.012 * std::sin(i / 3.0));
+    ink->addStroke(Tool::pen, wave);
+    return ink;
+}
+
 // Options whose pictures are not part of this build yet.
 const char* unbuiltOption(const RenderArgs& args) {
-    for (const char* flag : {"--draw", "--tidy", "--blurred", "--idle"})
+    for (const char* flag : {"--tidy", "--blurred", "--idle"})
         if (args.has(flag)) return flag;
     return nullptr;
 }
@@ -84,10 +101,11 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     if (!args.has("--no-camera")) view.setCameraPreview(camera);
 
     const bool zoom = args.has("--zoom");
+    const bool drawing = args.has("--draw");
     StageView::Settings s = view.settings();
     s.cameraCorner = args.has("--top-left") ? StageView::Corner::topLeft : StageView::Corner::bottomRight;
     s.cameraShape = args.has("--wide") ? StageView::CameraShape::wide : StageView::CameraShape::circle;
-    s.spotlightOn = !args.has("--no-spotlight") && !zoom;
+    s.spotlightOn = !args.has("--no-spotlight") && !zoom && !drawing;
     s.haloOn = true;
     s.haloColor = QColor::fromRgbF(1.0f, 0.74f, 0.2f);
     s.caption = QStringLiteral("Q4 numbers are in");
@@ -98,6 +116,11 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     view.setPointer(zoom ? (deck ? PicturePoint(0.3, 0.62) : PicturePoint(0.75, 0.3))
                          : (deck ? PicturePoint(0.66, 0.6) : PicturePoint(0.5, 0.2)));
     if (zoom) view.updateZoom(false, 0.25);
+    std::unique_ptr<InkCanvas> ink;
+    if (drawing) {
+        ink = drawSampleInk(view, sim.clock);
+        view.onInkRelayout = [&ink] { ink->relayout(); };
+    }
     if (args.has("--features")) {
         view.setLiveCaption(
             deck ? QStringLiteral("and renewals are the highest they've ever been")

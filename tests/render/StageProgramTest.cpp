@@ -14,6 +14,18 @@ const QPoint kVeilCard(1280, 720);
 const QPoint kNameTag(1090, 914);      // inside the name tag's dark box, left of its icon
 const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck filling the stage
 
+const QPoint kDrawnBoxEdge(898, 569); // the sample box's left edge on the panel
+
+// Whether the drawing colour shows within a few pixels of `at`.
+bool inkNear(const QImage& image, QPoint at) {
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const QColor c = image.pixelColor(at + QPoint(dx, dy));
+            if (c.red() > 200 && c.green() < 130 && c.blue() > 90) return true;
+        }
+    return false;
+}
+
 bool cameraColoured(QColor c) {
     return c.blue() > 150 && c.blue() > c.red() + 40;
 }
@@ -55,12 +67,19 @@ TEST(RenderStage, OverlaysShowWhereTheyBelong) {
                  zoomed = still(rig, {"--zoom"});
     const QImage veiled = still(rig, {"--private", "--no-spotlight"});
     const QImage tagged = still(rig, {"--name-tag", "--no-spotlight"});
+    const QImage drawn = still(rig, {"--draw"});
     // The spotlight dims the picture away from the pointer; zoom turns it off.
     EXPECT_LT(lit.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
     EXPECT_GE(zoomed.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
     // The veil's dark card hides the light panel.
     EXPECT_LT(veiled.pixelColor(kVeilCard).lightness() + 60, plain.pixelColor(kVeilCard).lightness());
     EXPECT_LT(tagged.pixelColor(kNameTag).lightness() + 60, plain.pixelColor(kNameTag).lightness());
+    // The sample drawing shows, and drawing turns the spotlight off.
+    EXPECT_TRUE(inkNear(drawn, kDrawnBoxEdge));
+    EXPECT_FALSE(inkNear(plain, kDrawnBoxEdge));
+    const QPoint rowArea(1500, 1150); // clear of the drawing
+    EXPECT_GE(drawn.pixelColor(rowArea).lightness() + 20, plain.pixelColor(rowArea).lightness());
+    EXPECT_LT(lit.pixelColor(rowArea).lightness() + 20, plain.pixelColor(rowArea).lightness());
 }
 
 TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
@@ -73,7 +92,7 @@ TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
 
 TEST(RenderStage, UnbuiltOptionsFailLoudly) {
     RenderRig rig;
-    for (const char* flag : {"--draw", "--tidy", "--blurred", "--idle"}) {
+    for (const char* flag : {"--tidy", "--blurred", "--idle"}) {
         const ProgramRun r = rig.run({"--render-stage", "--stdout", flag});
         EXPECT_EQ(r.exitCode, 1) << flag;
         EXPECT_TRUE(r.out.isEmpty()) << flag;
