@@ -41,12 +41,19 @@ QImage browserIcon() {
     return pixmap.toImage();
 }
 
-// The sample drawing: a box, an arrow and a wavy pen line, in the stage's drawing colour.
-std::unique_ptr<InkCanvas> drawSampleInk(StageView& view, const std::shared_ptr<Clock>& clock) {
+void drawTidySample(InkCanvas& ink);
+
+// The sample drawing in the stage's drawing colour: a box, an arrow and a wavy pen line, or with
+// `tidy` the rough strokes before and after tidying.
+std::unique_ptr<InkCanvas> sampleInk(StageView& view, const std::shared_ptr<Clock>& clock, bool tidy) {
     auto place = [&view](PicturePoint p) { return view.viewPoint(p); };
     auto lineWidth = [&view] { return std::max(3.0, 0.007 * view.bounds().height()); };
     auto ink = std::make_unique<InkCanvas>(view.drawHost, place, lineWidth, clock);
     ink->setColor(QColor::fromRgbF(1.0f, 0.3f, 0.55f));
+    if (tidy) {
+        drawTidySample(*ink);
+        return ink;
+    }
     using Tool = InkCanvas::DrawTool;
     ink->addStroke(Tool::box, {{0.05, 0.32}, {0.95, 0.47}});
     ink->addStroke(Tool::arrow, {{0.9, 0.12}, {0.62, 0.2}});
@@ -57,9 +64,64 @@ std::unique_ptr<InkCanvas> drawSampleInk(StageView& view, const std::shared_ptr<
     return ink;
 }
 
+// A hand-drawn polyline through `corners`: `n` points per side, wobbling by `jitter`.
+QList<QPointF> roughPolyline(const QList<QPointF>& corners, int n, double jitter) {
+    const auto wobble = [](double v) { return 0.006 * std::sin(23 * v) + 0.003 * std::sin(61 * v); };
+    QList<QPointF> points;
+    for (qsizetype c = 0; c + 1 < corners.size(); ++c) {
+        const QPointF a = corners[c], b = corners[c + 1];
+        for (int k = 0; k < n; ++k) {
+            const double t = double(k) / n;
+            points << a + t * (b - a) + jitter * QPointF(wobble(a.x() + 7 * t), wobble(b.y() + 5 * t));
+        }
+    }
+    points << corners.last();
+    return points;
+}
+
+// Seven rough strokes: an open oval, a rectangle, a triangle, a wavy line, an arrow in one stroke,
+// and a line with a V at its top end that the tidier can join into an arrow.
+QList<QList<QPointF>> roughStrokes() {
+    QList<QPointF> oval, wave;
+    for (int i = 0; i < 90; ++i) {
+        const double a = 0.8 + 0.8 * 2 * M_PI * i / 90;
+        oval << QPointF(
+            0.17 + 0.5625 * std::cos(a) * (0.09 + 0.006 * std::sin(23 * a) + 0.003 * std::sin(61 * a)),
+            0.3 + std::sin(a) * (0.085 + 0.006 * std::sin(23 * (a + 1)) + 0.003 * std::sin(61 * (a + 1))));
+    }
+    for (int i = 0; i <= 40; ++i)
+        wave << QPointF(0.33 + 0.0035 * i,
+                        0.13 + 0.0005 * i + 0.6 * (0.006 * std::sin(0.92 * i) + 0.003 * std::sin(2.44 * i)));
+    return {
+        oval,
+        roughPolyline({{0.04, 0.55}, {0.3, 0.56}, {0.29, 0.75}, {0.05, 0.74}, {0.04, 0.55}}, 25, 1),
+        roughPolyline({{0.06, 0.95}, {0.17, 0.79}, {0.29, 0.96}, {0.07, 0.95}}, 25, 1),
+        wave,
+        roughPolyline({{0.34, 0.45}, {0.46, 0.36}, {0.442, 0.411}, {0.46, 0.36}, {0.427, 0.3475}}, 12, 0.4),
+        roughPolyline({{0.402, 0.92}, {0.398, 0.62}}, 30, 0.4),
+        roughPolyline({{0.383, 0.655}, {0.401, 0.61}, {0.417, 0.652}}, 8, 0.3)};
+}
+
+// The rough strokes as drawn on the left half, and tidied into neat shapes on the right half.
+void drawTidySample(InkCanvas& ink) {
+    const auto strokes = roughStrokes();
+    ink.setTool(InkCanvas::DrawTool::pen);
+    for (const bool tidy : {false, true}) {
+        ink.setTidiesShapes(tidy);
+        const QPointF shift(tidy ? 0.5 : 0, 0);
+        for (QList<QPointF> points : strokes) {
+            for (QPointF& p : points)
+                p += shift;
+            for (const QPointF& p : points)
+                ink.draw(p);
+            ink.draw(std::nullopt);
+        }
+    }
+}
+
 // Options whose pictures are not part of this build yet.
 const char* unbuiltOption(const RenderArgs& args) {
-    for (const char* flag : {"--tidy", "--blurred", "--idle"})
+    for (const char* flag : {"--blurred", "--idle"})
         if (args.has(flag)) return flag;
     return nullptr;
 }
@@ -101,7 +163,8 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     if (!args.has("--no-camera")) view.setCameraPreview(camera);
 
     const bool zoom = args.has("--zoom");
-    const bool drawing = args.has("--draw");
+    const bool tidy = args.has("--tidy");
+    const bool drawing = args.has("--draw") || tidy;
     StageView::Settings s = view.settings();
     s.cameraCorner = args.has("--top-left") ? StageView::Corner::topLeft : StageView::Corner::bottomRight;
     s.cameraShape = args.has("--wide") ? StageView::CameraShape::wide : StageView::CameraShape::circle;
@@ -118,7 +181,7 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     if (zoom) view.updateZoom(false, 0.25);
     std::unique_ptr<InkCanvas> ink;
     if (drawing) {
-        ink = drawSampleInk(view, sim.clock);
+        ink = sampleInk(view, sim.clock, tidy);
         view.onInkRelayout = [&ink] { ink->relayout(); };
     }
     if (args.has("--features")) {

@@ -88,11 +88,16 @@ TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
     const QColor bar = deck.pixelColor(kDeckTallBar);
     EXPECT_GT(bar.red(), bar.blue() + 60);
     EXPECT_FALSE(cameraColoured(deck.pixelColor(kBubbleBottomRight))); // the person, not the gradient
+    // The tidied copy of the rough rectangle sits on the right half, its top edge straight.
+    const QImage tidied = still(rig, {"--deck", "--tidy"});
+    for (const int x : {1500, 1715, 1950})
+        EXPECT_TRUE(inkNear(tidied, QPoint(x, 799))) << x;
+    EXPECT_FALSE(inkNear(deck, QPoint(1715, 799)));
 }
 
 TEST(RenderStage, UnbuiltOptionsFailLoudly) {
     RenderRig rig;
-    for (const char* flag : {"--tidy", "--blurred", "--idle"}) {
+    for (const char* flag : {"--blurred", "--idle"}) {
         const ProgramRun r = rig.run({"--render-stage", "--stdout", flag});
         EXPECT_EQ(r.exitCode, 1) << flag;
         EXPECT_TRUE(r.out.isEmpty()) << flag;
