@@ -6,6 +6,8 @@
 #include "shell/CommandLine.h"
 #include "shell/Updates.h"
 #include "ui/panel/ControlPanelView.h"
+#include "render/PanelRender.h"
+#include "render/StageRender.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
 #include "base/DefaultsSuites.h"
@@ -120,6 +122,8 @@ int runMode(const LaunchPlan& plan, int argc, char** argv) {
         printError("render failed: could not create a private settings suite");
         return 1;
     }
+    if (plan.mode == LaunchMode::renderPanel) return renderPanel(app.arguments(), appDefaults);
+    if (plan.mode == LaunchMode::renderStage) return renderStage(app.arguments(), appDefaults);
     printError(QStringLiteral("Velantrix: %1 is not available in this build yet").arg(modeFlag(plan.mode)));
     return 1;
 }

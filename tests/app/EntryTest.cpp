@@ -30,13 +30,15 @@ ProgramRun runProgram(const QStringList& args, const QString& home) {
 
 TEST(Entry, ModesNotYetAvailableFailLoudlyWithoutTouchingSettings) {
     QTemporaryDir home;
-    for (const char* flag : {"--render-panel", "--render-stage", "--render-scene"}) {
+    for (const char* flag : {"--render-scene"}) {
         const ProgramRun r = runProgram({flag}, home.path());
         EXPECT_EQ(r.exitCode, 1) << flag;
         EXPECT_TRUE(r.err.contains(flag)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
     // Priority: the panel render wins over the stage render in either order.
-    EXPECT_TRUE(runProgram({"--render-stage", "--render-panel"}, home.path()).err.contains("--render-panel"));
+    const ProgramRun both = runProgram({"--render-stage", "--render-panel", "--stdout"}, home.path());
+    EXPECT_EQ(both.exitCode, 0) << both.err.toStdString();
+    EXPECT_TRUE(both.out.left(8).contains("PNG"));
     EXPECT_FALSE(QDir(QDir(home.path()).filePath("config/velantrix")).exists());
 }

@@ -1,0 +1,51 @@
+#pragma once
+#include <QDir>
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+#include <optional>
+#include <unistd.h>
+
+namespace vx::test {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// The built program with a private HOME and temporary folder, and no display.
+struct RenderRig {
+    QTemporaryDir home;
+    QString tmp() const { return QDir(home.path()).filePath("tmp"); }
+    QString folder() const { return QDir(tmp()).filePath(QStringLiteral("velantrix-%1").arg(::getuid())); }
+    RenderRig() { QDir(home.path()).mkdir("tmp"); }
+
+    ProgramRun run(const QStringList& args) const {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", tmp());
+        env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+};
+
+// Width and height from the PNG header, or nothing when the data is not a PNG.
+inline std::optional<QSize> pngSize(const QByteArray& data) {
+    if (!data.startsWith("\x89PNG\r\n\x1a\n") || data.size() < 24) return std::nullopt;
+    const auto be = [&](int at) {
+        return (quint32(quint8(data[at])) << 24) | (quint32(quint8(data[at + 1])) << 16) |
+               (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
+    };
+    return QSize(int(be(16)), int(be(20)));
+}
+
+} // namespace vx::test
