@@ -403,7 +403,7 @@ private:
     void offerFix(const QString& label, const QString& target) override;
     void updateCaptions() override { captionControl_->update(); }
     bool markSceneChapter(const QString& title) override;
-    void setSkipNextSourceChapter(bool skip) override { suppressNextSourceChapter_ = skip; }
+    void setSkipNextSourceChapter(bool skip) override { recording_->setSkipNextSourceChapter(skip); }
     void sceneApplied(const StageScene& scene) override { meetingControl_->sceneApplied(scene); }
     // start() connects the captioner, the meeting aids and the scene and profile stores.
     void connectCaptions();

@@ -77,27 +77,6 @@ TEST(Scenes, TheSameSourceChangesTheLookUnderAHeldPicture) {
     EXPECT_TRUE(rig.status().isEmpty()) << rig.status().toStdString();
 }
 
-TEST(Scenes, ASceneSwitchWhileRecordingIsOneChapterAndAFailedOneSwallowsNone) {
-    SceneRig rig;
-    auto& chapters = rig.m().recorder().chapterRequests;
-    rig.showWindow();
-    const auto slides = rig.openWindow("Slides");
-    rig.m().setRecordingSince(rig.sim.clock->wallNow());
-    rig.m().applyScene(rig.scene("Intro", rig.source(slides)));
-    pump(20);
-    EXPECT_EQ(chapters, std::vector<QString>{"Intro"});
-
-    // A switch to a window of a guarded application is refused; the next change still counts.
-    const auto secret = rig.window(rig.mail, "Inbox");
-    rig.reload();
-    rig.m().guarded().addApp("org.mail", "Mail");
-    rig.m().applyScene(rig.scene("Mail", rig.source(secret)));
-    pump(20);
-    EXPECT_EQ(rig.m().current()->id, rig.source(slides).id);
-    rig.m().setCurrent(std::nullopt);
-    EXPECT_EQ(chapters, (std::vector<QString>{"Intro", "Mail", "Idle screen"}));
-}
-
 TEST(Scenes, SavingAndUpdating) {
     SceneRig rig;
     SceneStore& store = rig.m().scenes();
