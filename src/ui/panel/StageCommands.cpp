@@ -88,7 +88,7 @@ void StageCommands::fillStage(QMenu& menu) const {
     menu.addSeparator();
     QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(pending::activeProfileName(model_)));
     for (int i = 0; i < profiles.size(); ++i) {
-        const QString id = profiles[i].id.toString(QUuid::WithoutBraces);
+        const QUuid id = profiles[i].id;
         add(*sub, literal(profiles[i].name),
             i < 4 ? std::optional(StageAction(int(A::profile1) + i)) : std::nullopt, [m, id] {
                 if (m) m->switchProfile(id);
