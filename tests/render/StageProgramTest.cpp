@@ -14,7 +14,7 @@ const QPoint kVeilCard(1280, 720);
 const QPoint kNameTag(1090, 914);      // inside the name tag's dark box, left of its icon
 const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck filling the stage
 
-const QPoint kDrawnBoxEdge(898, 569); // the sample box's left edge on the panel
+const QPoint kDrawnBoxEdge(916, 569); // the sample box's left edge on the panel
 
 // Whether the drawing colour shows within a few pixels of `at`.
 bool inkNear(const QImage& image, QPoint at) {
