@@ -13,8 +13,7 @@
 namespace vx {
 
 OverlayWindow::OverlayWindow(const Platform& platform)
-    : content(Layer::make()), support_(platform.overlaySupport), windows_(platform.windowList),
-      clock_(platform.clock) {}
+    : content(Layer::make()), support_(platform.overlaySupport), clock_(platform.clock) {}
 
 OverlayWindow::~OverlayWindow() {
     // A window can only go while the application still exists.
@@ -58,19 +57,13 @@ void OverlayWindow::show() {
     view_->place(frame);
     if (!view_->isVisible()) view_->show();
     view_->refreshIfChanged();
-    // Ordered again whenever another window has come between, read from the window list in
-    // memory. The window manager does not stack these windows: over a window they go directly
-    // above it, else on top.
-    if (level == kNormalLevel && above && support.orderAbove) {
-        if (directlyAbove(*above) || support.orderAbove(view_->winId(), *above)) return;
-    }
+    // Ordered again on every call, so it follows when another window comes between. The window
+    // manager does not stack these windows: over a window they go directly above it, else on top.
+    // (The window list in memory knows client windows, not the frames the overlay sits above, so
+    // it cannot tell whether the overlay is still in place.)
+    if (level == kNormalLevel && above && support.orderAbove && support.orderAbove(view_->winId(), *above))
+        return;
     if (support.raises) view_->raise();
-}
-
-bool OverlayWindow::directlyAbove(std::uint32_t window) const {
-    if (!windows_ || !number) return false;
-    const auto over = windows_->windowsAbove(window);
-    return !over.empty() && over.back().number == number;
 }
 
 namespace {

@@ -53,10 +53,7 @@ struct OverlayWindow {
 
 private:
     void show();
-    // Whether the window list has our window directly above that one already.
-    bool directlyAbove(std::uint32_t window) const;
     std::shared_ptr<const OverlaySupport> support_;
-    std::shared_ptr<WindowList> windows_;
     std::shared_ptr<Clock> clock_;
     OverlayView* view_ = nullptr;
 };

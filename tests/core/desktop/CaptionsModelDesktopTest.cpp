@@ -74,9 +74,14 @@ TEST(CaptionsOnTheDesktop, SpokenWordsReachTheStageAndTheSavedTranscript) {
     const QString path = QDir(dir.path()).filePath("talk.txt");
     QFileDialog* panel = openSavePanel();
     // As the presenter would: the folder first, then the name, once the panel shows both.
-    panel->setDirectory(dir.path());
-    panel->selectFile(QStringLiteral("talk.txt"));
-    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles().value(0) == path; }, 5000))
+    // The panel settles its folder and proposed name after it shows: choose until the choice holds.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            panel->setDirectory(dir.path());
+            panel->selectFile(QStringLiteral("talk.txt"));
+            return panel->selectedFiles().value(0) == path;
+        },
+        5000))
         << panel->selectedFiles().value(0).toStdString();
     settle(300);
     static_cast<QDialog*>(panel)->accept();
