@@ -302,6 +302,8 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     EXPECT_GT(second, 1.0);
     EXPECT_NEAR(third - second, alphaAt - betaAt, 0.6);
     EXPECT_NEAR(chapters[2].toObject()["end_time"].toString().toDouble(), duration, 0.5);
+}
+
 // A first launch opens the guide; Return turns its pages, and it reopens at its page after a quit.
 // Start finishes it and the controls window opens. (Pointer clicks from XTEST never reach the
 // program in this session, whatever the window: openbox's click-to-focus binding swallows them, so
