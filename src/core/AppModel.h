@@ -387,7 +387,9 @@ public:
     // --- meeting aids --------------------------------------------------------------------------------
     MeetingControl& meetingControl() const { return *meetingControl_; }
     bool meetingPromptAllowed() const { return meetingControl_->promptAllowed(); }
-    void saveSceneNotes(const QUuid& sceneID, const QString& text) { meetingControl_->saveSceneNotes(sceneID, text); }
+    void saveSceneNotes(const QUuid& sceneID, const QString& text) {
+        meetingControl_->saveSceneNotes(sceneID, text);
+    }
 
 private:
     // Stores a published value and announces it, only when it really changed; true then.
@@ -403,7 +405,7 @@ private:
     void offerFix(const QString& label, const QString& target) override;
     void updateCaptions() override { captionControl_->update(); }
     bool markSceneChapter(const QString& title) override;
-    void setSkipNextSourceChapter(bool skip) override { recording_->setSkipNextSourceChapter(skip); }
+    void setSkipNextSourceChapter(bool skip) override { recording_->skipNextSourceChapter(skip); }
     void sceneApplied(const StageScene& scene) override { meetingControl_->sceneApplied(scene); }
     // start() connects the captioner, the meeting aids and the scene and profile stores.
     void connectCaptions();

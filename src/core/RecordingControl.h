@@ -63,8 +63,7 @@ public:
     // The stage changed from `old`: a chapter and the recorded sound follow it.
     void currentChanged(const std::optional<StageSource>& old);
     // The next change of source marks no chapter (a scene marks its own).
-    void skipNextSourceChapter() { skipChapter_ = true; }
-    void setSkipNextSourceChapter(bool skip) { skipChapter_ = skip; }
+    void skipNextSourceChapter(bool skip = true) { skipChapter_ = skip; }
     bool skipsNextSourceChapter() const { return skipChapter_; }
     // Caption lines of a finished caption run, already timed to the recording.
     void keepCaptions(const std::vector<CaptionLine>& lines);

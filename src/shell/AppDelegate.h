@@ -68,8 +68,8 @@ public:
 
     // Stops a running recording and keeps it; every quit waits for it. Replaceable (tests).
     std::function<QCoro::Task<>()> finishRecording;
-    // Opens the settings window, brought forward; empty while the program has none, and the
-    // welcome guide's "Open Settings" then shows disabled.
+    // Opens the settings window, brought forward; when emptied, the welcome guide's "Open Settings"
+    // shows disabled. Replaceable (tests).
     std::function<void()> openSettings;
     // Starts a new copy of the program; the reason when it could not. Replaceable (tests).
     std::function<std::optional<QString>()> relaunch;

@@ -1,4 +1,5 @@
 #include "core/StagedRig.h"
+#include "scenes/SceneStore.h"
 #include "idle/HoldMusic.h"
 
 #include <QDir>
@@ -89,6 +90,23 @@ TEST(AppModelIdle, AtZeroWithoutASceneTheIdleScreenSaysStartingNowAndTheMusicGoe
     EXPECT_EQ(r.view.idleTitleLayer->string(), "Starting now");
     EXPECT_TRUE(r.view.countdownLayer->isHidden());
     EXPECT_TRUE(r.m.musicArmed());
+}
+
+TEST(AppModelIdle, AtZeroTheChosenSavedSceneGoesOnStage) {
+    IdleRig r;
+    const auto w = r.showWindow();
+    r.reload();
+    r.m.saveScene("Go live");
+    const QUuid id = r.m.scenes().scenes().front().id;
+    r.m.settings().setCountdownSceneID(id.toString(QUuid::WithoutBraces));
+    r.start(3);
+    ASSERT_FALSE(r.m.current());
+    r.advance(3.1);
+    pump(20);
+    r.advance(1);
+    EXPECT_FALSE(r.m.countdownEnd());
+    ASSERT_TRUE(r.m.current()) << r.m.errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(r.m.current()->id, r.source(w).id);
 }
 
 TEST(AppModelIdle, OneMoreMinute) {

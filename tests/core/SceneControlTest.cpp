@@ -1,4 +1,4 @@
-#include "StagedRig.h"
+#include "core/RecordingRig.h"
 
 #include "privacy/PrivacyList.h"
 #include "scenes/ProfileStore.h"
@@ -13,7 +13,7 @@ namespace {
 using test::await;
 using test::pump;
 
-struct SceneRig : test::StagedRig {
+struct SceneRig : test::RecordingRig {
     AppModel& m() { return *model; }
     StageScene scene(const QString& name, std::optional<StageSource> source = std::nullopt) {
         StageScene s = StageScene::capture(
@@ -75,6 +75,35 @@ TEST(Scenes, TheSameSourceChangesTheLookUnderAHeldPicture) {
     pump();
     EXPECT_EQ(rig.m().current()->id, rig.source(w).id);
     EXPECT_TRUE(rig.status().isEmpty()) << rig.status().toStdString();
+}
+
+TEST(Scenes, ASceneSwitchWhileRecordingIsOneChapterAndAFailedOneSwallowsNone) {
+    SceneRig scenes;
+    test::RecordingRig& rig = scenes;
+    scenes.showWindow();
+    const auto slides = scenes.openWindow("Slides");
+    rig.start();
+    rig.record(1);
+    scenes.m().applyScene(scenes.scene("Intro", rig.source(slides)));
+    pump(20);
+    rig.record(1);
+
+    // A switch to a window of a guarded application is refused; the next change still counts.
+    const auto secret = rig.window(rig.mail, "Inbox");
+    rig.reload();
+    scenes.m().guarded().addApp("org.mail", "Mail");
+    scenes.m().applyScene(scenes.scene("Mail", rig.source(secret)));
+    pump(20);
+    EXPECT_EQ(scenes.m().current()->id, rig.source(slides).id);
+    rig.record(1);
+    scenes.m().setCurrent(std::nullopt);
+    rig.record(1);
+    rig.sim.filePanels->locations = {rig.target("scenes.mov")};
+    rig.stop();
+    QStringList titles;
+    for (const auto& [at, title] : rig.chapters())
+        titles << title;
+    EXPECT_EQ(titles, (QStringList{"Doc", "Intro", "Mail", "Idle screen"}));
 }
 
 TEST(Scenes, SavingAndUpdating) {

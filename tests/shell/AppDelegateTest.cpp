@@ -489,3 +489,17 @@ TEST(Settings, OneWindowOpensOnTheStoredTabOrTheOneAsked) {
     EXPECT_EQ(window->currentTag(), "privacy");
     EXPECT_EQ(rig.standard->stringValue("settingsTab"), "privacy");
 }
+
+TEST(Settings, TheGuidesOpenSettingsOpensTheSettingsWindow) {
+    ShellRig rig;
+    rig.standard->set("welcomePage", 3);
+    AppDelegate& d = rig.make();
+    d.applicationDidFinishLaunching();
+    pump();
+    auto* guide = qobject_cast<WelcomeView*>(d.welcomeWindow());
+    ASSERT_TRUE(guide);
+    guide->settingsButton()->click();
+    pump();
+    ASSERT_TRUE(d.settingsWindow());
+    EXPECT_TRUE(d.settingsWindow()->isVisible());
+}

@@ -5,10 +5,10 @@
 #include "controls/Footnote.h"
 #include "controls/InkText.h"
 #include "controls/PillButton.h"
+#include "scenes/SceneStore.h"
 #include "controls/SettingBinding.h"
 #include "controls/SwitchRow.h"
 #include "ui/panel/CountdownTime.h"
-#include "ui/panel/PendingOperations.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -151,7 +151,7 @@ void CountdownButton::buildSetup() {
     auto* atZero = new QComboBox(p);
     atZero->setAccessibleName(QStringLiteral("At zero"));
     atZero->addItem(QStringLiteral("Show “Starting now”"), QString());
-    for (const StageScene& scene : pending::savedScenes(model_))
+    for (const StageScene& scene : model_.scenes().scenes())
         atZero->addItem(QStringLiteral("Put “") + scene.name + QStringLiteral("” on stage"),
                         scene.id.toString(QUuid::WithoutBraces));
     // A scene deleted since it was chosen matches no entry.
@@ -191,7 +191,7 @@ void CountdownButton::buildRunning() {
     row->setSpacing(8);
     row->addWidget(new PillButton(
         QStringLiteral("One more minute"), QStringLiteral("plus"), QString(),
-        [this] { pending::addCountdownMinute(model_); }, p));
+        [this] { model_.addCountdownMinute(); }, p));
     row->addWidget(new PillButton(
         finished ? QStringLiteral("Clear") : QStringLiteral("Stop"),
         finished ? QStringLiteral("xmark") : QStringLiteral("stop.fill"), QString(),
@@ -214,7 +214,7 @@ void CountdownButton::startCountdown() {
     const QDateTime end = byClock_ ? countdownEndAt(clock_.hour(), clock_.minute(), now)
                                    : now.addSecs(model_.settings().countdownMinutes() * 60);
     if (popover_) popover_->hide();
-    pending::startCountdown(model_, end, true);
+    model_.startCountdown(end, true);
 }
 
 } // namespace vx

@@ -6,7 +6,6 @@
 #include "controls/Palette.h"
 #include "controls/PillButton.h"
 #include "controls/SymbolIcon.h"
-#include "ui/panel/PendingOperations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -81,7 +80,7 @@ RestoreCard::RestoreCard(AppModel& model, const LastSetup& setup, QWidget* paren
     restore_ = new PillButton(
         QStringLiteral("Restore"), QStringLiteral("arrow.uturn.backward"), QString(),
         [m] {
-            if (m) pending::restoreLastSetup(*m);
+            if (m) spawn(m->restoreLastSetup(), "restore last setup");
         },
         this);
     row->addWidget(restore_);

@@ -4,7 +4,7 @@
 #include "controls/Footnote.h"
 #include "controls/PillButton.h"
 #include "scenes/SceneStore.h"
-#include "ui/panel/PendingOperations.h"
+#include "core/AppModel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,7 +20,7 @@ SaveSceneButton::SaveSceneButton(AppModel& model, QWidget* parent)
 }
 
 void SaveSceneButton::refresh() {
-    const bool full = pending::savedScenes(model_).size() >= SceneStore::kMaxScenes;
+    const bool full = model_.scenes().scenes().size() >= SceneStore::kMaxScenes;
     setEnabled(!full);
     setHelp(full ? QStringLiteral("Four scenes is the most. Delete one under Scenes to save another.")
                  : QStringLiteral("Keep what's on stage, the camera, effects and text under a name, and "
@@ -56,8 +56,7 @@ void SaveSceneButton::save() {
     name_.clear();
     if (field_) field_->setText(QString());
     if (popover_) popover_->hide();
-    pending::saveScene(model_, name);
-    refresh();
+    model_.saveScene(name);
 }
 
 } // namespace vx

@@ -3,7 +3,8 @@
 #include "base/Async.h"
 #include "core/AppModel.h"
 #include "model/ShortcutStore.h"
-#include "ui/panel/PendingOperations.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
 
 #include <QDesktopServices>
 #include <QKeySequence>
@@ -75,7 +76,7 @@ void StageCommands::fillStage(QMenu& menu) const {
         if (m) spawn(m->takeEverythingOffStage(), "take everything off stage");
     })->setEnabled(onStage);
 
-    const QList<StageScene> scenes = pending::savedScenes(model_).mid(0, 4);
+    const QList<StageScene> scenes = model_.scenes().scenes().mid(0, 4);
     if (!scenes.isEmpty()) menu.addSeparator();
     for (int i = 0; i < scenes.size(); ++i)
         add(menu, QStringLiteral("Scene: ") + literal(scenes[i].name), StageAction(int(A::scene1) + i),
@@ -83,10 +84,11 @@ void StageCommands::fillStage(QMenu& menu) const {
                 if (m) m->applySceneSlot(i);
             });
 
-    const QList<DemoProfile> profiles = pending::demoProfiles(model_);
+    const ProfileStore& store = model_.profiles();
+    const QList<DemoProfile>& profiles = store.profiles();
     if (profiles.size() < 2) return;
     menu.addSeparator();
-    QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(pending::activeProfileName(model_)));
+    QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(store.active().name));
     for (int i = 0; i < profiles.size(); ++i) {
         const QUuid id = profiles[i].id;
         add(*sub, literal(profiles[i].name),

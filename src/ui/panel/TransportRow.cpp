@@ -7,6 +7,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "controls/Typography.h"
+#include "scenes/SceneStore.h"
 #include "ui/panel/CountdownButton.h"
 #include "ui/panel/SaveSceneButton.h"
 
@@ -186,6 +187,10 @@ TransportRow::TransportRow(AppModel& model, QWidget* parent) : QWidget(parent), 
         using P = AppModel::Property;
         if (property == P::current || property == P::musicArmed) refresh();
         if (property == P::countdownEnd) countdown_->refresh();
+    });
+    connect(&model.scenes(), &SceneStore::changed, this, [this] {
+        countdown_->refresh();
+        save_->refresh();
     });
     refresh();
 }

@@ -41,12 +41,6 @@ TEST_F(RestoreCardTest, StandsAboveThePreviewUntilDismissed) {
     EXPECT_EQ(axName(card->dismissButton()), "Dismiss");
     const bool camera = model().settings().cameraOn();
 
-    // Restore says plainly that this version cannot yet.
-    card->restoreButton()->click();
-    pump();
-    EXPECT_EQ(model().errorMessage(),
-              "Restoring the last setup is not available in this version of Velantrix yet.");
-
     // Dismiss drops the offer and touches nothing else.
     card->dismissButton()->click();
     pump();
@@ -55,6 +49,18 @@ TEST_F(RestoreCardTest, StandsAboveThePreviewUntilDismissed) {
                  panel->content()->findChild<RestoreCard*>()->isVisible());
     EXPECT_EQ(model().settings().cameraOn(), camera);
     EXPECT_FALSE(model().current());
+}
+
+TEST_F(RestoreCardTest, RestorePutsBackWhatItCanAndSaysWhatItCannot) {
+    model().setLastSetup(setup(std::pair<QString, QString>{"Editor", "A closed deck"}, true));
+    open();
+    auto* card = panel->content()->findChild<RestoreCard*>();
+    ASSERT_TRUE(card);
+    card->restoreButton()->click();
+    pump();
+    EXPECT_FALSE(model().lastSetup());
+    EXPECT_TRUE(model().settings().cameraOn());
+    EXPECT_EQ(model().errorMessage(), "A closed deck isn't open right now.");
 }
 
 } // namespace

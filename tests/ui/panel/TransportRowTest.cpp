@@ -4,6 +4,8 @@
 #include "controls/InkText.h"
 #include "controls/PillButton.h"
 #include "controls/SwitchRow.h"
+#include "scenes/SceneStore.h"
+#include "ui/panel/CountdownTime.h"
 #include "ui/panel/CountdownButton.h"
 #include "ui/panel/SaveSceneButton.h"
 #include "ui/panel/TransportRow.h"
@@ -39,9 +41,6 @@ protected:
         for (auto* p : popover->findChildren<PillButton*>())
             if (p->title() == title && p->isVisibleTo(popover)) return p;
         return nullptr;
-    }
-    static QString unavailable(const QString& what) {
-        return what + " is not available in this version of Velantrix yet.";
     }
 };
 
@@ -122,11 +121,12 @@ TEST_F(TransportRowTest, CountdownSetupPopover) {
     EXPECT_EQ(axName(time), "Starts at");
     EXPECT_EQ(time->time(), model().platform().clock->wallNow().addSecs(900).time());
 
-    // Starting fails loudly while the model cannot count down yet, and closes the popover.
+    // Starting counts down to that time of day and closes the popover.
+    const QDateTime now = model().platform().clock->wallNow();
     pill(pop, "Start the countdown")->click();
     pump();
     EXPECT_FALSE(button->open());
-    EXPECT_EQ(model().errorMessage(), unavailable("The countdown"));
+    EXPECT_EQ(model().countdownEnd(), countdownEndAt(time->time().hour(), time->time().minute(), now));
 }
 
 TEST_F(TransportRowTest, SaveScenePopoverKeepsANameLeftUnsaved) {
@@ -147,12 +147,34 @@ TEST_F(TransportRowTest, SaveScenePopoverKeepsANameLeftUnsaved) {
     button->click();
     pump();
     EXPECT_EQ(button->field()->text(), "Demo & Q&A");
-    // Return saves as the pill does: closed, name emptied, and the missing operation said so.
+    // Return saves as the pill does: closed, name emptied, the scene stored.
     QTest::keyClick(button->field(), Qt::Key_Return);
     pump();
     EXPECT_FALSE(button->naming());
     EXPECT_TRUE(button->name().isEmpty());
-    EXPECT_EQ(model().errorMessage(), unavailable("Saving scenes"));
+    ASSERT_EQ(model().scenes().scenes().size(), 1);
+    EXPECT_EQ(model().scenes().scenes().front().name, "Demo & Q&A");
+}
+
+TEST_F(TransportRowTest, SavedScenesReachTheButtonsAsTheStoreChanges) {
+    open();
+    SaveSceneButton* save = row().saveScene();
+    for (int i = 0; i < SceneStore::kMaxScenes; ++i) {
+        EXPECT_TRUE(save->isEnabled()) << i;
+        model().saveScene(QString());
+    }
+    EXPECT_FALSE(save->isEnabled());
+
+    // The countdown's At zero picker offers each saved scene.
+    row().countdown()->click();
+    pump();
+    auto* atZero = row().countdown()->popover()->findChild<QComboBox*>();
+    ASSERT_TRUE(atZero);
+    EXPECT_EQ(atZero->count(), 1 + SceneStore::kMaxScenes);
+    EXPECT_EQ(atZero->itemText(1), "Put “" + model().scenes().scenes().front().name + "” on stage");
+
+    model().scenes().setAll({});
+    EXPECT_TRUE(save->isEnabled());
 }
 
 } // namespace
