@@ -58,8 +58,9 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     captionControl_->offerTranscript = [this, alive](std::vector<CaptionLine> lines, QDateTime date) {
         if (!alive.expired()) keepTranscript(std::move(lines), date);
     };
-    sceneControl_ = std::make_unique<SceneControl>(static_cast<SceneControl::Host&>(*this), platform_, *settings_,
-                                                   *sceneStore_, *guarded_, appDefaults_, isSample());
+    sceneControl_ =
+        std::make_unique<SceneControl>(static_cast<SceneControl::Host&>(*this), platform_, *settings_,
+                                       *sceneStore_, *guarded_, appDefaults_, isSample());
     meetingControl_ = std::make_unique<MeetingControl>(static_cast<MeetingControl::Host&>(*this), platform_,
                                                        *settings_, *sceneStore_, standardDefaults_);
     music_ = std::make_unique<HoldMusic>(platform_);
@@ -205,15 +206,17 @@ void AppModel::publishCountdownEnd(std::optional<QDateTime> end) {
     assign(Property::countdownEnd, countdownEnd_, std::move(end));
 }
 
-// No scene is ever saved in this version, so the countdown ends without one.
-bool AppModel::hasScene(const QString&) const {
-    return false;
+bool AppModel::hasScene(const QString& id) const {
+    return sceneStore_->scene(QUuid::fromString(id)).has_value();
 }
-void AppModel::applySceneWithID(const QString&) {}
 
-// No demo profile is kept in this version, so no other profile names a copy.
+void AppModel::applySceneWithID(const QString& id) {
+    if (const auto scene = sceneStore_->scene(QUuid::fromString(id))) applyScene(*scene);
+}
+
 QSet<QString> AppModel::mediaNamesInUse() const {
-    return {};
+    ProfileStore& store = profiles();
+    return store.userFilesExcept(store.activeID());
 }
 
 QCoro::Task<std::optional<QString>> AppModel::chooseFile(FileChoice choice) {
