@@ -334,9 +334,8 @@ SoundChoice AppModel::stageSoundApp() const {
     return SoundChoice::all();
 }
 
-std::vector<CaptionLine> AppModel::runningCaptions(const QDateTime&, const QDateTime&) {
-    // No caption run feeds a recording until the stage model runs captions.
-    return {};
+std::vector<CaptionLine> AppModel::runningCaptions(const QDateTime& start, const QDateTime&) {
+    return captionControl_->takeRecordingLines(start);
 }
 
 void AppModel::count(Telemetry::Feature feature) {
