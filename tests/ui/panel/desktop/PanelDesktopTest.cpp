@@ -5,12 +5,14 @@
 #include "ui/panel/CountdownButton.h"
 #include "ui/panel/SaveSceneButton.h"
 #include "ui/panel/TransportRow.h"
+#include "scenes/SceneStore.h"
 #include "controls/PillButton.h"
 #include "controls/BrandField.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "stage/StageWindowController.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -144,7 +146,7 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
     QTest::mouseClick(row->offStage(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !model.current() && row->offStage()->active(); }));
 
-    // The countdown popover opens under its button; starting says the countdown is not there yet.
+    // The countdown popover opens under its button; starting it sets the model's countdown.
     QTest::mouseClick(row->countdown(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return row->countdown()->open(); }));
     TransportPopover* pop = row->countdown()->popover();
@@ -161,7 +163,8 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
     ASSERT_TRUE(start);
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !row->countdown()->open(); }));
-    EXPECT_EQ(model.errorMessage(), "The countdown is not available in this version of Velantrix yet.");
+    ASSERT_TRUE(waitUntil([&] { return model.countdownEnd().has_value(); })) << model.errorMessage().value_or("").toStdString();
+    EXPECT_GT(*model.countdownEnd(), QDateTime::currentDateTime());
 
     // Save scene: type a name and press Return.
     QTest::mouseClick(row->saveScene(), Qt::LeftButton);
@@ -169,7 +172,10 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
     QTest::keyClicks(row->saveScene()->field(), "Demo");
     QTest::keyClick(row->saveScene()->field(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !row->saveScene()->naming(); }));
-    EXPECT_EQ(model.errorMessage(), "Saving scenes is not available in this version of Velantrix yet.");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& all = model.scenes().scenes();
+        return std::any_of(all.begin(), all.end(), [](const StageScene& s) { return s.name == "Demo"; });
+    })) << model.errorMessage().value_or("").toStdString();
 }
 
 } // namespace
