@@ -18,15 +18,6 @@ QImage frame(const RenderRig& rig, const QString& scene, int n, QSize size) {
     return QImage::fromData(r.out, "PNG");
 }
 
-bool inkNear(const QImage& image, QPoint at) {
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx) {
-            const QColor c = image.pixelColor(at + QPoint(dx, dy));
-            if (c.red() > 200 && c.green() < 130 && c.blue() > 90) return true;
-        }
-    return false;
-}
-
 TEST(RenderScene, ListWinsAndNamesEveryScene) {
     RenderRig rig;
     const QByteArray expected = "spotlight 6\nzoom 6\ndraw 1\ncamera 2\nmine-spotlight 6\n"
@@ -66,6 +57,16 @@ TEST(RenderScene, BadNamesAndFramesGiveTheUsageLine) {
     const ProgramRun signed_ = rig.run({"--render-scene", "draw", "+0", "--render-scene", "x"});
     EXPECT_EQ(signed_.exitCode, 0) << signed_.err.toStdString();
     EXPECT_EQ(pngSize(signed_.out), QSize(1280, 720));
+}
+
+TEST(RenderScene, AnOutputThatCannotBeWrittenIsAFailure) {
+    RenderRig rig;
+    for (const QStringList& args :
+         {QStringList{"--render-scene", "--list"}, QStringList{"--render-scene", "draw", "0"}}) {
+        const ProgramRun r = rig.run(args, "/dev/full");
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err, "write failed: standard output\n") << args.join(' ').toStdString();
+    }
 }
 
 TEST(RenderScene, AllIsAStreamOfHeadersAndTheirBytes) {
