@@ -161,7 +161,7 @@ void SwitcherView::paintEvent(QPaintEvent* event) {
                            state_.iconSize() + kTileMargin + kCaptionRoom);
         p.setFont(uiFont(13));
         p.setPen(Palette::primaryInk().in(this, kSecondary));
-        p.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine, message);
+        p.drawText(strip, Qt::AlignCenter | Qt::TextWordWrap, message);
     }
 }
 
