@@ -90,6 +90,8 @@ LookTab::LookTab(AppModel& model, std::shared_ptr<Defaults> standard,
     card(QStringLiteral("Windows of another shape"), fitCard(s));
     card(QStringLiteral("Around the picture"), backdropCard(s));
     card(QStringLiteral("Smoothness"), smoothnessCard(s));
+    // Cards keep their own height; any room left stays below them.
+    column->addStretch(1);
 
     spawn(loadMicrophones(), "microphone list");
 }
