@@ -31,6 +31,7 @@ QMenu* MenuField::openMenu() {
     // Whatever an item does, the field shows the value as it is afterwards.
     for (QAction* action : menu_->actions())
         connect(action, &QAction::triggered, this, qOverload<>(&QWidget::update));
+    menu_->setMinimumWidth(width());
     menu_->popup(mapToGlobal(QPoint(0, height())));
     return menu_;
 }

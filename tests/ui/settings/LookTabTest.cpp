@@ -241,7 +241,20 @@ TEST_F(LookTabTest, TextsFollowTheirSettings) {
     EXPECT_EQ(nameTagPlaceLine(Spot::lower), "Shown at the centre, two thirds down.");
     EXPECT_EQ(nameTagPlaceLine(Spot::centre), "Shown in the centre.");
     EXPECT_EQ(nameTagPlaceLine(Spot::top), "Shown at the top centre.");
-    EXPECT_EQ(named<BrandSlider>("Length")->accessibleValue(), "0.6 s");
+    // The sliders' ends as they read.
+    s.setTransition(StageSettings::Transition::blur);
+    struct End {
+        std::function<void()> set;
+        const char* slider;
+        QString reads;
+    } ends[] = {{[&] { s.setTransitionTime(0.2); }, "Length", "0.2 s"},
+                {[&] { s.setTransitionTime(1.5); }, "Length", "1.5 s"},
+                {[&] { s.setTransitionBlur(0.1); }, "Blur", "10 %"},
+                {[&] { s.setTransitionBlur(1.0); }, "Blur", "100 %"}};
+    for (const End& e : ends) {
+        e.set();
+        EXPECT_EQ(named<BrandSlider>(e.slider)->accessibleValue(), e.reads);
+    }
 }
 
 TEST_F(LookTabTest, DeviceMenusShowTheChosenDeviceOrTheSystemDefault) {
