@@ -381,7 +381,8 @@ void AppDelegate::welcomeClosed() {
 
 void AppDelegate::showSettings(const QString& tag) {
     if (!settings_)
-        settings_ = new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
+        settings_ =
+            new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
     settings_->open(tag);
 }
 
