@@ -13,6 +13,7 @@
 #include "scenes/SceneStore.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
+#include "ui/panel/KeyedRows.h"
 #include "ui/panel/PanelHooks.h"
 
 #include <QActionGroup>
@@ -273,32 +274,20 @@ void ScenesSection::refresh() {
     const AppModel& model = context_.model;
     // Rows beyond the four shortcuts are not shown; the store keeps no more than four anyway.
     const QList<StageScene> scenes = model.scenes().scenes().mid(0, SceneStore::kMaxScenes);
-    auto* layout = static_cast<QVBoxLayout*>(list_->layout());
-    QList<SceneRow*> next;
-    for (int i = 0; i < scenes.size(); ++i) {
-        // Rows follow their scene, so a moved row keeps its hover and focus.
-        auto it = std::find_if(rows_.begin(), rows_.end(),
-                               [&](SceneRow* r) { return r->scene().id == scenes[i].id; });
-        SceneRow* row = it != rows_.end() ? *it : new SceneRow(context_, list_);
-        if (it != rows_.end()) rows_.erase(it);
+    const auto show = [&](SceneRow& row, const StageScene& scene, int i) {
         const std::optional<KeyCombo> combo = model.shortcuts().combo(sceneAction(i));
-        row->setScene(scenes[i], i, int(scenes.size()),
-                      combo ? combo->displayText(model.platform().keyNames.get()) : QString());
-        next << row;
-    }
-    for (SceneRow* gone : std::as_const(rows_)) {
-        // Its own menu may still be running the delete that removed it.
-        gone->hide();
-        gone->deleteLater();
-    }
-    rows_ = next;
-    for (int i = 0; i < rows_.size(); ++i) {
-        layout->removeWidget(rows_[i]);
-        layout->insertWidget(i, rows_[i]);
-        rows_[i]->show();
-    }
-    layout->invalidate();
-    list_->updateGeometry();
+        row.setScene(scene, i, int(scenes.size()),
+                     combo ? combo->displayText(model.platform().keyNames.get()) : QString());
+    };
+    // Rows follow their scene, so a moved row keeps its hover and focus.
+    rows_ = keepRows(
+        rows_, scenes, *list_, [](const SceneRow& r, const StageScene& s) { return r.scene().id == s.id; },
+        [&](const StageScene& s, int i) {
+            auto* row = new SceneRow(context_, list_);
+            show(*row, s, i);
+            return row;
+        },
+        show);
     section_->setSummary(QString::number(scenes.size()));
     setVisible(!scenes.isEmpty());
 }

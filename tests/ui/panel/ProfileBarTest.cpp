@@ -1,4 +1,5 @@
 #include "ui/panel/PanelRig.h"
+#include "ui/panel/MenuItems.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/PreviewCard.h"
 #include "ui/panel/ProfileBar.h"
@@ -12,26 +13,16 @@ using namespace vx::test;
 
 namespace {
 
-// Each item's title, with "✓" before the one carrying the check mark.
-QStringList items(QMenu& menu) {
-    QStringList out;
-    for (QAction* a : menu.actions())
-        out << (a->isSeparator() ? QStringLiteral("-")
-                                 : (a->icon().isNull() ? QString() : QStringLiteral("✓")) + a->text());
-    return out;
-}
-
 class ProfileBarTest : public PanelRigTest {
 protected:
     ProfileBar* bar() { return panel->content()->findChild<ProfileBar*>(); }
     QStringList barMenu() {
         std::unique_ptr<QMenu> menu(bar()->menuButton()->buildMenu());
-        return items(*menu);
+        return menuItems(*menu);
     }
     void chooseInBar(const QString& title) {
         std::unique_ptr<QMenu> menu(bar()->menuButton()->buildMenu());
-        for (QAction* a : menu->actions())
-            if (a->text() == title) a->trigger();
+        if (QAction* a = menuItem(*menu, title)) a->trigger();
         pump();
     }
     QUuid idOf(const QString& name) {
@@ -54,7 +45,7 @@ TEST_F(ProfileBarTest, OneProfileHasNoBarButTheMoreMenuStillOffersIt) {
     QMenu* sub = more->actions()[1]->menu();
     ASSERT_TRUE(sub);
     EXPECT_EQ(more->actions()[1]->text(), "Profile: Default");
-    EXPECT_EQ(items(*sub), QStringList({"✓Default", "-", "Manage Profiles…"}));
+    EXPECT_EQ(menuItems(*sub), QStringList({"✓Default", "-", "Manage Profiles…"}));
     sub->actions().last()->trigger();
     EXPECT_TRUE(managed);
 }

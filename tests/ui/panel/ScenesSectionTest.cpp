@@ -1,4 +1,5 @@
 #include "ui/panel/PanelRig.h"
+#include "ui/panel/MenuItems.h"
 #include "controls/CollapsibleSection.h"
 #include "controls/Keycap.h"
 #include "model/ShortcutStore.h"
@@ -12,22 +13,6 @@ using namespace vx::test;
 
 namespace {
 
-QStringList titles(QMenu& menu) {
-    QStringList out;
-    for (QAction* a : menu.actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
-}
-
-QAction* item(QMenu& menu, const QString& title) {
-    for (QAction* a : menu.actions()) {
-        if (a->text() == title) return a;
-        if (a->menu())
-            if (QAction* inner = item(*a->menu(), title)) return inner;
-    }
-    return nullptr;
-}
-
 class ScenesSectionTest : public PanelRigTest {
 protected:
     ScenesSection* section() { return panel->content()->findChild<ScenesSection*>(); }
@@ -40,12 +25,12 @@ protected:
     }
     QStringList menuOf(int row) {
         std::unique_ptr<QMenu> menu(rows()[row]->buildMenu());
-        return titles(*menu);
+        return menuItems(*menu);
     }
     // Chooses an item of the row's menu as the presenter would.
     void choose(int row, const QString& title) {
         std::unique_ptr<QMenu> menu(rows()[row]->buildMenu());
-        QAction* a = item(*menu, title);
+        QAction* a = menuItem(*menu, title);
         ASSERT_TRUE(a) << title.toStdString();
         a->trigger();
         pump();

@@ -187,6 +187,12 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
 
 namespace {
 
+// Whether the freshly reloaded source list holds that window.
+bool listed(AppModel& model, const QString& title) {
+    await(model.reloadSources());
+    return findSource(model, title) != nullptr;
+}
+
 // The stage window's picture as the audience gets it.
 QImage stagePicture(AppModel& model) {
     return model.stage()->window->screen()->grabWindow(model.stage()->window->winId()).toImage();
@@ -206,10 +212,7 @@ TEST(PanelOnTheDesktop, ASceneRowSwitchesTheStageAndTheProfileBarSwitchesBack) {
     AppModel& model = rig.model;
     ASSERT_TRUE(model.stage());
     model.stage()->window->move(0, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        await(model.reloadSources());
-        return findSource(model, "Scene Delta") != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return listed(model, "Scene Delta"); }));
     model.settings().setBackdrop(StageSettings::Backdrop::white);
     await(model.show(*findSource(model, "Scene Delta"), std::nullopt, false));
     model.saveScene("Delta");
