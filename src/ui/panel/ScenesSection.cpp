@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -41,6 +42,11 @@ QFont summaryFont() {
 }
 QFont menuTitleFont() {
     return uiFont(kMenuTitlePoints, QFont::DemiBold);
+}
+
+// Tool tips take text that looks like markup as markup; a scene's name shows as typed.
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? QStringLiteral("<qt>") + text.toHtmlEscaped() : text;
 }
 
 StageAction sceneAction(int index) {
@@ -181,7 +187,7 @@ void SceneRow::setScene(const StageScene& scene, int index, int count, const QSt
     count_ = count;
     keys_ = keys;
     const QString number = QString::number(index + 1);
-    switch_->setToolTip(QStringLiteral("Switch to ") + scene.name);
+    switch_->setToolTip(plainToolTip(QStringLiteral("Switch to ") + scene.name));
     switch_->setAccessibleName(QStringLiteral("Switch to scene ") + number + QStringLiteral(", ") +
                                scene.name);
     switch_->setAccessibleDescription(scene.summary());

@@ -7,6 +7,7 @@
 #include "ui/panel/ScenesSection.h"
 
 #include <QMenu>
+#include <QTextDocument>
 
 using namespace vx;
 using namespace vx::test;
@@ -94,15 +95,18 @@ TEST_F(ScenesSectionTest, MovesFollowThePositionAndKeysStayWithIt) {
 }
 
 TEST_F(ScenesSectionTest, RowTextsKeysNotesAndTransition) {
-    save({"Intro", "Q&A"});
+    save({"Intro", "<i>Q&A</i>"});
     open();
     SceneRow* intro = rows()[0];
     EXPECT_EQ(axName(intro->switchButton()), "Switch to scene 1, Intro");
     EXPECT_EQ(axHelp(intro->switchButton()), "Idle stage");
     EXPECT_EQ(intro->switchButton()->toolTip(), "Switch to Intro");
     EXPECT_EQ(axName(intro->menuButton()), "Intro options, transition Fade");
-    // "&" is a letter of the name, never a menu mnemonic.
-    EXPECT_EQ(menuOf(1).last(), "Delete “Q&&A”");
+    // Names are plain text: "&" is a letter, never a menu mnemonic, and markup shows as typed.
+    EXPECT_EQ(menuOf(1).last(), "Delete “<i>Q&&A</i>”");
+    QTextDocument tip;
+    tip.setHtml(rows()[1]->switchButton()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), "Switch to <i>Q&A</i>");
 
     // The key cap shows the binding of the row's position, and only when there is one.
     model().shortcuts().setCombo(KeyCombo{19, KeyCombo::control | KeyCombo::option}, StageAction::scene2);
