@@ -8,6 +8,7 @@
 #include "controls/Typography.h"
 #include "core/AppModel.h"
 #include "scenes/ProfileStore.h"
+#include "ui/panel/MenuPlacement.h"
 #include "ui/panel/ProfileMenu.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,7 @@ ProfileMenuButton::ProfileMenuButton(AppModel& model, std::function<void()> mana
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = buildMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(QPoint(0, height())));
+        popUpUnder(menu, this);
     });
     refresh();
 }

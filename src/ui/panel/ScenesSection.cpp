@@ -14,6 +14,7 @@
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/KeyedRows.h"
+#include "ui/panel/MenuPlacement.h"
 #include "ui/panel/PanelHooks.h"
 
 #include <QActionGroup>
@@ -138,8 +139,7 @@ SceneMenuButton::SceneMenuButton(SceneRow* row) : PlainButton(row), row_(row) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = row_->buildMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(QPoint(0, height())));
+        popUpUnder(menu, this);
     });
 }
 

@@ -237,6 +237,22 @@ TEST(PanelOnTheDesktop, ASceneRowSwitchesTheStageAndTheProfileBarSwitchesBack) {
     QTest::qWait(200);
     panel.screen()->grabWindow(panel.winId()).toImage().save(outputFile("scenes-desktop.png"));
 
+    // The row's transition badge opens its menu under it.
+    SceneMenuButton* badge = scenes->rows()[0]->menuButton();
+    QTest::mouseClick(badge, Qt::LeftButton);
+    QMenu* rowMenu = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rowMenu));
+    EXPECT_EQ(rowMenu->actions().value(0)->text(), "Transition");
+    const QPoint under = badge->mapToGlobal(QPoint(badge->width(), badge->height()));
+    EXPECT_EQ(rowMenu->geometry().top(), under.y());
+    EXPECT_EQ(rowMenu->geometry().right() + 1, under.x());
+    QTest::qWait(200);
+    panel.screen()->grabWindow(0, 1150, 40, 420, 900).save(outputFile("scene-menu-desktop.png"));
+    QTest::keyClick(rowMenu, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+
     // A second profile starts fresh: no scenes, the black backdrop; the bar appears for it.
     model.addProfile("Second", false);
     auto* bar = panel.content()->findChild<ProfileBar*>();
