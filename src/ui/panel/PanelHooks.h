@@ -36,11 +36,7 @@ struct PanelHooks {
 
     // Blocks of other sections, each built by its owner for this model; null or empty leaves the
     // block out.
-    std::function<QWidget*(AppModel&, std::function<void()> manage)> profileBar;
-    std::function<QWidget*(AppModel&)> scenesSection;
     std::function<QWidget*(AppModel&)> effectsSection;
-    // Adds the profile submenu to the More menu; `manage` opens the profile settings.
-    std::function<void(QMenu& more, std::function<void()> manage)> profileMenu;
 };
 
 // What every piece of one control panel shares.
