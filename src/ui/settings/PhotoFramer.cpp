@@ -36,11 +36,6 @@ double clampTo(double value, double lower, double upper) {
     return std::min(upper, std::max(value, lower));
 }
 
-// A stored number that is not finite (a damaged defaults file) reads as its default.
-double finiteOr(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
-
 } // namespace
 
 PhotoCircle::PhotoCircle(PhotoFramer& framer, double side, QWidget* parent)
@@ -150,11 +145,9 @@ PhotoFramer::PhotoFramer(StageSettings& settings, QImage photo, double side, dou
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     using S = StageSettings::Setting;
-    Binding<double> zoomBinding{[this] { return finiteOr(settings_.presenterPhotoZoom(), 1); },
-                                [this](const double& z) {
-                                    if (std::isfinite(z)) settings_.setPresenterPhotoZoom(z);
-                                },
-                                settingsWatch(&settings_, S::presenterPhotoZoom)};
+    const auto zoomBinding =
+        settingBinding<double>(&settings_, S::presenterPhotoZoom, &StageSettings::presenterPhotoZoom,
+                               &StageSettings::setPresenterPhotoZoom);
     column->addWidget(new LabeledSlider(QStringLiteral("Zoom"), QStringLiteral("Photo zoom"), zoomBinding,
                                         zoomMin_, zoomMax_, 34, this));
     column->addWidget(new PillButton(
@@ -171,15 +164,15 @@ PhotoFramer::PhotoFramer(StageSettings& settings, QImage photo, double side, dou
 }
 
 double PhotoFramer::zoom() const {
-    // The crop rule's floor of 1 also holds for the drag, so a stored zoom below 1 (or one that is
-    // not a number) never scales a drag past the photo or divides by zero.
-    return std::max(1.0, finiteOr(settings_.presenterPhotoZoom(), 1));
+    // The crop rule's floor of 1 also holds for the drag: a stored zoom below 1 would scale the drag
+    // past the photo, and a zoom of 0 would divide by zero.
+    return std::max(1.0, settings_.presenterPhotoZoom());
 }
 
 PhotoOffsetRange PhotoFramer::photoOffsetRange(QSize photo, double zoom) {
     const double w = photo.width(), h = photo.height();
     if (w <= 0 || h <= 0) return {0.5, 0.5, 0.5, 0.5};
-    const double half = std::min(w, h) / std::max(1.0, finiteOr(zoom, 1)) / 2;
+    const double half = std::min(w, h) / std::max(1.0, zoom) / 2;
     return {half / w, 1 - half / w, half / h, 1 - half / h};
 }
 
@@ -188,22 +181,21 @@ PhotoOffsetRange PhotoFramer::photoOffsetRange() const {
 }
 
 QPointF PhotoFramer::clampedCentre(const PhotoOffsetRange& r) const {
-    return {clampTo(finiteOr(settings_.presenterPhotoX(), 0.5), r.xMin, r.xMax),
-            clampTo(finiteOr(settings_.presenterPhotoY(), 0.5), r.yMin, r.yMax)};
+    return {clampTo(settings_.presenterPhotoX(), r.xMin, r.xMax),
+            clampTo(settings_.presenterPhotoY(), r.yMin, r.yMax)};
 }
 
 std::optional<QImage> PhotoFramer::photoPreview() const {
-    return StageSettings::croppedPhoto(photo_, zoom(), finiteOr(settings_.presenterPhotoX(), 0.5),
-                                       finiteOr(settings_.presenterPhotoY(), 0.5));
+    return StageSettings::croppedPhoto(photo_, zoom(), settings_.presenterPhotoX(),
+                                       settings_.presenterPhotoY());
 }
 
 void PhotoFramer::storeCentre(double x, double y) {
-    if (std::isfinite(x)) settings_.setPresenterPhotoX(x);
-    if (std::isfinite(y)) settings_.setPresenterPhotoY(y);
+    settings_.setPresenterPhotoX(x);
+    settings_.setPresenterPhotoY(y);
 }
 
 void PhotoFramer::nudgePhoto(double dx, double dy) {
-    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
     const PhotoOffsetRange r = photoOffsetRange();
     const QPointF start = clampedCentre(r);
     storeCentre(clampTo(start.x() + dx, r.xMin, r.xMax), clampTo(start.y() + dy, r.yMin, r.yMax));
@@ -226,9 +218,8 @@ void PhotoFramer::dragChanged(QPointF translation) {
 }
 
 void PhotoFramer::pinchChanged(double magnification) {
-    if (!zoomStart_) zoomStart_ = finiteOr(settings_.presenterPhotoZoom(), 1);
-    const double z = clampTo(*zoomStart_ * magnification, zoomMin_, zoomMax_);
-    if (std::isfinite(z)) settings_.setPresenterPhotoZoom(z);
+    if (!zoomStart_) zoomStart_ = settings_.presenterPhotoZoom();
+    settings_.setPresenterPhotoZoom(clampTo(*zoomStart_ * magnification, zoomMin_, zoomMax_));
 }
 
 } // namespace vx

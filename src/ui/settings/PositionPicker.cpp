@@ -42,15 +42,14 @@ QString nameTagSpotWords(NameTagSpot spot) {
 SpotDot::SpotDot(double diameter, double slop, std::function<bool()> lit, std::function<void()> choose,
                  QWidget* parent)
     : PlainButton(parent), diameter_(diameter), slop_(slop), lit_(std::move(lit)) {
-    const int side = int(std::ceil(diameter + 2 * slop));
-    setFixedSize(side, side);
     connect(this, &QAbstractButton::clicked, this, [choose = std::move(choose)] { choose(); });
 }
 
 void SpotDot::centreOn(QPointF centre) {
     centre_ = centre;
-    // The widget sits on whole points; the circle keeps the exact centre inside it.
-    move(int(std::floor(centre.x() - width() / 2.0)), int(std::floor(centre.y() - height() / 2.0)));
+    // Whole points that cover the circle and its slop; the circle keeps the exact centre inside.
+    const double half = diameter_ / 2 + slop_;
+    setGeometry(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half).toAlignedRect());
     update();
 }
 
