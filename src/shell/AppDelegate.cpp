@@ -379,8 +379,16 @@ void AppDelegate::welcomeClosed() {
 }
 
 void AppDelegate::showSettings(const QString& tag) {
+    madeSettings().open(tag);
+}
+
+void AppDelegate::showProfileSettings() {
+    madeSettings().openOnProfiles();
+}
+
+SettingsView& AppDelegate::madeSettings() {
     if (!settings_) settings_ = new SettingsView(*model_, standard_);
-    settings_->open(tag);
+    return *settings_;
 }
 
 void AppDelegate::openControls() {

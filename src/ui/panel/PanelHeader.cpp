@@ -134,7 +134,7 @@ QMenu* PanelHeader::buildMoreMenu(QWidget* parent) {
     AppModel* model = &context_.model;
     menu->addAction(menuText(QStringLiteral("Look Again for Windows")), menu,
                     [model] { spawn(model->reloadSources(), "source reload"); });
-    if (context_.hooks.profileMenu) context_.hooks.profileMenu(*menu, context_.openSettingsFromPanel);
+    if (context_.hooks.profileMenu) context_.hooks.profileMenu(*menu, context_.manageProfilesFromPanel);
     if (!context_.inWindow) {
         QAction* open = menu->addAction(menuText(QStringLiteral("Open Controls as a Window")));
         if (context_.hooks.openControls)

@@ -270,6 +270,32 @@ TEST_F(ControlPanelTest, SettingsButtonDismissesTheTrayPanelFirst) {
     EXPECT_FALSE(panel->header()->settingsButton()->isEnabled());
 }
 
+// "Manage Profiles…" (the profile menu and bar) opens the settings on the profiles card, and
+// dismisses the tray panel first as the Settings button does.
+TEST_F(ControlPanelTest, ManageProfilesOpensTheProfileSettings) {
+    QStringList calls;
+    PanelHooks hooks;
+    hooks.openSettings = [&] { calls << "open"; };
+    hooks.manageProfiles = [&] { calls << "profiles"; };
+    hooks.dismiss = [&] { calls << "dismiss"; };
+    std::function<void()> manage;
+    hooks.profileMenu = [&](QMenu&, std::function<void()> m) { manage = std::move(m); };
+    open(false, hooks);
+    std::unique_ptr<QMenu> menu(panel->header()->buildMoreMenu());
+    ASSERT_TRUE(manage);
+    manage();
+    EXPECT_EQ(calls, (QStringList{"dismiss", "profiles"}));
+
+    // A shell without the profile settings opens the stored tab.
+    calls.clear();
+    panel.reset();
+    hooks.manageProfiles = nullptr;
+    open(true, hooks);
+    std::unique_ptr<QMenu> again(panel->header()->buildMoreMenu());
+    manage();
+    EXPECT_EQ(calls, (QStringList{"open"}));
+}
+
 TEST_F(ControlPanelTest, FooterRowsAppearWithTheirConditions) {
     open();
     PanelFooter* footer = panel->footer();
