@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "core/AppModel.h"
+#include "shell/LoginItem.h"
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
 #include "shell/Updates.h"
@@ -387,7 +388,8 @@ void AppDelegate::showProfileSettings() {
 }
 
 SettingsView& AppDelegate::madeSettings() {
-    if (!settings_) settings_ = new SettingsView(*model_, standard_);
+    if (!settings_)
+        settings_ = new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
     return *settings_;
 }
 

@@ -1,19 +1,9 @@
 #include "ui/settings/CardParts.h"
 
-#include "controls/OptionCard.h"
-
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace vx::cardparts {
-
-OptionCard* frame(QWidget* host, const QString& title, QWidget* content) {
-    auto* box = new QVBoxLayout(host);
-    box->setContentsMargins(0, 0, 0, 0);
-    auto* card = new OptionCard(title, content, host);
-    box->addWidget(card);
-    return card;
-}
 
 QVBoxLayout* column(QWidget* content) {
     auto* box = new QVBoxLayout(content);

@@ -8,14 +8,10 @@ class QVBoxLayout;
 
 namespace vx {
 
-class OptionCard;
-
-// What the look tab's media cards share: the card frame, rows of pill buttons and the text
+// What the look tab's media cards share: their content column, rows of pill buttons and the text
 // bindings of their fields.
 namespace cardparts {
 
-// Puts `content` into an always-open option card titled `title` that fills `host`.
-OptionCard* frame(QWidget* host, const QString& title, QWidget* content);
 // The card's content column (9 points between elements, as the card spaces them).
 QVBoxLayout* column(QWidget* content);
 // A row of pill buttons, 8 points apart, at the leading edge of the column.

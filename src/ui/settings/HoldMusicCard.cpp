@@ -23,12 +23,12 @@ const QString kFootnote = QStringLiteral(
     "sound when you share; in Teams, turn on Include sound. Recordings leave it out.");
 } // namespace
 
-HoldMusicCard::HoldMusicCard(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+HoldMusicCard::HoldMusicCard(AppModel& model, QWidget* parent)
+    : OptionCard(QStringLiteral("Hold music"), new QWidget, parent), model_(model) {
     using S = StageSettings::Setting;
     using St = StageSettings;
     StageSettings& settings = model_.settings();
-    auto* content = new QWidget;
-    auto* column = cardparts::column(content);
+    auto* column = cardparts::column(content());
 
     // An own file matches no track, so no segment is chosen.
     Binding<QString> track{[&settings] { return settings.builtinTrackID().value_or(QString()); },
@@ -56,7 +56,6 @@ HoldMusicCard::HoldMusicCard(AppModel& model, QWidget* parent) : QWidget(parent)
                                            &St::setMusicWithCountdown)));
     column->addWidget(new Footnote(kFootnote));
 
-    cardparts::frame(this, QStringLiteral("Hold music"), content);
     connect(&settings, &StageSettings::changed, this, [this](S s) {
         if (s == S::musicTrack) refresh();
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/OptionCard.h"
 #include <QWidget>
 
 namespace vx {
@@ -10,7 +11,7 @@ class ValueSlider;
 
 // The look tab's card "Hold music": a built-in track or the presenter's own, a preview, the
 // volume and whether the music starts with the countdown.
-class HoldMusicCard : public QWidget {
+class HoldMusicCard : public OptionCard {
     Q_OBJECT
 public:
     explicit HoldMusicCard(AppModel& model, QWidget* parent = nullptr);

@@ -22,12 +22,12 @@ const QString kFootnote = QStringLiteral(
     "silently on a loop.");
 } // namespace
 
-IdleScreenCard::IdleScreenCard(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+IdleScreenCard::IdleScreenCard(AppModel& model, QWidget* parent)
+    : OptionCard(QStringLiteral("Idle screen"), new QWidget, parent), model_(model) {
     using S = StageSettings::Setting;
     using Logo = StageSettings::IdleLogo;
     StageSettings& settings = model_.settings();
-    auto* content = new QWidget;
-    auto* column = cardparts::column(content);
+    auto* column = cardparts::column(content());
     column->addWidget(new BrandField(
         QStringLiteral("Heading"),
         cardparts::text(settings, S::idleTitle, &StageSettings::idleTitle, &StageSettings::setIdleTitle)));
@@ -61,7 +61,6 @@ IdleScreenCard::IdleScreenCard(AppModel& model, QWidget* parent) : QWidget(paren
     column->addWidget(cardparts::pillRow({ownBackground_, noBackground_}));
     column->addWidget(new Footnote(kFootnote));
 
-    cardparts::frame(this, QStringLiteral("Idle screen"), content);
     connect(&settings, &StageSettings::changed, this, [this](S s) {
         if (s == S::idleLogo || s == S::idleBackgroundName) refresh();
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/OptionCard.h"
 #include <QWidget>
 
 namespace vx {
@@ -10,7 +11,7 @@ class PillButton;
 
 // The look tab's card "Idle screen": the words, the logo above them and the background. Its
 // buttons ask the model to choose, copy and clear the media; what they read follows the settings.
-class IdleScreenCard : public QWidget {
+class IdleScreenCard : public OptionCard {
     Q_OBJECT
 public:
     explicit IdleScreenCard(AppModel& model, QWidget* parent = nullptr);

@@ -24,13 +24,13 @@ const QString kFootnote = QStringLiteral(
     "Without a photo it shows your initials.");
 } // namespace
 
-PresenterCard::PresenterCard(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PresenterCard::PresenterCard(AppModel& model, QWidget* parent)
+    : OptionCard(QStringLiteral("Presenter"), new QWidget, parent), model_(model) {
     using S = StageSettings::Setting;
     using St = StageSettings;
     StageSettings& settings = model_.settings();
     IdleMedia& media = model_.idleMedia();
-    auto* content = new QWidget;
-    auto* column = cardparts::column(content);
+    auto* column = cardparts::column(content());
     switch_ =
         new SwitchRow(QStringLiteral("Show who's presenting"),
                       settingBinding<bool>(&settings, S::presenterOn, &St::presenterOn, &St::setPresenterOn));
@@ -75,7 +75,6 @@ PresenterCard::PresenterCard(AppModel& model, QWidget* parent) : QWidget(parent)
     column->addWidget(details_);
     column->addWidget(new Footnote(kFootnote));
 
-    cardparts::frame(this, QStringLiteral("Presenter"), content);
     connect(&settings, &StageSettings::changed, this, [this](S s) {
         if (s == S::presenterPhotoName) rebuildFramer();
         if (s == S::presenterOn || s == S::presenterPhotoName || s == S::presenterLogoName ||

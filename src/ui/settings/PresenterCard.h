@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/OptionCard.h"
 #include <QWidget>
 
 namespace vx {
@@ -12,7 +13,7 @@ class SwitchRow;
 
 // The look tab's card "Presenter": who is presenting, their photo framed in the circle, the
 // company logo and where the card sits on the idle screen.
-class PresenterCard : public QWidget {
+class PresenterCard : public OptionCard {
     Q_OBJECT
 public:
     explicit PresenterCard(AppModel& model, QWidget* parent = nullptr);

@@ -249,10 +249,9 @@ void ProfileRow::paintEvent(QPaintEvent*) {
 }
 
 ProfilesCard::ProfilesCard(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), profiles_(model.profiles()), draftName_(stateBinding(QString())),
-      renameDraft_(stateBinding(QString())) {
-    auto* content = new QWidget;
-    auto* column = cardparts::column(content);
+    : OptionCard(QStringLiteral("Profiles"), new QWidget, parent), model_(model), profiles_(model.profiles()),
+      draftName_(stateBinding(QString())), renameDraft_(stateBinding(QString())) {
+    auto* column = cardparts::column(content());
     list_ = new QWidget;
     auto* listColumn = new QVBoxLayout(list_);
     listColumn->setContentsMargins(0, 0, 0, 0);
@@ -265,7 +264,6 @@ ProfilesCard::ProfilesCard(AppModel& model, QWidget* parent)
     buttons_ = cardparts::pillRow({new_, duplicate_});
     column->addWidget(buttons_);
     column->addWidget(new Footnote(kFootnote));
-    cardparts::frame(this, QStringLiteral("Profiles"), content);
 
     create_ = new NamePopover(300, QStringLiteral("Name (e.g. Customer demo, Workshop)"), draftName_,
                               QStringLiteral("Create"), this);

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/OptionCard.h"
 #include "controls/Binding.h"
 #include "controls/PlainButton.h"
 
@@ -82,7 +83,7 @@ private:
 
 // The look tab's card "Profiles": lists the demo profiles, switches with one click, creates a new
 // one or a copy in a popover, renames one in a popover beside its row, and deletes one.
-class ProfilesCard : public QWidget {
+class ProfilesCard : public OptionCard {
     Q_OBJECT
 public:
     explicit ProfilesCard(AppModel& model, QWidget* parent = nullptr);

@@ -4,6 +4,11 @@
 #include "scenes/DemoProfile.h"
 #include "scenes/ProfileStore.h"
 #include "ui/settings/ProfilesCard.h"
+#include "ui/settings/SettingsView.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 
 namespace vx::test {
 
@@ -201,6 +206,33 @@ TEST_F(ProfilesCardTest, GrabsInBothAppearances) {
         EXPECT_TRUE(near(pixel(box, 4, box.height() / 2), windowColour()));
         popover->close();
     });
+}
+
+} // namespace vx::test
+
+namespace vx::test {
+
+// "Manage Profiles…" opens the window on the Look tab with the profiles card in sight, whatever
+// tab was stored and however far the tab was scrolled.
+TEST_F(ProfilesCardTest, ManageProfilesOpensTheWindowOnTheCard) {
+    defaults->set(SettingsView::kTabKey, QStringLiteral("shortcuts"));
+    SettingsView view(model(), defaults);
+    theme->attach(&view);
+    view.show();
+    pump();
+    auto* look = qobject_cast<QScrollArea*>(view.tabs()->widget(0));
+    ASSERT_TRUE(look);
+    look->verticalScrollBar()->setValue(look->verticalScrollBar()->maximum());
+    view.hide();
+
+    view.openOnProfiles();
+    pump();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.currentTag(), "look");
+    auto* profiles = look->findChild<ProfilesCard*>();
+    ASSERT_TRUE(profiles);
+    const QRect inViewport(profiles->mapTo(look->viewport(), QPoint()), profiles->size());
+    EXPECT_TRUE(look->viewport()->rect().contains(inViewport)) << inViewport.y();
 }
 
 } // namespace vx::test
