@@ -282,7 +282,11 @@ ProfilesCard::ProfilesCard(AppModel& model, QWidget* parent)
 }
 
 void ProfilesCard::rebuild() {
-    qDeleteAll(rows_);
+    // The click that changed the store may still be running in one of these rows.
+    for (ProfileRow* row : std::as_const(rows_)) {
+        row->hide();
+        row->deleteLater();
+    }
     rows_.clear();
     const auto& all = profiles_.profiles();
     for (const DemoProfile& profile : all) {
