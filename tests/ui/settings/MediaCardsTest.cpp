@@ -84,6 +84,34 @@ TEST_F(MediaCardsTest, BackgroundButtonsFollowTheStoredBackground) {
     EXPECT_FALSE(shownIn(idle.noBackground(), &idle));
 }
 
+TEST_F(MediaCardsTest, GalleryLightsOnlyTheChosenBuiltInBackground) {
+    auto& idle = make<IdleScreenCard>();
+    const auto& tiles = idle.gallery()->tiles();
+    ASSERT_EQ(tiles.size(), 10);
+    EXPECT_EQ(tiles[2]->toolTip(), "Aurora");
+    EXPECT_EQ(axName(tiles[2]), "Background: Aurora");
+    // Two rows of five in list order.
+    EXPECT_EQ(tiles[4]->y(), tiles[0]->y());
+    EXPECT_GT(tiles[5]->y(), tiles[0]->y());
+    EXPECT_EQ(tiles[5]->x(), tiles[0]->x());
+
+    const struct {
+        const char* name;
+        int lit;
+    } cases[] = {{"builtin:ocean", 3}, {"", -1}, {"background-1700000000.mov", -1}, {"builtin:lava", -1}};
+    for (const auto& c : cases) {
+        settings().setIdleBackgroundName(QString::fromLatin1(c.name));
+        for (int i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i]->selected(), i == c.lit) << c.name << " " << i;
+            EXPECT_EQ(ax(tiles[i])->state().selected, i == c.lit) << c.name << " " << i;
+        }
+    }
+    // The chosen tile again: the same name, nothing built in removed.
+    settings().setIdleBackgroundName(QStringLiteral("builtin:ocean"));
+    QTest::mouseClick(tiles[3], Qt::LeftButton);
+    EXPECT_EQ(settings().idleBackgroundName(), "builtin:ocean");
+}
+
 TEST_F(MediaCardsTest, PresenterDetailsShowOnlyWhileTheCardIsOnAndNameThePlace) {
     auto& presenter = make<PresenterCard>();
     EXPECT_FALSE(shownIn(presenter.details(), &presenter));

@@ -2,6 +2,8 @@
 #include "platform/AppPaths.h"
 #include "ui/settings/PhotoFramer.h"
 
+#include <QApplication>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -153,6 +155,22 @@ TEST_F(PhotoFramerTest, TheCircleIsDraggedWithThePointerAndOffersMoveActions) {
     QTest::mouseMove(circle, QPoint(40, 2));
     EXPECT_FALSE(framer.dragging());
     QTest::mouseRelease(circle, Qt::LeftButton, {}, QPoint(40, 2));
+
+    // A pinch on the touchpad: changes under a hundredth are ignored, the rest zooms from where it began.
+    settings.setPresenterPhotoZoom(2);
+    const auto pinch = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(48, 48),
+                              QPointF(48, 48), circle->mapToGlobal(QPointF(48, 48)), value, QPointF());
+        QApplication::sendEvent(circle, &e);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, 0.004);
+    EXPECT_FALSE(framer.pinching());
+    pinch(Qt::ZoomNativeGesture, 0.496);
+    EXPECT_TRUE(framer.pinching());
+    EXPECT_NEAR(settings.presenterPhotoZoom(), 2 * 1.004 * 1.496, 1e-9);
+    pinch(Qt::EndNativeGesture, 0);
+    EXPECT_FALSE(framer.pinching());
 
     auto* actions = ax(circle)->actionInterface();
     ASSERT_NE(actions, nullptr);
