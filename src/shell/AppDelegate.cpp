@@ -389,7 +389,8 @@ void AppDelegate::showProfileSettings() {
 
 SettingsView& AppDelegate::madeSettings() {
     if (!settings_)
-        settings_ = new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
+        settings_ =
+            new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
     return *settings_;
 }
 
