@@ -380,10 +380,18 @@ void AppDelegate::welcomeClosed() {
 }
 
 void AppDelegate::showSettings(const QString& tag) {
+    madeSettings().open(tag);
+}
+
+void AppDelegate::showProfileSettings() {
+    madeSettings().openOnProfiles();
+}
+
+SettingsView& AppDelegate::madeSettings() {
     if (!settings_)
         settings_ =
             new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
-    settings_->open(tag);
+    return *settings_;
 }
 
 void AppDelegate::openControls() {

@@ -109,7 +109,11 @@ ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWin
                                       std::move(hooks),
                                       inWindow,
                                       {}} {
-    context_.openSettingsFromPanel = [this] { openSettingsFromPanel(); };
+    context_.openSettingsFromPanel = [this] { openSettingsFromPanel(context_.hooks.openSettings); };
+    context_.manageProfilesFromPanel = [this] {
+        openSettingsFromPanel(context_.hooks.manageProfiles ? context_.hooks.manageProfiles
+                                                            : context_.hooks.openSettings);
+    };
     model.services().theme->attach(this);
     setAccessibleName(QStringLiteral("Velantrix"));
     setFixedWidth(kWidth);
@@ -193,10 +197,10 @@ void ControlPanelView::modelChanged(AppModel::Property property) {
     }
 }
 
-void ControlPanelView::openSettingsFromPanel() {
-    if (!context_.hooks.openSettings) return;
+void ControlPanelView::openSettingsFromPanel(const std::function<void()>& open) {
+    if (!open) return;
     if (!context_.inWindow && context_.hooks.dismiss) context_.hooks.dismiss();
-    context_.hooks.openSettings();
+    open();
     // The settings window may take a moment to appear; bring the first one forward then.
     context_.model.platform().clock->schedule(0.15, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {

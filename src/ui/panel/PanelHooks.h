@@ -17,6 +17,8 @@ class Defaults;
 struct PanelHooks {
     // Opens the settings window on its stored tab, brought to the front.
     std::function<void()> openSettings;
+    // Opens the settings window on the profiles card ("Manage Profiles…"). Empty: the stored tab.
+    std::function<void()> manageProfiles;
     // Closes the tray drop-down that hosts the panel.
     std::function<void()> dismiss;
     // Opens the panel in its own controls window.
@@ -47,6 +49,8 @@ struct PanelContext {
     bool inWindow = false;
     // The panel's way to open the settings window.
     std::function<void()> openSettingsFromPanel;
+    // The same, on the profiles card.
+    std::function<void()> manageProfilesFromPanel;
 };
 
 } // namespace vx

@@ -30,7 +30,8 @@ void fillProfileMenu(QMenu& menu, AppModel& model, const std::function<void()>& 
 }
 
 std::function<void()> profileManager(const PanelContext& context) {
-    return context.hooks.openSettings ? context.openSettingsFromPanel : std::function<void()>();
+    return context.hooks.manageProfiles || context.hooks.openSettings ? context.manageProfilesFromPanel
+                                                                    : std::function<void()>();
 }
 
 QString profileSubmenuTitle(const AppModel& model) {

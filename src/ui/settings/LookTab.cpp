@@ -1,13 +1,18 @@
 #include "ui/settings/LookTab.h"
 
 #include "base/Async.h"
-#include "controls/InkText.h"
 #include "controls/OptionCard.h"
 #include "controls/SectionTitle.h"
+#include "controls/SettingBinding.h"
 #include "core/AppModel.h"
 #include "ui/settings/CameraCard.h"
 #include "ui/settings/CaptionsCard.h"
+#include "ui/settings/HoldMusicCard.h"
+#include "ui/settings/IdleScreenCard.h"
 #include "ui/settings/LoginItemModel.h"
+#include "ui/settings/PositionPicker.h"
+#include "ui/settings/PresenterCard.h"
+#include "ui/settings/ProfilesCard.h"
 #include "ui/settings/SoundCard.h"
 #include "ui/settings/StageCards.h"
 #include "ui/settings/StartingCard.h"
@@ -17,35 +22,6 @@
 #include <QVBoxLayout>
 
 namespace vx {
-
-namespace {
-
-// A piece of the tab that this build does not have says so instead of showing empty controls.
-InkText* notBuiltYet(const QString& what) {
-    auto* text = new InkText(what + QStringLiteral(": not built yet."), 11, QFont::Normal, 0.6);
-    text->setWrap(InkText::Wrap::wrap);
-    text->setObjectName(QStringLiteral("notBuilt"));
-    return text;
-}
-
-// Cards built on another branch: each line becomes that card's constructor there.
-QWidget* profilesCard(AppModel&) {
-    return new OptionCard(QStringLiteral("Profiles"), notBuiltYet(QStringLiteral("Demo profiles")));
-}
-QWidget* idleCard(AppModel&) {
-    return notBuiltYet(QStringLiteral("Idle screen"));
-}
-QWidget* presenterCard(AppModel&) {
-    return notBuiltYet(QStringLiteral("Presenter card"));
-}
-QWidget* musicCard(AppModel&) {
-    return notBuiltYet(QStringLiteral("Hold music"));
-}
-QWidget* nameTagSpotPicker(StageSettings&) {
-    return notBuiltYet(QStringLiteral("Name tag position"));
-}
-
-} // namespace
 
 LookTab::LookTab(AppModel& model, std::shared_ptr<Defaults> standard,
                  std::unique_ptr<LoginItemModel> loginItem, QWidget* parent)
@@ -67,7 +43,7 @@ LookTab::LookTab(AppModel& model, std::shared_ptr<Defaults> standard,
     section(QStringLiteral("Starting up"));
     card(QStringLiteral("Starting and quitting"), startingCard(s, loginItem_.get(), std::move(standard)));
     section(QStringLiteral("Demo profiles"));
-    column->addWidget(profilesCard(model));
+    column->addWidget(new ProfilesCard(model, this));
     section(QStringLiteral("Camera"));
     card(QStringLiteral("Which camera"), cameraCard(model));
     section(QStringLiteral("Recording"));
@@ -78,14 +54,17 @@ LookTab::LookTab(AppModel& model, std::shared_ptr<Defaults> standard,
     section(QStringLiteral("Live captions"));
     card(QStringLiteral("What's said, on stage"), captionsCard(model));
     section(QStringLiteral("When nothing is on stage"));
-    card(QStringLiteral("Idle screen"), idleCard(model));
-    card(QStringLiteral("Presenter"), presenterCard(model));
-    card(QStringLiteral("Hold music"), musicCard(model));
+    column->addWidget(new IdleScreenCard(model, this));
+    column->addWidget(new PresenterCard(model, this));
+    column->addWidget(new HoldMusicCard(model, this));
     section(QStringLiteral("Stage"));
     card(QStringLiteral("On my own screen"), glowCard(s));
     card(QStringLiteral("Meetings"), meetingsCard(s));
     card(QStringLiteral("Notifications"), notificationsCard(s));
-    card(QStringLiteral("Changing what's on stage"), transitionCard(s, nameTagSpotPicker(s)));
+    card(QStringLiteral("Changing what's on stage"),
+         transitionCard(s, new NameTagSpotPicker(settingBinding<StageSettings::NameTagSpot>(
+                               &s, StageSettings::Setting::nameTagSpot, &StageSettings::nameTagSpot,
+                               &StageSettings::setNameTagSpot))));
     card(QStringLiteral("Shape"), shapeCard(s));
     card(QStringLiteral("Windows of another shape"), fitCard(s));
     card(QStringLiteral("Around the picture"), backdropCard(s));

@@ -6,6 +6,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "core/AppModel.h"
+#include "ui/settings/ProfilesCard.h"
 #include "ui/settings/ShortcutsTab.h"
 
 #include <QEvent>
@@ -89,6 +90,16 @@ void SettingsView::open(const QString& tag) {
     show();
     raise();
     activateWindow();
+}
+
+void SettingsView::openOnProfiles() {
+    open(QStringLiteral("look"));
+    auto* scroll = qobject_cast<QScrollArea*>(tabs_->currentWidget());
+    auto* card = scroll ? scroll->findChild<ProfilesCard*>() : nullptr;
+    if (!card) return;
+    // Laid out now, so the card's place is known before the window first draws.
+    scroll->widget()->layout()->activate();
+    scroll->ensureWidgetVisible(card, 0, kPadding);
 }
 
 QWidget* SettingsView::scrolled(QWidget* content) {

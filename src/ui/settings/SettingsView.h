@@ -38,6 +38,8 @@ public:
     // Brings the window to the front on the stored tab; a non-empty `tag` is stored first (the
     // privacy links open the Privacy tab so).
     void open(const QString& tag);
+    // "Manage Profiles…": the Look tab, scrolled to its profiles card.
+    void openOnProfiles();
     QTabWidget* tabs() const { return tabs_; }
 
 protected:

@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QScrollBar>
 
+#include "MenuItems.h"
+
 using namespace vx;
 using namespace vx::test;
 
@@ -268,6 +270,31 @@ TEST_F(ControlPanelTest, SettingsButtonDismissesTheTrayPanelFirst) {
     panel.reset();
     open();
     EXPECT_FALSE(panel->header()->settingsButton()->isEnabled());
+}
+
+// "Manage Profiles…" (the profile menu and bar) opens the settings on the profiles card, and
+// dismisses the tray panel first as the Settings button does.
+TEST_F(ControlPanelTest, ManageProfilesOpensTheProfileSettings) {
+    QStringList calls;
+    PanelHooks hooks;
+    hooks.openSettings = [&] { calls << "open"; };
+    hooks.manageProfiles = [&] { calls << "profiles"; };
+    hooks.dismiss = [&] { calls << "dismiss"; };
+    open(false, hooks);
+    std::unique_ptr<QMenu> menu(panel->header()->buildMoreMenu());
+    QAction* manage = test::menuItem(*menu, QStringLiteral("Manage Profiles…"));
+    ASSERT_TRUE(manage);
+    manage->trigger();
+    EXPECT_EQ(calls, (QStringList{"dismiss", "profiles"}));
+
+    // A shell without the profile settings opens the stored tab.
+    calls.clear();
+    panel.reset();
+    hooks.manageProfiles = nullptr;
+    open(true, hooks);
+    std::unique_ptr<QMenu> again(panel->header()->buildMoreMenu());
+    test::menuItem(*again, QStringLiteral("Manage Profiles…"))->trigger();
+    EXPECT_EQ(calls, (QStringList{"open"}));
 }
 
 TEST_F(ControlPanelTest, FooterRowsAppearWithTheirConditions) {

@@ -226,9 +226,9 @@ TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
     EXPECT_EQ(row(StageAction::slot1)->keyCap()->accessibleName(), "Shortcut for Pinned source 1");
 
     store().setCombo(std::nullopt, StageAction::stop);
-    view->findChild<PillButton*>()->click();
+    tab().findChild<PillButton*>()->click();
     EXPECT_EQ(store().bindings(), ShortcutStore::defaultBindings());
-    view->findChildren<PillButton*>().at(1)->click();
+    tab().findChildren<PillButton*>().at(1)->click();
     pump();
     EXPECT_FALSE(rig->model->pins()[1]);
     EXPECT_EQ(row(StageAction::slot2)->keyCap()->accessibleName(), "Shortcut for Pinned source 2");
