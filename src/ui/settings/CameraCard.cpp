@@ -35,8 +35,7 @@ QWidget* cameraCard(AppModel& model) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto* label = new InkText(QStringLiteral("Background"), 12, QFont::Normal, 0.85, row);
-    label->setAccessibilityHidden(true);
+    auto* label = InkText::silentLabel(QStringLiteral("Background"), 12, 0.85, row);
     line->addWidget(label, 0, Qt::AlignVCenter);
     line->addWidget(makeChoiceBar<StageSettings::CameraBackground>(
                         VX_BIND(s, cameraBackground, CameraBackground),

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,12 +74,14 @@ TEST(CaptionsOnTheDesktop, SpokenWordsReachTheStageAndTheSavedTranscript) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("talk.txt");
     QFileDialog* panel = openSavePanel();
-    // The panel settles its folder and proposed name after it shows (later on a busy machine):
-    // choose the whole path until the choice holds, without re-reading the folder each time.
+    // As the presenter would: type the whole path into the name field. (selectFile leaves a
+    // focused field alone, and the panel takes focus whenever the window manager gets to it.)
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
     ASSERT_TRUE(waitUntil(
         [&] {
             if (panel->selectedFiles().value(0) == path) return true;
-            panel->selectFile(path);
+            name->setText(path);
             return false;
         },
         15000))
