@@ -8,12 +8,6 @@
 
 namespace vx {
 
-InkText* InkText::silentLabel(const QString& text, double points, double inkOpacity, QWidget* parent) {
-    auto* label = new InkText(text, points, QFont::Normal, inkOpacity, parent);
-    label->setAccessibilityHidden(true);
-    return label;
-}
-
 InkText::InkText(const QString& text, double points, QFont::Weight weight, double inkOpacity, QWidget* parent)
     : QWidget(parent), font_(uiFont(points, weight)), ink_(&Palette::primaryInk()), opacity_(inkOpacity) {
     AccessibleControl::install();

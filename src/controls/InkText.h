@@ -19,9 +19,6 @@ public:
     InkText(const QString& text, double points, QFont::Weight weight, double inkOpacity,
             QWidget* parent = nullptr);
 
-    // A label beside a control that speaks the same text itself, so it stays silent.
-    static InkText* silentLabel(const QString& text, double points, double inkOpacity, QWidget* parent);
-
     QString text() const { return text_; }
     void setText(const QString& text);
     // Drawn upper-cased (headings); still spoken as given.

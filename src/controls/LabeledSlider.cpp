@@ -8,13 +8,21 @@
 
 namespace vx {
 
+namespace {
+InkText* sliderLabel(const QString& text, QWidget* parent) {
+    auto* label = new InkText(text, 11.5, QFont::Normal, 0.65, parent);
+    label->setAccessibilityHidden(true);
+    return label;
+}
+} // namespace
+
 LabeledSlider::LabeledSlider(const QString& label, const QString& spoken, Binding<double> value, double lower,
                              double upper, double labelWidth, QWidget* parent)
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* text = InkText::silentLabel(label, 11.5, 0.65, this);
+    auto* text = sliderLabel(label, this);
     text->setWrap(InkText::Wrap::elide);
     text->setFixedWidth(int(std::lround(labelWidth)));
     row->addWidget(text);

@@ -35,7 +35,8 @@ QWidget* cameraCard(AppModel& model) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto* label = InkText::silentLabel(QStringLiteral("Background"), 12, 0.85, row);
+    auto* label = new InkText(QStringLiteral("Background"), 12, QFont::Normal, 0.85, row);
+    label->setAccessibilityHidden(true);
     line->addWidget(label, 0, Qt::AlignVCenter);
     line->addWidget(makeChoiceBar<StageSettings::CameraBackground>(
                         VX_BIND(s, cameraBackground, CameraBackground),
