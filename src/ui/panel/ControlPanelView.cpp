@@ -1,6 +1,7 @@
 #include "ui/panel/ControlPanelView.h"
 
 #include "ui/panel/AccessPrompt.h"
+#include "ui/panel/EffectsSection.h"
 #include "controls/Painting.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
@@ -42,8 +43,7 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
     column->addWidget(sources_);
     if (context_.hooks.scenesSection)
         if (QWidget* scenes = context_.hooks.scenesSection(model)) column->addWidget(scenes);
-    if (context_.hooks.effectsSection)
-        if (QWidget* effects = context_.hooks.effectsSection(model)) column->addWidget(effects);
+    column->addWidget(new EffectsSection(context_, this));
     column->addStretch(1);
     refresh();
 }

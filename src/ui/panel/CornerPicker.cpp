@@ -13,7 +13,7 @@ CornerDot::CornerDot(StageSettings::Corner corner, const QString& name,
     setFixedSize(kSide, kSide);
     setAccessibleName(QStringLiteral("Camera position: ") + name);
     setToolTip(QStringLiteral("Camera in the ") + name);
-    connect(this, &QAbstractButton::clicked, this, [this] { binding_.set(corner_); });
+    connect(this, &QAbstractButton::clicked, this, [this] { setChoice(binding_, corner_); });
     binding_.observe(this, [this] { update(); });
 }
 

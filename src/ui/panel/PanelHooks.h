@@ -38,7 +38,8 @@ struct PanelHooks {
     // block out.
     std::function<QWidget*(AppModel&, std::function<void()> manage)> profileBar;
     std::function<QWidget*(AppModel&)> scenesSection;
-    std::function<QWidget*(AppModel&)> effectsSection;
+    // The settings window's caption-language menu, shown in the live captions card.
+    std::function<QWidget*(AppModel&)> captionLanguageMenu;
     // Adds the profile submenu to the More menu; `manage` opens the profile settings.
     std::function<void(QMenu& more, std::function<void()> manage)> profileMenu;
 };
