@@ -26,20 +26,18 @@ std::vector<QRect> flowRects(const std::vector<QSize>& sizes, int width, int spa
     return rects;
 }
 
+namespace {
+QString capitalised(const QString& name) {
+    return name.left(1).toUpper() + name.mid(1);
+}
+} // namespace
+
 ColorSwatch::ColorSwatch(HaloColor color, const QString& spokenPrefix, Binding<HaloColor> binding,
                          QWidget* parent)
-    : PlainButton(parent), color_(color), binding_(std::move(binding)) {
-    setFixedSize(kSide, kSide);
-    const QString name = rawValue(color);
-    setAccessibleName(spokenPrefix + QStringLiteral(": ") + name.toLower());
-    setToolTip(name.left(1).toUpper() + name.mid(1));
-    connect(this, &QAbstractButton::clicked, this, [this] { setChoice(binding_, color_); });
-    binding_.observe(this, [this] { update(); });
-}
-
-void ColorSwatch::addAccessibleState(QAccessible::State& state) const {
-    if (chosen()) state.selected = true;
-}
+    : ChoiceButton(std::move(binding), color, kSide,
+                   spokenPrefix + QStringLiteral(": ") + rawValue(color).toLower(),
+                   capitalised(rawValue(color)), parent),
+      color_(color) {}
 
 void ColorSwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);

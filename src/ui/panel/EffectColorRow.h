@@ -1,6 +1,6 @@
 #pragma once
 #include "controls/Binding.h"
-#include "controls/PlainButton.h"
+#include "controls/ChoiceButton.h"
 #include "model/StageSettings.h"
 
 #include <QRect>
@@ -17,7 +17,7 @@ std::vector<QRect> flowRects(const std::vector<QSize>& sizes, int width, int spa
 
 // One colour of the click rings or the drawings: an 18-point circle in the colour, ringed when it is
 // the bound colour. The widget reaches kRing beyond the circle on every side for that ring.
-class ColorSwatch : public PlainButton {
+class ColorSwatch : public ChoiceButton {
     Q_OBJECT
 public:
     using HaloColor = StageSettings::HaloColor;
@@ -26,16 +26,13 @@ public:
     ColorSwatch(HaloColor color, const QString& spokenPrefix, Binding<HaloColor> binding,
                 QWidget* parent = nullptr);
     HaloColor color() const { return color_; }
-    bool chosen() const { return binding_.get() == color_; }
     QSize sizeHint() const override { return {kSide, kSide}; }
-    void addAccessibleState(QAccessible::State& state) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     HaloColor color_;
-    Binding<HaloColor> binding_;
 };
 
 // "Colour" and a swatch for each colour, wrapping onto further rows when the width runs short.

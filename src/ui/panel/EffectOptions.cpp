@@ -6,6 +6,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx {
 
@@ -13,35 +14,29 @@ namespace {
 using Card = EffectOptions::Card;
 using Setting = StageSettings::Setting;
 
+// Each card's title, id and the switch of its effect, which also decides which cards stand.
 struct CardInfo {
     const char* title;
     const char* id;
+    Setting setting;
+    bool (StageSettings::*on)() const;
 };
-constexpr std::array<CardInfo, EffectOptions::kCards> kInfo{{{"Camera", "camera"},
-                                                             {"Caption", "caption"},
-                                                             {"Dimming", "dimming"},
-                                                             {"Highlight", "highlight"},
-                                                             {"Zoom", "zoom"},
-                                                             {"Live captions", "live-captions"},
-                                                             {"Keys", "keys"},
-                                                             {"Draw", "draw"}}};
+constexpr std::array<CardInfo, EffectOptions::kCards> kInfo{{
+    {"Camera", "camera", Setting::cameraOn, &StageSettings::cameraOn},
+    {"Caption", "caption", Setting::textOn, &StageSettings::textOn},
+    {"Dimming", "dimming", Setting::spotlightOn, &StageSettings::spotlightOn},
+    {"Highlight", "highlight", Setting::haloOn, &StageSettings::haloOn},
+    {"Zoom", "zoom", Setting::zoomOn, &StageSettings::zoomOn},
+    {"Live captions", "live-captions", Setting::liveCaptionsOn, &StageSettings::liveCaptionsOn},
+    {"Keys", "keys", Setting::keysOn, &StageSettings::keysOn},
+    {"Draw", "draw", Setting::drawOn, &StageSettings::drawOn},
+}};
 
-// The switches that decide which cards stand.
 bool decidesCards(Setting setting) {
-    switch (setting) {
-    case Setting::cameraOn:
-    case Setting::soloOn:
-    case Setting::textOn:
-    case Setting::spotlightOn:
-    case Setting::haloOn:
-    case Setting::zoomOn:
-    case Setting::drawOn:
-    case Setting::liveCaptionsOn:
-    case Setting::keysOn:
-        return true;
-    default:
-        return false;
-    }
+    // "Just me" fills the stage with the camera, so the camera card gives way to it.
+    return setting == Setting::soloOn ||
+           std::any_of(kInfo.begin(), kInfo.end(),
+                       [setting](const CardInfo& c) { return c.setting == setting; });
 }
 } // namespace
 
@@ -73,25 +68,8 @@ EffectOptions::EffectOptions(PanelContext& context, QWidget* parent) : QWidget(p
 EffectOptions::~EffectOptions() = default;
 
 bool EffectOptions::wanted(Card card, const StageSettings& s) {
-    switch (card) {
-    case Card::camera:
-        return s.cameraOn() && !s.soloOn();
-    case Card::caption:
-        return s.textOn();
-    case Card::dimming:
-        return s.spotlightOn();
-    case Card::highlight:
-        return s.haloOn();
-    case Card::zoom:
-        return s.zoomOn();
-    case Card::liveCaptions:
-        return s.liveCaptionsOn();
-    case Card::keys:
-        return s.keysOn();
-    case Card::draw:
-        return s.drawOn();
-    }
-    return false;
+    const bool on = (s.*kInfo[std::size_t(card)].on)();
+    return card == Card::camera ? on && !s.soloOn() : on;
 }
 
 QString EffectOptions::id(Card card) {

@@ -127,7 +127,7 @@ void TileButton::paintEvent(QPaintEvent*) {
 
 EffectTile::EffectTile(const QString& title, const QString& symbol, const QString& help, Binding<bool> isOn,
                        QWidget* parent)
-    : TileButton(parent), title_(title), symbol_(symbol), isOn_(std::move(isOn)) {
+    : Toggleable(parent), title_(title), symbol_(symbol), isOn_(std::move(isOn)) {
     setAccessibleName(title);
     setHelp(help);
     shown_ = isOn_.get();
@@ -136,9 +136,7 @@ EffectTile::EffectTile(const QString& title, const QString& symbol, const QStrin
         const bool on = isOn_.get();
         if (on != shown_) {
             shown_ = on;
-            QAccessible::State changed;
-            changed.checked = true;
-            announceStateChange(this, changed);
+            announceToggle();
         }
         restyle();
     });
@@ -159,21 +157,6 @@ TileButton::Face EffectTile::face() const {
             keys_,
             on ? onBrand(0.75) : ink.in(this, 0.5),
             on ? Fill::brand : Fill::rest};
-}
-
-void EffectTile::addAccessibleState(QAccessible::State& state) const {
-    state.checkable = true;
-    state.checked = isOn();
-}
-
-QStringList EffectTile::accessibleActions() const {
-    return {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()};
-}
-
-void EffectTile::doAccessibleAction(const QString& name) {
-    if (name == QAccessibleActionInterface::toggleAction() ||
-        name == QAccessibleActionInterface::pressAction())
-        click();
 }
 
 RecordTile::RecordTile(AppModel& model, QWidget* parent)

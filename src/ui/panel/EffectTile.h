@@ -58,21 +58,16 @@ protected:
 };
 
 // An effect's on/off tile: lit on the brand gradient while `isOn`; a click writes the opposite.
-class EffectTile : public TileButton {
+class EffectTile : public Toggleable<TileButton> {
     Q_OBJECT
 public:
     EffectTile(const QString& title, const QString& symbol, const QString& help, Binding<bool> isOn,
                QWidget* parent = nullptr);
 
     QString title() const { return title_; }
-    bool isOn() const { return isOn_.get(); }
+    bool isOn() const override { return isOn_.get(); }
     void setHelp(const QString& help);
     Face face() const override;
-
-    QString accessibleValue() const override { return isOn() ? QStringLiteral("On") : QStringLiteral("Off"); }
-    void addAccessibleState(QAccessible::State& state) const override;
-    QStringList accessibleActions() const override;
-    void doAccessibleAction(const QString& name) override;
 
 private:
     QString title_;

@@ -58,6 +58,12 @@ protected:
             if (f->isVisibleTo(options().card(card))) texts << f->text();
         return texts;
     }
+    // The panel with one effect on and its card standing at once (Reduce Motion on).
+    void openWith(void (StageSettings::*on)(bool), PanelHooks hooks = {}) {
+        reduceMotion->setOn(true);
+        (settings().*on)(true);
+        open(true, std::move(hooks));
+    }
     // Lets every fade run to its end.
     void settleFades() {
         clock->advanceInSteps(0.3, Motion::kFrame);
@@ -375,10 +381,8 @@ TEST_F(EffectsSectionTest, CardsFadeUnlessMotionIsReducedAndKeepTheirFold) {
 }
 
 TEST_F(EffectsSectionTest, CameraCardPlacesTheCamera) {
-    reduceMotion->setOn(true);
-    settings().setCameraOn(true);
     settings().setCameraCorner(StageSettings::Corner::custom);
-    open(true);
+    openWith(&StageSettings::setCameraOn);
     auto pickers = inCard<CornerPicker>(Card::camera);
     ASSERT_EQ(pickers.size(), 1);
     CornerPicker* picker = pickers[0];
@@ -413,9 +417,7 @@ TEST_F(EffectsSectionTest, CameraCardPlacesTheCamera) {
 }
 
 TEST_F(EffectsSectionTest, DimmingShowsMyScreensSliderOnlyWithItsSwitch) {
-    reduceMotion->setOn(true);
-    settings().setSpotlightOn(true);
-    open(true);
+    openWith(&StageSettings::setSpotlightOn);
     const auto names = [&] {
         QStringList out;
         for (LabeledSlider* s : inCard<LabeledSlider>(Card::dimming))
@@ -471,16 +473,23 @@ TEST_F(EffectsSectionTest, LiveCaptionsCardFollowsTheCaptioner) {
         return menu;
     };
     settings().setKeepTranscript(false);
-    open(true, hooks);
-    settings().setLiveCaptionsOn(true);
+    openWith(&StageSettings::setLiveCaptionsOn, hooks);
     EXPECT_EQ(menus, 1);
     auto* status = inCard<CaptionStatus>(Card::liveCaptions).value(0);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(axName(status), model().captionsRunning() ? "Listening" : "Starting…");
     auto* save = findNamed<PillButton>(Card::liveCaptions, "Save what's been said");
-    ASSERT_TRUE(save);
-    EXPECT_EQ(save->isVisibleTo(options().card(Card::liveCaptions)), model().captionsRunning());
+    ASSERT_TRUE(status && save);
+    ASSERT_FALSE(model().captionsRunning());
+    EXPECT_EQ(axName(status), "Starting…");
+    EXPECT_FALSE(save->isVisibleTo(options().card(Card::liveCaptions)));
     EXPECT_EQ(footnotes(Card::liveCaptions), QStringList{liveCaptionsFootnote(false, false)});
+    // Once the captioner listens: "Listening", and what was said can be saved.
+    model().captionControl().update();
+    pump();
+    ASSERT_TRUE(model().captionsRunning());
+    EXPECT_EQ(axName(status), "Listening");
+    EXPECT_TRUE(save->isVisibleTo(options().card(Card::liveCaptions)));
+    save->click();
+    EXPECT_EQ(model().errorMessage(), "Nothing has been said yet, so there's no transcript to save.");
 
     // The footnote follows both settings as they are switched in the card.
     findNamed<SwitchRow>(Card::liveCaptions, "Caption the others in the meeting too")->click();
@@ -493,11 +502,9 @@ TEST_F(EffectsSectionTest, LiveCaptionsCardFollowsTheCaptioner) {
 }
 
 TEST_F(EffectsSectionTest, KeysCardAsksForTheKeyboardUntilAllowed) {
-    reduceMotion->setOn(true);
     rig->sim.permissions->inputAllowed = false;
     model().updateKeycaps();
-    settings().setKeysOn(true);
-    open(true);
+    openWith(&StageSettings::setKeysOn);
     auto* allow = findNamed<PillButton>(Card::keys, "Allow");
     ASSERT_TRUE(allow);
     EXPECT_TRUE(allow->isVisibleTo(options().card(Card::keys)));
@@ -518,9 +525,7 @@ TEST_F(EffectsSectionTest, KeysCardAsksForTheKeyboardUntilAllowed) {
 }
 
 TEST_F(EffectsSectionTest, DrawCardSetsToolColourAndHowLongDrawingsStay) {
-    reduceMotion->setOn(true);
-    settings().setDrawOn(true);
-    open(true);
+    openWith(&StageSettings::setDrawOn);
     auto* tool = findNamed<ChoiceBar>(Card::draw, "Drawing tool");
     auto* stay = findNamed<ChoiceBar>(Card::draw, "How long drawings stay");
     ASSERT_TRUE(tool && stay);
