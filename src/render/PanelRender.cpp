@@ -18,6 +18,8 @@ constexpr qreal kScale = 2.0;
 QImage drawWidget(QWidget& view) {
     view.ensurePolished();
     view.adjustSize();
+    // adjustSize keeps a window within the screen; the render takes the view's whole height.
+    if (view.hasHeightForWidth()) view.resize(view.width(), view.heightForWidth(view.width()));
     const QSize size = view.size();
     if (size.isEmpty()) return {};
     QImage image(size * kScale, QImage::Format_ARGB32_Premultiplied);

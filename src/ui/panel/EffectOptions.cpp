@@ -62,7 +62,9 @@ EffectOptions::EffectOptions(PanelContext& context, QWidget* parent) : QWidget(p
     connect(&context_.model.settings(), &StageSettings::changed, this, [this](Setting setting) {
         if (decidesCards(setting)) refresh();
     });
+    // The cards of effects already on are simply there when the panel opens.
     refresh();
+    fades_ = true;
 }
 
 EffectOptions::~EffectOptions() = default;
@@ -102,7 +104,7 @@ void EffectOptions::refresh() {
                 if (slots_[j].card) ++at;
             slot.card = make(Card(i));
             column_->insertWidget(at, slot.card);
-            fade(slot, true);
+            if (fades_) fade(slot, true);
         } else if (want && slot.leaving) {
             fade(slot, true);
         } else if (!want && slot.card && !slot.leaving) {

@@ -54,6 +54,7 @@ private:
     PanelContext& context_;
     QVBoxLayout* column_;
     std::array<Slot, kCards> slots_;
+    bool fades_ = false;
 };
 
 } // namespace vx

@@ -78,7 +78,10 @@ TEST_F(EffectsSectionTest, TheSectionAsAPresenterSeesIt) {
     settings().setHaloOn(true);
     open(true);
     panel->resize(400, 1600);
-    settleFades();
+    pump();
+    // Cards of effects already on stand at once when the panel opens (the render modes draw it so).
+    ASSERT_TRUE(options().card(Card::camera));
+    EXPECT_FALSE(options().card(Card::camera)->graphicsEffect());
 
     EffectsSection& s = section();
     const QList<TileButton*>& tiles = s.tiles()->tiles();
