@@ -98,7 +98,10 @@ TEST(PanelOnTheDesktop, AnEffectTileAndTheCameraCardDriveTheStage) {
 
     panel.raise();
     QTest::qWait(200);
-    panel.scrollArea()->ensureWidgetVisible(picker);
+    // This desktop has no camera: the model soon switches it off again ("No camera found."), and
+    // the card fades out with it, so nothing of the card is held past the pick.
+    if (OptionCard* card = section->options()->card(EffectOptions::Card::camera))
+        panel.scrollArea()->ensureWidgetVisible(card);
     QTest::qWait(200);
     const QString out = QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("test-output/panel");
     QDir().mkpath(out);
