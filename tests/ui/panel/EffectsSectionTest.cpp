@@ -52,6 +52,13 @@ protected:
             if (w->accessibleName() == name) return w;
         return nullptr;
     }
+    // The spoken names of the card's sliders that show.
+    QStringList sliders(Card card) {
+        QStringList names;
+        for (LabeledSlider* s : inCard<LabeledSlider>(card))
+            if (s->isVisibleTo(options().card(card))) names << s->slider()->accessibleName();
+        return names;
+    }
     QStringList footnotes(Card card) {
         QStringList texts;
         for (Footnote* f : inCard<Footnote>(card))
@@ -125,6 +132,16 @@ TEST_F(EffectsSectionTest, TheSectionAsAPresenterSeesIt) {
     EXPECT_EQ(options().card(Card::highlight)->y(),
               options().card(Card::camera)->geometry().bottom() + 1 + 10);
 
+    // The highlight card: its colours, the stage's white chosen, and what they are for.
+    const auto swatches = inCard<ColorSwatch>(Card::highlight);
+    ASSERT_EQ(swatches.size(), 5);
+    EXPECT_EQ(axName(swatches[0]), "Highlight colour: white");
+    EXPECT_TRUE(swatches[0]->chosen());
+    QStringList texts;
+    for (InkText* t : inCard<InkText>(Card::highlight))
+        texts << t->text();
+    EXPECT_TRUE(texts.contains("Shows on each click"));
+    EXPECT_TRUE(texts.contains("Colour"));
     // The camera card holds the corner picker at its fixed size, beside its choices.
     ASSERT_EQ(inCard<CornerPicker>(Card::camera).size(), 1);
     EXPECT_EQ(inCard<CornerPicker>(Card::camera)[0]->size(), QSize(84, 56));
@@ -409,10 +426,7 @@ TEST_F(EffectsSectionTest, CameraCardPlacesTheCamera) {
     background->choose(2);
     EXPECT_EQ(settings().cameraShape(), StageSettings::CameraShape::rounded);
     EXPECT_EQ(settings().cameraBackground(), StageSettings::CameraBackground::cutout);
-    QStringList sliders;
-    for (LabeledSlider* s : inCard<LabeledSlider>(Card::camera))
-        sliders << s->slider()->accessibleName();
-    EXPECT_EQ(sliders, (QStringList{"Camera size", "Camera zoom"}));
+    EXPECT_EQ(sliders(Card::camera), (QStringList{"Camera size", "Camera zoom"}));
     EXPECT_EQ(
         footnotes(Card::camera),
         QStringList{"For any other spot, show the stage and drag the camera. Scroll over it to resize, pinch "
@@ -421,27 +435,21 @@ TEST_F(EffectsSectionTest, CameraCardPlacesTheCamera) {
 
 TEST_F(EffectsSectionTest, DimmingShowsMyScreensSliderOnlyWithItsSwitch) {
     openWith(&StageSettings::setSpotlightOn);
-    const auto names = [&] {
-        QStringList out;
-        for (LabeledSlider* s : inCard<LabeledSlider>(Card::dimming))
-            if (s->isVisibleTo(options().card(Card::dimming))) out << s->slider()->accessibleName();
-        return out;
-    };
-    EXPECT_EQ(names(), (QStringList{"Spotlight size", "How dark the rest of the stage gets"}));
+    EXPECT_EQ(sliders(Card::dimming), (QStringList{"Spotlight size", "How dark the rest of the stage gets"}));
     EXPECT_TRUE(footnotes(Card::dimming).isEmpty());
     auto* onScreen = findNamed<SwitchRow>(Card::dimming, "Show the spotlight on my screen too");
     ASSERT_TRUE(onScreen);
     onScreen->click();
     EXPECT_TRUE(settings().spotlightOnScreen());
-    EXPECT_EQ(names(), (QStringList{"Spotlight size", "How dark the rest of the stage gets",
-                                    "How dark the rest of your own screen gets"}));
+    EXPECT_EQ(sliders(Card::dimming), (QStringList{"Spotlight size", "How dark the rest of the stage gets",
+                                                   "How dark the rest of your own screen gets"}));
     EXPECT_EQ(
         footnotes(Card::dimming),
         QStringList{"Set it lighter than the stage so you can still read around the beam. Only you see it."});
     // Below the switch.
     EXPECT_GT(inCard<LabeledSlider>(Card::dimming).last()->y(), onScreen->y());
     onScreen->click();
-    EXPECT_EQ(names().size(), 2);
+    EXPECT_EQ(sliders(Card::dimming).size(), 2);
     EXPECT_TRUE(footnotes(Card::dimming).isEmpty());
 }
 
