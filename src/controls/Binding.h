@@ -54,4 +54,10 @@ Binding<To> mapBinding(Binding<From> from, std::function<To(const From&)> to,
                        [from, back](const To& v) { from.set(back(v)); }, from.watch};
 }
 
+// The action of a button that picks one value of a small choice (a corner dot, a colour swatch):
+// writes its own value, whatever the binding held.
+template <class T> void setChoice(const Binding<T>& binding, const T& value) {
+    binding.set(value);
+}
+
 } // namespace vx

@@ -67,9 +67,7 @@ double digitWidth(const QFontMetricsF& fm) {
 }
 } // namespace
 
-double InkText::lineWidth(const QString& text) const {
-    const QFontMetricsF fm(font_);
-    if (!tabularDigits_) return fm.horizontalAdvance(text);
+double tabularWidth(const QFontMetricsF& fm, const QString& text) {
     const double digit = digitWidth(fm);
     double w = 0;
     for (const QChar c : text)
@@ -77,9 +75,28 @@ double InkText::lineWidth(const QString& text) const {
     return w;
 }
 
+void drawTabular(QPainter& p, QPointF baseline, const QFontMetricsF& fm, const QString& text) {
+    const double digit = digitWidth(fm);
+    double x = baseline.x();
+    for (const QChar c : text) {
+        const double advance = fm.horizontalAdvance(c);
+        if (c.isDigit()) {
+            p.drawText(QPointF(x + (digit - advance) / 2, baseline.y()), QString(c));
+            x += digit;
+        } else {
+            p.drawText(QPointF(x, baseline.y()), QString(c));
+            x += advance;
+        }
+    }
+}
+
+double InkText::lineWidth(const QString& text) const {
+    const QFontMetricsF fm(font_);
+    return tabularDigits_ ? tabularWidth(fm, text) : fm.horizontalAdvance(text);
+}
+
 void InkText::paintTabular(QPainter& p, const QRectF& r, const QString& text) const {
     const QFontMetricsF fm(font_);
-    const double digit = digitWidth(fm);
     const double width = lineWidth(text);
     const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment_) & Qt::AlignHorizontal_Mask;
     double x = r.left();
@@ -92,16 +109,7 @@ void InkText::paintTabular(QPainter& p, const QRectF& r, const QString& text) co
         y = r.center().y() - fm.height() / 2 + fm.ascent();
     else if (alignment_ & Qt::AlignBottom)
         y = r.bottom() - fm.descent();
-    for (const QChar c : text) {
-        const double advance = fm.horizontalAdvance(c);
-        if (c.isDigit()) {
-            p.drawText(QPointF(x + (digit - advance) / 2, y), QString(c));
-            x += digit;
-        } else {
-            p.drawText(QPointF(x, y), QString(c));
-            x += advance;
-        }
-    }
+    drawTabular(p, QPointF(x, y), fm, text);
 }
 
 QString InkText::shownText() const {
@@ -163,6 +171,12 @@ void InkText::paintEvent(QPaintEvent*) {
             p.drawText(r, int(alignment_), shownText());
         break;
     }
+}
+
+InkText* controlLabel(const QString& text, double points, double inkOpacity, QWidget* parent) {
+    auto* label = new InkText(text, points, QFont::Normal, inkOpacity, parent);
+    label->setAccessibilityHidden(true);
+    return label;
 }
 
 } // namespace vx

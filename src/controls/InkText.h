@@ -2,7 +2,10 @@
 #include "controls/AccessibleControl.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QWidget>
+
+class QPainter;
 
 namespace vx {
 
@@ -61,5 +64,14 @@ private:
     bool accessibilityHidden_ = false;
     QAccessible::Role role_ = QAccessible::StaticText;
 };
+
+// Text whose digits all take the width of the widest one, so a changing number keeps its width;
+// drawn from the start of its baseline.
+double tabularWidth(const QFontMetricsF& fm, const QString& text);
+void drawTabular(QPainter& p, QPointF baseline, const QFontMetricsF& fm, const QString& text);
+
+// The label of a control that speaks for itself (a slider, a field, a choice): regular weight,
+// hidden from assistive technology so it is not read twice.
+InkText* controlLabel(const QString& text, double points, double inkOpacity, QWidget* parent);
 
 } // namespace vx

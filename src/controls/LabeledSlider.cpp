@@ -10,9 +10,7 @@ namespace vx {
 
 namespace {
 InkText* sliderLabel(const QString& text, QWidget* parent) {
-    auto* label = new InkText(text, 11.5, QFont::Normal, 0.65, parent);
-    label->setAccessibilityHidden(true);
-    return label;
+    return controlLabel(text, 11.5, 0.65, parent);
 }
 } // namespace
 

@@ -35,6 +35,36 @@ private:
     bool keyboardFocus_ = false;
 };
 
+// A plain button that turns something on or off: spoken as a toggle with its state, pressed or
+// toggled by assistive technology. `Button` is PlainButton or a subclass of it.
+template <class Button> class Toggleable : public Button {
+public:
+    using Button::Button;
+    virtual bool isOn() const = 0;
+
+    QString accessibleValue() const override { return isOn() ? QStringLiteral("On") : QStringLiteral("Off"); }
+    void addAccessibleState(QAccessible::State& state) const override {
+        state.checkable = true;
+        state.checked = isOn();
+    }
+    QStringList accessibleActions() const override {
+        return {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()};
+    }
+    void doAccessibleAction(const QString& name) override {
+        if (name == QAccessibleActionInterface::toggleAction() ||
+            name == QAccessibleActionInterface::pressAction())
+            this->click();
+    }
+
+protected:
+    // Tells assistive technology that the state changed.
+    void announceToggle() {
+        QAccessible::State changed;
+        changed.checked = true;
+        announceStateChange(this, changed);
+    }
+};
+
 // Whether a focus change came from the keyboard (Tab, Backtab, a shortcut) rather than a click.
 bool isKeyboardFocusReason(Qt::FocusReason reason);
 

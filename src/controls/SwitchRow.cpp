@@ -9,7 +9,7 @@
 namespace vx {
 
 SwitchRow::SwitchRow(const QString& label, Binding<bool> isOn, QWidget* parent)
-    : PlainButton(parent), label_(label), isOn_(std::move(isOn)), animation_(this) {
+    : Toggleable(parent), label_(label), isOn_(std::move(isOn)), animation_(this) {
     setFont(uiFont(12));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -26,9 +26,7 @@ void SwitchRow::sync() {
     const bool on = isOn_.get();
     if (on == shown_) return;
     shown_ = on;
-    QAccessible::State changed;
-    changed.checked = true;
-    announceStateChange(this, changed);
+    announceToggle();
     const double from = position_;
     const double to = on ? 1.0 : 0.0;
     animation_.run(Motion::kSwitch, [this, from, to](double t) {
@@ -50,21 +48,6 @@ QSize SwitchRow::sizeHint() const {
 
 QSize SwitchRow::minimumSizeHint() const {
     return {int(kSpacing + kTrackWidth + 40), sizeHint().height()};
-}
-
-void SwitchRow::addAccessibleState(QAccessible::State& state) const {
-    state.checkable = true;
-    state.checked = isOn();
-}
-
-QStringList SwitchRow::accessibleActions() const {
-    return {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()};
-}
-
-void SwitchRow::doAccessibleAction(const QString& name) {
-    if (name == QAccessibleActionInterface::toggleAction() ||
-        name == QAccessibleActionInterface::pressAction())
-        click();
 }
 
 void SwitchRow::paintEvent(QPaintEvent*) {

@@ -7,12 +7,12 @@ namespace vx {
 
 // A labelled on/off switch: the whole row is one button that turns the bound value over. The
 // knob slides and the track changes fill over 0.14 s (at once while Reduce Motion is on).
-class SwitchRow : public PlainButton {
+class SwitchRow : public Toggleable<PlainButton> {
     Q_OBJECT
 public:
     SwitchRow(const QString& label, Binding<bool> isOn, QWidget* parent = nullptr);
 
-    bool isOn() const { return isOn_.get(); }
+    bool isOn() const override { return isOn_.get(); }
     // 0 with the knob at the leading end (off), 1 at the trailing end (on); between while moving.
     double knobPosition() const { return position_; }
     // The switch's track inside the row.
@@ -20,11 +20,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-    QString accessibleValue() const override { return isOn() ? QStringLiteral("On") : QStringLiteral("Off"); }
-    void addAccessibleState(QAccessible::State& state) const override;
-    QStringList accessibleActions() const override;
-    void doAccessibleAction(const QString& name) override;
 
     static constexpr double kTrackWidth = 32, kTrackHeight = 18, kKnob = 14, kSpacing = 8;
 

@@ -312,6 +312,8 @@ public:
     void saveLastSetup() override;
     // The stage view's drawing canvas, made on first use; needs the stage view.
     InkCanvas& stageInk() const { return pointer_->stageInk(); }
+    // Reads keyboard access into keysAllowed and starts or stops the key watcher to match keysOn.
+    void updateKeycaps() { pointer_->applyKeycaps(); }
 
     // --- the main timer, the shared window and the pointer ---------------------------------------------
     void timerFired() { timer_->fire(); }

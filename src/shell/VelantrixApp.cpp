@@ -6,6 +6,7 @@
 #include "shell/CommandLine.h"
 #include "shell/Updates.h"
 #include "ui/panel/ControlPanelView.h"
+#include "ui/settings/CaptionLanguageMenu.h"
 #include "render/PanelRender.h"
 #include "render/SceneRender.h"
 #include "render/StageRender.h"
@@ -90,6 +91,7 @@ QWidget* makeControlPanel(AppDelegate& owner, bool inWindow) {
             QCoreApplication::quit();
     };
     hooks.toggleFollow = [&model] { model.toggleFollow(); };
+    hooks.captionLanguageMenu = [](AppModel& m) -> QWidget* { return new CaptionLanguageMenu(m); };
     auto* panel = new ControlPanelView(model, std::move(hooks), inWindow);
     if (!inWindow) {
         panel->setFixedHeight(ControlPanelView::kMenuHeight);

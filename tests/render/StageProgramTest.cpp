@@ -14,7 +14,7 @@ const QPoint kVeilCard(1280, 720);
 const QPoint kNameTag(1090, 914);      // inside the name tag's dark box, left of its icon
 const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck filling the stage
 
-const QPoint kDrawnBoxEdge(916, 569); // the sample box's left edge on the panel
+const QPoint kDrawnBoxEdge(1098, 569); // the sample box's left edge on the panel
 
 bool cameraColoured(QColor c) {
     return c.blue() > 150 && c.blue() > c.red() + 40;
@@ -67,7 +67,7 @@ TEST(RenderStage, OverlaysShowWhereTheyBelong) {
     // The sample drawing shows, and drawing turns the spotlight off.
     EXPECT_TRUE(inkNear(drawn, kDrawnBoxEdge));
     EXPECT_FALSE(inkNear(plain, kDrawnBoxEdge));
-    const QPoint rowArea(1500, 1150); // clear of the drawing
+    const QPoint rowArea(1236, 800); // a tile of the panel, clear of the drawing
     EXPECT_GE(drawn.pixelColor(rowArea).lightness() + 20, plain.pixelColor(rowArea).lightness());
     EXPECT_LT(lit.pixelColor(rowArea).lightness() + 20, plain.pixelColor(rowArea).lightness());
 }

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "base/DefaultsSuites.h"
 #include "platform/desktop/LinuxPlatform.h"
+#include "support/DesktopKit.h"
 
 #include <functional>
 #include <string>
@@ -45,6 +46,14 @@ inline const StageSource* findSource(const AppModel& m, const QString& title) {
     for (const auto& s : m.sources())
         if (s.title == title) return &s;
     return nullptr;
+}
+
+// Reloads the model's sources until one titled `title` is listed; false if none appears in time.
+inline bool waitForSource(AppModel& m, const QString& title) {
+    return waitUntil([&] {
+        await(m.reloadSources());
+        return findSource(m, title) != nullptr;
+    });
 }
 
 } // namespace vx::desktoptest

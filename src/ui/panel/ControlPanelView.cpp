@@ -1,6 +1,7 @@
 #include "ui/panel/ControlPanelView.h"
 
 #include "ui/panel/AccessPrompt.h"
+#include "ui/panel/EffectsSection.h"
 #include "controls/Painting.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
@@ -42,8 +43,7 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
     sources_ = new SourcesSection(context_, this);
     column->addWidget(sources_);
     column->addWidget(new ScenesSection(context_, this));
-    if (context_.hooks.effectsSection)
-        if (QWidget* effects = context_.hooks.effectsSection(model)) column->addWidget(effects);
+    column->addWidget(new EffectsSection(context_, this));
     column->addStretch(1);
     refresh();
 }

@@ -9,17 +9,9 @@ namespace vx {
 
 CornerDot::CornerDot(StageSettings::Corner corner, const QString& name,
                      Binding<StageSettings::Corner> binding, QWidget* parent)
-    : PlainButton(parent), corner_(corner), binding_(std::move(binding)) {
-    setFixedSize(kSide, kSide);
-    setAccessibleName(QStringLiteral("Camera position: ") + name);
-    setToolTip(QStringLiteral("Camera in the ") + name);
-    connect(this, &QAbstractButton::clicked, this, [this] { binding_.set(corner_); });
-    binding_.observe(this, [this] { update(); });
-}
-
-void CornerDot::addAccessibleState(QAccessible::State& state) const {
-    if (lit()) state.selected = true;
-}
+    : ChoiceButton(std::move(binding), corner, kSide, QStringLiteral("Camera position: ") + name,
+                   QStringLiteral("Camera in the ") + name, parent),
+      corner_(corner) {}
 
 void CornerDot::paintEvent(QPaintEvent*) {
     QPainter p(this);

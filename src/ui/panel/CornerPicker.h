@@ -1,13 +1,13 @@
 #pragma once
 #include "controls/Binding.h"
-#include "controls/PlainButton.h"
+#include "controls/ChoiceButton.h"
 #include "model/StageSettings.h"
 
 namespace vx {
 
 // One dot of the corner picker: a 14-point circle, lit on the brand gradient while the bound
 // corner is its own, taking clicks 4 points around it.
-class CornerDot : public PlainButton {
+class CornerDot : public ChoiceButton {
     Q_OBJECT
 public:
     static constexpr int kDot = 14, kSlop = 4, kSide = kDot + 2 * kSlop;
@@ -16,16 +16,14 @@ public:
               QWidget* parent = nullptr);
 
     StageSettings::Corner corner() const { return corner_; }
-    bool lit() const { return binding_.get() == corner_; }
+    bool lit() const { return chosen(); }
     QSize sizeHint() const override { return {kSide, kSide}; }
-    void addAccessibleState(QAccessible::State& state) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     StageSettings::Corner corner_;
-    Binding<StageSettings::Corner> binding_;
 };
 
 // The small map of the stage in the camera card: a dot in each corner and one in the middle,

@@ -21,9 +21,7 @@ namespace vx {
 namespace {
 // The label before a field; the field carries the same text as its accessible name.
 InkText* rowLabel(const QString& text, QWidget* parent) {
-    auto* label = new InkText(text, 12, QFont::Normal, 0.85, parent);
-    label->setAccessibilityHidden(true);
-    return label;
+    return controlLabel(text, 12, 0.85, parent);
 }
 } // namespace
 

@@ -36,9 +36,9 @@ struct PanelHooks {
     // access settings pane of the platform.
     std::function<void(const QString& target)> openFix;
 
-    // Blocks of other sections, each built by its owner for this model; null or empty leaves the
-    // block out.
-    std::function<QWidget*(AppModel&)> effectsSection;
+    // The settings window's caption-language menu, shown in the live captions card; empty leaves it
+    // out of the card.
+    std::function<QWidget*(AppModel&)> captionLanguageMenu;
 };
 
 // What every piece of one control panel shares.
