@@ -6,6 +6,7 @@
 #include "ui/panel/PanelHeader.h"
 #include "controls/Palette.h"
 #include "ui/panel/PreviewCard.h"
+#include "ui/panel/PrivacySection.h"
 #include "ui/panel/RestoreCard.h"
 #include "ui/panel/SourcesSection.h"
 #include "ui/panel/TransportRow.h"
@@ -44,6 +45,8 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
         if (QWidget* scenes = context_.hooks.scenesSection(model)) column->addWidget(scenes);
     if (context_.hooks.effectsSection)
         if (QWidget* effects = context_.hooks.effectsSection(model)) column->addWidget(effects);
+    // The last card of the effects.
+    column->addWidget(new PrivacySection(context_, this));
     column->addStretch(1);
     refresh();
 }

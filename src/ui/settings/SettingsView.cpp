@@ -6,6 +6,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "core/AppModel.h"
+#include "ui/settings/PrivacyTab.h"
 #include "ui/settings/ShortcutsTab.h"
 
 #include <QEvent>
@@ -55,8 +56,10 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
     column->addWidget(tabs_);
     for (const auto& t : kTabs) {
         const QString label = QString::fromLatin1(t.label);
-        QWidget* content =
-            QLatin1String(t.tag) == QLatin1String("shortcuts") ? new ShortcutsTab(model_) : notBuilt(label);
+        const QLatin1String tag(t.tag);
+        QWidget* content = tag == QLatin1String("shortcuts") ? new ShortcutsTab(model_)
+                           : tag == QLatin1String("privacy") ? static_cast<QWidget*>(new PrivacyTab(model_))
+                                                             : notBuilt(label);
         QWidget* page = scrolled(content);
         page->setObjectName(QString::fromLatin1(t.tag));
         tabs_->addTab(page, label);

@@ -1,0 +1,61 @@
+#include "controls/Popover.h"
+
+#include "controls/Painting.h"
+#include "controls/Palette.h"
+#include "controls/Theme.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vx {
+
+Popover::Popover(QWidget* anchor, int width, int padding, int spacing, std::function<void()> closed)
+    : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), anchor_(anchor), closed_(std::move(closed)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (Theme* theme = Theme::of(anchor)) theme->attach(this);
+    setFixedWidth(width);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(padding, padding, padding, padding);
+    column_->setSpacing(spacing);
+}
+
+void Popover::showUnderAnchor() {
+    // Desktop controls inside (fields, check boxes, push buttons) take the palette's colours of
+    // the appearance the anchor draws in.
+    const Appearance appearance = Palette::appearanceOf(anchor_);
+    QPalette colours = palette();
+    for (auto role : {QPalette::Window, QPalette::Button})
+        colours.setColor(role, Palette::windowBackground().resolve(appearance));
+    colours.setColor(QPalette::Base, Palette::cardFill().resolve(appearance));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        colours.setColor(role, Palette::primaryInk().resolve(appearance));
+    QColor placeholder = Palette::primaryInk().resolve(appearance);
+    placeholder.setAlphaF(0.45f);
+    colours.setColor(QPalette::PlaceholderText, placeholder);
+    setPalette(colours);
+    adjustSize();
+    const QPoint bottom = anchor_->mapToGlobal(QPoint(anchor_->width() / 2, anchor_->height()));
+    QPoint at(bottom.x() - width() / 2, bottom.y());
+    if (const QScreen* screen = anchor_->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+    }
+    move(at);
+    show();
+    activateWindow();
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCard(p, QRectF(rect()), 10, Palette::windowBackground().in(this), Palette::hairline().in(this));
+}
+
+void Popover::hideEvent(QHideEvent* e) {
+    QFrame::hideEvent(e);
+    if (closed_) closed_();
+}
+
+} // namespace vx
