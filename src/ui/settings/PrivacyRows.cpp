@@ -138,9 +138,4 @@ void popUpUnder(QMenu* menu, QWidget* anchor) {
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
-QString menuText(const QString& name) {
-    QString text = name;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace vx

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/MenuText.h"
 #include "controls/PlainButton.h"
 
 #include <QIcon>
@@ -69,7 +70,5 @@ PillButton* privacyPill(const QString& title, const QString& symbol, const QStri
                         std::function<void()> action, QWidget* parent);
 // Opens a menu under `anchor` without waiting for it to close.
 void popUpUnder(QMenu* menu, QWidget* anchor);
-// A name from another program as a menu item's text: "&" stays an ampersand.
-QString menuText(const QString& name);
 
 } // namespace vx
