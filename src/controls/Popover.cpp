@@ -21,9 +21,7 @@ Popover::Popover(QWidget* anchor, int width, int padding, int spacing, std::func
     column_->setSpacing(spacing);
 }
 
-void Popover::showUnderAnchor() {
-    // Desktop controls inside (fields, check boxes, push buttons) take the palette's colours of
-    // the appearance the anchor draws in.
+void Popover::useControlPalette() {
     const Appearance appearance = Palette::appearanceOf(anchor_);
     QPalette colours = palette();
     for (auto role : {QPalette::Window, QPalette::Button})
@@ -35,6 +33,9 @@ void Popover::showUnderAnchor() {
     placeholder.setAlphaF(0.45f);
     colours.setColor(QPalette::PlaceholderText, placeholder);
     setPalette(colours);
+}
+
+void Popover::showUnderAnchor() {
     adjustSize();
     const QPoint bottom = anchor_->mapToGlobal(QPoint(anchor_->width() / 2, anchor_->height()));
     QPoint at(bottom.x() - width() / 2, bottom.y());

@@ -14,6 +14,9 @@ public:
     Popover(QWidget* anchor, int width, int padding, int spacing, std::function<void()> closed);
 
     QVBoxLayout* column() const { return column_; }
+    // Desktop controls inside (fields, check boxes, push buttons) take the palette's colours of
+    // the appearance the anchor draws in.
+    void useControlPalette();
     // Shows it with its top edge on the anchor's bottom edge, centred under the anchor and kept on
     // the anchor's screen.
     void showUnderAnchor();

@@ -276,6 +276,7 @@ void PrivateTabsCard::openCustom() {
     });
     connect(add_, &QPushButton::clicked, this, [this] { addCustom(); });
     customChanged();
+    popover->useControlPalette();
     popover->showUnderAnchor();
     field_->setFocus(Qt::PopupFocusReason);
 }
