@@ -116,15 +116,6 @@ TEST(CustomSite, TheTestLineCountsTheOpenTabsItMatches) {
 
 class PrivacyTabTest : public PanelTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        rig = std::make_unique<ModelRig>();
-    }
-    void TearDown() override {
-        view.reset();
-        rig.reset();
-        PanelTest::TearDown();
-    }
     PrivacyTab& tab() {
         if (!view) {
             defaults->set(SettingsView::kTabKey, QStringLiteral("privacy"));
@@ -140,7 +131,8 @@ protected:
         if (!chrome) chrome = rig->sim.desktop->addApplication("google-chrome", "Google Chrome");
         return rig->window(*chrome, title + " - Google Chrome");
     }
-    std::unique_ptr<ModelRig> rig;
+    // The window goes before the model it shows.
+    std::unique_ptr<ModelRig> rig = std::make_unique<ModelRig>();
     std::unique_ptr<SettingsView> view;
     std::optional<RunningApplication> chrome;
 };
@@ -297,6 +289,7 @@ TEST_F(PrivacyTabTest, CustomPopoverTestsAsYouTypeAndKeepsWhatCancelLeaves) {
     card().customField()->selectAll();
     QTest::keyClicks(card().customField(), "board - JIRA$");
     EXPECT_EQ(card().testText()->text(), "Matches 1 tab open now: Sprint board - Jira");
+    card().customPopover()->grab().save(QDir(outputFolder()).filePath("privacy-custom-site.png"));
     QTest::keyClick(card().customField(), Qt::Key_Return);
     pump();
     EXPECT_FALSE(card().showCustom());
