@@ -4,6 +4,7 @@
 #include "controls/Palette.h"
 #include "controls/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -57,6 +58,14 @@ void Popover::paintEvent(QPaintEvent*) {
 void Popover::hideEvent(QHideEvent* e) {
     QFrame::hideEvent(e);
     if (closed_) closed_();
+}
+
+void Popover::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(e);
 }
 
 } // namespace vx

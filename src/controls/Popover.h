@@ -24,6 +24,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     QWidget* anchor_;

@@ -111,6 +111,12 @@ PrivateTabsCard::PrivateTabsCard(AppModel& model, QWidget* parent) : QWidget(par
     refresh();
 }
 
+PrivateTabsCard::~PrivateTabsCard() {
+    // Their closing steps read this card's state, so they go while it is still whole.
+    delete tabsPopover_.data();
+    delete customPopover_.data();
+}
+
 std::optional<GuardedSite> PrivateTabsCard::customSite(const QString& text, bool regex) {
     const QString trimmed = PrivacyList::trimmedBlanks(text);
     if (trimmed.isEmpty()) return std::nullopt;

@@ -43,6 +43,7 @@ class PrivateTabsCard : public QWidget {
     Q_OBJECT
 public:
     explicit PrivateTabsCard(AppModel& model, QWidget* parent = nullptr);
+    ~PrivateTabsCard() override;
 
     // The site the "Custom" popover adds for `text`: words matched whole, or the text as a regular
     // expression; none when the trimmed text is empty or the pattern does not compile.

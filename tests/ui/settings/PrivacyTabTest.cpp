@@ -278,13 +278,18 @@ TEST_F(PrivacyTabTest, CustomPopoverTestsAsYouTypeAndKeepsWhatCancelLeaves) {
     EXPECT_FALSE(card().addButton()->isEnabled());
     EXPECT_EQ(card().customField()->placeholderText(), "Regular expression, such as \\| Jira$");
 
-    // Cancel keeps the text and the checkbox for the next opening.
-    card().cancelButton()->click();
-    pump();
-    EXPECT_FALSE(card().showCustom());
-    card().customButton()->click();
-    EXPECT_EQ(card().customField()->text(), "(jira");
-    EXPECT_TRUE(card().regexBox()->isChecked());
+    // Cancel, or Escape, keeps the text and the checkbox for the next opening.
+    for (bool escape : {false, true}) {
+        if (escape)
+            QTest::keyClick(card().customField(), Qt::Key_Escape);
+        else
+            card().cancelButton()->click();
+        pump();
+        EXPECT_FALSE(card().showCustom());
+        card().customButton()->click();
+        EXPECT_EQ(card().customField()->text(), "(jira");
+        EXPECT_TRUE(card().regexBox()->isChecked());
+    }
 
     card().customField()->selectAll();
     QTest::keyClicks(card().customField(), "board - JIRA$");
@@ -296,6 +301,16 @@ TEST_F(PrivacyTabTest, CustomPopoverTestsAsYouTypeAndKeepsWhatCancelLeaves) {
     EXPECT_EQ(siteNames(list()), QStringList({"board - JIRA$"}));
     EXPECT_EQ(card().customText(), "");
     EXPECT_TRUE(card().customRegex()) << "Add keeps the checkbox";
+}
+
+TEST_F(PrivacyTabTest, ClosingTheWindowWithAPopoverOpenLosesNothing) {
+    tab();
+    card().customButton()->click();
+    QTest::keyClicks(card().customField(), "Jira");
+    card().openTabButton()->click();
+    view.reset();
+    pump();
+    EXPECT_TRUE(list().sites().isEmpty());
 }
 
 TEST_F(PrivacyTabTest, GrabsInBothAppearances) {
