@@ -82,11 +82,8 @@ QSize FlowLayout::sizeHint() const {
 }
 
 QSize FlowLayout::minimumSize() const {
-    // As narrow as the widest item, each on a row of its own.
-    QSize widest;
-    for (const QSizeF& s : itemSizes())
-        widest = widest.expandedTo(s.toSize());
-    return QSize(widest.width(), 0).grownBy(contentsMargins());
+    // An item wider than the space it gets overflows its own row; it never widens what holds it.
+    return QSize(0, 0).grownBy(contentsMargins());
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {

@@ -94,6 +94,19 @@ TEST_F(PrivacySectionTest, ChipsWrapSixPointsApartInANarrowPanel) {
     }
     ASSERT_GE(rowTops.size(), 2) << "five chips do not fit a 400-point panel in one row";
     EXPECT_EQ(rowTops[1], rowTops[0] + chips[0]->height() + 6);
+
+    // A chip wider than the panel keeps a row of its own, unshrunk, and the panel keeps its width.
+    const QString longName = QString("A very long site name ").repeated(4).trimmed();
+    list().addSite(longName);
+    pump();
+    PrivacyChip* wide = chip("site:" + longName);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->width(), wide->sizeHint().width());
+    EXPECT_GT(wide->width(), wide->parentWidget()->width());
+    EXPECT_EQ(wide->x(), 0);
+    for (PrivacyChip* c : section()->chips())
+        if (c != wide) EXPECT_NE(c->y(), wide->y()) << c->title().toStdString();
+    EXPECT_LE(panel->content()->width(), ControlPanelView::kWidth);
 }
 
 TEST_F(PrivacySectionTest, EditLinkOpensTheSettingsOnThePrivacyTab) {
