@@ -201,9 +201,10 @@ void PrivacySection::rebuildChips() {
 
     AppModel& model = context_.model;
     const PrivacyList& list = model.guarded();
-    const std::vector<RunningApplication> running = list.apps().isEmpty()
+    const auto& workspace = model.platform().workspace;
+    const std::vector<RunningApplication> running = list.apps().isEmpty() || !workspace
                                                         ? std::vector<RunningApplication>{}
-                                                        : model.platform().workspace->runningApplications();
+                                                        : workspace->runningApplications();
     const auto entries = DesktopEntryIndex::system();
     auto add = [&](const QString& key, const QString& title, const QIcon& icon, const QString& symbol) {
         auto* chip =

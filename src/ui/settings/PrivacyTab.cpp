@@ -100,8 +100,9 @@ PrivacyTab::PrivacyTab(AppModel& model, QWidget* parent)
         refreshCandidates();
     });
     // A new application is offered as soon as it has started.
-    connect(model_.platform().workspace.get(), &Workspace::applicationDidLaunch, this,
-            [this] { refreshCandidates(); });
+    if (model_.platform().workspace)
+        connect(model_.platform().workspace.get(), &Workspace::applicationDidLaunch, this,
+                [this] { refreshCandidates(); });
     refreshApps();
 }
 
@@ -122,9 +123,9 @@ void PrivacyTab::refreshApps() {
     PrivacyList& list = model_.guarded();
     pauseCard_->setVisible(!list.isEmpty());
     apps_->clear();
-    const std::vector<RunningApplication> running = list.apps().isEmpty()
-                                                        ? std::vector<RunningApplication>{}
-                                                        : model_.platform().workspace->runningApplications();
+    // Icons of listed apps that have no desktop entry come from their running copies.
+    const std::vector<RunningApplication> running =
+        list.apps().isEmpty() ? std::vector<RunningApplication>{} : runningApps();
     for (const GuardedApp& app : list.apps()) {
         apps_->add(new PrivacyRow(app.name, PrivacyList::appIcon(app.bundleID, running, *installed_),
                                   QStringLiteral("app.dashed"), 0.5,
@@ -134,8 +135,13 @@ void PrivacyTab::refreshApps() {
     apps_->setVisible(!list.apps().isEmpty());
 }
 
+std::vector<RunningApplication> PrivacyTab::runningApps() const {
+    const auto& workspace = model_.platform().workspace;
+    return workspace ? workspace->runningApplications() : std::vector<RunningApplication>{};
+}
+
 void PrivacyTab::refreshCandidates() {
-    candidates_ = model_.guarded().runningCandidates(model_.platform().workspace->runningApplications());
+    candidates_ = model_.guarded().runningCandidates(runningApps());
 }
 
 void PrivacyTab::showEvent(QShowEvent* e) {

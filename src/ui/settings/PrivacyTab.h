@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ShareableContent.h"
 #include "privacy/GuardedApp.h"
 #include "ui/settings/AppPicker.h"
 
@@ -56,6 +57,7 @@ protected:
 private:
     QWidget* buildApps();
     void refreshApps();
+    std::vector<RunningApplication> runningApps() const;
     AppModel& model_;
     std::shared_ptr<const DesktopEntryIndex> installed_;
     QList<GuardedApp> candidates_;
