@@ -181,6 +181,8 @@ void PrivateTabsCard::openPresets() {
 }
 
 void PrivateTabsCard::openTabsPopover() {
+    // One at a time: an older one's closing step would clear the newer one's state.
+    if (tabsPopover_) tabsPopover_->hide();
     openTabs_ = browserTitles();
     auto* popover = new Popover(fromTab_, kTabsWidth, kPadding, kSpacing, [this] {
         if (tabsPopover_) tabsPopover_->deleteLater();
@@ -236,6 +238,7 @@ QList<OpenTabButton*> PrivateTabsCard::openTabButtons() const {
 }
 
 void PrivateTabsCard::openCustom() {
+    if (customPopover_) customPopover_->hide();
     auto* popover = new Popover(custom_, kCustomWidth, kPadding, kSpacing, [this] {
         if (customPopover_) customPopover_->deleteLater();
         customPopover_ = nullptr;

@@ -265,7 +265,10 @@ TEST_F(PrivacyTabTest, CustomPopoverTestsAsYouTypeAndKeepsWhatCancelLeaves) {
     browserWindow("Sprint board - Jira");
     tab();
     card().customButton()->click();
-    ASSERT_TRUE(card().showCustom());
+    card().customButton()->click();
+    ASSERT_TRUE(card().showCustom()) << "opening it again keeps one open";
+    const auto popovers = card().findChildren<Popover*>();
+    EXPECT_EQ(std::count_if(popovers.begin(), popovers.end(), [](Popover* p) { return p->isVisible(); }), 1);
     EXPECT_FALSE(card().testText()->isVisible());
     EXPECT_FALSE(card().addButton()->isEnabled());
     EXPECT_EQ(card().customField()->placeholderText(), "Words in the tab title, such as Jira");
