@@ -1,5 +1,6 @@
 #include "controls/Popover.h"
 
+#include "controls/ControlPalette.h"
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 #include "controls/Theme.h"
@@ -23,17 +24,7 @@ Popover::Popover(QWidget* anchor, int width, int padding, int spacing, std::func
 }
 
 void Popover::useControlPalette() {
-    const Appearance appearance = Palette::appearanceOf(anchor_);
-    QPalette colours = palette();
-    for (auto role : {QPalette::Window, QPalette::Button})
-        colours.setColor(role, Palette::windowBackground().resolve(appearance));
-    colours.setColor(QPalette::Base, Palette::cardFill().resolve(appearance));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        colours.setColor(role, Palette::primaryInk().resolve(appearance));
-    QColor placeholder = Palette::primaryInk().resolve(appearance);
-    placeholder.setAlphaF(0.45f);
-    colours.setColor(QPalette::PlaceholderText, placeholder);
-    setPalette(colours);
+    vx::useControlPalette(this, anchor_);
 }
 
 void Popover::showUnderAnchor() {

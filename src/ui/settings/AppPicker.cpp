@@ -1,5 +1,7 @@
 #include "ui/settings/AppPicker.h"
 
+#include "controls/ControlPalette.h"
+
 #include <QCollator>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -37,6 +39,7 @@ AppPicker::AppPicker(const DesktopEntryIndex& entries, Chosen chosen, QWidget* p
     setWindowTitle(QStringLiteral("Choose an app"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
+    if (parent) useControlPalette(this, parent);
     resize(380, 460);
     auto* column = new QVBoxLayout(this);
     auto* prompt = new QLabel(QStringLiteral("Choose an app that should never appear on the stage."), this);

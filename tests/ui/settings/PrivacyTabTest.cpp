@@ -208,6 +208,7 @@ TEST_F(PrivacyTabTest, AddAnAppOffersRunningAppsAndTheInstalledOnes) {
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->shownIds(), QStringList({"org.keys", "org.zeta"}));
     EXPECT_EQ(picker->list()->item(0)->text(), "Passwords & Keys");
+    picker->grab().save(QDir(outputFolder()).filePath("privacy-app-picker.png"));
     picker->filterField()->setText("pass");
     EXPECT_EQ(picker->shownIds(), QStringList({"org.keys"}));
     picker->chooseButton()->click();
