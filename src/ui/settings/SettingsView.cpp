@@ -7,6 +7,7 @@
 #include "controls/Theme.h"
 #include "core/AppModel.h"
 #include "ui/settings/PrivacyTab.h"
+#include "ui/settings/ProfilesCard.h"
 #include "ui/settings/ShortcutsTab.h"
 
 #include <QEvent>
@@ -40,7 +41,8 @@ const QStringList& SettingsView::tags() {
     return list;
 }
 
-SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent)
+SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent,
+                           LookTab::MakeLoginItem makeLoginItem)
     : QWidget(parent, Qt::Window), model_(model), standard_(std::move(standard)) {
     // The panel finds the window by this name to bring it forward.
     setObjectName(QStringLiteral("Settings"));
@@ -58,6 +60,9 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
         const QString label = QString::fromLatin1(t.label);
         const QLatin1String tag(t.tag);
         QWidget* content = tag == QLatin1String("shortcuts") ? new ShortcutsTab(model_)
+                           : tag == QLatin1String("look")
+                               ? static_cast<QWidget*>(
+                                     new LookTab(model_, standard_, makeLoginItem ? makeLoginItem() : nullptr))
                            : tag == QLatin1String("privacy") ? static_cast<QWidget*>(new PrivacyTab(model_))
                                                              : notBuilt(label);
         QWidget* page = scrolled(content);
@@ -88,6 +93,16 @@ void SettingsView::open(const QString& tag) {
     show();
     raise();
     activateWindow();
+}
+
+void SettingsView::openOnProfiles() {
+    open(QStringLiteral("look"));
+    auto* scroll = qobject_cast<QScrollArea*>(tabs_->currentWidget());
+    auto* card = scroll ? scroll->findChild<ProfilesCard*>() : nullptr;
+    if (!card) return;
+    // Laid out now, so the card's place is known before the window first draws.
+    scroll->widget()->layout()->activate();
+    scroll->ensureWidgetVisible(card, 0, kPadding);
 }
 
 QWidget* SettingsView::scrolled(QWidget* content) {
