@@ -82,18 +82,8 @@ std::optional<QString> MeetingWatcher::meetingInSight() const {
 
 QStringList MeetingWatcher::browserTitles() const {
     if (!windowList_) return {};
-    std::vector<CaptureWindow> windows;
-    for (const WindowInfo& w : windowList_->onScreenWindows()) {
-        CaptureWindow c;
-        c.windowID = w.number;
-        c.title = w.name;
-        c.owningApplication = RunningApplication{w.ownerAppId, w.ownerPid, w.ownerName, {}};
-        c.layer = w.layer;
-        c.onScreen = w.onScreen;
-        windows.push_back(std::move(c));
-    }
     // Already cleaned of the browser's name and trailing symbols.
-    return PrivacyList::openBrowserTitles(windows);
+    return PrivacyList::openBrowserTitles(windowList_->onScreenWindows());
 }
 
 } // namespace vx

@@ -33,6 +33,10 @@ std::optional<DesktopEntry> DesktopEntryIndex::parse(const QString& path) {
             entry.startupWMClass = value;
         else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
             return std::nullopt;
+        else if (key == QLatin1String("NoDisplay") && value == QLatin1String("true"))
+            entry.listed = false;
+        else if (key == QLatin1String("Type") && value != QLatin1String("Application"))
+            entry.listed = false;
     }
     return entry;
 }
@@ -58,6 +62,20 @@ std::shared_ptr<const DesktopEntryIndex> DesktopEntryIndex::system() {
             scan(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)));
     });
     return index;
+}
+
+QIcon desktopEntryIcon(const DesktopEntry& entry) {
+    // Icon files are small; anything larger is not one.
+    constexpr qint64 kMaxIconBytes = 4 * 1024 * 1024;
+    const QString& icon = entry.icon;
+    if (icon.isEmpty()) return {};
+    if (QDir::isAbsolutePath(icon)) {
+        const QFileInfo file(icon);
+        if (!file.isFile() || file.size() > kMaxIconBytes) return {};
+        return QIcon(file.absoluteFilePath());
+    }
+    if (icon.contains(QLatin1Char('/'))) return {};
+    return QIcon::fromTheme(icon);
 }
 
 const DesktopEntry* DesktopEntryIndex::byId(const QString& id) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -15,6 +16,8 @@ struct DesktopEntry {
     QString name;
     QString icon;
     QString startupWMClass;
+    // False for an entry that asks not to be shown in menus (NoDisplay) or is not an application.
+    bool listed = true;
 };
 
 // The installed desktop entries (first one of each id wins, in XDG order).
@@ -37,6 +40,10 @@ public:
 private:
     std::vector<DesktopEntry> entries_;
 };
+
+// The icon an entry names: a theme icon, or an absolute path to an image file. Null when it names
+// neither. Only read as data.
+QIcon desktopEntryIcon(const DesktopEntry& entry);
 
 // Who owns a window, from what the window says about itself.
 struct AppIdentity {

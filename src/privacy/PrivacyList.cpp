@@ -5,8 +5,10 @@
 #include "base/Defaults.h"
 #include "base/StoredList.h"
 #include "base/TraceLog.h"
+#include "platform/AppIdentity.h"
 
 #include <QCollator>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -173,6 +175,25 @@ void PrivacyList::addSite(const QString& name) {
         sortByName(sites_);
     });
     saveSites();
+}
+
+QList<GuardedApp> PrivacyList::runningCandidates(const std::vector<RunningApplication>& running) const {
+    QList<GuardedApp> out;
+    for (const RunningApplication& app : running) {
+        if (app.appId.isEmpty() || app.appId == QLatin1String(kAppId) || isGuarded(app.appId)) continue;
+        out.append(GuardedApp{app.appId, app.name.isEmpty() ? app.appId : app.name});
+    }
+    sortByName(out);
+    return out;
+}
+
+QIcon PrivacyList::appIcon(const QString& bundleID, const std::vector<RunningApplication>& running,
+                           const DesktopEntryIndex& entries) {
+    if (const DesktopEntry* entry = entries.byId(bundleID))
+        if (QIcon icon = desktopEntryIcon(*entry); !icon.isNull()) return icon;
+    for (const RunningApplication& app : running)
+        if (app.appId == bundleID && !app.icon.isNull()) return app.icon;
+    return {};
 }
 
 } // namespace vx

@@ -2,6 +2,7 @@
 #include "privacy/GuardedApp.h"
 #include "privacy/GuardedSite.h"
 #include "platform/ShareableContent.h"
+#include "platform/WindowList.h"
 #include "base/StoredList.h"
 
 #include <QList>
@@ -13,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+class QIcon;
 class QWidget;
 
 namespace vx {
 
 class Defaults;
+class DesktopEntryIndex;
 
 // One named group of the built-in site presets.
 struct PresetGroup {
@@ -86,16 +89,27 @@ public:
 
     // Titles of browser windows.
     static QString cleanTitle(const QString& title);
+    // `text` without spaces and tabs at either end (line breaks stay).
+    static QString trimmedBlanks(const QString& text);
     static bool siteMatches(const GuardedSite& site, const QString& cleanedTitle);
     // The first site (in list order, skipping muted names) that the window's title shows.
     std::optional<GuardedSite> privateSite(const QString& title, const std::optional<QString>& bundleID,
                                            const QSet<QString>& mutedNames) const;
     // Cleaned titles of the browser windows among `windows` (front to back), each once.
     static QStringList openBrowserTitles(const std::vector<CaptureWindow>& windows);
+    static QStringList openBrowserTitles(const std::vector<WindowInfo>& windows);
     // Adds the preset of that name, else a words site; ignores empty, invalid and listed names.
     void addSite(const QString& name);
     // A preset that matches the title, else a site for the title's last segment.
     static GuardedSite suggestedSite(const QString& title);
+
+    // The running applications that could be added, sorted by name (equal names keep their order):
+    // all but this program, those without an id and those already listed. `running` is what the
+    // workspace lists: applications with windows the window manager manages.
+    QList<GuardedApp> runningCandidates(const std::vector<RunningApplication>& running) const;
+    // The application's icon: its desktop entry's, else a running copy's; null when none is known.
+    static QIcon appIcon(const QString& bundleID, const std::vector<RunningApplication>& running,
+                         const DesktopEntryIndex& entries);
 
     // Application picker: a modal file dialog over the installed desktop entries.
     // Returns (application id, name), or nothing when cancelled or not an application entry.

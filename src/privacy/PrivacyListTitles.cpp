@@ -39,7 +39,9 @@ bool isBlank(QChar c) {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
-QString trimmedBlanks(const QString& text) {
+} // namespace
+
+QString PrivacyList::trimmedBlanks(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && isBlank(text.at(start)))
@@ -48,8 +50,6 @@ QString trimmedBlanks(const QString& text) {
         --end;
     return text.mid(start, end - start);
 }
-
-} // namespace
 
 QString PrivacyList::cleanTitle(const QString& title) {
     static const QRegularExpression suffix = SitePattern::compiled(QString::fromUtf8(kBrowserSuffix));
@@ -91,6 +91,21 @@ QStringList PrivacyList::openBrowserTitles(const std::vector<CaptureWindow>& win
         titles.append(cleaned);
     }
     return titles;
+}
+
+QStringList PrivacyList::openBrowserTitles(const std::vector<WindowInfo>& windows) {
+    std::vector<CaptureWindow> captureWindows;
+    captureWindows.reserve(windows.size());
+    for (const WindowInfo& w : windows) {
+        CaptureWindow c;
+        c.windowID = w.number;
+        c.title = w.name;
+        c.owningApplication = RunningApplication{w.ownerAppId, w.ownerPid, w.ownerName, {}};
+        c.layer = w.layer;
+        c.onScreen = w.onScreen;
+        captureWindows.push_back(std::move(c));
+    }
+    return openBrowserTitles(captureWindows);
 }
 
 GuardedSite PrivacyList::suggestedSite(const QString& title) {

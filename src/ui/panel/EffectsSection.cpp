@@ -3,6 +3,7 @@
 #include "controls/SectionTitle.h"
 #include "ui/panel/EffectOptions.h"
 #include "ui/panel/EffectTiles.h"
+#include "ui/panel/PrivacySection.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@ EffectsSection::EffectsSection(PanelContext& context, QWidget* parent) : QWidget
     column->addWidget(tiles_);
     options_ = new EffectOptions(context, this);
     column->addWidget(options_);
+    // The privacy guard's card is the last of the effects.
+    column->addWidget(new PrivacySection(context, this));
     connect(tiles_, &EffectTiles::lookChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -22,10 +22,6 @@ constexpr double kIconPoints = 12, kIconPad = 6;
 const QString kKeepRunningKey = QStringLiteral("keepRunningOnQuit");
 } // namespace
 
-QString menuText(const QString& text) {
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 LogoMark::LogoMark(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/AccessibleControl.h"
+#include "controls/MenuText.h"
 #include "controls/PillButton.h"
 #include "controls/PlainButton.h"
 
@@ -71,8 +72,5 @@ private:
     HeaderIcon* more_ = nullptr;
     HeaderIcon* quit_;
 };
-
-// A menu item's title as plain text: "&" shows as itself rather than marking a shortcut key.
-QString menuText(const QString& text);
 
 } // namespace vx

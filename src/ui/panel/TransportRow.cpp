@@ -97,13 +97,8 @@ void TransportButton::paintEvent(QPaintEvent*) {
 }
 
 TransportPopover::TransportPopover(AppModel& model, QWidget* anchor, std::function<void()> closed)
-    : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), anchor_(anchor), closed_(std::move(closed)) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    : Popover(anchor, kPopoverWidth, kPopoverPadding, kPopoverSpacing, std::move(closed)) {
     model.services().theme->attach(this);
-    setFixedWidth(kPopoverWidth);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(kPopoverPadding, kPopoverPadding, kPopoverPadding, kPopoverPadding);
-    column_->setSpacing(kPopoverSpacing);
 }
 
 namespace {
@@ -125,32 +120,7 @@ void clearLayout(QLayout* layout) {
 } // namespace
 
 void TransportPopover::clear() {
-    clearLayout(column_);
-}
-
-void TransportPopover::showUnderAnchor() {
-    adjustSize();
-    const QPoint bottom = anchor_->mapToGlobal(QPoint(anchor_->width() / 2, anchor_->height()));
-    QPoint at(bottom.x() - width() / 2, bottom.y());
-    // Kept on the anchor's screen.
-    if (const QScreen* screen = anchor_->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-    }
-    move(at);
-    show();
-    activateWindow();
-}
-
-void TransportPopover::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintCard(p, QRectF(rect()), 10, Palette::windowBackground().in(this), Palette::hairline().in(this));
-}
-
-void TransportPopover::hideEvent(QHideEvent* e) {
-    QFrame::hideEvent(e);
-    if (closed_) closed_();
+    clearLayout(column());
 }
 
 InkText* popoverHeading(const QString& text, QWidget* parent) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/Popover.h"
 #include "controls/PlainButton.h"
 #include "core/AppModel.h"
 
@@ -44,27 +45,13 @@ private:
     bool selectedTrait_ = false;
 };
 
-// A small window under a button, closed by a click anywhere else: a vertical stack, 300 points
-// wide, padded 14 on every side. `closed` runs whenever it goes away.
-class TransportPopover : public QFrame {
+// The transport buttons' popover: 300 points wide, padded 14 on every side.
+class TransportPopover : public Popover {
     Q_OBJECT
 public:
     TransportPopover(AppModel& model, QWidget* anchor, std::function<void()> closed);
-
-    QVBoxLayout* column() const { return column_; }
-    // Shows it with its top edge on the anchor's bottom edge, centred under the anchor.
-    void showUnderAnchor();
     // Removes the content, to be built again.
     void clear();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void hideEvent(QHideEvent*) override;
-
-private:
-    QWidget* anchor_;
-    QVBoxLayout* column_;
-    std::function<void()> closed_;
 };
 
 // A popover's heading: 12.5 points semibold in the primary ink.

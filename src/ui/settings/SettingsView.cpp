@@ -6,6 +6,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "core/AppModel.h"
+#include "ui/settings/PrivacyTab.h"
 #include "ui/settings/ProfilesCard.h"
 #include "ui/settings/ShortcutsTab.h"
 
@@ -60,8 +61,10 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
         const QLatin1String tag(t.tag);
         QWidget* content = tag == QLatin1String("shortcuts") ? new ShortcutsTab(model_)
                            : tag == QLatin1String("look")
-                               ? new LookTab(model_, standard_, makeLoginItem ? makeLoginItem() : nullptr)
-                               : notBuilt(label);
+                               ? static_cast<QWidget*>(
+                                     new LookTab(model_, standard_, makeLoginItem ? makeLoginItem() : nullptr))
+                           : tag == QLatin1String("privacy") ? static_cast<QWidget*>(new PrivacyTab(model_))
+                                                             : notBuilt(label);
         QWidget* page = scrolled(content);
         page->setObjectName(QString::fromLatin1(t.tag));
         tabs_->addTab(page, label);

@@ -3,6 +3,7 @@
 #include "model/ShortcutStore.h"
 #include "model/StageSettingsEnums.h"
 #include "ui/settings/LookTab.h"
+#include "ui/settings/PrivacyTab.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/ShortcutRow.h"
 #include "ui/settings/ShortcutsTab.h"
@@ -82,6 +83,8 @@ TEST_F(SettingsViewTest, TabsScrollWithTheirMarginsAndUnbuiltOnesSaySo) {
     for (int i = 0; i < 3; ++i) {
         auto* page = view->tabs()->widget(i);
         EXPECT_EQ(page->findChild<LookTab*>() != nullptr, i == 0) << i;
+        EXPECT_EQ(page->findChild<PrivacyTab*>() != nullptr, i == 1) << i;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("notBuilt")), nullptr) << i;
         auto* scroll = qobject_cast<QScrollArea*>(page);
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
