@@ -11,10 +11,10 @@ const QPoint kBubbleBottomRight(2300, 1180);
 const QPoint kBubbleTopLeft(415, 258);
 const QPoint kPanelLower(1280, 1300); // on the picture, far from the spotlight at (0.5, 0.2)
 const QPoint kVeilCard(1280, 720);
-const QPoint kNameTag(1090, 914);      // inside the name tag's dark box, left of its icon
+const QPoint kNameTag(1116, 958);      // inside the name tag's dark box, left of its icon
 const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck filling the stage
 
-const QPoint kDrawnBoxEdge(1098, 569); // the sample box's left edge on the panel
+const QPoint kDrawnBoxEdge(1124, 569); // the sample box's left edge on the panel
 
 bool cameraColoured(QColor c) {
     return c.blue() > 150 && c.blue() > c.red() + 40;
