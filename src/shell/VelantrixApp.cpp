@@ -8,6 +8,7 @@
 #include "ui/panel/ControlPanelView.h"
 #include "render/PanelRender.h"
 #include "render/StageRender.h"
+#include "render/TabProbe.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
 #include "base/DefaultsSuites.h"
@@ -108,14 +109,14 @@ bool hasDisplay() {
 }
 
 int runMode(const LaunchPlan& plan, int argc, char** argv) {
-    const bool offscreen = plan.mode != LaunchMode::probeTabs;
-    if (!offscreen && !hasDisplay()) return 1;
-    if (offscreen && !prepareOffscreen()) {
+    // No mode shows a window; the probe opens an X connection of its own.
+    if (!prepareOffscreen()) {
         printError("render failed: could not create a private temporary folder");
         return 1;
     }
     QApplication app(argc, argv);
     setIdentity();
+    if (plan.mode == LaunchMode::probeTabs) return probeTabs();
     auto suites = userSuites();
     auto appDefaults = chooseAppDefaults(plan, suites);
     if (!appDefaults) {

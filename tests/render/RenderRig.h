@@ -21,7 +21,8 @@ struct RenderRig {
     QString folder() const { return QDir(tmp()).filePath(QStringLiteral("velantrix-%1").arg(::getuid())); }
     RenderRig() { QDir(home.path()).mkdir("tmp"); }
 
-    ProgramRun run(const QStringList& args) const {
+    // `input` is the program's whole standard input; `display` its DISPLAY, none when empty.
+    ProgramRun run(const QStringList& args, const QByteArray& input = {}, const QString& display = {}) const {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
@@ -29,9 +30,13 @@ struct RenderRig {
         env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
         env.insert("XDG_RUNTIME_DIR", home.path());
         env.remove("DISPLAY");
+        if (!display.isEmpty()) env.insert("DISPLAY", display);
         env.remove("QT_QPA_PLATFORM");
         p.setProcessEnvironment(env);
         p.start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
+        p.waitForStarted();
+        p.write(input);
+        p.closeWriteChannel();
         p.waitForFinished(120000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
                 QString::fromLocal8Bit(p.readAllStandardError())};
