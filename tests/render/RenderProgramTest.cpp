@@ -32,7 +32,6 @@ TEST(RenderPanel, OutcomesByArguments) {
         {{"--render-panel", "--stdout", "--privacy"}, 0, true, ""},
         // A failure goes to standard error alone, even with --stdout.
         {{"--render-panel", "--stdout", "--render-stage"}, 0, true, ""},
-        {{"--probe-tabs", "--stdout"}, 1, false, "no X display"},
     };
     for (const Case& c : cases) {
         const ProgramRun r = rig.run(c.args);
@@ -134,6 +133,16 @@ TEST(RenderPanel, RefusesAFolderOthersCouldHavePlanted) {
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains("write failed: ")) << r.err.toStdString();
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST(ProbeTabs, SaysSoWithoutAnXServer) {
+    RenderRig rig;
+    for (const QString& display : {QString(), QStringLiteral(":4242")}) {
+        const ProgramRun r = rig.run({"--probe-tabs"}, {}, display);
+        EXPECT_EQ(r.exitCode, 1) << display.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("probe failed: no X display")) << r.err.toStdString();
+    }
 }
 
 } // namespace
