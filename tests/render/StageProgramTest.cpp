@@ -68,6 +68,10 @@ TEST(RenderStage, OverlaysShowWhereTheyBelong) {
     const QImage veiled = still(rig, {"--private", "--no-spotlight"});
     const QImage tagged = still(rig, {"--name-tag", "--no-spotlight"});
     const QImage drawn = still(rig, {"--draw"});
+    const QImage uncaptioned = still(rig, {"--no-caption", "--no-spotlight"});
+    // The text line's box, bottom middle, is there unless --no-caption.
+    const QPoint captionBox(960, 1240);
+    EXPECT_LT(plain.pixelColor(captionBox).lightness() + 60, uncaptioned.pixelColor(captionBox).lightness());
     // The spotlight dims the picture away from the pointer; zoom turns it off.
     EXPECT_LT(lit.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
     EXPECT_GE(zoomed.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
