@@ -30,8 +30,6 @@ TEST(RenderPanel, OutcomesByArguments) {
         // Options count only as whole arguments.
         {{"--render-panel", "--privacy=1", "--welcomes", "--stdout"}, 0, true, ""},
         {{"--render-panel", "--stdout", "--privacy"}, 0, true, ""},
-        // A failure goes to standard error alone, even with --stdout.
-        {{"--render-panel", "--stdout", "--render-stage"}, 0, true, ""},
     };
     for (const Case& c : cases) {
         const ProgramRun r = rig.run(c.args);
@@ -80,6 +78,7 @@ TEST(RenderPanel, ChoosesAndFramesTheViewByTheOptions) {
     EXPECT_EQ(pngSize(welcome), QSize(1120, 1080));
     EXPECT_EQ(panel(rig, {"--welcome", "--settings", "--privacy"}), privacy);
     EXPECT_EQ(panel(rig, {"--welcome", "--settings"}), look);
+    EXPECT_EQ(panel(rig, {"--render-stage"}), panel(rig, {})); // the panel mode comes first
     // The tabs' window background is drawn, dark unless --light.
     const QImage dark = QImage::fromData(privacy, "PNG");
     const QImage light = QImage::fromData(panel(rig, {"--privacy", "--light"}), "PNG");
