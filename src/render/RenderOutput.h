@@ -29,4 +29,8 @@ QString keepInput(const QString& root, const QString& fileName, qint64 limit, QS
 
 void printRenderError(const QString& message);
 
+// Writes `data` to standard output and flushes it; false, with the reason on standard error, when
+// not all of it went out.
+bool writeStdout(const QByteArray& data);
+
 } // namespace vx

@@ -137,7 +137,7 @@ TEST(RenderPanel, RefusesAFolderOthersCouldHavePlanted) {
 TEST(ProbeTabs, SaysSoWithoutAnXServer) {
     RenderRig rig;
     for (const QString& display : {QString(), QStringLiteral(":4242")}) {
-        const ProgramRun r = rig.run({"--probe-tabs"}, {}, display);
+        const ProgramRun r = rig.run({"--probe-tabs"}, {.display = display});
         EXPECT_EQ(r.exitCode, 1) << display.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains("probe failed: no X display")) << r.err.toStdString();

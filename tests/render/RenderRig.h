@@ -1,5 +1,7 @@
 #pragma once
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
@@ -21,21 +23,26 @@ struct RenderRig {
     QString folder() const { return QDir(tmp()).filePath(QStringLiteral("velantrix-%1").arg(::getuid())); }
     RenderRig() { QDir(home.path()).mkdir("tmp"); }
 
-    // `input` is the program's whole standard input; `display` its DISPLAY, none when empty.
-    ProgramRun run(const QStringList& args, const QByteArray& input = {}, const QString& display = {}) const {
+    struct Extras {
+        QByteArray input;   // the program's whole standard input
+        QString display;    // its DISPLAY, none when empty
+        QString outputFile; // takes standard output instead of the pipe, when given
+    };
+    ProgramRun run(const QStringList& args, const Extras& extras = {}) const {
         QProcess p;
+        if (!extras.outputFile.isEmpty()) p.setStandardOutputFile(extras.outputFile);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("TMPDIR", tmp());
         env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
         env.insert("XDG_RUNTIME_DIR", home.path());
         env.remove("DISPLAY");
-        if (!display.isEmpty()) env.insert("DISPLAY", display);
+        if (!extras.display.isEmpty()) env.insert("DISPLAY", extras.display);
         env.remove("QT_QPA_PLATFORM");
         p.setProcessEnvironment(env);
         p.start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
         p.waitForStarted();
-        p.write(input);
+        p.write(extras.input);
         p.closeWriteChannel();
         p.waitForFinished(120000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
@@ -51,6 +58,16 @@ inline std::optional<QSize> pngSize(const QByteArray& data) {
                (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
     };
     return QSize(int(be(16)), int(be(20)));
+}
+
+// Whether the sample drawing's colour shows within `reach` pixels of `at`.
+inline bool inkNear(const QImage& image, QPoint at, int reach = 6) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QColor c = image.pixelColor(at + QPoint(dx, dy));
+            if (c.red() > 200 && c.green() < 130 && c.blue() > 90) return true;
+        }
+    return false;
 }
 
 } // namespace vx::test

@@ -16,16 +16,6 @@ const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck fillin
 
 const QPoint kDrawnBoxEdge(916, 569); // the sample box's left edge on the panel
 
-// Whether the drawing colour shows within a few pixels of `at`.
-bool inkNear(const QImage& image, QPoint at) {
-    for (int dy = -6; dy <= 6; ++dy)
-        for (int dx = -6; dx <= 6; ++dx) {
-            const QColor c = image.pixelColor(at + QPoint(dx, dy));
-            if (c.red() > 200 && c.green() < 130 && c.blue() > 90) return true;
-        }
-    return false;
-}
-
 bool cameraColoured(QColor c) {
     return c.blue() > 150 && c.blue() > c.red() + 40;
 }
@@ -192,7 +182,7 @@ TEST(RenderStage, VideoFromStandardInputIsKeptInAFreshPrivateFile) {
     QDir().mkpath(rig.folder());
     QFile::setPermissions(rig.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QFile::link(target, kept));
-    const ProgramRun r = rig.run(options, bytes);
+    const ProgramRun r = rig.run(options, {.input = bytes});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(blank(QImage::fromData(r.out, "PNG").pixelColor(200, 200)));
     EXPECT_FALSE(QFile::exists(target));
@@ -207,7 +197,7 @@ TEST(RenderStage, VideoFromStandardInputIsKeptInAFreshPrivateFile) {
     // A movie that cannot be written is reported, not replaced by what lies there.
     QFile::remove(kept);
     QDir().mkpath(QDir(kept).filePath("full"));
-    const ProgramRun failed = rig.run(options, bytes);
+    const ProgramRun failed = rig.run(options, {.input = bytes});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.out.isEmpty());
     EXPECT_TRUE(failed.err.contains("write failed: ")) << failed.err.toStdString();

@@ -15,7 +15,7 @@ TEST(ProbeTabs, ReportsTheBrowserWindowsOnScreen) {
     Xterm notes("Notes - Slack", {.geometry = "40x10+100+400"}); // not a browser
     ASSERT_TRUE(mail.ok() && weather.ok() && notes.ok());
     const QString display = qEnvironmentVariable("DISPLAY");
-    const ProgramRun first = rig.run({"--probe-tabs"}, {}, display);
+    const ProgramRun first = rig.run({"--probe-tabs"}, {.display = display});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     // Front to back: the window activated last comes first.
     const QStringList lines = QString::fromUtf8(first.out).split('\n');
@@ -26,7 +26,7 @@ TEST(ProbeTabs, ReportsTheBrowserWindowsOnScreen) {
     EXPECT_TRUE(lines[1].endsWith("\tInbox - Gmail\tGmail")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], "");
     // Nothing of the first run is left to change the second.
-    EXPECT_EQ(rig.run({"--probe-tabs"}, {}, display).out, first.out);
+    EXPECT_EQ(rig.run({"--probe-tabs"}, {.display = display}).out, first.out);
 }
 
 } // namespace
