@@ -30,7 +30,9 @@ QImage drawWidget(QWidget& view, std::optional<int> width = {}, QColor backgroun
                                                                  : view.sizeHint().height();
         view.resize(*width, height);
     } else {
-        view.adjustSize();
+        // Its natural size: adjustSize would hold a window to two thirds of the screen's height.
+        if (view.layout()) view.layout()->activate();
+        view.resize(view.sizeHint());
     }
     const QSize size = view.size();
     if (size.isEmpty()) return {};
