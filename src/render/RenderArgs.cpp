@@ -1,6 +1,7 @@
 #include "render/RenderArgs.h"
 
 #include <QRegularExpression>
+#include <limits>
 
 namespace vx {
 
@@ -10,14 +11,15 @@ std::optional<QString> RenderArgs::after(const char* flag) const {
     return args_[at + 1];
 }
 
-int RenderArgs::lastNumber() const {
+qint64 RenderArgs::lastNumber() const {
     if (args_.isEmpty()) return 0;
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     const QString& last = args_.last();
     if (!whole.match(last).hasMatch()) return 0;
     bool ok = false;
-    const int value = last.toInt(&ok);
-    return ok ? value : 0;
+    const qint64 value = last.toLongLong(&ok);
+    if (ok) return value;
+    return last.startsWith(u'-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 } // namespace vx

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vx {
@@ -38,6 +41,68 @@ QString privateRenderFolder(const QString& root, QString* error) {
         return {};
     }
     return path;
+}
+
+namespace {
+
+bool writeAll(int fd, const char* data, ssize_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Copies `input` into `fd`; false with `error` set when it fails or passes `limit`.
+bool copyInput(int input, int fd, qint64 limit, QString* error) {
+    char buffer[1 << 16];
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(input, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = QStringLiteral("reading the input: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (n == 0) return true;
+        total += n;
+        if (total > limit) {
+            *error = QStringLiteral("the input holds more than %1 bytes").arg(limit);
+            return false;
+        }
+        if (!writeAll(fd, buffer, n)) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+QString keepInput(const QString& root, const QString& fileName, qint64 limit, QString* error, int input) {
+    const QString folder = privateRenderFolder(root, error);
+    if (folder.isEmpty()) return {};
+    const QString path = QDir(folder).filePath(fileName);
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    const bool copied = copyInput(input, fd, limit, error);
+    const bool closed = ::close(fd) == 0;
+    if (copied && !closed) *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (copied && closed) return path;
+    ::unlink(name.constData());
+    *error = path + QStringLiteral(": ") + *error;
+    return {};
 }
 
 int writeRender(const QImage& image, const RenderOutput& output) {

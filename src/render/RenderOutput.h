@@ -22,6 +22,11 @@ int writeRender(const QImage& image, const RenderOutput& output);
 // it is not a folder of this user's alone.
 QString privateRenderFolder(const QString& root, QString* error);
 
+// What `input` (standard input) holds, at most `limit` bytes, kept as `fileName` in the private
+// render folder under `root`: a file of that name is removed first and a new one made that only
+// this user can read. The new file's path, or empty with `error` set (no partial file is left).
+QString keepInput(const QString& root, const QString& fileName, qint64 limit, QString* error, int input = 0);
+
 void printRenderError(const QString& message);
 
 // Writes `data` to standard output and flushes it; false, with the reason on standard error, when

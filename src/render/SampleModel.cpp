@@ -2,6 +2,7 @@
 
 #include "render/RenderArgs.h"
 #include "model/StageSettings.h"
+#include "platform/desktop/LinuxPlatform.h"
 #include "privacy/PrivacyList.h"
 #include "scenes/SceneStore.h"
 #include "scenes/StageScene.h"
@@ -21,7 +22,27 @@ PinnedSource pin(const QString& app, const QString& title) {
     return p;
 }
 
+class SampleAppPaths final : public AppPaths {
+public:
+    SampleAppPaths(QString media, std::shared_ptr<AppPaths> program)
+        : media_(std::move(media)), program_(std::move(program)) {}
+    QString mediaFolder() const override { return media_; }
+    std::optional<QString> resource(const QString& name, const QString& extension) const override {
+        return program_->resource(name, extension);
+    }
+
+private:
+    QString media_;
+    std::shared_ptr<AppPaths> program_;
+};
+
 } // namespace
+
+Platform samplePlatform(const SimPlatform& sim) {
+    Platform p = sim.platform();
+    p.paths = std::make_shared<SampleAppPaths>(sim.mediaFolder(), makeLinuxAppPaths());
+    return p;
+}
 
 QImage samplePresenterPhoto() {
     QImage image(800, 1100, QImage::Format_ARGB32_Premultiplied);

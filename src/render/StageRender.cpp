@@ -3,10 +3,12 @@
 #include "render/PanelRender.h"
 #include "render/RenderArgs.h"
 #include "render/SampleDeck.h"
+#include "render/SampleIdleScreen.h"
 #include "render/SampleInk.h"
 #include "render/SampleModel.h"
 #include "controls/SymbolIcon.h"
 #include "core/Services.h"
+#include "model/StageSettings.h"
 #include "platform/sim/SimPlatform.h"
 #include "stage/StageView.h"
 #include "stage/ink/InkCanvas.h"
@@ -111,25 +113,14 @@ void drawTidySample(InkCanvas& ink) {
     }
 }
 
-// Options whose pictures are not part of this build yet.
-const char* unbuiltOption(const RenderArgs& args) {
-    for (const char* flag : {"--blurred", "--idle"})
-        if (args.has(flag)) return flag;
-    return nullptr;
-}
-
 } // namespace
 
 int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefaults,
                 const QString& outputRoot) {
     const RenderArgs args(arguments);
-    if (const char* flag = unbuiltOption(args)) {
-        printRenderError(QStringLiteral("render failed: %1 is not available in this build yet").arg(flag));
-        return 1;
-    }
     SimPlatform sim;
-    auto model =
-        sampleAppModel(sim.platform(), Services::make(sim.platform()), arguments, std::move(appDefaults));
+    const Platform platform = samplePlatform(sim);
+    auto model = sampleAppModel(platform, Services::make(platform), arguments, std::move(appDefaults));
     const bool deck = args.has("--deck");
     const QImage picture = deck ? drawSample(SampleDeck::standard(),
                                              QSizeF(args.has("--wide-source") ? 1740 : 1600, 900), kScale)
@@ -185,13 +176,25 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
         view.showKeys(QStringLiteral("⌃⇧F"));
     }
     view.layout();
+    if (args.has("--blurred")) {
+        StageView::Settings blurred = view.settings();
+        blurred.blurredBackdrop = true;
+        view.apply(blurred);
+        view.blurBackdropNow();
+    }
     if (args.has("--private")) {
         view.setVeil(
             std::pair{QStringLiteral("Private window"), QStringLiteral("Not shared with the audience")});
         view.layout();
     }
     if (args.has("--name-tag")) view.setNameTagNow(browserIcon(), QStringLiteral("Safari"));
+    const bool idle = args.has("--idle");
+    if (idle &&
+        !showSampleIdleScreen(view, args, model->settings().presenterName(), *platform.paths, outputRoot))
+        return 1;
     sim.clock->advance(kSettle);
+    // Set last, so the still shows the whole five minutes whatever the settling took.
+    if (idle && args.has("--countdown")) view.setCountdownEnd(sim.clock->wallNow().addMSecs(299500));
     const QImage still = view.picture();
     if (still.isNull()) {
         printRenderError(QStringLiteral("context failed"));

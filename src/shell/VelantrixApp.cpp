@@ -10,6 +10,7 @@
 #include "render/PanelRender.h"
 #include "render/SceneRender.h"
 #include "render/StageRender.h"
+#include "render/TabProbe.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
 #include "base/DefaultsSuites.h"
@@ -114,14 +115,14 @@ bool hasDisplay() {
 }
 
 int runMode(const LaunchPlan& plan, int argc, char** argv) {
-    const bool offscreen = plan.mode != LaunchMode::probeTabs;
-    if (!offscreen && !hasDisplay()) return 1;
-    if (offscreen && !prepareOffscreen()) {
+    // No mode shows a window; the probe opens an X connection of its own.
+    if (!prepareOffscreen()) {
         printError("render failed: could not create a private temporary folder");
         return 1;
     }
     QApplication app(argc, argv);
     setIdentity();
+    if (plan.mode == LaunchMode::probeTabs) return probeTabs();
     auto suites = userSuites();
     auto appDefaults = chooseAppDefaults(plan, suites);
     if (!appDefaults) {

@@ -29,10 +29,7 @@ TEST(RenderPanel, OutcomesByArguments) {
         {{"--render-panel", "--stdout", "--light"}, 0, true, ""},
         // Options count only as whole arguments.
         {{"--render-panel", "--privacy=1", "--welcomes", "--stdout"}, 0, true, ""},
-        // Views not in this build fail on standard error, with nothing on standard output.
-        {{"--render-panel", "--stdout", "--privacy"}, 1, false, "--privacy"},
-        {{"--render-panel", "--settings"}, 1, false, "--settings"},
-        {{"--render-panel", "--welcome", "2"}, 1, false, "--welcome"},
+        {{"--render-panel", "--stdout", "--privacy"}, 0, true, ""},
     };
     for (const Case& c : cases) {
         const ProgramRun r = rig.run(c.args);
@@ -63,6 +60,54 @@ TEST(RenderPanel, DarkUnlessLightAtTwicePointSize) {
     EXPECT_LT(meanLightness(d) + 0.2, meanLightness(l));
 }
 
+QByteArray panel(const RenderRig& rig, QStringList options) {
+    options.prepend("--render-panel");
+    options.insert(1, "--stdout");
+    const ProgramRun r = rig.run(options);
+    EXPECT_EQ(r.exitCode, 0) << options.join(' ').toStdString() << r.err.toStdString();
+    return r.out;
+}
+
+TEST(RenderPanel, ChoosesAndFramesTheViewByTheOptions) {
+    RenderRig rig;
+    const QByteArray privacy = panel(rig, {"--privacy"}), look = panel(rig, {"--settings"}),
+                     welcome = panel(rig, {"--welcome"});
+    // The tabs are 460 points wide at any height, the guide its own 560 x 540.
+    EXPECT_EQ(pngSize(privacy).value_or(QSize()).width(), 920);
+    EXPECT_EQ(pngSize(look).value_or(QSize()).width(), 920);
+    EXPECT_EQ(pngSize(welcome), QSize(1120, 1080));
+    EXPECT_EQ(panel(rig, {"--welcome", "--settings", "--privacy"}), privacy);
+    EXPECT_EQ(panel(rig, {"--welcome", "--settings"}), look);
+    EXPECT_EQ(panel(rig, {"--render-stage"}), panel(rig, {})); // the panel mode comes first
+    // The tabs' window background is drawn, dark unless --light.
+    const QImage dark = QImage::fromData(privacy, "PNG");
+    const QImage light = QImage::fromData(panel(rig, {"--privacy", "--light"}), "PNG");
+    EXPECT_LT(dark.pixelColor(2, 2).lightness(), 60);
+    EXPECT_GT(light.pixelColor(2, 2).lightness(), 200);
+}
+
+TEST(RenderPanel, WelcomePageComesFromTheLastArgumentAndIsClamped) {
+    RenderRig rig;
+    QList<QByteArray> pages;
+    for (const char* page : {"0", "1", "2", "3"})
+        pages << panel(rig, {"--welcome", page});
+    EXPECT_NE(pages[0], pages[1]);
+    EXPECT_NE(pages[2], pages[3]);
+    const std::pair<QStringList, int> cases[] = {
+        {{"--welcome", "+2"}, 2},
+        {{"--welcome", "-1"}, 0},
+        {{"--welcome", "9"}, 3},
+        {{"--welcome", "99999999999999999999999"}, 3},
+        {{"--welcome", "2", "--welcomes"}, 0}, // the last argument is no number
+    };
+    for (const auto& [options, page] : cases)
+        EXPECT_EQ(panel(rig, options), pages[page]) << options.join(' ').toStdString();
+    // Access decides the permission page; --allowed wins over --denied.
+    const QByteArray allowed = panel(rig, {"--welcome", "--allowed", "1"});
+    EXPECT_NE(panel(rig, {"--welcome", "--denied", "1"}), allowed);
+    EXPECT_EQ(panel(rig, {"--welcome", "--denied", "--allowed", "1"}), allowed);
+}
+
 TEST(RenderPanel, FileGoesToAPrivateFolderAndIsReplaced) {
     RenderRig rig;
     const QString expected = QDir(rig.folder()).filePath("velantrix-panel.png") + "\n";
@@ -87,6 +132,16 @@ TEST(RenderPanel, RefusesAFolderOthersCouldHavePlanted) {
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains("write failed: ")) << r.err.toStdString();
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST(ProbeTabs, SaysSoWithoutAnXServer) {
+    RenderRig rig;
+    for (const QString& display : {QString(), QStringLiteral(":4242")}) {
+        const ProgramRun r = rig.run({"--probe-tabs"}, {.display = display});
+        EXPECT_EQ(r.exitCode, 1) << display.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("probe failed: no X display")) << r.err.toStdString();
+    }
 }
 
 } // namespace

@@ -23,19 +23,27 @@ struct RenderRig {
     QString folder() const { return QDir(tmp()).filePath(QStringLiteral("velantrix-%1").arg(::getuid())); }
     RenderRig() { QDir(home.path()).mkdir("tmp"); }
 
-    // `outputFile`, when given, takes standard output instead of the pipe.
-    ProgramRun run(const QStringList& args, const QString& outputFile = {}) const {
+    struct Extras {
+        QByteArray input;   // the program's whole standard input
+        QString display;    // its DISPLAY, none when empty
+        QString outputFile; // takes standard output instead of the pipe, when given
+    };
+    ProgramRun run(const QStringList& args, const Extras& extras = {}) const {
         QProcess p;
-        if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
+        if (!extras.outputFile.isEmpty()) p.setStandardOutputFile(extras.outputFile);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("TMPDIR", tmp());
         env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
         env.insert("XDG_RUNTIME_DIR", home.path());
         env.remove("DISPLAY");
+        if (!extras.display.isEmpty()) env.insert("DISPLAY", extras.display);
         env.remove("QT_QPA_PLATFORM");
         p.setProcessEnvironment(env);
         p.start(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("velantrix"), args);
+        p.waitForStarted();
+        p.write(extras.input);
+        p.closeWriteChannel();
         p.waitForFinished(120000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
                 QString::fromLocal8Bit(p.readAllStandardError())};

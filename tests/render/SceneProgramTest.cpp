@@ -63,7 +63,7 @@ TEST(RenderScene, AnOutputThatCannotBeWrittenIsAFailure) {
     RenderRig rig;
     for (const QStringList& args :
          {QStringList{"--render-scene", "--list"}, QStringList{"--render-scene", "draw", "0"}}) {
-        const ProgramRun r = rig.run(args, "/dev/full");
+        const ProgramRun r = rig.run(args, {.outputFile = "/dev/full"});
         EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
         EXPECT_EQ(r.err, "write failed: standard output\n") << args.join(' ').toStdString();
     }

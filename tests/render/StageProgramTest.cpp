@@ -58,6 +58,10 @@ TEST(RenderStage, OverlaysShowWhereTheyBelong) {
     const QImage veiled = still(rig, {"--private", "--no-spotlight"});
     const QImage tagged = still(rig, {"--name-tag", "--no-spotlight"});
     const QImage drawn = still(rig, {"--draw"});
+    const QImage uncaptioned = still(rig, {"--no-caption", "--no-spotlight"});
+    // The text line's box, bottom middle, is there unless --no-caption.
+    const QPoint captionBox(960, 1240);
+    EXPECT_LT(plain.pixelColor(captionBox).lightness() + 60, uncaptioned.pixelColor(captionBox).lightness());
     // The spotlight dims the picture away from the pointer; zoom turns it off.
     EXPECT_LT(lit.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
     EXPECT_GE(zoomed.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
@@ -85,14 +89,122 @@ TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
     EXPECT_FALSE(inkNear(deck, QPoint(1715, 799)));
 }
 
-TEST(RenderStage, UnbuiltOptionsFailLoudly) {
+bool blank(QColor c) {
+    return c.red() + c.green() + c.blue() < 12;
+}
+
+TEST(RenderStage, BlurredBackdropFillsOnlyRealBands) {
     RenderRig rig;
-    for (const char* flag : {"--blurred", "--idle"}) {
-        const ProgramRun r = rig.run({"--render-stage", "--stdout", flag});
-        EXPECT_EQ(r.exitCode, 1) << flag;
-        EXPECT_TRUE(r.out.isEmpty()) << flag;
-        EXPECT_TRUE(r.err.contains(flag)) << r.err.toStdString();
+    const QPoint band(700, 1420); // below the wide deck's bars, in the letterbox band
+    const QImage deck = still(rig, {"--deck", "--blurred"});
+    const QImage wide = still(rig, {"--deck", "--wide-source", "--no-spotlight"});
+    const QImage wideBlurred = still(rig, {"--deck", "--wide-source", "--no-spotlight", "--blurred"});
+    EXPECT_EQ(deck, still(rig, {"--deck"})); // the deck fills the stage: no bands to fill
+    EXPECT_TRUE(blank(wide.pixelColor(band)));
+    EXPECT_FALSE(blank(wideBlurred.pixelColor(band)));
+}
+
+// Light text pixels in the middle of the stage, where the idle screen's column stands.
+int lightMiddle(const QImage& image) {
+    int n = 0;
+    for (int y = 400; y < 1100; y += 2)
+        for (int x = 900; x < 1660; x += 2)
+            n += image.pixelColor(x, y).lightness() > 200;
+    return n;
+}
+
+bool amberAt(const QImage& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return c.red() > c.blue() + 60;
+}
+
+TEST(RenderStage, IdleScreenShowsWhatItsOptionsAsk) {
+    RenderRig rig;
+    const QImage plain = still(rig, {});
+    const QImage idle = still(rig, {"--idle", "--no-logo"});
+    // The picture and the text line go; the title and subtitle come, and the countdown's digits.
+    EXPECT_GT(lightMiddle(idle), 500);
+    EXPECT_TRUE(blank(idle.pixelColor(kPanelLower)));
+    EXPECT_FALSE(blank(plain.pixelColor(kPanelLower)));
+    EXPECT_GT(lightMiddle(still(rig, {"--idle", "--no-logo", "--countdown"})), 2 * lightMiddle(idle));
+    // The idle options change nothing without --idle.
+    EXPECT_EQ(still(rig, {"--countdown", "--presenter", "bottom", "--background", "--video", "x.mp4"}),
+              plain);
+    // The presenter card's initials: bottom left unless a spot follows.
+    const QPoint bottomLeft(162, 1232), bottom(1064, 1232);
+    const QImage card = still(rig, {"--idle", "--presenter"});
+    const QImage cardBottom = still(rig, {"--idle", "--presenter", "bottom"});
+    EXPECT_TRUE(amberAt(card, bottomLeft));
+    EXPECT_FALSE(amberAt(idle, bottomLeft));
+    EXPECT_FALSE(amberAt(card, bottom));
+    EXPECT_TRUE(amberAt(cardBottom, bottom));
+    EXPECT_EQ(still(rig, {"--idle", "--presenter", "nowhere"}), card);
+    EXPECT_EQ(still(rig, {"--idle", "--no-logo", "--photo"}), idle); // a photo without a card draws nothing
+    // With the photo, the sample picture replaces the initials.
+    EXPECT_FALSE(amberAt(still(rig, {"--idle", "--presenter", "--photo"}), bottomLeft));
+}
+
+TEST(RenderStage, IdleBackgroundsComeFromTheOptions) {
+    RenderRig rig;
+    const QImage idle = still(rig, {"--idle", "--no-logo"});
+    const QPoint corner(200, 200);
+    EXPECT_TRUE(blank(idle.pixelColor(corner)));
+    struct Case {
+        QStringList options;
+        bool background;
+    };
+    const Case cases[] = {
+        {{"--background"}, true},
+        {{"--builtin", "aurora"}, true},
+        {{"--video", QDir(qEnvironmentVariable("VX_SOURCE_DIR")).filePath("resources/Background-ember.mp4")},
+         true},
+        // Only built-in ids name a background, whatever files lie elsewhere.
+        {{"--builtin", "../resources/Background-aurora"}, false},
+        {{"--video", "/nonexistent.mp4"}, false},
+        {{"--video"}, false},
+    };
+    for (const Case& c : cases) {
+        const QImage image = still(rig, QStringList{"--idle", "--no-logo"} + c.options);
+        EXPECT_EQ(!blank(image.pixelColor(corner)), c.background) << c.options.join(' ').toStdString();
     }
+}
+
+TEST(RenderStage, VideoFromStandardInputIsKeptInAFreshPrivateFile) {
+    RenderRig rig;
+    const QStringList options{"--render-stage", "--idle", "--video", "-", "--stdout"};
+    const QString kept = QDir(rig.folder()).filePath("render-video.mp4");
+    QFile movie(QDir(qEnvironmentVariable("VX_SOURCE_DIR")).filePath("resources/Background-ember.mp4"));
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+    const QByteArray bytes = movie.readAll();
+    // A link planted where the movie goes is replaced, not followed.
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath("victim");
+    QDir().mkpath(rig.folder());
+    QFile::setPermissions(rig.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(target, kept));
+    const ProgramRun r = rig.run(options, {.input = bytes});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(blank(QImage::fromData(r.out, "PNG").pixelColor(200, 200)));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFileInfo(kept).isSymLink());
+    EXPECT_EQ(QFileInfo(kept).size(), bytes.size());
+    EXPECT_EQ(QFileInfo(kept).permissions() & 0x0077, 0);
+    // An empty input gives an empty movie and a stage without it.
+    const ProgramRun empty = rig.run(options);
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(pngSize(empty.out), QSize(2560, 1440));
+    EXPECT_EQ(QFileInfo(kept).size(), 0);
+    // A movie that cannot be written is reported, not replaced by what lies there.
+    QFile::remove(kept);
+    QDir().mkpath(QDir(kept).filePath("full"));
+    const ProgramRun failed = rig.run(options, {.input = bytes});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.out.isEmpty());
+    EXPECT_TRUE(failed.err.contains("write failed: ")) << failed.err.toStdString();
+}
+
+TEST(RenderStage, WritesItsFileToThePrivateFolder) {
+    RenderRig rig;
     const ProgramRun file = rig.run({"--render-stage"});
     EXPECT_EQ(QString::fromLocal8Bit(file.out),
               QDir(rig.folder()).filePath("velantrix-stage-layout.png") + "\n");

@@ -31,13 +31,17 @@
 
 namespace vx {
 
+std::shared_ptr<AppPaths> makeLinuxAppPaths() {
+    return std::make_shared<SystemAppPaths>(QStringLiteral(VX_SOURCE_RESOURCES));
+}
+
 Platform makeLinuxPlatform() {
     Platform p;
     p.clock = std::make_shared<SystemClock>();
     const QString config =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("velantrix");
     p.defaults = std::make_shared<FileDefaultsSuites>(config, kStandardSuite);
-    p.paths = std::make_shared<SystemAppPaths>(QStringLiteral(VX_SOURCE_RESOURCES));
+    p.paths = makeLinuxAppPaths();
     p.colorScheme = std::make_shared<PortalColorScheme>(QDBusConnection::sessionBus());
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };

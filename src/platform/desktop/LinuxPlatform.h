@@ -6,4 +6,7 @@ namespace vx {
 // The real services of a Linux desktop session.
 Platform makeLinuxPlatform();
 
+// The program's folders: its media folder and its installed (or source-tree) resources.
+std::shared_ptr<AppPaths> makeLinuxAppPaths();
+
 } // namespace vx

@@ -326,6 +326,10 @@ private:
 
 } // namespace
 
+bool x11DisplayReachable() {
+    return X11Connection::open() != nullptr;
+}
+
 X11Services makeX11Services() {
     auto apps = std::make_shared<X11Apps>();
     auto desktop = std::make_shared<X11Desktop>(apps);

@@ -18,6 +18,9 @@ struct X11Services {
 // list is empty, the workspace silent, and every capture operation fails with NoDisplay.
 X11Services makeX11Services();
 
+// Whether an X display can be opened now (DISPLAY set and its server answering).
+bool x11DisplayReachable();
+
 namespace x11 {
 class X11CaptureWorker;
 }
