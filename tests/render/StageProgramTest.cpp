@@ -60,7 +60,7 @@ TEST(RenderStage, OverlaysShowWhereTheyBelong) {
     const QImage drawn = still(rig, {"--draw"});
     const QImage uncaptioned = still(rig, {"--no-caption", "--no-spotlight"});
     // The text line's box, bottom middle, is there unless --no-caption.
-    const QPoint captionBox(960, 1240);
+    const QPoint captionBox(1140, 1250); // in the caption box, over the panel
     EXPECT_LT(plain.pixelColor(captionBox).lightness() + 60, uncaptioned.pixelColor(captionBox).lightness());
     // The spotlight dims the picture away from the pointer; zoom turns it off.
     EXPECT_LT(lit.pixelColor(kPanelLower).lightness() + 20, plain.pixelColor(kPanelLower).lightness());
