@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <functional>
 #include <vector>
 
 namespace vx {
@@ -62,23 +63,21 @@ void boxBlur(QImage& mask, int r, bool horizontal) {
 
 } // namespace
 
-void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, QPointF offset) {
+namespace {
+
+// Blurs what `cover` paints (in the painter's coordinates, over `area`) into a shadow of `color`.
+void paintCoverShadow(QPainter& p, const QRectF& area, const QColor& color, double radius,
+                      const std::function<void(QPainter&)>& cover) {
     if (color.alpha() == 0) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QPainterPath moved = shape.translated(offset);
-    if (radius <= 0) {
-        p.fillPath(moved, color);
-        p.restore();
-        return;
-    }
     // Repeated box passes make a near-Gaussian falloff with a standard deviation of half the
     // radius; a small shadow takes fewer passes so it stays as tight as asked.
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const double sigma = radius / 2;
+    const double sigma = std::max(0.0, radius) / 2;
     const double margin = std::ceil(3 * sigma);
-    const QRectF bounds = moved.boundingRect().adjusted(-margin, -margin, margin, margin);
+    const QRectF bounds = area.adjusted(-margin, -margin, margin, margin);
     QImage mask(QSize(int(std::ceil(bounds.width() * dpr)), int(std::ceil(bounds.height() * dpr))),
                 QImage::Format_Alpha8);
     if (mask.isNull()) {
@@ -89,17 +88,20 @@ void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, do
     {
         QPainter mp(&mask);
         mp.setRenderHint(QPainter::Antialiasing);
+        mp.setRenderHint(QPainter::SmoothPixmapTransform);
         mp.scale(dpr, dpr);
         mp.translate(-bounds.topLeft());
-        mp.fillPath(moved, Qt::black);
+        cover(mp);
     }
-    const double deviation = sigma * dpr;
-    const int r = std::max(1, int(std::lround(deviation)));
-    // One pass of half-width r has a variance of r(r + 1) / 3.
-    const int passes = std::clamp(int(std::lround(3 * deviation * deviation / (r * (r + 1)))), 1, 3);
-    for (int pass = 0; pass < passes; ++pass) {
-        boxBlur(mask, r, true);
-        boxBlur(mask, r, false);
+    if (radius > 0) {
+        const double deviation = sigma * dpr;
+        const int r = std::max(1, int(std::lround(deviation)));
+        // One pass of half-width r has a variance of r(r + 1) / 3.
+        const int passes = std::clamp(int(std::lround(3 * deviation * deviation / (r * (r + 1)))), 1, 3);
+        for (int pass = 0; pass < passes; ++pass) {
+            boxBlur(mask, r, true);
+            boxBlur(mask, r, false);
+        }
     }
     QImage shadow(mask.size(), QImage::Format_ARGB32_Premultiplied);
     shadow.fill(color);
@@ -110,6 +112,28 @@ void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, do
     }
     p.drawImage(bounds, shadow);
     p.restore();
+}
+
+} // namespace
+
+void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, QPointF offset) {
+    const QPainterPath moved = shape.translated(offset);
+    if (radius <= 0) {
+        if (color.alpha() == 0) return;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(moved, color);
+        p.restore();
+        return;
+    }
+    paintCoverShadow(p, moved.boundingRect(), color, radius,
+                     [&](QPainter& mp) { mp.fillPath(moved, Qt::black); });
+}
+
+void paintShadow(QPainter& p, const QImage& image, const QRectF& target, const QColor& color, double radius,
+                 QPointF offset) {
+    const QRectF moved = target.translated(offset);
+    paintCoverShadow(p, moved, color, radius, [&](QPainter& mp) { mp.drawImage(moved, image); });
 }
 
 void paintChevron(QPainter& p, QPointF centre, double side, double degrees, const QColor& color) {
@@ -133,7 +157,8 @@ void paintLogo(QPainter& p, const QRectF& r) {
     p.setBrush(Palette::onBrand());
     p.drawPath(roundedRect(screen, 2 * u));
     p.drawRect(QRectF(r.center().x() - 1 * u, screen.bottom(), 2 * u, 3 * u));
-    p.drawPath(roundedRect(QRectF(r.center().x() - 4.5 * u, screen.bottom() + 3 * u, 9 * u, 1.6 * u), 0.8 * u));
+    p.drawPath(
+        roundedRect(QRectF(r.center().x() - 4.5 * u, screen.bottom() + 3 * u, 9 * u, 1.6 * u), 0.8 * u));
     p.setBrush(Palette::brandOrange());
     p.drawEllipse(QPointF(screen.center().x(), screen.center().y()), 2.6 * u, 2.6 * u);
     p.restore();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -20,6 +21,9 @@ void paintCard(QPainter& p, const QRectF& rect, double radius, const QBrush& fil
 
 // A soft shadow under `shape`: `color` spread over `radius`, shifted by `offset`.
 void paintShadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, QPointF offset);
+// The same under what `image` covers where it is drawn at `target`.
+void paintShadow(QPainter& p, const QImage& image, const QRectF& target, const QColor& color, double radius,
+                 QPointF offset);
 
 // The chevron of a foldable header, in a square of side `side` centred at `centre`, turned by
 // `degrees` (0 points right, 90 points down).

@@ -14,6 +14,13 @@ void printRenderError(const QString& message) {
     std::fflush(stderr);
 }
 
+bool writeStdout(const QByteArray& data) {
+    const bool ok = std::fwrite(data.constData(), 1, size_t(data.size()), stdout) == size_t(data.size()) &&
+                    std::fflush(stdout) == 0;
+    if (!ok) printRenderError(QStringLiteral("write failed: standard output"));
+    return ok;
+}
+
 QString privateRenderFolder(const QString& root, QString* error) {
     const QString base = root.isEmpty() ? QDir::tempPath() : root;
     const QString path = QDir(base).filePath(QStringLiteral("velantrix-%1").arg(::getuid()));
@@ -42,10 +49,7 @@ int writeRender(const QImage& image, const RenderOutput& output) {
         return 1;
     }
     if (output.toStdout) {
-        const bool ok = std::fwrite(png.constData(), 1, size_t(png.size()), stdout) == size_t(png.size()) &&
-                        std::fflush(stdout) == 0;
-        if (!ok) printRenderError(QStringLiteral("write failed: standard output"));
-        return ok ? 0 : 1;
+        return writeStdout(png) ? 0 : 1;
     }
     QString error;
     const QString folder = privateRenderFolder(output.root, &error);

@@ -24,4 +24,8 @@ QString privateRenderFolder(const QString& root, QString* error);
 
 void printRenderError(const QString& message);
 
+// Writes `data` to standard output and flushes it; false, with the reason on standard error, when
+// not all of it went out.
+bool writeStdout(const QByteArray& data);
+
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "render/PanelRender.h"
 #include "render/RenderArgs.h"
 #include "render/SampleDeck.h"
+#include "render/SampleInk.h"
 #include "render/SampleModel.h"
 #include "controls/SymbolIcon.h"
 #include "core/Services.h"
@@ -46,21 +47,12 @@ void drawTidySample(InkCanvas& ink);
 // The sample drawing in the stage's drawing colour: a box, an arrow and a wavy pen line, or with
 // `tidy` the rough strokes before and after tidying.
 std::unique_ptr<InkCanvas> sampleInk(StageView& view, const std::shared_ptr<Clock>& clock, bool tidy) {
-    auto place = [&view](PicturePoint p) { return view.viewPoint(p); };
-    auto lineWidth = [&view] { return std::max(3.0, 0.007 * view.bounds().height()); };
-    auto ink = std::make_unique<InkCanvas>(view.drawHost, place, lineWidth, clock);
-    ink->setColor(QColor::fromRgbF(1.0f, 0.3f, 0.55f));
-    if (tidy) {
+    auto ink = stageInk(view, clock);
+    ink->setColor(sampleInkColor());
+    if (tidy)
         drawTidySample(*ink);
-        return ink;
-    }
-    using Tool = InkCanvas::DrawTool;
-    ink->addStroke(Tool::box, {{0.05, 0.32}, {0.95, 0.47}});
-    ink->addStroke(Tool::arrow, {{0.9, 0.12}, {0.62, 0.2}});
-    QList<QPointF> wave;
-    for (int i = 0; i <= 40; ++i)
-        wave << QPointF(0.1 + 0.02 * i, 0.9 + 0.012 * std::sin(i / 3.0));
-    ink->addStroke(Tool::pen, wave);
+    else
+        addSampleStrokes(*ink, true);
     return ink;
 }
 

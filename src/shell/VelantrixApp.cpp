@@ -7,6 +7,7 @@
 #include "shell/Updates.h"
 #include "ui/panel/ControlPanelView.h"
 #include "render/PanelRender.h"
+#include "render/SceneRender.h"
 #include "render/StageRender.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
@@ -124,6 +125,7 @@ int runMode(const LaunchPlan& plan, int argc, char** argv) {
     }
     if (plan.mode == LaunchMode::renderPanel) return renderPanel(app.arguments(), appDefaults);
     if (plan.mode == LaunchMode::renderStage) return renderStage(app.arguments(), appDefaults);
+    if (plan.mode == LaunchMode::renderScene) return SceneRenderer::run(app.arguments());
     printError(QStringLiteral("Velantrix: %1 is not available in this build yet").arg(modeFlag(plan.mode)));
     return 1;
 }

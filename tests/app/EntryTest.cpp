@@ -28,14 +28,8 @@ ProgramRun runProgram(const QStringList& args, const QString& home) {
 
 } // namespace
 
-TEST(Entry, ModesNotYetAvailableFailLoudlyWithoutTouchingSettings) {
+TEST(Entry, PanelRenderWinsOverStageRenderWithoutTouchingSettings) {
     QTemporaryDir home;
-    for (const char* flag : {"--render-scene"}) {
-        const ProgramRun r = runProgram({flag}, home.path());
-        EXPECT_EQ(r.exitCode, 1) << flag;
-        EXPECT_TRUE(r.err.contains(flag)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-    }
     // Priority: the panel render wins over the stage render in either order.
     const ProgramRun both = runProgram({"--render-stage", "--render-panel", "--stdout"}, home.path());
     EXPECT_EQ(both.exitCode, 0) << both.err.toStdString();

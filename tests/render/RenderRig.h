@@ -1,5 +1,7 @@
 #pragma once
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
@@ -21,8 +23,10 @@ struct RenderRig {
     QString folder() const { return QDir(tmp()).filePath(QStringLiteral("velantrix-%1").arg(::getuid())); }
     RenderRig() { QDir(home.path()).mkdir("tmp"); }
 
-    ProgramRun run(const QStringList& args) const {
+    // `outputFile`, when given, takes standard output instead of the pipe.
+    ProgramRun run(const QStringList& args, const QString& outputFile = {}) const {
         QProcess p;
+        if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("TMPDIR", tmp());
@@ -46,6 +50,16 @@ inline std::optional<QSize> pngSize(const QByteArray& data) {
                (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
     };
     return QSize(int(be(16)), int(be(20)));
+}
+
+// Whether the sample drawing's colour shows within `reach` pixels of `at`.
+inline bool inkNear(const QImage& image, QPoint at, int reach = 6) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QColor c = image.pixelColor(at + QPoint(dx, dy));
+            if (c.red() > 200 && c.green() < 130 && c.blue() > 90) return true;
+        }
+    return false;
 }
 
 } // namespace vx::test

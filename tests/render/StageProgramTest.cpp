@@ -16,16 +16,6 @@ const QPoint kDeckTallBar(1257, 1055); // the last bar of the sample deck fillin
 
 const QPoint kDrawnBoxEdge(916, 569); // the sample box's left edge on the panel
 
-// Whether the drawing colour shows within a few pixels of `at`.
-bool inkNear(const QImage& image, QPoint at) {
-    for (int dy = -6; dy <= 6; ++dy)
-        for (int dx = -6; dx <= 6; ++dx) {
-            const QColor c = image.pixelColor(at + QPoint(dx, dy));
-            if (c.red() > 200 && c.green() < 130 && c.blue() > 90) return true;
-        }
-    return false;
-}
-
 bool cameraColoured(QColor c) {
     return c.blue() > 150 && c.blue() > c.red() + 40;
 }

@@ -73,15 +73,15 @@ TEST(CaptionsOnTheDesktop, SpokenWordsReachTheStageAndTheSavedTranscript) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("talk.txt");
     QFileDialog* panel = openSavePanel();
-    // As the presenter would: the folder first, then the name, once the panel shows both.
-    // The panel settles its folder and proposed name after it shows: choose until the choice holds.
+    // The panel settles its folder and proposed name after it shows (later on a busy machine):
+    // choose the whole path until the choice holds, without re-reading the folder each time.
     ASSERT_TRUE(waitUntil(
         [&] {
-            panel->setDirectory(dir.path());
-            panel->selectFile(QStringLiteral("talk.txt"));
-            return panel->selectedFiles().value(0) == path;
+            if (panel->selectedFiles().value(0) == path) return true;
+            panel->selectFile(path);
+            return false;
         },
-        5000))
+        15000))
         << panel->selectedFiles().value(0).toStdString();
     settle(300);
     static_cast<QDialog*>(panel)->accept();
