@@ -4,8 +4,7 @@
 // with the share-window shortcut, pressed through XTEST. A separate X client, as a meeting
 // application would, redirects the stage window and reads its middle until the new window's colour
 // is there. Prints the time from the key to those pixels as a ratio to 100 ms.
-#include "support/DesktopKit.h"
-#include "support/DesktopProgram.h"
+#include "DesktopBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,13 +50,6 @@ void fakeInput(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key) {
 
 constexpr int kRounds = 12;
 constexpr double kGoalMs = 100;
-
-QString windowTitled(const QString& title) {
-    return QString::fromLatin1(
-               output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, 20000))
-        .split('\n', Qt::SkipEmptyParts)
-        .value(0);
-}
 
 // The bench's own connection: it presses keys and reads the stage window like a meeting would.
 class Client {
@@ -143,20 +135,8 @@ double keyToPixels(Client& client, const QColor& colour) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return 2;
-    }
-    const QString program =
-        argc > 1 ? QString::fromLocal8Bit(argv[1])
-                 : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../velantrix"));
-    if (!QFile::exists(program)) {
-        std::fprintf(stderr, "no program at %s (build the velantrix target)\n", qPrintable(program));
-        return 2;
-    }
-
     Program velantrix;
-    velantrix.path = program;
+    if (!aimAtProgram(velantrix, argc, argv)) return 2;
     {
         auto settings = velantrix.settings();
         settings->set("transition", "cut");
