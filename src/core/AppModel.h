@@ -119,6 +119,8 @@ public:
     const PinSlots& pins() const override { return pins_; }
     void setPins(const PinSlots& value) override;
     const QList<CameraController::Device>& cameras() const { return cameras_; }
+    // Lists the cameras present now (the settings window asks each time it shows them).
+    void refreshCameras() { setCameras(camera_->availableCameras()); }
     bool hasScreenAccess() const override { return hasScreenAccess_; }
     void setHasScreenAccess(bool value);
     bool hotkeysRegistered() const { return hotkeysRegistered_; }

@@ -7,6 +7,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "ui/panel/ControlPanelView.h"
 
+#include <QLayout>
 #include <QPainter>
 
 namespace vx {
@@ -17,7 +18,9 @@ constexpr qreal kScale = 2.0;
 
 QImage drawWidget(QWidget& view) {
     view.ensurePolished();
-    view.adjustSize();
+    // Its natural size: adjustSize would hold a window to two thirds of the screen's height.
+    if (view.layout()) view.layout()->activate();
+    view.resize(view.sizeHint());
     const QSize size = view.size();
     if (size.isEmpty()) return {};
     QImage image(size * kScale, QImage::Format_ARGB32_Premultiplied);

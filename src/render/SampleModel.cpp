@@ -89,7 +89,7 @@ std::unique_ptr<AppModel> sampleAppModel(Platform platform, Services services, c
         s.setKeysOn(true);
         model->setLastSetup(LastSetup{pins[1], true});
         // The scenes capture the settings as they stand now, so this comes after every flag above.
-        SceneStore scenes(appDefaults);
+        SceneStore& scenes = model->scenes();
         scenes.add(StageScene::capture(QStringLiteral("Intro"), s, pins[0]));
         StageScene demo = StageScene::capture(QStringLiteral("Demo"), s, pins[1]);
         demo.transition = QStringLiteral("cube");

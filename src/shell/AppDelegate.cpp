@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "core/AppModel.h"
+#include "shell/LoginItem.h"
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
 #include "shell/Updates.h"
@@ -379,8 +380,18 @@ void AppDelegate::welcomeClosed() {
 }
 
 void AppDelegate::showSettings(const QString& tag) {
-    if (!settings_) settings_ = new SettingsView(*model_, standard_);
-    settings_->open(tag);
+    madeSettings().open(tag);
+}
+
+void AppDelegate::showProfileSettings() {
+    madeSettings().openOnProfiles();
+}
+
+SettingsView& AppDelegate::madeSettings() {
+    if (!settings_)
+        settings_ =
+            new SettingsView(*model_, standard_, nullptr, [] { return std::make_unique<LoginItem>(); });
+    return *settings_;
 }
 
 void AppDelegate::openControls() {

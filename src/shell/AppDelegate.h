@@ -59,6 +59,8 @@ public:
     void openControls();
     // Opens the settings window on its stored tab, or first stores `tag` to open it there.
     void showSettings(const QString& tag = {});
+    // "Manage Profiles…": the settings window on its profiles card.
+    void showProfileSettings();
     void bringStageForward();
     void reopen();
     // Decides one quit request; returns true when the program quits (now or after a finish).
@@ -89,6 +91,8 @@ Q_SIGNALS:
     void quitNow();
 
 private:
+    // The settings window, made on first use.
+    SettingsView& madeSettings();
     bool keepsRunningOnQuit() const;
     void stayInMenuBar();
     void endQuitHint();

@@ -15,7 +15,7 @@ LoginItem::LoginItem(QObject* parent)
     : LoginItem(defaultEntryPath(), QCoreApplication::applicationFilePath(), parent) {}
 
 LoginItem::LoginItem(QString entryPath, QString program, QObject* parent)
-    : QObject(parent), path_(std::move(entryPath)), program_(std::move(program)) {
+    : LoginItemModel(parent), path_(std::move(entryPath)), program_(std::move(program)) {
     isOn_ = entryEnabled(path_);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/settings/LoginItemModel.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -8,9 +10,8 @@ namespace vx {
 // Whether the program opens at login: an XDG autostart entry in the user's config folder
 // ($XDG_CONFIG_HOME/autostart/app.velantrix.Velantrix.desktop) that starts this binary. Reads the
 // state when made and after each change; changes made elsewhere meanwhile go unnoticed.
-class LoginItem : public QObject {
+class LoginItem : public LoginItemModel {
     Q_OBJECT
-    Q_PROPERTY(bool isOn READ isOn NOTIFY isOnChanged)
 public:
     static constexpr const char* kRefused =
         "The system didn't accept the change. You can set it in your desktop's settings, under Autostart or "
@@ -20,12 +21,13 @@ public:
     explicit LoginItem(QObject* parent = nullptr);
     LoginItem(QString entryPath, QString program, QObject* parent = nullptr);
 
-    bool isOn() const { return isOn_; }
+    bool isOn() const override { return isOn_; }
     // The message for a refused change; none after a successful one.
-    const std::optional<QString>& problem() const { return problem_; }
+    const std::optional<QString>& problem() const override { return problem_; }
 
     // Writes or removes the entry, then reads the state again so it tells what really happened.
-    void setOn(bool on);
+    void setOn(bool on) override;
+    void refresh() override;
 
     static QString defaultEntryPath();
     // The entry's contents, or none when the program's path cannot be written in an Exec line.
@@ -35,13 +37,8 @@ public:
     // An entry counts as on when it has its main group and is neither hidden nor switched off.
     static bool entryEnabled(const QString& entryPath);
 
-Q_SIGNALS:
-    void isOnChanged(bool on);
-    void problemChanged();
-
 private:
     bool write(bool on) const;
-    void refresh();
 
     QString path_;
     QString program_;

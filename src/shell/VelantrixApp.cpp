@@ -66,6 +66,9 @@ QWidget* makeControlPanel(AppDelegate& owner, bool inWindow) {
     hooks.openSettings = [delegate] {
         if (delegate) delegate->showSettings();
     };
+    hooks.manageProfiles = [delegate] {
+        if (delegate) delegate->showProfileSettings();
+    };
     hooks.openControls = [delegate] {
         if (delegate) delegate->openControls();
     };

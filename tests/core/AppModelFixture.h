@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace vx::test {
@@ -48,6 +49,7 @@ struct ModelRig {
         platform.makeQueue = [this](const QString& label) -> std::unique_ptr<SerialQueue> {
             auto queue = std::make_unique<ManualQueue>(label);
             if (label == "velantrix.camera" || label == "velantrix.face") cameraQueues.push_back(queue.get());
+            queues[label] = queue.get();
             return queue;
         };
         model = std::make_unique<AppModel>(platform, std::move(services), arguments, sim.defaults->standard(),
@@ -56,6 +58,8 @@ struct ModelRig {
     // The camera's two queues (they live as long as the model), run with the main thread's events
     // until nothing is left.
     std::vector<ManualQueue*> cameraQueues;
+    // Every queue the model made, by label.
+    std::map<QString, ManualQueue*> queues;
     void settleCamera() {
         for (int i = 0; i < 10; ++i) {
             for (ManualQueue* q : cameraQueues)

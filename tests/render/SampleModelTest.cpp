@@ -1,4 +1,6 @@
 #include "render/SampleModel.h"
+#include "render/PanelRender.h"
+#include "ui/panel/ControlPanelView.h"
 
 #include "core/Services.h"
 #include "model/StageSettings.h"
@@ -6,6 +8,7 @@
 #include "privacy/PrivacyList.h"
 #include "scenes/SceneStore.h"
 
+#include <QLayout>
 #include <gtest/gtest.h>
 
 namespace vx {
@@ -67,7 +70,9 @@ TEST(SampleModel, FlagsCountOnlyAsWholeArguments) {
 
 TEST(SampleModel, FeaturesCaptureScenesAfterTheOtherFlags) {
     SampleRig rig({"--features", "--draw", "--photo"});
-    const auto scenes = SceneStore(rig.scratch).scenes();
+    // In the model's own store, where the panel shows them, and kept in the scratch suite.
+    const auto scenes = rig.model->scenes().scenes();
+    EXPECT_EQ(SceneStore(rig.scratch).scenes(), scenes);
     ASSERT_EQ(scenes.size(), 2);
     EXPECT_EQ(scenes[0].name, "Intro");
     EXPECT_EQ(scenes[0].switchTransition(), StageSettings::Transition::fade); // the fresh settings' own
@@ -78,6 +83,17 @@ TEST(SampleModel, FeaturesCaptureScenesAfterTheOtherFlags) {
     EXPECT_EQ(rig.model->lastSetup()->source->title, "Latency overview");
     ASSERT_TRUE(rig.s().presenterPhoto());
     EXPECT_EQ(rig.s().presenterPhoto()->size(), QSize(800, 1100));
+}
+
+TEST(SampleModel, ThePanelIsDrawnAtItsNaturalHeight) {
+    // The scenes and the restore card make it taller than two thirds of the 1080-point screen.
+    SampleRig rig({"--features"});
+    const QImage panel = drawControlPanel(*rig.model);
+    ControlPanelView view(*rig.model, PanelHooks{}, false);
+    view.ensurePolished();
+    view.layout()->activate();
+    EXPECT_GT(view.sizeHint().height(), 720);
+    EXPECT_EQ(panel.height(), 2 * view.sizeHint().height());
 }
 
 } // namespace

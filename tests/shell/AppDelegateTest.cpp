@@ -2,6 +2,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
+#include "ui/settings/LookTab.h"
 #include "ui/settings/SettingsView.h"
 #include "base/Defaults.h"
 #include "base/DefaultsSuites.h"
@@ -484,6 +485,7 @@ TEST(Settings, OneWindowOpensOnTheStoredTabOrTheOneAsked) {
     SettingsView* window = d.settingsWindow();
     ASSERT_TRUE(window && window->isVisible());
     EXPECT_EQ(window->currentTag(), "shortcuts");
+    EXPECT_TRUE(window->findChild<LookTab*>()->loginItem()) << "the look tab drives the autostart entry";
     d.showSettings(QStringLiteral("privacy"));
     EXPECT_EQ(d.settingsWindow(), window);
     EXPECT_EQ(window->currentTag(), "privacy");

@@ -6,7 +6,10 @@
 #include "ui/panel/PanelHeader.h"
 #include "controls/Palette.h"
 #include "ui/panel/PreviewCard.h"
+#include "ui/panel/ProfileBar.h"
+#include "ui/panel/ProfileMenu.h"
 #include "ui/panel/RestoreCard.h"
+#include "ui/panel/ScenesSection.h"
 #include "ui/panel/SourcesSection.h"
 #include "ui/panel/TransportRow.h"
 #include "controls/Theme.h"
@@ -29,9 +32,7 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
     top_ = new QVBoxLayout(top);
     top_->setContentsMargins(0, 0, 0, 0);
     top_->setSpacing(10);
-    if (!model.isSample() && context_.hooks.profileBar)
-        if (QWidget* bar = context_.hooks.profileBar(model, context_.openSettingsFromPanel))
-            top_->addWidget(bar);
+    if (!model.isSample()) top_->addWidget(new ProfileBar(model, profileManager(context_), top));
     preview_ = new PreviewCard(context_, top);
     top_->addWidget(preview_);
     transport_ = new TransportRow(model, top);
@@ -40,8 +41,7 @@ PanelContent::PanelContent(PanelContext& context, QWidget* parent) : QWidget(par
 
     sources_ = new SourcesSection(context_, this);
     column->addWidget(sources_);
-    if (context_.hooks.scenesSection)
-        if (QWidget* scenes = context_.hooks.scenesSection(model)) column->addWidget(scenes);
+    column->addWidget(new ScenesSection(context_, this));
     if (context_.hooks.effectsSection)
         if (QWidget* effects = context_.hooks.effectsSection(model)) column->addWidget(effects);
     column->addStretch(1);
@@ -109,7 +109,11 @@ ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWin
                                       std::move(hooks),
                                       inWindow,
                                       {}} {
-    context_.openSettingsFromPanel = [this] { openSettingsFromPanel(); };
+    context_.openSettingsFromPanel = [this] { openSettingsFromPanel(context_.hooks.openSettings); };
+    context_.manageProfilesFromPanel = [this] {
+        openSettingsFromPanel(context_.hooks.manageProfiles ? context_.hooks.manageProfiles
+                                                            : context_.hooks.openSettings);
+    };
     model.services().theme->attach(this);
     setAccessibleName(QStringLiteral("Velantrix"));
     setFixedWidth(kWidth);
@@ -193,10 +197,10 @@ void ControlPanelView::modelChanged(AppModel::Property property) {
     }
 }
 
-void ControlPanelView::openSettingsFromPanel() {
-    if (!context_.hooks.openSettings) return;
+void ControlPanelView::openSettingsFromPanel(const std::function<void()>& open) {
+    if (!open) return;
     if (!context_.inWindow && context_.hooks.dismiss) context_.hooks.dismiss();
-    context_.hooks.openSettings();
+    open();
     // The settings window may take a moment to appear; bring the first one forward then.
     context_.model.platform().clock->schedule(0.15, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {

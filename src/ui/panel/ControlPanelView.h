@@ -67,7 +67,8 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
     void refresh();
-    void openSettingsFromPanel();
+    // `open` opens the settings window where the caller wants it.
+    void openSettingsFromPanel(const std::function<void()>& open);
 
 private:
     void modelChanged(AppModel::Property property);

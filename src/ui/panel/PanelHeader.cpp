@@ -3,6 +3,7 @@
 #include "controls/InkText.h"
 #include "controls/Painting.h"
 #include "ui/panel/PanelHooks.h"
+#include "ui/panel/ProfileMenu.h"
 #include "controls/Palette.h"
 #include "controls/SymbolIcon.h"
 #include "controls/Typography.h"
@@ -134,7 +135,7 @@ QMenu* PanelHeader::buildMoreMenu(QWidget* parent) {
     AppModel* model = &context_.model;
     menu->addAction(menuText(QStringLiteral("Look Again for Windows")), menu,
                     [model] { spawn(model->reloadSources(), "source reload"); });
-    if (context_.hooks.profileMenu) context_.hooks.profileMenu(*menu, context_.openSettingsFromPanel);
+    addProfileSubmenu(*menu, context_.model, profileManager(context_));
     if (!context_.inWindow) {
         QAction* open = menu->addAction(menuText(QStringLiteral("Open Controls as a Window")));
         if (context_.hooks.openControls)

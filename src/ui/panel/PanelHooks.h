@@ -17,6 +17,8 @@ class Defaults;
 struct PanelHooks {
     // Opens the settings window on its stored tab, brought to the front.
     std::function<void()> openSettings;
+    // Opens the settings window on the profiles card ("Manage Profiles…"). Empty: the stored tab.
+    std::function<void()> manageProfiles;
     // Closes the tray drop-down that hosts the panel.
     std::function<void()> dismiss;
     // Opens the panel in its own controls window.
@@ -36,11 +38,7 @@ struct PanelHooks {
 
     // Blocks of other sections, each built by its owner for this model; null or empty leaves the
     // block out.
-    std::function<QWidget*(AppModel&, std::function<void()> manage)> profileBar;
-    std::function<QWidget*(AppModel&)> scenesSection;
     std::function<QWidget*(AppModel&)> effectsSection;
-    // Adds the profile submenu to the More menu; `manage` opens the profile settings.
-    std::function<void(QMenu& more, std::function<void()> manage)> profileMenu;
 };
 
 // What every piece of one control panel shares.
@@ -51,6 +49,8 @@ struct PanelContext {
     bool inWindow = false;
     // The panel's way to open the settings window.
     std::function<void()> openSettingsFromPanel;
+    // The same, on the profiles card.
+    std::function<void()> manageProfilesFromPanel;
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "controls/CollapsibleSection.h"
 #include "controls/Fold.h"
 #include "controls/InkText.h"
+#include "ui/panel/KeyedRows.h"
 #include "ui/panel/PanelHooks.h"
 #include "controls/Painting.h"
 #include "controls/PanelLook.h"
@@ -360,36 +361,10 @@ bool SubSection::closed() const {
 }
 
 void SubSection::setSources(const QList<StageSource>& sources) {
-    auto* rows = static_cast<QVBoxLayout*>(list_->layout());
-    QList<SourceRow*> next;
-    for (const auto& source : sources) {
-        auto it = std::find_if(rows_.begin(), rows_.end(),
-                               [&](SourceRow* r) { return r->source().id == source.id; });
-        SourceRow* row;
-        if (it != rows_.end()) {
-            row = *it;
-            rows_.erase(it);
-            row->setSource(source);
-        } else {
-            row = new SourceRow(context_, source, list_);
-        }
-        next << row;
-    }
-    for (SourceRow* gone : std::as_const(rows_)) {
-        // A row may be going while its own click is still being handled.
-        gone->hide();
-        gone->deleteLater();
-    }
-    rows_ = next;
-    for (int i = 0; i < rows_.size(); ++i) {
-        rows->removeWidget(rows_[i]);
-        rows->insertWidget(i, rows_[i]);
-        rows_[i]->show();
-    }
-    // The layouts above keep the list's old size until told; before the panel is first shown
-    // nothing else tells them, and its natural height would leave the rows out.
-    list_->layout()->invalidate();
-    list_->updateGeometry();
+    rows_ = keepRows(
+        rows_, sources, *list_, [](const SourceRow& r, const StageSource& s) { return r.source().id == s.id; },
+        [this](const StageSource& s, int) { return new SourceRow(context_, s, list_); },
+        [](SourceRow& r, const StageSource& s, int) { r.setSource(s); });
     refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
 #include "core/AppModel.h"
+#include "ui/settings/ProfilesCard.h"
 #include "ui/settings/ShortcutsTab.h"
 
 #include <QEvent>
@@ -39,7 +40,8 @@ const QStringList& SettingsView::tags() {
     return list;
 }
 
-SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent)
+SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent,
+                           LookTab::MakeLoginItem makeLoginItem)
     : QWidget(parent, Qt::Window), model_(model), standard_(std::move(standard)) {
     // The panel finds the window by this name to bring it forward.
     setObjectName(QStringLiteral("Settings"));
@@ -55,8 +57,11 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
     column->addWidget(tabs_);
     for (const auto& t : kTabs) {
         const QString label = QString::fromLatin1(t.label);
-        QWidget* content =
-            QLatin1String(t.tag) == QLatin1String("shortcuts") ? new ShortcutsTab(model_) : notBuilt(label);
+        const QLatin1String tag(t.tag);
+        QWidget* content = tag == QLatin1String("shortcuts") ? new ShortcutsTab(model_)
+                           : tag == QLatin1String("look")
+                               ? new LookTab(model_, standard_, makeLoginItem ? makeLoginItem() : nullptr)
+                               : notBuilt(label);
         QWidget* page = scrolled(content);
         page->setObjectName(QString::fromLatin1(t.tag));
         tabs_->addTab(page, label);
@@ -85,6 +90,16 @@ void SettingsView::open(const QString& tag) {
     show();
     raise();
     activateWindow();
+}
+
+void SettingsView::openOnProfiles() {
+    open(QStringLiteral("look"));
+    auto* scroll = qobject_cast<QScrollArea*>(tabs_->currentWidget());
+    auto* card = scroll ? scroll->findChild<ProfilesCard*>() : nullptr;
+    if (!card) return;
+    // Laid out now, so the card's place is known before the window first draws.
+    scroll->widget()->layout()->activate();
+    scroll->ensureWidgetVisible(card, 0, kPadding);
 }
 
 QWidget* SettingsView::scrolled(QWidget* content) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ColorScheme.h"
+#include "ui/settings/LookTab.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,8 +25,10 @@ public:
     static inline const QString kTabKey = QStringLiteral("settingsTab");
     static inline const QString kTitle = QStringLiteral("Velantrix Settings");
 
-    // `standard`: the standard user defaults, where the selected tab is kept.
-    SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent = nullptr);
+    // `standard`: the standard user defaults, where the selected tab is kept. `makeLoginItem`: the
+    // program's login item for the Look tab (none in tests and render modes).
+    SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, QWidget* parent = nullptr,
+                 LookTab::MakeLoginItem makeLoginItem = {});
 
     // The tags in tab order: "look", "privacy", "shortcuts".
     static const QStringList& tags();
@@ -35,6 +38,8 @@ public:
     // Brings the window to the front on the stored tab; a non-empty `tag` is stored first (the
     // privacy links open the Privacy tab so).
     void open(const QString& tag);
+    // "Manage Profiles…": the Look tab, scrolled to its profiles card.
+    void openOnProfiles();
     QTabWidget* tabs() const { return tabs_; }
 
 protected:

@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QScrollBar>
 
+#include "MenuItems.h"
+
 using namespace vx;
 using namespace vx::test;
 
@@ -188,21 +190,21 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
     PanelHooks hooks;
     hooks.checkForUpdates = [&] { ++updates; };
     open(false, hooks);
-    EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "Open Controls as a Window", "-",
-                                         "Show the Welcome Guide", "Check for Updates…",
+    EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "Profile: Default", "Open Controls as a Window",
+                                         "-", "Show the Welcome Guide", "Check for Updates…",
                                          "Keep Running After Ctrl+Q"}));
     std::unique_ptr<QMenu> menu(panel->header()->buildMoreMenu());
     // Not built into this program yet: shown, but not pretending to work.
-    EXPECT_FALSE(menu->actions()[1]->isEnabled());
-    EXPECT_FALSE(menu->actions()[3]->isEnabled());
-    menu->actions()[4]->trigger();
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    EXPECT_FALSE(menu->actions()[4]->isEnabled());
+    menu->actions()[5]->trigger();
     EXPECT_EQ(updates, 1);
-    QAction* keep = menu->actions()[5];
+    QAction* keep = menu->actions()[6];
     EXPECT_FALSE(keep->isChecked());
     keep->trigger();
     EXPECT_EQ(standard()->boolValue("keepRunningOnQuit"), true);
     std::unique_ptr<QMenu> again(panel->header()->buildMoreMenu());
-    EXPECT_TRUE(again->actions()[5]->isChecked());
+    EXPECT_TRUE(again->actions()[6]->isChecked());
 
     // Keeping running after Ctrl+Q does not stop the power button from quitting at once.
     int quits = 0, opened = 0, welcomed = 0;
@@ -215,10 +217,10 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
     QTest::mouseClick(panel->header()->quitButton(), Qt::LeftButton);
     EXPECT_EQ(quits, 1);
     std::unique_ptr<QMenu> withShell(panel->header()->buildMoreMenu());
-    ASSERT_TRUE(withShell->actions()[1]->isEnabled());
-    withShell->actions()[1]->trigger();
+    ASSERT_TRUE(withShell->actions()[2]->isEnabled());
+    withShell->actions()[2]->trigger();
     EXPECT_EQ(opened, 1);
-    withShell->actions()[3]->trigger();
+    withShell->actions()[4]->trigger();
     EXPECT_EQ(welcomed, 1);
 
     // "Look Again for Windows" reloads the list.
@@ -228,7 +230,7 @@ TEST_F(ControlPanelTest, MoreMenuDiffersBetweenTrayAndWindow) {
 
     panel.reset();
     open(true, hooks);
-    EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "-", "Show the Welcome Guide",
+    EXPECT_EQ(menuTitles(), (QStringList{"Look Again for Windows", "Profile: Default", "-", "Show the Welcome Guide",
                                          "Check for Updates…", "Keep Running After Ctrl+Q"}));
 }
 
@@ -268,6 +270,31 @@ TEST_F(ControlPanelTest, SettingsButtonDismissesTheTrayPanelFirst) {
     panel.reset();
     open();
     EXPECT_FALSE(panel->header()->settingsButton()->isEnabled());
+}
+
+// "Manage Profiles…" (the profile menu and bar) opens the settings on the profiles card, and
+// dismisses the tray panel first as the Settings button does.
+TEST_F(ControlPanelTest, ManageProfilesOpensTheProfileSettings) {
+    QStringList calls;
+    PanelHooks hooks;
+    hooks.openSettings = [&] { calls << "open"; };
+    hooks.manageProfiles = [&] { calls << "profiles"; };
+    hooks.dismiss = [&] { calls << "dismiss"; };
+    open(false, hooks);
+    std::unique_ptr<QMenu> menu(panel->header()->buildMoreMenu());
+    QAction* manage = test::menuItem(*menu, QStringLiteral("Manage Profiles…"));
+    ASSERT_TRUE(manage);
+    manage->trigger();
+    EXPECT_EQ(calls, (QStringList{"dismiss", "profiles"}));
+
+    // A shell without the profile settings opens the stored tab.
+    calls.clear();
+    panel.reset();
+    hooks.manageProfiles = nullptr;
+    open(true, hooks);
+    std::unique_ptr<QMenu> again(panel->header()->buildMoreMenu());
+    test::menuItem(*again, QStringLiteral("Manage Profiles…"))->trigger();
+    EXPECT_EQ(calls, (QStringList{"open"}));
 }
 
 TEST_F(ControlPanelTest, FooterRowsAppearWithTheirConditions) {

@@ -2,6 +2,7 @@
 #include "core/AppModelFixture.h"
 #include "model/ShortcutStore.h"
 #include "model/StageSettingsEnums.h"
+#include "ui/settings/LookTab.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/ShortcutRow.h"
 #include "ui/settings/ShortcutsTab.h"
@@ -80,7 +81,7 @@ TEST_F(SettingsViewTest, TabsScrollWithTheirMarginsAndUnbuiltOnesSaySo) {
     openView();
     for (int i = 0; i < 3; ++i) {
         auto* page = view->tabs()->widget(i);
-        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("notBuilt")) != nullptr, i < 2) << i;
+        EXPECT_EQ(page->findChild<LookTab*>() != nullptr, i == 0) << i;
         auto* scroll = qobject_cast<QScrollArea*>(page);
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -225,9 +226,9 @@ TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
     EXPECT_EQ(row(StageAction::slot1)->keyCap()->accessibleName(), "Shortcut for Pinned source 1");
 
     store().setCombo(std::nullopt, StageAction::stop);
-    view->findChild<PillButton*>()->click();
+    tab().findChild<PillButton*>()->click();
     EXPECT_EQ(store().bindings(), ShortcutStore::defaultBindings());
-    view->findChildren<PillButton*>().at(1)->click();
+    tab().findChildren<PillButton*>().at(1)->click();
     pump();
     EXPECT_FALSE(rig->model->pins()[1]);
     EXPECT_EQ(row(StageAction::slot2)->keyCap()->accessibleName(), "Shortcut for Pinned source 2");

@@ -3,7 +3,10 @@
 #include "controls/PanelLook.h"
 #include "ui/panel/SourcesSection.h"
 #include "ui/panel/CountdownButton.h"
+#include "ui/panel/ProfileBar.h"
 #include "ui/panel/SaveSceneButton.h"
+#include "ui/panel/ScenesSection.h"
+#include "scenes/ProfileStore.h"
 #include "ui/panel/TransportRow.h"
 #include "scenes/SceneStore.h"
 #include "controls/PillButton.h"
@@ -11,7 +14,9 @@
 #include "platform/desktop/LinuxPlatform.h"
 #include "stage/StageWindowController.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <algorithm>
 #include <QProcess>
 #include <QScreen>
@@ -176,6 +181,100 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
         const auto& all = model.scenes().scenes();
         return std::any_of(all.begin(), all.end(), [](const StageScene& s) { return s.name == "Demo"; });
     })) << model.errorMessage().value_or("").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Whether the freshly reloaded source list holds that window.
+bool listed(AppModel& model, const QString& title) {
+    await(model.reloadSources());
+    return findSource(model, title) != nullptr;
+}
+
+// The stage window's picture as the audience gets it.
+QImage stagePicture(AppModel& model) {
+    return model.stage()->window->screen()->grabWindow(model.stage()->window->winId()).toImage();
+}
+
+// How bright the stage is beside a narrow picture: the backdrop at the leading edge, halfway down.
+int backdropGrey(const QImage& stage) {
+    return qGray(stage.pixel(stage.width() / 40, stage.height() / 2));
+}
+
+// One path through the scenes and profiles: a scene row switches the stage to its scene, and the
+// profile bar's menu brings back the profile that scene belongs to, with its look.
+TEST(PanelOnTheDesktop, ASceneRowSwitchesTheStageAndTheProfileBarSwitchesBack) {
+    // Narrower than the stage, so the backdrop shows on both sides.
+    Xterm delta("Scene Delta", {.geometry = "32x14+1610+40", .colour = "red"});
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
+    ASSERT_TRUE(model.stage());
+    model.stage()->window->move(0, 0);
+    ASSERT_TRUE(waitUntil([&] { return listed(model, "Scene Delta"); }));
+    model.settings().setBackdrop(StageSettings::Backdrop::white);
+    await(model.show(*findSource(model, "Scene Delta"), std::nullopt, false));
+    model.saveScene("Delta");
+    await(model.takeEverythingOffStage());
+    ASSERT_FALSE(model.current());
+
+    ControlPanelView panel(model, {}, true);
+    panel.resize(ControlPanelView::kWidth, 900);
+    panel.move(1150, 40);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto* scenes = panel.content()->findChild<ScenesSection*>();
+    ASSERT_TRUE(scenes && scenes->isVisible());
+    ASSERT_EQ(scenes->rows().size(), 1);
+    QTest::mouseClick(scenes->rows()[0]->switchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return rig.onStage("Scene Delta"); })) << rig.status();
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage stage = stagePicture(model);
+        return colourShare(stage, Qt::red) > 0.3 && backdropGrey(stage) > 200;
+    })) << "the scene's window never reached the stage on its white backdrop";
+    panel.raise();
+    QTest::qWait(200);
+    panel.screen()->grabWindow(panel.winId()).toImage().save(outputFile("scenes-desktop.png"));
+
+    // The row's transition badge opens its menu under it.
+    SceneMenuButton* badge = scenes->rows()[0]->menuButton();
+    QTest::mouseClick(badge, Qt::LeftButton);
+    QMenu* rowMenu = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rowMenu));
+    EXPECT_EQ(rowMenu->actions().value(0)->text(), "Transition");
+    const QPoint under = badge->mapToGlobal(QPoint(badge->width(), badge->height()));
+    EXPECT_EQ(rowMenu->geometry().top(), under.y());
+    EXPECT_EQ(rowMenu->geometry().right() + 1, under.x());
+    QTest::qWait(200);
+    panel.screen()->grabWindow(0, 1150, 40, 420, 900).save(outputFile("scene-menu-desktop.png"));
+    QTest::keyClick(rowMenu, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+
+    // A second profile starts fresh: no scenes, the black backdrop; the bar appears for it.
+    model.addProfile("Second", false);
+    auto* bar = panel.content()->findChild<ProfileBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->menuButton()->name() == "Second"; }));
+    EXPECT_TRUE(waitUntil([&] { return !scenes->isVisible() && backdropGrey(stagePicture(model)) < 60; }));
+
+    // The bar's menu switches back: the scene's row and the white backdrop return.
+    QTest::mouseClick(bar->menuButton(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* first = menu->actions().value(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), "Default");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
+    ASSERT_TRUE(waitUntil([&] { return model.profiles().active().name == "Default"; }));
+    EXPECT_TRUE(waitUntil([&] { return bar->menuButton()->name() == "Default" && scenes->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return backdropGrey(stagePicture(model)) > 200; }))
+        << "the profile's white backdrop never came back to the stage";
+    EXPECT_TRUE(rig.onStage("Scene Delta"));
 }
 
 } // namespace
