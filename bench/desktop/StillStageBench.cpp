@@ -3,8 +3,7 @@
 // with private settings, puts an unchanging xterm on stage with the share-window shortcut, and
 // prints the program's CPU seconds per second (all its threads) as a ratio to one core; then the
 // same with an xterm that keeps scrolling text. The stage window and the glow are shown.
-#include "support/DesktopKit.h"
-#include "support/DesktopProgram.h"
+#include "DesktopBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +20,6 @@ namespace {
 
 constexpr double kMeasureSeconds = 10;
 constexpr double kSettleSeconds = 3;
-
-QString windowTitled(const QString& title) {
-    return QString::fromLatin1(
-               output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, 20000))
-        .split('\n', Qt::SkipEmptyParts)
-        .value(0);
-}
 
 // User and system CPU seconds of a process so far, all its threads.
 double cpuSeconds(qint64 pid) {
@@ -58,20 +50,8 @@ double measure(const QString& title, qint64 pid) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return 2;
-    }
-    const QString program =
-        argc > 1 ? QString::fromLocal8Bit(argv[1])
-                 : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../velantrix"));
-    if (!QFile::exists(program)) {
-        std::fprintf(stderr, "no program at %s (build the velantrix target)\n", qPrintable(program));
-        return 2;
-    }
-
     Program velantrix;
-    velantrix.path = program;
+    if (!aimAtProgram(velantrix, argc, argv)) return 2;
     const Xterm still(QStringLiteral("Still Window"),
                       {.geometry = "80x24+1000+100",
                        .command = {"sh", "-c", "echo 'This window does not change.'; exec sleep 3600"},

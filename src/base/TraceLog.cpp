@@ -1,11 +1,15 @@
 #include "base/TraceLog.h"
 
 #include <QDebug>
+#include <chrono>
 #include <QMutex>
+#include <atomic>
+#include <cstring>
 
 namespace vx {
 
 Q_LOGGING_CATEGORY(lcTrace, "app.velantrix.Velantrix.trace", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSwitchTrace, "app.velantrix.Velantrix.trace.switch", QtWarningMsg)
 
 namespace {
 QMutex captureMutex;
@@ -18,6 +22,23 @@ void trace(const QString& line) {
         if (activeCapture) activeCapture->traces.append(line);
     }
     qCInfo(lcTrace).noquote() << line;
+}
+
+void traceSwitch(const char* step, bool afterFrame) {
+    if (!lcSwitchTrace().isInfoEnabled()) return;
+    // Main thread only: each capture's first frame lets the next composition and paint be told.
+    static std::atomic<int> frames{0};
+    static int composed = 0, painted = 0;
+    if (std::strcmp(step, "frame 1") == 0) ++frames;
+    if (afterFrame) {
+        int& told = std::strcmp(step, "painted") == 0 ? painted : composed;
+        if (told == frames) return;
+        told = frames;
+    }
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    qCInfo(lcSwitchTrace).noquote() << step
+                                    << QString::number(std::chrono::duration<double, std::milli>(now).count(),
+                                                       'f', 1);
 }
 
 void logLine(const QString& line) {

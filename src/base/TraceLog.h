@@ -12,6 +12,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcTrace)
 
 // The shell's launch, welcome and quit events (category "trace").
 void trace(const QString& line);
+// The steps of a switch, from the key to the stage window's paint, each with the monotonic time
+// in milliseconds (category "trace.switch", off unless asked for). A step marked `afterFrame` is
+// told only once after each new capture's first frame.
+void traceSwitch(const char* step, bool afterFrame = false);
+
 // Background failures the presenter need not see: plain lines beginning with the program's name.
 void logLine(const QString& line);
 

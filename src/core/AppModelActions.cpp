@@ -64,6 +64,7 @@ void AppModel::perform(StageAction action) {
     StageSettings& s = *settings_;
     switch (action) {
     case StageAction::shareWindow:
+        traceSwitch("key");
         spawn(shareFocusedWindow(), "share focused window");
         return;
     case StageAction::shareScreen:
@@ -340,6 +341,5 @@ void AppModel::toggleMusic() {
     setMusicPreviewing(false);
     setMusicArmed(true);
 }
-
 
 } // namespace vx

@@ -26,7 +26,12 @@ bool MainTimer::pointerEffectsOn() const {
 double MainTimer::interval() const {
     const auto& current = host_.current();
     const bool windowOnStage = current && current->isWindow();
-    if (pointerEffectsOn() || (settings_.glowOn() && windowOnStage)) return 1.0 / 60;
+    if (pointerEffectsOn()) return 1.0 / 60;
+    if (settings_.glowOn() && windowOnStage) {
+        // The glow keeps up with a window that moves; around a still one it only waits.
+        const bool moving = platform_.clock->now() - sourceMoved_ < kMovingSeconds;
+        return moving ? 1.0 / 60 : 0.1;
+    }
     if (settings_.glowOn()) return 1.0 / 30;
     if (host_.guardWatching()) return 0.1;
     if (windowOnStage) return 0.1;
@@ -75,12 +80,14 @@ void MainTimer::fire() {
     updateGlow();
     host_.trackPointer();
     host_.updateOverlays();
+    update();
 }
 
 // --- the shared window -----------------------------------------------------------------------------------
 
 void MainTimer::sourceChanged(double scale) {
     sourceScale_ = scale;
+    sourceMoved_ = platform_.clock->now();
     closedWindow_.reset();
     sourceRect_.reset();
     sourceShape_.reset();
@@ -132,6 +139,7 @@ void MainTimer::trackSourceWindow(const StageSource& source) {
     const ScreenRect frame(*entry->bounds);
     const bool resized = sourceRect_ && (std::abs(sourceRect_->width - frame.width) > 1.0 ||
                                          std::abs(sourceRect_->height - frame.height) > 1.0);
+    if (sourceRect_ != frame) sourceMoved_ = platform_.clock->now();
     sourceRect_ = frame;
     if (companionScreen_) {
         if (companionScreen_->qt().adjusted(-1, -1, 1, 1).contains(frame.qt())) {

@@ -116,6 +116,9 @@ private:
     double sourceScale_ = 2.0;
     bool sourceOnScreen_ = true;
     std::optional<WindowShape> sourceShape_;
+    // When the shared window last moved or changed size, or a new source went on stage.
+    double sourceMoved_ = -1e9;
+    static constexpr double kMovingSeconds = 1.0;
     std::optional<std::uint32_t> closedWindow_; // the shared window found gone, told once
     double shapeChecked_ = -1e9;
     std::vector<std::uint32_t> companions_;

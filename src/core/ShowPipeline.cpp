@@ -1,4 +1,5 @@
 #include "core/ShowPipeline.h"
+#include "base/TraceLog.h"
 #include "core/ModelTexts.h"
 
 #include "base/Async.h"
@@ -43,6 +44,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
     host_.endGuardHold();
     engine_.frozen = false;
 
+    traceSwitch("show");
     try {
         co_await engine_.startCapture(*filter, pixels, std::nullopt);
     } catch (const std::exception& e) {
@@ -56,6 +58,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
         co_return;
     }
     if (alive.expired()) co_return;
+    traceSwitch("capture started");
     if (request != stageRequest_) {
         overtakenShow_ = OvertakenShow{source, filter->pointPixelScale(), pixels};
         co_return;

@@ -97,6 +97,7 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
     }
     frameSize = size;
     wantedSize_ = size;
+    framesShown_ = 0; // the frames from here on show the new content
 }
 
 QCoro::Task<> CaptureEngine::stopCapture() {
@@ -190,6 +191,7 @@ void CaptureEngine::showFrame(quint64 streamNumber, const QImage& image) {
     if (frozen || !stream_ || streamNumber != streamNumber_) return;
     latestFrame = image;
     setLayerContents(image);
+    if (framesShown_ < 2) traceSwitch(++framesShown_ == 1 ? "frame 1" : "frame 2");
     if (awaited) {
         if (awaited->frames > 1) {
             --awaited->frames;

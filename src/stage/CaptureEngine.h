@@ -86,6 +86,7 @@ private:
     std::optional<QSizeF> wantedSize_;
     bool cursorShown_ = true;
     bool gotFrame_ = false;
+    int framesShown_ = 2; // of the latest start, counted up to two for the switch trace
     bool resizing_ = false;
     AsyncMutex operations_;
     Mailbox<Arrived> frames_;

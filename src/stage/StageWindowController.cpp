@@ -1,5 +1,6 @@
 #include "stage/StageWindowController.h"
 
+#include "base/TraceLog.h"
 #include "base/Clock.h"
 
 #include <QApplication>
@@ -137,9 +138,12 @@ void StageWindow::paintEvent(QPaintEvent*) {
     painting_ = true;
     const QImage picture = view_.picture();
     painting_ = false;
+    traceSwitch("composed", true);
     p.setRenderHint(QPainter::SmoothPixmapTransform,
                     picture.size() != (QSizeF(size()) * devicePixelRatioF()).toSize());
     p.drawImage(QRectF(rect()), picture);
+    p.end();
+    traceSwitch("painted", true);
 }
 
 void StageWindow::resizeEvent(QResizeEvent*) {

@@ -67,7 +67,7 @@ TEST(AppModel, TimerIntervalRules) {
     const std::vector<Case> cases = {
         {"idle, empty list, no effects", [&] {}, 0.5},
         {"a window on stage", [&] { m.setCurrent(rig.source(w)); }, 0.1},
-        {"glow with a window", [&] { s.setGlowOn(true); }, 1.0 / 60},
+        {"glow with a still window", [&] { s.setGlowOn(true); }, 0.1},
         {"glow with a display",
          [&] {
              m.setCurrent(StageSource::fromDisplay({1, QRectF(0, 0, 1920, 1080)}, 0));

@@ -92,3 +92,30 @@ TEST(MainTimerWindow, ADisplaysBoundsAreTheSystemsOfNow) {
     rig.timer.fire();
     EXPECT_EQ(rig.timer.sourceRect(), ScreenRect(0, 0, 2560, 1440));
 }
+
+// The glow keeps up with a window while it moves or has just come on stage, and around a window
+// that has stood still for a second the timer fires only ten times a second.
+TEST(MainTimerWindow, TheGlowFollowsAMovingWindowAtSixtyFiringsAndAStillOneAtTen) {
+    TimerRig rig;
+    rig.settings.setGlowOn(true);
+    rig.timer.update();
+    auto interval = [&] { return rig.timer.timer()->interval(); };
+    auto fireAfter = [&](double seconds) {
+        rig.sim.clock->advance(seconds);
+        rig.timer.fire();
+    };
+    EXPECT_DOUBLE_EQ(interval(), 1.0 / 60);
+    fireAfter(0.5); // first sight of the window
+    EXPECT_DOUBLE_EQ(interval(), 1.0 / 60);
+    fireAfter(1.1);
+    EXPECT_DOUBLE_EQ(interval(), 0.1);
+    rig.sim.desktop->setFrame(rig.window, {120, 100, 640, 480});
+    fireAfter(0.1);
+    EXPECT_DOUBLE_EQ(interval(), 1.0 / 60);
+    fireAfter(1.1);
+    EXPECT_DOUBLE_EQ(interval(), 0.1);
+    // Without the glow a still window keeps the same rate.
+    rig.settings.setGlowOn(false);
+    rig.timer.update();
+    EXPECT_DOUBLE_EQ(interval(), 0.1);
+}

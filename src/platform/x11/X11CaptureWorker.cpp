@@ -114,6 +114,9 @@ void X11CaptureWorker::retarget(const CaptureTarget& target, const CaptureSettin
     sceneDirty_ = true;
     watchTarget(true);
     xcb_flush(conn_->xcb());
+    // The frame rate paces frames of one content; the new content's first frame goes at once.
+    timer_->stop();
+    lastFrame_ = -1000000;
     changed();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/OverlaySupport.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <memory>
 
 namespace vx {
@@ -18,6 +19,8 @@ struct State {
     // The answer is asked on every placement; a manager starting or stopping shows within a second.
     QElapsedTimer checked;
     bool translucent = false;
+    // The frame found for the window last ordered above, checked against the root's children.
+    xcb_window_t other = XCB_NONE, sibling = XCB_NONE;
 };
 
 // The child of the root that holds a window: its frame when a window manager reparented it.
@@ -64,8 +67,21 @@ std::shared_ptr<OverlaySupport> makeX11OverlaySupport() {
     support->orderAbove = [state](WId ours, std::uint32_t other) {
         X11Connection& conn = *state->conn;
         if (conn.broken() || !ours) return false;
-        const xcb_window_t sibling = topLevelOf(conn, other);
+        // Asked on every placement: one look at the stacking, and a restack only when something
+        // came between.
+        auto tree = VX_REPLY(xcb_query_tree, conn.xcb(), xcb_query_tree(conn.xcb(), conn.root()));
+        if (!tree) return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        auto at = [&](xcb_window_t w) { return int(std::find(children, children + count, w) - children); };
+        if (state->other != other || at(state->sibling) == count) {
+            state->other = other;
+            state->sibling = topLevelOf(conn, other);
+        }
+        const xcb_window_t sibling = state->sibling;
         if (!sibling) return false;
+        const int below = at(sibling);
+        if (below < count - 1 && children[below + 1] == xcb_window_t(ours)) return true;
         // Our overlays are unmanaged children of the root, so the server stacks them as asked.
         const std::uint32_t values[2] = {sibling, XCB_STACK_MODE_ABOVE};
         xcb_void_cookie_t cookie = xcb_configure_window_checked(

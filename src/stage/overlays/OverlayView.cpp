@@ -146,6 +146,62 @@ void OverlayView::place(const QRectF& frame) {
     if (root_->frame() != bounds) withoutActions([&] { root_->setFrame(bounds); });
 }
 
+void OverlayView::setStepInterval(double seconds) {
+    if (seconds == stepInterval_) return;
+    stepInterval_ = seconds;
+    if (timer_.isActive()) timer_.start(stepInterval_, true, [this] { step(); });
+}
+
+void OverlayView::setClearMiddle(const QRect& rect) {
+    if (rect == clearMiddle_) return;
+    clearMiddle_ = rect;
+    looks_.clear();
+}
+
+void OverlayView::showLook(int key, const std::function<void()>& apply) {
+    if (stale_ || root_->treeVersion() != looksVersion_) {
+        looks_.clear();
+    } else if (const auto kept = looks_.find(key); kept != looks_.end()) {
+        if (shownLook_ != key) showKept(kept->second);
+        shownLook_ = key;
+        return;
+    }
+    apply();
+    layersLook_ = key;
+    looksVersion_ = root_->treeVersion();
+    if (isVisible()) refresh();
+}
+
+void OverlayView::keepLook() {
+    if (!layersLook_ || picture_.isNull()) return;
+    Look look;
+    const double dpr = picture_.devicePixelRatio();
+    const QRect middle(
+        QPoint(int(std::ceil(clearMiddle_.left() * dpr)), int(std::ceil(clearMiddle_.top() * dpr))),
+        QPoint(int((clearMiddle_.right() + 1) * dpr) - 1, int((clearMiddle_.bottom() + 1) * dpr) - 1));
+    for (const QRect& r : QRegion(picture_.rect()).subtracted(middle))
+        look.pieces.emplace_back(r, picture_.copy(r));
+    if (!translucent_) look.shape = mask();
+    looks_[*layersLook_] = std::move(look);
+    shownLook_ = layersLook_;
+}
+
+void OverlayView::showKept(const Look& look) {
+    QPainter p(&picture_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    QRegion changed;
+    const double dpr = picture_.devicePixelRatio();
+    for (const auto& [rect, image] : look.pieces) {
+        // Pieces are in device pixels; the painter on a picture with a ratio works in logical ones.
+        const QRectF logical(QPointF(rect.topLeft()) / dpr, QSizeF(rect.size()) / dpr);
+        p.drawImage(logical, image);
+        changed += logical.toAlignedRect();
+    }
+    p.end();
+    if (!translucent_) setMask(look.shape);
+    update(changed);
+}
+
 void OverlayView::setTranslucent(bool on) {
     if (on == translucent_) return;
     translucent_ = on;
@@ -156,6 +212,8 @@ void OverlayView::setTranslucent(bool on) {
 
 QImage OverlayView::picture() {
     if (stale_ || compositor_.needsFrame()) {
+        // Another change than a look's own makes the kept looks wrong.
+        if (stale_ || root_->treeVersion() != looksVersion_) looks_.clear();
         const double dpr = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * dpr).toSize();
         if (pixels.isEmpty()) {
@@ -172,6 +230,8 @@ QImage OverlayView::picture() {
             shape.setDevicePixelRatio(dpr);
             setMask(shape);
         }
+        looksVersion_ = root_->treeVersion();
+        keepLook();
     }
     return picture_;
 }
@@ -200,7 +260,7 @@ void OverlayView::paintEvent(QPaintEvent*) {
 
 void OverlayView::showEvent(QShowEvent*) {
     // Steps follow the glow's pulse and the ink's fading; the main timer places the window.
-    timer_.start(1.0 / 30, true, [this] { step(); });
+    timer_.start(stepInterval_, true, [this] { step(); });
 }
 
 void OverlayView::hideEvent(QHideEvent*) {

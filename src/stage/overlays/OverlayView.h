@@ -8,8 +8,11 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace vx {
 
@@ -94,6 +97,16 @@ public:
     void refreshIfChanged();
     // Runs on each animation step while the window is shown, before the picture is checked.
     std::function<void()> onStep;
+    // Seconds between steps (1/30 unless set).
+    void setStepInterval(double seconds);
+    // Shows look `key`, one of a few that keep coming back (a pulse's steps). The first time,
+    // `apply` sets the layers to it and the picture is composed and kept with its cut shape;
+    // afterwards the kept picture shows as it is. Kept looks are forgotten when anything else
+    // changes: the frame, translucency or the layers.
+    void showLook(int key, const std::function<void()>& apply);
+    // A rectangle (window coordinates) every look leaves clear: kept pictures leave it out.
+    void setClearMiddle(const QRect& rect);
+    std::size_t keptLooks() const { return looks_.size(); }
     // The picture as the window shows it, at its device pixel ratio.
     QImage picture();
 
@@ -103,15 +116,27 @@ protected:
     void hideEvent(QHideEvent*) override;
 
 private:
+    struct Look {
+        std::vector<std::pair<QRect, QImage>> pieces; // device pixels
+        QRegion shape;                                // empty while translucent
+    };
     void step();
     void refresh();
+    void keepLook();
+    void showKept(const Look& look);
 
     Layer::Ptr root_;
     Compositor compositor_;
     QImage picture_;
     Timer timer_;
+    double stepInterval_ = 1.0 / 30;
     bool translucent_ = true;
     bool stale_ = true;
+    std::map<int, Look> looks_;
+    std::optional<int> layersLook_; // the look the layers are set to
+    std::optional<int> shownLook_;
+    std::uint64_t looksVersion_ = 0; // the tree version the kept looks belong to
+    QRect clearMiddle_;
 };
 
 } // namespace vx

@@ -71,6 +71,9 @@ namespace {
 const QColor kBrandAmber = QColor::fromRgbF(0.91f, 0.675f, 0.227f);
 const QColor kBrandOrange = QColor::fromRgbF(0.937f, 0.592f, 0.102f);
 constexpr double kPulseHalf = 1.6; // seconds from the faint glow to the full one
+constexpr int kStillLook = -1;
+// The glow reaches this far beyond the middle of its line at the pulse's full strength.
+constexpr double kGlowReach = 3 * 18 + 3;
 
 } // namespace
 
@@ -138,20 +141,46 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
         window.orderAbove(*windowNumber);
     else
         window.orderInFront();
-    if (OverlayView* v = window.view(); v && !v->onStep) v->onStep = [this] { pulseAt(clock_->now()); };
+    if (OverlayView* v = window.view()) {
+        if (!v->onStep) v->onStep = [this] { pulseAt(clock_->now()); };
+        // The eased pulse changes level up to twice as fast as on average; steps follow that.
+        v->setStepInterval(kPulseHalf / pulseLevels() / 3);
+        const double inset = (windowNumber ? m - 1.5 : 3) + kGlowReach;
+        const QRectF middle = QRectF(QPointF(0, 0), frame.size()).adjusted(inset, inset, -inset, -inset);
+        v->setClearMiddle(middle.isValid() ? middle.toAlignedRect() : QRect());
+    }
 }
 
 void GlowOverlay::pulseAt(double seconds) {
-    double radiusNow = 9, opacity = 1;
-    if (!(reduceMotion_ && reduceMotion_->isOn())) {
-        // Ease in and out towards the full glow, then back again.
+    const bool still = reduceMotion_ && reduceMotion_->isOn();
+    const int levels = pulseLevels();
+    int level = kStillLook;
+    if (!still) {
+        // Ease in and out towards the full glow, then back again, in a few steps that each come
+        // back every cycle: every step's picture is drawn once.
         const double phase = std::fmod(std::max(0.0, seconds), 2 * kPulseHalf);
         const double u = phase <= kPulseHalf ? phase / kPulseHalf : 2 - phase / kPulseHalf;
-        const double e = TimingCurve::easeInEaseOut().valueAt(u);
-        radiusNow = 4 + 14 * e;
-        opacity = 0.25 + 0.75 * e;
+        level = int(std::lround(TimingCurve::easeInEaseOut().valueAt(u) * levels));
     }
-    glow->setHalo(kBrandOrange, radiusNow, opacity);
+    const auto apply = [this, level, levels] {
+        double radiusNow = 9, opacity = 1;
+        if (level != kStillLook) {
+            const double e = double(level) / levels;
+            radiusNow = 4 + 14 * e;
+            opacity = 0.25 + 0.75 * e;
+        }
+        glow->setHalo(kBrandOrange, radiusNow, opacity);
+    };
+    if (OverlayView* v = window.view())
+        v->showLook(level + (levels << 8), apply);
+    else
+        apply();
+}
+
+int GlowOverlay::pulseLevels() const {
+    // Without a compositing manager every step also cuts the window's shape again: fewer steps.
+    const OverlayView* v = window.view();
+    return v && !v->translucent() ? 5 : 12;
 }
 
 InkOverlay::InkOverlay(const Platform& platform)

@@ -80,6 +80,8 @@ public:
     void pulseAt(double seconds);
 
 private:
+    // Distinct steps from the faint glow to the full one.
+    int pulseLevels() const;
     const Layer::Ptr outlineHost;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<ReduceMotion> reduceMotion_;

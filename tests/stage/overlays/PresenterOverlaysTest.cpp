@@ -128,6 +128,43 @@ TEST(GlowOverlay, ThePulseStopsWithReduceMotionAndComesBackWithoutIt) {
     EXPECT_DOUBLE_EQ(glow.glow->haloRadius(), 4);
 }
 
+// A pulse comes back to the same few looks: each is drawn once, and what shows at any moment is
+// what a fresh drawing of that moment gives, cut to the same shape.
+TEST(GlowOverlay, EachLookOfThePulseIsDrawnOnceAndShowsAsIfDrawnAfresh) {
+    for (const bool translucent : {true, false}) {
+        SCOPED_TRACE(translucent ? "translucent" : "cut to shape");
+        SimPlatform sim;
+        if (!translucent) translucencyOff(sim);
+        const ScreenRect rect(0, 0, 400, 300);
+        GlowOverlay glow(sim.platform());
+        glow.update(9u, std::nullopt, rect);
+        OverlayView* v = glow.window.view();
+        ASSERT_NE(v, nullptr);
+        for (double t = 0; t < 3.2; t += 0.02)
+            glow.pulseAt(t);
+        EXPECT_EQ(v->keptLooks(), translucent ? 13u : 6u);
+        const auto version = glow.window.content->treeVersion();
+        for (double t = 3.2; t < 6.4; t += 0.02)
+            glow.pulseAt(t);
+        EXPECT_EQ(glow.window.content->treeVersion(), version); // no layer touched, nothing drawn
+
+        glow.pulseAt(3.2 + 1.1);
+        GlowOverlay fresh(sim.platform());
+        fresh.update(9u, std::nullopt, rect);
+        fresh.pulseAt(1.1);
+        EXPECT_TRUE(grabbed(glow.window) == grabbed(fresh.window));
+        if (!translucent) {
+            EXPECT_FALSE(v->mask().isEmpty());
+            EXPECT_EQ(v->mask(), fresh.window.view()->mask());
+        }
+
+        // Another frame draws afresh.
+        glow.update(9u, std::nullopt, ScreenRect(0, 0, 500, 300));
+        EXPECT_LE(v->keptLooks(), 1u);
+        EXPECT_NE(glow.window.content->treeVersion(), version);
+    }
+}
+
 TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
     SimPlatform sim;
     GlowOverlay glow(sim.platform());
