@@ -182,10 +182,6 @@ void AppModel::setMuted(const QString& key, bool muted) {
     setMutedPrivacy(std::move(keys));
 }
 
-void AppModel::chooseGuardedApp() {
-    if (const auto app = PrivacyList::chooseApp()) guarded_->addApp(app->first, app->second);
-}
-
 void AppModel::setMusicArmed(bool value) {
     if (assign(Property::musicArmed, musicArmed_, value)) updateMusic();
 }

@@ -277,8 +277,6 @@ public:
     void setMuted(const QString& key, bool muted);
     // Every way of adding a private site goes through here; invalid and listed names add nothing.
     void addPrivateSite(const GuardedSite& site) { guard_->addPrivateSite(site); }
-    // "Choose from Applications…": the application picker, then the list.
-    void chooseGuardedApp();
     // The private-tab check's answer (the check comes with the privacy guard's own feature).
     void privateTabShown(bool shown) { guard_->setSiteHidden(shown); }
 

@@ -110,10 +110,6 @@ public:
     // The application's icon: its desktop entry's, else a running copy's; null when none is known.
     static QIcon appIcon(const QString& bundleID, const std::vector<RunningApplication>& running,
                          const DesktopEntryIndex& entries);
-
-    // Application picker: a modal file dialog over the installed desktop entries.
-    // Returns (application id, name), or nothing when cancelled or not an application entry.
-    static std::optional<std::pair<QString, QString>> chooseApp(QWidget* parent = nullptr);
     // (desktop-file id, name) of a desktop entry of type Application, or nothing.
     static std::optional<std::pair<QString, QString>> appFromDesktopFile(const QString& path);
 

@@ -1,7 +1,6 @@
 #include "privacy/PrivacyList.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace vx {
@@ -54,15 +53,6 @@ std::optional<std::pair<QString, QString>> PrivacyList::appFromDesktopFile(const
     if (!isApplication || id.isEmpty()) return std::nullopt;
     if (name.isEmpty()) name = QFileInfo(path).fileName().remove(QLatin1String(".desktop"));
     return std::make_pair(id, name.left(kMaxNameLength));
-}
-
-std::optional<std::pair<QString, QString>> PrivacyList::chooseApp(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Choose an app that should never appear on the stage."),
-                       QStringLiteral("/usr/share/applications"), QStringLiteral("Applications (*.desktop)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return appFromDesktopFile(dialog.selectedFiles().constFirst());
 }
 
 } // namespace vx

@@ -61,10 +61,9 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
         const QLatin1String tag(t.tag);
         QWidget* content = tag == QLatin1String("shortcuts") ? new ShortcutsTab(model_)
                            : tag == QLatin1String("look")
-                               ? static_cast<QWidget*>(
-                                     new LookTab(model_, standard_, makeLoginItem ? makeLoginItem() : nullptr))
-                           : tag == QLatin1String("privacy") ? static_cast<QWidget*>(new PrivacyTab(model_))
-                                                             : notBuilt(label);
+                               ? static_cast<QWidget*>(new LookTab(model_, standard_,
+                                                                   makeLoginItem ? makeLoginItem() : nullptr))
+                               : static_cast<QWidget*>(new PrivacyTab(model_));
         QWidget* page = scrolled(content);
         page->setObjectName(QString::fromLatin1(t.tag));
         tabs_->addTab(page, label);
@@ -122,15 +121,6 @@ QWidget* SettingsView::scrolled(QWidget* content) {
     // setWidget turns filling on; the page must show the window background instead.
     padded->setAutoFillBackground(false);
     return scroll;
-}
-
-// A tab whose cards are not in this build says so instead of showing empty controls.
-QWidget* SettingsView::notBuilt(const QString& what) {
-    auto* text = new InkText(QStringLiteral("The %1 settings are not available in this build yet.").arg(what),
-                             13, QFont::Normal, 0.7);
-    text->setWrap(InkText::Wrap::wrap);
-    text->setObjectName(QStringLiteral("notBuilt"));
-    return text;
 }
 
 bool SettingsView::event(QEvent* event) {

@@ -48,7 +48,6 @@ protected:
 
 private:
     QWidget* scrolled(QWidget* content);
-    QWidget* notBuilt(const QString& what);
     void followAppearance();
 
     AppModel& model_;
