@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace vx {
 
@@ -63,6 +64,17 @@ void PlainButton::focusOutEvent(QFocusEvent* e) {
     keyboardFocus_ = false;
     update();
     QAbstractButton::focusOutEvent(e);
+}
+
+void PlainButton::paintChoiceDot(QPainter& p, const QRectF& circle, bool chosen) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(chosen ? QBrush(Palette::brandGradient(circle, layoutDirection()))
+                      : QBrush(Palette::primaryInk().in(this, 0.22)));
+    p.drawEllipse(circle);
+    QPainterPath ring;
+    ring.addEllipse(circle.adjusted(-1, -1, 1, 1));
+    paintFocusRing(p, ring);
 }
 
 void PlainButton::paintFocusRing(QPainter& p, const QPainterPath& shape) const {

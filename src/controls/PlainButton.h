@@ -29,6 +29,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     // A focus ring around `shape` when keyboardFocus() is true.
     void paintFocusRing(QPainter& p, const QPainterPath& shape) const;
+    // A round choice: the brand gradient when chosen, faint ink otherwise, and its focus ring.
+    void paintChoiceDot(QPainter& p, const QRectF& circle, bool chosen) const;
 
 private:
     bool hovering_ = false;

@@ -15,15 +15,7 @@ CornerDot::CornerDot(StageSettings::Corner corner, const QString& name,
 
 void CornerDot::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(kSlop, kSlop, kDot, kDot);
-    p.setPen(Qt::NoPen);
-    p.setBrush(lit() ? QBrush(Palette::brandGradient(circle, layoutDirection()))
-                     : QBrush(Palette::primaryInk().in(this, 0.22)));
-    p.drawEllipse(circle);
-    QPainterPath ring;
-    ring.addEllipse(circle.adjusted(-1, -1, 1, 1));
-    paintFocusRing(p, ring);
+    paintChoiceDot(p, QRectF(kSlop, kSlop, kDot, kDot), lit());
 }
 
 CornerPicker::CornerPicker(Binding<StageSettings::Corner> corner, QWidget* parent) : QWidget(parent) {

@@ -59,16 +59,8 @@ void SpotDot::addAccessibleState(QAccessible::State& state) const {
 
 void SpotDot::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QPointF at = centre_ - QPointF(pos());
-    const QRectF circle(at.x() - diameter_ / 2, at.y() - diameter_ / 2, diameter_, diameter_);
-    p.setPen(Qt::NoPen);
-    p.setBrush(lit() ? QBrush(Palette::brandGradient(circle, layoutDirection()))
-                     : QBrush(Palette::primaryInk().in(this, 0.22)));
-    p.drawEllipse(circle);
-    QPainterPath ring;
-    ring.addEllipse(circle.adjusted(-1, -1, 1, 1));
-    paintFocusRing(p, ring);
+    paintChoiceDot(p, QRectF(at.x() - diameter_ / 2, at.y() - diameter_ / 2, diameter_, diameter_), lit());
 }
 
 SpotPicker::SpotPicker(Look look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
