@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <chrono>
 #include <QMutex>
-#include <atomic>
 #include <cstring>
 
 namespace vx {
@@ -27,8 +26,7 @@ void trace(const QString& line) {
 void traceSwitch(const char* step, bool afterFrame) {
     if (!lcSwitchTrace().isInfoEnabled()) return;
     // Main thread only: each capture's first frame lets the next composition and paint be told.
-    static std::atomic<int> frames{0};
-    static int composed = 0, painted = 0;
+    static int frames = 0, composed = 0, painted = 0;
     if (std::strcmp(step, "frame 1") == 0) ++frames;
     if (afterFrame) {
         int& told = std::strcmp(step, "painted") == 0 ? painted : composed;

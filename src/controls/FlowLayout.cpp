@@ -32,14 +32,14 @@ QSizeF FlowLayout::measure(const std::vector<QSizeF>& sizes, double spacing, std
     return {width.value_or(used), finished + row};
 }
 
-std::vector<QRectF> FlowLayout::place(const std::vector<QSizeF>& sizes, double spacing,
-                                      const QRectF& bounds) {
+std::vector<QRectF> FlowLayout::place(const std::vector<QSizeF>& sizes, double spacing, const QRectF& bounds,
+                                      std::optional<double> rowSpacing) {
     std::vector<QRectF> frames;
     frames.reserve(sizes.size());
     double x = bounds.left(), y = bounds.top(), row = 0;
     for (const QSizeF& s : sizes) {
         if (x > bounds.left() && x + s.width() > bounds.right()) {
-            y += row + spacing;
+            y += row + rowSpacing.value_or(spacing);
             x = bounds.left();
             row = 0;
         }

@@ -20,8 +20,10 @@ public:
     // The size the items need within `width` (none: a single row): the given width, or the widest
     // row without one, by the rows' height.
     static QSizeF measure(const std::vector<QSizeF>& sizes, double spacing, std::optional<double> width);
-    // Each item's frame inside `bounds` (y grows downwards), in order.
-    static std::vector<QRectF> place(const std::vector<QSizeF>& sizes, double spacing, const QRectF& bounds);
+    // Each item's frame inside `bounds` (y grows downwards), in order; rows `rowSpacing` apart
+    // (none: `spacing`).
+    static std::vector<QRectF> place(const std::vector<QSizeF>& sizes, double spacing, const QRectF& bounds,
+                                     std::optional<double> rowSpacing = std::nullopt);
 
     double flowSpacing() const { return spacing_; }
 

@@ -1,5 +1,6 @@
 #include "ui/panel/EffectColorRow.h"
 
+#include "controls/FlowLayout.h"
 #include "controls/InkText.h"
 #include "controls/Palette.h"
 
@@ -10,19 +11,11 @@
 namespace vx {
 
 std::vector<QRect> flowRects(const std::vector<QSize>& sizes, int width, int spacing, int lineSpacing) {
+    const std::vector<QSizeF> exact(sizes.begin(), sizes.end());
     std::vector<QRect> rects;
     rects.reserve(sizes.size());
-    int x = 0, y = 0, rowHeight = 0;
-    for (const QSize& size : sizes) {
-        if (x > 0 && x + size.width() > width) {
-            y += rowHeight + lineSpacing;
-            x = 0;
-            rowHeight = 0;
-        }
-        rects.emplace_back(QPoint(x, y), size);
-        x += size.width() + spacing;
-        rowHeight = std::max(rowHeight, size.height());
-    }
+    for (const QRectF& r : FlowLayout::place(exact, spacing, QRectF(0, 0, width, 0), lineSpacing))
+        rects.push_back(r.toRect());
     return rects;
 }
 
