@@ -521,7 +521,8 @@ private:
     int previewsShown_ = 0;
     std::unique_ptr<Timer> musicLimit_;
     // Newest source reload; only its answer is applied.
-    quint64 reloadRequest_ = 0;
+    // Shared so a reload still waiting for its turn survives the model.
+    std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

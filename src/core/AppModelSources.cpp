@@ -25,50 +25,56 @@ bool sourceLess(const StageSource& a, const StageSource& b) {
 
 QCoro::Task<> AppModel::reloadSources() {
     if (isSample()) co_return;
-    // Overlapping reloads: only the newest answer counts, so a stale list can never bring back
-    // a window the guard has since hidden, nor access that was withdrawn meanwhile.
-    const quint64 request = ++reloadRequest_;
-    setHasScreenAccess(platform_.permissions->screenRecordingAllowed());
-    timer_->sourcesReloaded();
-    if (!hasScreenAccess_) {
-        setSources({});
-        co_return;
-    }
+    // Reloads run one after another: whoever awaits one finds a list read after its call, and a
+    // stale answer can never bring back a window the guard has since hidden.
     std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<AsyncMutex> reloads = reloads_;
     ShareableContent content;
-    try {
-        content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
-    } catch (const std::exception& e) {
-        if (alive.expired() || request != reloadRequest_) co_return;
-        setSources({});
-        if (hasScreenAccess_)
-            setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + failureText(e));
-        else
+    PrivacyGuard::Hidden hidden;
+    {
+        auto lock = co_await reloads->lock();
+        if (alive.expired()) co_return;
+        setHasScreenAccess(platform_.permissions->screenRecordingAllowed());
+        timer_->sourcesReloaded();
+        if (!hasScreenAccess_) {
+            setSources({});
+            co_return;
+        }
+        try {
+            content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
+        } catch (const std::exception& e) {
+            if (alive.expired()) co_return;
+            setSources({});
+            if (hasScreenAccess_)
+                setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + failureText(e));
+            else
+                setErrorMessage(std::nullopt);
+            co_return;
+        }
+        if (alive.expired()) co_return;
+
+        const qint64 ownPid = platform_.ownPid;
+        hidden = guard_->takeContent(content);
+
+        QList<StageSource> displays;
+        for (std::size_t i = 0; i < content.displays.size(); ++i)
+            displays << StageSource::fromDisplay(content.displays[i], int(i));
+        QList<StageSource> windows;
+        for (const auto& w : content.windows) {
+            if (w.layer != 0 || !w.title || w.title->isEmpty()) continue;
+            const auto& owner = w.owningApplication;
+            if (owner && owner->pid == ownPid) continue;
+            if (hidden.appIds.contains(owner ? owner->appId : QString())) continue;
+            if (!(w.frame.width() > 200 && w.frame.height() > 150)) continue;
+            windows << StageSource::fromWindow(w, platform_.appIcon);
+        }
+        std::stable_sort(windows.begin(), windows.end(), sourceLess);
+        setSources(displays + windows);
+        setHasScreenAccess(true);
+        if (errorMessage_ && errorMessage_->startsWith(QStringLiteral("Couldn't list")))
             setErrorMessage(std::nullopt);
-        co_return;
     }
-    if (alive.expired() || request != reloadRequest_) co_return;
-
-    const qint64 ownPid = platform_.ownPid;
-    const PrivacyGuard::Hidden hidden = guard_->takeContent(content);
-
-    QList<StageSource> displays;
-    for (std::size_t i = 0; i < content.displays.size(); ++i)
-        displays << StageSource::fromDisplay(content.displays[i], int(i));
-    QList<StageSource> windows;
-    for (const auto& w : content.windows) {
-        if (w.layer != 0 || !w.title || w.title->isEmpty()) continue;
-        const auto& owner = w.owningApplication;
-        if (owner && owner->pid == ownPid) continue;
-        if (hidden.appIds.contains(owner ? owner->appId : QString())) continue;
-        if (!(w.frame.width() > 200 && w.frame.height() > 150)) continue;
-        windows << StageSource::fromWindow(w, platform_.appIcon);
-    }
-    std::stable_sort(windows.begin(), windows.end(), sourceLess);
-    setSources(displays + windows);
-    setHasScreenAccess(true);
-    if (errorMessage_ && errorMessage_->startsWith(QStringLiteral("Couldn't list")))
-        setErrorMessage(std::nullopt);
+    // Outside the lock: guarding may reload again.
     co_await guard_->applyGuard(hidden.changed);
 }
 

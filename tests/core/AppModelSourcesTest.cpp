@@ -128,7 +128,10 @@ public:
 };
 } // namespace
 
-TEST(ReloadSources, OnlyTheNewestAnswerIsApplied) {
+// A reload asked while another is still waiting runs after it, so its caller finds a list read
+// after the call (a second caller once came back at once with the old list) and the last answer
+// applied is the newest.
+TEST(ReloadSources, ReloadsTakeTurnsAndEachCallerFindsAListReadAfterItsCall) {
     SimPlatform sim;
     auto delayed = std::make_shared<DelayedContent>(sim.desktop);
     delayed->clock = sim.clock;
@@ -140,19 +143,24 @@ TEST(ReloadSources, OnlyTheNewestAnswerIsApplied) {
     spawn(m.reloadSources(), "older");
     pump();
     sim.desktop->addWindow(app, "Second", QRectF(0, 0, 800, 600));
-    spawn(m.reloadSources(), "newer");
-    pump();
-    delayed->released.insert(1);
-    for (int i = 0; i < 5; ++i)
-        sim.clock->advance(0.02), pump();
-    EXPECT_EQ(m.sources().size(), 3);
-    delayed->released.insert(0); // the older answer arrives last
-    for (int i = 0; i < 5; ++i)
-        sim.clock->advance(0.02), pump();
+    qsizetype seenByNewer = -1;
+    spawn([](AppModel* m, qsizetype* seen) -> QCoro::Task<> {
+        co_await m->reloadSources();
+        *seen = m->sources().size();
+    }(&m, &seenByNewer), "newer");
+    auto step = [&] {
+        for (int i = 0; i < 5; ++i)
+            sim.clock->advance(0.02), pump();
+    };
+    step();
+    EXPECT_EQ(delayed->asked, 1) << "the newer reload asked before the older one was done";
+    delayed->released = {0, 1};
+    step();
+    EXPECT_EQ(seenByNewer, 3);
     EXPECT_EQ(m.sources().size(), 3);
 }
 
-TEST(ReloadSources, AnAnswerOutlivedByWithdrawnAccessIsDropped) {
+TEST(ReloadSources, WithdrawnAccessOutlastsAnEarlierAnswer) {
     SimPlatform sim;
     auto delayed = std::make_shared<DelayedContent>(sim.desktop);
     delayed->clock = sim.clock;
@@ -171,6 +179,24 @@ TEST(ReloadSources, AnAnswerOutlivedByWithdrawnAccessIsDropped) {
         sim.clock->advance(0.02), pump();
     EXPECT_TRUE(m.sources().isEmpty());
     EXPECT_FALSE(m.hasScreenAccess());
+}
+
+TEST(ReloadSources, AReloadWaitingForItsTurnOutlivesTheModelQuietly) {
+    SimPlatform sim;
+    auto delayed = std::make_shared<DelayedContent>(sim.desktop);
+    delayed->clock = sim.clock;
+    Platform p = sim.platform();
+    p.screenCapture = delayed;
+    auto m = std::make_unique<AppModel>(p, Services::make(p), QStringList{"velantrix"},
+                                        sim.defaults->standard());
+    spawn(m->reloadSources(), "first");
+    spawn(m->reloadSources(), "waiting");
+    pump();
+    m.reset();
+    delayed->released = {0, 1};
+    for (int i = 0; i < 5; ++i)
+        sim.clock->advance(0.02), pump();
+    EXPECT_EQ(delayed->asked, 1);
 }
 
 TEST(SourceHelpers, CornerWidgetAndFrontWindow) {
