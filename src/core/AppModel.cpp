@@ -27,6 +27,11 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     hasScreenAccess_ = platform_.permissions->screenRecordingAllowed();
     keysAllowed_ = platform_.permissions->inputMonitoringAllowed();
     settings_ = std::make_unique<StageSettings>(appDefaults_, platform_.paths);
+    // Large photos decode off the main thread; the render modes draw once and decode in place.
+    if (kind_ == Kind::live && platform_.makeQueue) {
+        std::shared_ptr<SerialQueue> pictures = platform_.makeQueue(QStringLiteral("velantrix.pictures"));
+        settings_->decodePicturesOn([pictures](std::function<void()> job) { pictures->post(std::move(job)); });
+    }
     shortcuts_ = std::make_unique<ShortcutStore>(standardDefaults_);
     sceneStore_ = std::make_unique<SceneStore>(appDefaults_);
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);

@@ -143,11 +143,14 @@ void AppModel::start() {
         m->settingsApplyQueued_ = false;
         m->settingsChanged();
     });
-    connect(settings_.get(), &StageSettings::willChange, this, [this, applyQueued] {
+    const auto queueApply = [this, applyQueued] {
         if (settingsApplyQueued_) return;
         settingsApplyQueued_ = true;
         onMain(applyQueued);
-    });
+    };
+    connect(settings_.get(), &StageSettings::willChange, this, queueApply);
+    // A picture decoded on the worker shows with the next apply.
+    connect(settings_.get(), &StageSettings::picturesReady, this, queueApply);
     applySettings(); // also sets the main timer going
     spawn(reloadSources(), "source reload");
 }

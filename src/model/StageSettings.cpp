@@ -90,6 +90,7 @@ const QString kBuiltin = QStringLiteral("builtin:");
 
 StageSettings::StageSettings(std::shared_ptr<Defaults> defaults, std::shared_ptr<AppPaths> paths)
     : defaults_(std::move(defaults)), paths_(std::move(paths)) {
+    pictures_.onReady = [this] { Q_EMIT picturesReady(); };
     load();
 }
 
@@ -211,76 +212,37 @@ bool StageSettings::isMovieFile(const QString& path) {
                        [&](const QString& m) { return type.inherits(m); });
 }
 
-namespace {
-// `maxPixels` > 0 bounds the longer side: formats that can (JPEG) decode straight at that size, so a
-// large photo costs neither its full size in memory nor a refusal by the reader's allocation limit.
-std::optional<QImage> readImage(const QString& path, int maxPixels = 0) {
-    // Open the file ourselves: given a name, QImageReader would also try other extensions.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (maxPixels > 0 && full.isValid() && std::max(full.width(), full.height()) > maxPixels)
-        reader.setScaledSize(full.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
-    QImage img = reader.read();
-    if (img.isNull()) return std::nullopt;
-    return img;
-}
-} // namespace
-
-std::optional<QImage> StageSettings::decoded(const QString& path) const {
-    const QFileInfo info(path);
-    const qint64 bytes = info.exists() ? info.size() : -1;
-    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-    if (const auto it = decoded_.find(path);
-        it != decoded_.end() && it->second.bytes == bytes && it->second.modified == modified)
-        return it->second.image;
-    auto img = readImage(path);
-    ++decodes_;
-    if (!img) {
-        decoded_.erase(path);
-        return std::nullopt;
-    }
-    if (decoded_.size() >= 4) decoded_.clear(); // a background and a logo at a time
-    decoded_[path] = DecodedImage{bytes, modified, *img};
-    return img;
-}
-
 std::optional<QImage> StageSettings::backgroundImage() const {
     auto url = backgroundURL();
-    if (!url || isMovie()) return std::nullopt;
-    return decoded(*url);
+    if (url && isMovie()) url.reset();
+    return pictures_.picture(PictureFiles::Role::background, url);
 }
 
 std::optional<QImage> StageSettings::idleLogoImage() const {
-    if (idleLogo_ != IdleLogo::own || idleImageName_.isEmpty()) return std::nullopt;
-    auto file = mediaFile(idleImageName_);
-    if (!file) return std::nullopt;
-    return decoded(*file);
+    std::optional<QString> file;
+    if (idleLogo_ == IdleLogo::own && !idleImageName_.isEmpty()) file = mediaFile(idleImageName_);
+    return pictures_.picture(PictureFiles::Role::idleLogo, file);
 }
 
 std::optional<QImage> StageSettings::loadThumbnail(const QString& name,
                                                    std::optional<std::pair<QString, QImage>>& cache,
-                                                   int maxPixels) const {
-    if (name.isEmpty()) return std::nullopt;
+                                                   int maxPixels, PictureFiles::Role role) const {
+    if (name.isEmpty()) return pictures_.picture(role, std::nullopt);
     if (cache && cache->first == name) return cache->second;
     auto file = mediaFile(name);
     if (!file) return std::nullopt;
-    auto img = readImage(*file, maxPixels);
-    if (!img) return std::nullopt;
-    if (std::max(img->width(), img->height()) > maxPixels)
-        *img = img->scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    auto img = pictures_.picture(role, *file, maxPixels);
+    if (!img || pictures_.pending(role)) return std::nullopt;
     cache = std::make_pair(name, *img);
     return img;
 }
 
 std::optional<QImage> StageSettings::presenterPhoto() {
-    return loadThumbnail(presenterPhotoName_, photoCache, 1200);
+    return loadThumbnail(presenterPhotoName_, photoCache, 1200, PictureFiles::Role::presenterPhoto);
 }
 
 std::optional<QImage> StageSettings::presenterLogo() {
-    return loadThumbnail(presenterLogoName_, logoCache, 800);
+    return loadThumbnail(presenterLogoName_, logoCache, 800, PictureFiles::Role::presenterLogo);
 }
 
 std::optional<QImage> StageSettings::croppedPhoto(const QImage& photo, double zoom, double x, double y) {
@@ -309,7 +271,8 @@ std::optional<QImage> StageSettings::builtinBackgroundStill(const QString& id) c
     if (auto it = stills.constFind(id); it != stills.constEnd()) return *it;
     auto file = paths_->resource("Background-" + id, "jpg");
     if (!file) return std::nullopt;
-    auto img = readImage(*file);
+    // Our own small stills: read here, once.
+    auto img = PictureFiles::read(*file);
     if (!img) return std::nullopt;
     stills.insert(id, *img);
     return img;

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/PictureFiles.h"
 #include "model/StageSettingsEnums.h"
 
 #include <QImage>
@@ -171,17 +172,22 @@ public:
     std::optional<QString> mediaFile(const QString& name) const;
     // The square cut of a photo for the presenter card.
     static std::optional<QImage> croppedPhoto(const QImage& photo, double zoom, double x, double y);
+    // Pictures named by the settings are decoded on `post`'s thread from now on; `picturesReady`
+    // says when one has arrived. Until then a background or logo keeps its previous picture and a
+    // presenter photo or logo shows none.
+    void decodePicturesOn(PictureFiles::Post post) { pictures_.decodeOn(std::move(post)); }
 
 Q_SIGNALS:
     void willChange(vx::StageSettings::Setting setting);
     void changed(vx::StageSettings::Setting setting);
+    void picturesReady();
 
 private:
     void load();
     // Stores a new value, saves it under `key` and announces a real change.
     template <class T> void assign(Setting setting, T& field, const T& value, const QString& key);
     std::optional<QImage> loadThumbnail(const QString& name, std::optional<std::pair<QString, QImage>>& cache,
-                                        int maxPixels) const;
+                                        int maxPixels, PictureFiles::Role role) const;
     std::optional<QString> builtinOrMedia(const QString& value, const QString& prefix,
                                           const QString& extension) const;
 
@@ -196,23 +202,14 @@ private:
     VX_STAGE_SWITCHES(VX_SWITCH_FIELD)
 #undef VX_SWITCH_FIELD
 
-    // Full-size pictures read from files (background, idle logo), kept while the file stays the
-    // same: a setting change re-applies everything and must not decode them again.
-    struct DecodedImage {
-        qint64 bytes = -1;
-        qint64 modified = 0;
-        QImage image;
-    };
-    std::optional<QImage> decoded(const QString& path) const;
-    mutable std::map<QString, DecodedImage> decoded_;
-    mutable int decodes_ = 0;
+    mutable PictureFiles pictures_;
 
 public:
     std::optional<std::pair<QString, QImage>> photoCache;
     std::optional<std::pair<QString, QImage>> logoCache;
     // How many pictures were decoded from files so far.
     int imageDecodes() const {
-        return decodes_;
+        return pictures_.decodes();
     }
 };
 

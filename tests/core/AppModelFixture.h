@@ -67,6 +67,14 @@ struct ModelRig {
             pump(2);
         }
     }
+    // Pictures the settings name, decoded and handed back to the main thread.
+    void settlePictures() {
+        for (int i = 0; i < 3; ++i) {
+            if (auto it = queues.find(QStringLiteral("velantrix.pictures")); it != queues.end())
+                it->second->drain();
+            pump(2);
+        }
+    }
     std::uint32_t window(const RunningApplication& app, const QString& title,
                          QRectF frame = {100, 100, 640, 480}, QColor colour = Qt::gray) {
         return sim.desktop->addWindow(app, title, frame, colour);

@@ -204,3 +204,21 @@ TEST(AppModelIdle, ABuiltInBackgroundVideoPlaysInTheStageViewOnlyWhileIdle) {
 }
 
 } // namespace
+
+// Applying the settings never decodes a picture on the main thread: the idle background reaches
+// the stage view once the worker has read it.
+TEST(AppModelIdle, AnIdleBackgroundPictureReachesTheStageFromTheWorker) {
+    IdleRig r;
+    QImage blue(64, 36, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(QDir(r.sim.mediaFolder()).filePath("background-1.png")));
+    r.m.settings().setIdleBackgroundName("background-1.png");
+    r.m.applySettings();
+    EXPECT_EQ(r.m.settings().imageDecodes(), 0);
+    EXPECT_TRUE(r.view.settings().idleBackground.isNull());
+    r.settlePictures();
+    EXPECT_EQ(r.m.settings().imageDecodes(), 1);
+    r.m.applySettings(); // as a started model does when the picture arrives
+    ASSERT_FALSE(r.view.settings().idleBackground.isNull());
+    EXPECT_EQ(r.view.settings().idleBackground.pixelColor(0, 0), QColor(Qt::blue));
+}

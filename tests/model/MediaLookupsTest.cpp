@@ -1,7 +1,9 @@
 #include "model/StageSettings.h"
 #include "base/Defaults.h"
+#include "base/SerialQueue.h"
 #include "platform/sim/SimPlatform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -186,4 +188,58 @@ TEST(MediaLookups, BackgroundDecodedOnceUntilTheFileChanges) {
     EXPECT_EQ(m.settings.backgroundImage()->size(), QSize(60, 30));
     QFile::remove(path);
     EXPECT_FALSE(m.settings.backgroundImage());
+}
+
+// With a worker, a lookup never decodes: the picture arrives later, the previous one shows
+// meanwhile, and an answer for a file given up in between is dropped.
+TEST(MediaLookups, PicturesDecodeOnTheWorkerAndOnlyTheLatestAnswerCounts) {
+    Media m;
+    ManualQueue worker("pictures");
+    m.settings.decodePicturesOn([&worker](std::function<void()> job) { worker.post(std::move(job)); });
+    int ready = 0;
+    QObject::connect(&m.settings, &StageSettings::picturesReady, [&] { ++ready; });
+    auto settle = [&] {
+        worker.drain();
+        QCoreApplication::processEvents();
+    };
+    for (const auto& [name, size] : {std::pair{"background-1.png", QSize(40, 20)}, {"background-2.png", {60, 30}},
+                                     {"background-3.png", {80, 40}}})
+        m.writeImage(m.mediaPath(name), size);
+
+    m.settings.setIdleBackgroundName("background-1.png");
+    EXPECT_FALSE(m.settings.backgroundImage());
+    EXPECT_EQ(m.settings.imageDecodes(), 0);
+    settle();
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(m.settings.backgroundImage()->size(), QSize(40, 20));
+
+    m.settings.setIdleBackgroundName("background-2.png");
+    EXPECT_EQ(m.settings.backgroundImage()->size(), QSize(40, 20)) << "the previous picture stays meanwhile";
+    m.settings.setIdleBackgroundName("background-3.png");
+    m.settings.backgroundImage();
+    settle();
+    EXPECT_EQ(ready, 2) << "the answer for the file given up was not dropped";
+    EXPECT_EQ(m.settings.backgroundImage()->size(), QSize(80, 40));
+    EXPECT_EQ(m.settings.imageDecodes(), 2);
+
+    // A presenter photo shows none until it is ready, then at most its size.
+    m.writeImage(m.mediaPath("presenter-1.jpg"), {2400, 1600});
+    m.settings.setPresenterPhotoName("presenter-1.jpg");
+    EXPECT_FALSE(m.settings.presenterPhoto());
+    settle();
+    EXPECT_EQ(m.settings.presenterPhoto()->size(), QSize(1200, 800));
+
+    // Gone before the worker answers: nothing is touched.
+    m.settings.setIdleImageName("background-1.png");
+    m.settings.setIdleLogo(StageSettings::IdleLogo::own);
+    m.settings.idleLogoImage();
+    {
+        Media other;
+        other.settings.decodePicturesOn([&worker](std::function<void()> job) { worker.post(std::move(job)); });
+        other.writeImage(other.mediaPath("b.png"), {10, 10});
+        other.settings.setIdleBackgroundName("b.png");
+        other.settings.backgroundImage();
+    }
+    settle();
+    EXPECT_EQ(m.settings.idleLogoImage()->size(), QSize(40, 20));
 }

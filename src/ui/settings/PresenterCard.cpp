@@ -81,6 +81,10 @@ PresenterCard::PresenterCard(AppModel& model, QWidget* parent)
             s == S::presenterSpot)
             refresh();
     });
+    // A photo chosen a moment ago may still be decoding.
+    connect(&settings, &StageSettings::picturesReady, this, [this] {
+        if (!framer_) rebuildFramer();
+    });
     rebuildFramer();
     refresh();
 }

@@ -142,6 +142,7 @@ TEST_F(MediaCardsTest, PhotoAndLogoButtonsFollowTheStoredNames) {
     } photos[] = {{"presenter-1.png", true}, {"presenter-2.png", false}};
     for (const auto& p : photos) {
         settings().setPresenterPhotoName(QString::fromLatin1(p.name));
+        rig->settlePictures();
         EXPECT_EQ(presenter.framer() != nullptr, p.framer) << p.name;
         EXPECT_EQ(presenter.photoButton()->title(), "Change photo");
         EXPECT_TRUE(shownIn(presenter.initialsButton(), &presenter));
@@ -208,6 +209,8 @@ TEST_F(MediaCardsTest, GrabsInBothAppearances) {
                                                     over(Palette::cardFill().resolve(appearance)))));
     });
     auto& presenter = make<PresenterCard>();
+    rig->settlePictures();
+    ASSERT_TRUE(presenter.framer());
     const QPoint photo = presenter.framer()->circle()->mapTo(&presenter, QPoint(48, 48));
     grabBoth(QStringLiteral("presenter-card"), [&](const QImage& img, Appearance appearance) {
         expectCardFill(img, appearance);
