@@ -209,7 +209,8 @@ void AppDelegate::setUpTray() {
         if (!QSystemTrayIcon::isSystemTrayAvailable() && ++*checks < 5) return;
         look->stop();
         look->deleteLater();
-        if (!QSystemTrayIcon::isSystemTrayAvailable()) openControls();
+        // Seconds after launch the presenter may be typing elsewhere: open without the keyboard.
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) openControls(false);
     });
     look->start();
 }
@@ -266,7 +267,7 @@ void AppDelegate::rebuildTrayMenu() {
     connect(add(QStringLiteral("Put Stage Window First in Share List")), &QAction::triggered, this,
             [this] { model_->bringStageForward(); });
     connect(add(QStringLiteral("Open Controls as a Window")), &QAction::triggered, this,
-            &AppDelegate::openControls);
+            [this] { openControls(); });
     connect(add(QStringLiteral("Show the Welcome Guide")), &QAction::triggered, this,
             &AppDelegate::showWelcome);
     trayMenu_->addSeparator();
@@ -376,7 +377,7 @@ void AppDelegate::welcomeClosed() {
     welcomeFinished_ = false;
     standard_->set(QStringLiteral("welcomed"), true);
     standard_->remove(QStringLiteral("welcomePage"));
-    QTimer::singleShot(0, this, &AppDelegate::openControls);
+    QTimer::singleShot(0, this, [this] { openControls(); });
 }
 
 void AppDelegate::showSettings(const QString& tag) {
@@ -394,7 +395,7 @@ SettingsView& AppDelegate::madeSettings() {
     return *settings_;
 }
 
-void AppDelegate::openControls() {
+void AppDelegate::openControls(bool takeFocus) {
     if (!controls_) {
         auto* w = new QWidget(nullptr, Qt::Window);
         w->setObjectName(QStringLiteral("control"));
@@ -422,9 +423,10 @@ void AppDelegate::openControls() {
         });
         controls_ = w;
     }
+    controls_->setAttribute(Qt::WA_ShowWithoutActivating, !takeFocus);
     controls_->show();
     controls_->raise();
-    controls_->activateWindow();
+    if (takeFocus) controls_->activateWindow();
 }
 
 void AppDelegate::bringStageForward() {

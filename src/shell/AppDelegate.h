@@ -56,7 +56,8 @@ public:
 
     void showWelcome();
     void finishWelcome();
-    void openControls();
+    // `takeFocus` false: opened without the presenter asking, so the keyboard stays where it is.
+    void openControls(bool takeFocus = true);
     // Opens the settings window on its stored tab, or first stores `tag` to open it there.
     void showSettings(const QString& tag = {});
     // "Manage Profiles…": the settings window on its profiles card.

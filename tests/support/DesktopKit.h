@@ -137,6 +137,8 @@ public:
         process_.waitForFinished(1000);
     }
     bool ok() const { return !window_.isEmpty(); }
+    // Its X window id, as xdotool prints it.
+    const QString& window() const { return window_; }
     // Its middle in root coordinates.
     QPoint centre() const {
         int x = 0, y = 0, w = 0, h = 0;

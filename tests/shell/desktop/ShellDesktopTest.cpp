@@ -181,11 +181,18 @@ TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kStageTitle).isEmpty(); }));
 }
 
-TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunch) {
+// It opens after the program has looked for a tray host for a few seconds, by which time the
+// presenter may be typing elsewhere: the keyboard stays there.
+TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunchWithoutTakingTheKeyboard) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     ShownProgram program;
     program.launch();
+    Xterm notes("Presenter Notes", {.geometry = "30x10+1450+780"});
+    ASSERT_TRUE(notes.ok());
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(QString::fromLatin1(output("xdotool", {"getactivewindow"})).trimmed().toStdString(),
+              notes.window().toStdString());
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
