@@ -126,77 +126,75 @@ public:
     int asked = 0;
     QSet<int> released;
 };
+
+// A model whose content queries answer only when the test releases them.
+struct DelayedRig {
+    SimPlatform sim;
+    std::shared_ptr<DelayedContent> delayed = std::make_shared<DelayedContent>(sim.desktop);
+    std::unique_ptr<AppModel> model;
+    DelayedRig() {
+        delayed->clock = sim.clock;
+        Platform p = sim.platform();
+        p.screenCapture = delayed;
+        model = std::make_unique<AppModel>(p, Services::make(p), QStringList{"velantrix"},
+                                           sim.defaults->standard());
+    }
+    void step() {
+        for (int i = 0; i < 5; ++i)
+            sim.clock->advance(0.02), pump();
+    }
+};
 } // namespace
 
 // A reload asked while another is still waiting runs after it, so its caller finds a list read
 // after the call (a second caller once came back at once with the old list) and the last answer
 // applied is the newest.
 TEST(ReloadSources, ReloadsTakeTurnsAndEachCallerFindsAListReadAfterItsCall) {
-    SimPlatform sim;
-    auto delayed = std::make_shared<DelayedContent>(sim.desktop);
-    delayed->clock = sim.clock;
-    Platform p = sim.platform();
-    p.screenCapture = delayed;
-    AppModel m(p, Services::make(p), {"velantrix"}, sim.defaults->standard());
-    const auto app = sim.desktop->addApplication("org.editor", "Editor");
-    sim.desktop->addWindow(app, "First", QRectF(0, 0, 800, 600));
+    DelayedRig r;
+    AppModel& m = *r.model;
+    const auto app = r.sim.desktop->addApplication("org.editor", "Editor");
+    r.sim.desktop->addWindow(app, "First", QRectF(0, 0, 800, 600));
     spawn(m.reloadSources(), "older");
     pump();
-    sim.desktop->addWindow(app, "Second", QRectF(0, 0, 800, 600));
+    r.sim.desktop->addWindow(app, "Second", QRectF(0, 0, 800, 600));
     qsizetype seenByNewer = -1;
     spawn([](AppModel* m, qsizetype* seen) -> QCoro::Task<> {
         co_await m->reloadSources();
         *seen = m->sources().size();
     }(&m, &seenByNewer), "newer");
-    auto step = [&] {
-        for (int i = 0; i < 5; ++i)
-            sim.clock->advance(0.02), pump();
-    };
-    step();
-    EXPECT_EQ(delayed->asked, 1) << "the newer reload asked before the older one was done";
-    delayed->released = {0, 1};
-    step();
+    r.step();
+    EXPECT_EQ(r.delayed->asked, 1) << "the newer reload asked before the older one was done";
+    r.delayed->released = {0, 1};
+    r.step();
     EXPECT_EQ(seenByNewer, 3);
     EXPECT_EQ(m.sources().size(), 3);
 }
 
 TEST(ReloadSources, WithdrawnAccessOutlastsAnEarlierAnswer) {
-    SimPlatform sim;
-    auto delayed = std::make_shared<DelayedContent>(sim.desktop);
-    delayed->clock = sim.clock;
-    Platform p = sim.platform();
-    p.screenCapture = delayed;
-    AppModel m(p, Services::make(p), {"velantrix"}, sim.defaults->standard());
-    sim.desktop->addWindow(sim.desktop->addApplication("org.editor", "Editor"), "Doc",
-                           QRectF(0, 0, 800, 600));
+    DelayedRig r;
+    AppModel& m = *r.model;
+    r.sim.desktop->addWindow(r.sim.desktop->addApplication("org.editor", "Editor"), "Doc",
+                             QRectF(0, 0, 800, 600));
     spawn(m.reloadSources(), "asked with access");
     pump();
-    sim.permissions->screenAllowed = false;
+    r.sim.permissions->screenAllowed = false;
     spawn(m.reloadSources(), "without access");
     pump();
-    delayed->released.insert(0);
-    for (int i = 0; i < 5; ++i)
-        sim.clock->advance(0.02), pump();
+    r.delayed->released.insert(0);
+    r.step();
     EXPECT_TRUE(m.sources().isEmpty());
     EXPECT_FALSE(m.hasScreenAccess());
 }
 
 TEST(ReloadSources, AReloadWaitingForItsTurnOutlivesTheModelQuietly) {
-    SimPlatform sim;
-    auto delayed = std::make_shared<DelayedContent>(sim.desktop);
-    delayed->clock = sim.clock;
-    Platform p = sim.platform();
-    p.screenCapture = delayed;
-    auto m = std::make_unique<AppModel>(p, Services::make(p), QStringList{"velantrix"},
-                                        sim.defaults->standard());
-    spawn(m->reloadSources(), "first");
-    spawn(m->reloadSources(), "waiting");
+    DelayedRig r;
+    spawn(r.model->reloadSources(), "first");
+    spawn(r.model->reloadSources(), "waiting");
     pump();
-    m.reset();
-    delayed->released = {0, 1};
-    for (int i = 0; i < 5; ++i)
-        sim.clock->advance(0.02), pump();
-    EXPECT_EQ(delayed->asked, 1);
+    r.model.reset();
+    r.delayed->released = {0, 1};
+    r.step();
+    EXPECT_EQ(r.delayed->asked, 1);
 }
 
 TEST(SourceHelpers, CornerWidgetAndFrontWindow) {
