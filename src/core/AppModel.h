@@ -520,7 +520,6 @@ private:
     std::unique_ptr<StagePreview> preview_;
     int previewsShown_ = 0;
     std::unique_ptr<Timer> musicLimit_;
-    // Newest source reload; only its answer is applied.
     // Shared so a reload still waiting for its turn survives the model.
     std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,6 +1,6 @@
 #include "model/PictureFiles.h"
 
-#include "base/Async.h"
+#include "base/OffMain.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -51,18 +51,20 @@ std::optional<QImage> PictureFiles::picture(Role role, const std::optional<QStri
     }
     if (entry.pending == key) return entry.image;
     entry.pending = key;
-    post_([key, role, alive = lifetime_.token(), this] {
-        auto image = read(key.path, key.maxPixels);
-        onMain([key, role, alive, this, image = std::move(image)] {
-            if (!alive) return;
-            Entry& e = entries_[std::size_t(role)];
-            if (e.pending != key) return; // asked for another file meanwhile
-            e = Entry{key, image, std::nullopt};
-            ++decodes_;
-            if (onReady) onReady();
-        });
-    });
+    spawn(decode(role, key), "picture decode");
     return entry.image;
+}
+
+QCoro::Task<> PictureFiles::decode(Role role, Key key) {
+    const auto alive = lifetime_.token();
+    auto op = offMain(post_, [key] { return read(key.path, key.maxPixels); });
+    auto image = co_await op;
+    if (!alive) co_return;
+    Entry& entry = entries_[std::size_t(role)];
+    if (entry.pending != key) co_return; // asked for another file meanwhile
+    entry = Entry{key, std::move(image), std::nullopt};
+    ++decodes_;
+    if (onReady) onReady();
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Lifetime.h"
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -49,6 +50,7 @@ private:
         std::optional<Key> pending;
     };
     static Key keyOf(const QString& path, int maxPixels);
+    QCoro::Task<> decode(Role role, Key key);
 
     Post post_;
     std::array<Entry, 4> entries_;

@@ -3,11 +3,6 @@
 #include "platform/AppPaths.h"
 #include "base/Defaults.h"
 #include <QDir>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QIODevice>
-#include <QImageReader>
 #include <QMimeDatabase>
 
 namespace vx {

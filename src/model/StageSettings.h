@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
