@@ -522,6 +522,9 @@ private:
     std::unique_ptr<Timer> musicLimit_;
     // Shared so a reload still waiting for its turn survives the model.
     std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
+    // Reloads asked for, and the newest of them that a reload begun since has served.
+    quint64 reloadsAsked_ = 0;
+    quint64 reloadsServed_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

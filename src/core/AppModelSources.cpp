@@ -26,14 +26,17 @@ bool sourceLess(const StageSource& a, const StageSource& b) {
 QCoro::Task<> AppModel::reloadSources() {
     if (isSample()) co_return;
     // Reloads run one after another: whoever awaits one finds a list read after its call, and a
-    // stale answer can never bring back a window the guard has since hidden.
+    // stale answer can never bring back a window the guard has since hidden. A reload that began
+    // after this call and has finished already serves it.
+    const quint64 asked = ++reloadsAsked_;
     std::weak_ptr<bool> alive = alive_;
     const std::shared_ptr<AsyncMutex> reloads = reloads_;
     ShareableContent content;
     PrivacyGuard::Hidden hidden;
     {
         auto lock = co_await reloads->lock();
-        if (alive.expired()) co_return;
+        if (alive.expired() || reloadsServed_ >= asked) co_return;
+        reloadsServed_ = reloadsAsked_;
         setHasScreenAccess(platform_.permissions->screenRecordingAllowed());
         timer_->sourcesReloaded();
         if (!hasScreenAccess_) {

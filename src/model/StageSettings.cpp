@@ -209,7 +209,7 @@ bool StageSettings::isMovieFile(const QString& path) {
 
 std::optional<QImage> StageSettings::backgroundImage() const {
     auto url = backgroundURL();
-    if (url && isMovie()) url.reset();
+    if (url && isMovieFile(*url)) url.reset();
     return pictures_.picture(PictureFiles::Role::background, url);
 }
 

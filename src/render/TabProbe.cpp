@@ -88,12 +88,7 @@ int probeTabs() {
     const X11Services x11 = makeX11Services();
     const QByteArray report =
         probeReport(x11.windowList->onScreenWindows(), x11.workspace->runningApplications(), sites);
-    if (std::fwrite(report.constData(), 1, size_t(report.size()), stdout) != size_t(report.size()) ||
-        std::fflush(stdout) != 0) {
-        printRenderError(QStringLiteral("write failed: standard output"));
-        return 1;
-    }
-    return 0;
+    return writeStdout(report) ? 0 : 1;
 }
 
 } // namespace vx

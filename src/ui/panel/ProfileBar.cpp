@@ -8,7 +8,7 @@
 #include "controls/Typography.h"
 #include "core/AppModel.h"
 #include "scenes/ProfileStore.h"
-#include "ui/panel/MenuPlacement.h"
+#include "controls/MenuPlacement.h"
 #include "ui/panel/ProfileMenu.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ ProfileMenuButton::ProfileMenuButton(AppModel& model, std::function<void()> mana
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = buildMenu(this);
-        popUpUnder(menu, this);
+        popUpUnder(menu, this, MenuEdge::trailing);
     });
     refresh();
 }

@@ -14,7 +14,7 @@
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/KeyedRows.h"
-#include "ui/panel/MenuPlacement.h"
+#include "controls/MenuPlacement.h"
 #include "ui/panel/PanelHooks.h"
 
 #include <QActionGroup>
@@ -139,7 +139,7 @@ SceneMenuButton::SceneMenuButton(SceneRow* row) : PlainButton(row), row_(row) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = row_->buildMenu(this);
-        popUpUnder(menu, this);
+        popUpUnder(menu, this, MenuEdge::trailing);
     });
 }
 

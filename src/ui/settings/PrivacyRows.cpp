@@ -6,7 +6,6 @@
 #include "controls/SymbolIcon.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -132,10 +131,6 @@ PillButton* privacyPill(const QString& title, const QString& symbol, const QStri
     auto* pill = new PillButton(title, symbol, QString(), std::move(action), parent);
     if (!accessibleName.isEmpty()) pill->setAccessibleName(accessibleName);
     return pill;
-}
-
-void popUpUnder(QMenu* menu, QWidget* anchor) {
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 } // namespace vx

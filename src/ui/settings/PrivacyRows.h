@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <functional>
 
-class QMenu;
 class QVBoxLayout;
 
 namespace vx {
@@ -68,7 +67,5 @@ private:
 // as `accessibleName` when one is given.
 PillButton* privacyPill(const QString& title, const QString& symbol, const QString& accessibleName,
                         std::function<void()> action, QWidget* parent);
-// Opens a menu under `anchor` without waiting for it to close.
-void popUpUnder(QMenu* menu, QWidget* anchor);
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "ui/settings/PrivacyTab.h"
 
 #include "controls/Footnote.h"
+#include "controls/MenuPlacement.h"
 #include "controls/OptionCard.h"
 #include "controls/PillButton.h"
 #include "controls/SectionTitle.h"
@@ -95,9 +96,11 @@ PrivacyTab::PrivacyTab(AppModel& model, QWidget* parent)
         column->addWidget(usage_);
     }
 
+    // One look at the running applications serves the rows and the candidates.
     connect(&model_.guarded(), &PrivacyList::changed, this, [this] {
-        refreshApps();
-        refreshCandidates();
+        const std::vector<RunningApplication> running = runningApps();
+        refreshApps(running);
+        candidates_ = model_.guarded().runningCandidates(running);
     });
     // A new application is offered as soon as it has started.
     if (model_.platform().workspace)
@@ -119,15 +122,14 @@ QWidget* PrivacyTab::buildApps() {
     return box;
 }
 
-void PrivacyTab::refreshApps() {
+void PrivacyTab::refreshApps(std::optional<std::vector<RunningApplication>> running) {
     PrivacyList& list = model_.guarded();
     pauseCard_->setVisible(!list.isEmpty());
     apps_->clear();
     // Icons of listed apps that have no desktop entry come from their running copies.
-    const std::vector<RunningApplication> running =
-        list.apps().isEmpty() ? std::vector<RunningApplication>{} : runningApps();
+    if (!running && !list.apps().isEmpty()) running = runningApps();
     for (const GuardedApp& app : list.apps()) {
-        apps_->add(new PrivacyRow(app.name, PrivacyList::appIcon(app.bundleID, running, *installed_),
+        apps_->add(new PrivacyRow(app.name, PrivacyList::appIcon(app.bundleID, *running, *installed_),
                                   QStringLiteral("app.dashed"), 0.5,
                                   [store = &list, id = app.bundleID] { store->removeApp(id); }));
     }
@@ -152,7 +154,6 @@ void PrivacyTab::showEvent(QShowEvent* e) {
 void PrivacyTab::openAddApp() {
     if (addAppMenu_) addAppMenu_->deleteLater();
     addAppMenu_ = new QMenu(this);
-    addAppMenu_->setAttribute(Qt::WA_DeleteOnClose);
     PrivacyList* list = &model_.guarded();
     for (const GuardedApp& app : candidates_) {
         QAction* item = addAppMenu_->addAction(menuText(app.name));
@@ -161,7 +162,7 @@ void PrivacyTab::openAddApp() {
     if (!candidates_.isEmpty()) addAppMenu_->addSeparator();
     QAction* choose = addAppMenu_->addAction(QStringLiteral("Choose from Applications…"));
     connect(choose, &QAction::triggered, this, [this] { chooseFromApplications(); });
-    popUpUnder(addAppMenu_, addApp_);
+    popUpUnder(addAppMenu_, addApp_, MenuEdge::leading);
 }
 
 void PrivacyTab::chooseFromApplications() {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vx {
 
@@ -56,7 +58,8 @@ protected:
 
 private:
     QWidget* buildApps();
-    void refreshApps();
+    // `running`: the running applications when already listed; read here only when needed.
+    void refreshApps(std::optional<std::vector<RunningApplication>> running = std::nullopt);
     std::vector<RunningApplication> runningApps() const;
     AppModel& model_;
     std::shared_ptr<const DesktopEntryIndex> installed_;

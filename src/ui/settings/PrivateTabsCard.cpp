@@ -1,6 +1,7 @@
 #include "ui/settings/PrivateTabsCard.h"
 
 #include "controls/Footnote.h"
+#include "controls/MenuPlacement.h"
 #include "controls/InkText.h"
 #include "controls/Palette.h"
 #include "controls/PillButton.h"
@@ -163,7 +164,6 @@ void PrivateTabsCard::refresh() {
 void PrivateTabsCard::openPresets() {
     if (presetsMenu_) presetsMenu_->deleteLater();
     presetsMenu_ = new QMenu(this);
-    presetsMenu_->setAttribute(Qt::WA_DeleteOnClose);
     const PrivacyList& list = model_.guarded();
     const QColor ink = Palette::primaryInk().in(this);
     for (const PresetGroup& group : PrivacyList::presetGroups()) {
@@ -177,7 +177,7 @@ void PrivateTabsCard::openPresets() {
             connect(item, &QAction::triggered, this, [this, preset] { model_.addPrivateSite(preset); });
         }
     }
-    popUpUnder(presetsMenu_, presets_);
+    popUpUnder(presetsMenu_, presets_, MenuEdge::leading);
 }
 
 void PrivateTabsCard::openTabsPopover() {

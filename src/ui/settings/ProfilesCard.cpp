@@ -282,6 +282,11 @@ ProfilesCard::ProfilesCard(AppModel& model, QWidget* parent)
 }
 
 void ProfilesCard::rebuild() {
+    QList<Shown> shown;
+    for (const DemoProfile& profile : profiles_.profiles())
+        shown << Shown{profile.id, profile.name, profileRowDetail(profile), profile.id == profiles_.activeID()};
+    if (shown == shown_ && rows_.size() == shown.size()) return;
+    shown_ = shown;
     // The click that changed the store may still be running in one of these rows.
     for (ProfileRow* row : std::as_const(rows_)) {
         row->hide();

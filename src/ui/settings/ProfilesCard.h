@@ -116,6 +116,16 @@ private:
     ProfileStore& profiles_;
     QWidget* list_;
     QList<ProfileRow*> rows_;
+    // What the rows show: the store announces a change after most settings edits, and one that
+    // leaves the rows alone must not rebuild them.
+    struct Shown {
+        QUuid id;
+        QString name;
+        QString detail;
+        bool active = false;
+        bool operator==(const Shown&) const = default;
+    };
+    QList<Shown> shown_;
     PillButton* new_;
     PillButton* duplicate_;
     QWidget* buttons_;

@@ -7,6 +7,7 @@
 #include "controls/SwitchRow.h"
 #include "controls/TransitionPicker.h"
 #include "ui/settings/CardColumn.h"
+#include "ui/settings/PositionPicker.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -50,13 +51,9 @@ QWidget* nameTagRow(StageSettings& s, QWidget* spotPicker) {
 
 QString nameTagPlaceLine(StageSettingsTypes::NameTagSpot spot) {
     using Spot = StageSettingsTypes::NameTagSpot;
-    static const char* const places[] = {
-        "top left",    "top centre",  "top right", "centre", "centre, two thirds down",
-        "bottom left", "bottom right"};
-    static_assert(std::size(places) == allCases<Spot>().size());
     return QStringLiteral("Shown ") +
            (spot == Spot::centre ? QStringLiteral("in the") : QStringLiteral("at the")) + QLatin1Char(' ') +
-           QLatin1String(places[std::size_t(spot)]) + QLatin1Char('.');
+           nameTagSpotWords(spot) + QLatin1Char('.');
 }
 
 QWidget* transitionCard(StageSettings& s, QWidget* spotPicker) {
