@@ -32,3 +32,7 @@ inline Binding<bool> settingBinding(StageSettings* settings, StageSettings::Sett
 }
 
 } // namespace vx
+
+// A two-way binding to one stage setting, named once: VX_BIND(settings, cameraZoom, CameraZoom).
+#define VX_BIND(settings, name, Name)                                                                        \
+    settingBinding(&(settings), StageSettings::Setting::name, &StageSettings::name, &StageSettings::set##Name)

@@ -23,10 +23,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-// A binding to the stage setting `name`, whose setter is set##Name.
-#define VX_BIND(settings, name, Name)                                                                        \
-    settingBinding(&(settings), StageSettings::Setting::name, &StageSettings::name, &StageSettings::set##Name)
-
 namespace vx {
 
 namespace {
@@ -339,5 +335,3 @@ void CaptionStatus::paintEvent(QPaintEvent*) {
 }
 
 } // namespace vx
-
-#undef VX_BIND

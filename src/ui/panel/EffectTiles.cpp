@@ -118,13 +118,19 @@ TileButton* EffectTiles::tile(const QString& title) const {
     return nullptr;
 }
 
-void paintTileShadows(QPainter& p, const EffectTiles& tiles, const QWidget& on) {
+void paintTileShadows(QPainter& p, const EffectTiles& tiles, const QWidget& on, const QRect& dirty) {
+    constexpr double kBlur = 10;
+    const QPointF offset(0, 4);
     QColor glow = Palette::brandOrange();
     glow.setAlphaF(0.3f);
     for (const TileButton* t : tiles.tiles()) {
         if (!t->lit() || !t->isVisible()) continue;
         const QRectF r(t->mapTo(&on, QPoint(0, 0)), QSizeF(t->size()));
-        paintShadow(p, roundedRect(r, TileButton::kRadius), glow, 10, QPointF(0, 4));
+        // Blurring is the cost here: only for shadows the repainted area touches (a slider
+        // further down repaints this section too).
+        const double reach = 3 * kBlur;
+        if (!r.translated(offset).adjusted(-reach, -reach, reach, reach).intersects(dirty)) continue;
+        paintShadow(p, roundedRect(r, TileButton::kRadius), glow, kBlur, offset);
     }
 }
 

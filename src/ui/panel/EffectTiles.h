@@ -42,6 +42,7 @@ private:
 };
 
 // The brand-coloured shadows under the lit tiles of `tiles`, painted by `on` (an ancestor of the grid).
-void paintTileShadows(QPainter& p, const EffectTiles& tiles, const QWidget& on);
+// Only the shadows that reach `dirty`, the area being repainted.
+void paintTileShadows(QPainter& p, const EffectTiles& tiles, const QWidget& on, const QRect& dirty);
 
 } // namespace vx

@@ -5,6 +5,7 @@
 #include "ui/panel/EffectTiles.h"
 #include "ui/panel/PrivacySection.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -24,10 +25,10 @@ EffectsSection::EffectsSection(PanelContext& context, QWidget* parent) : QWidget
     connect(tiles_, &EffectTiles::lookChanged, this, qOverload<>(&QWidget::update));
 }
 
-void EffectsSection::paintEvent(QPaintEvent*) {
+void EffectsSection::paintEvent(QPaintEvent* e) {
     // Behind the tiles, with the gap under the grid to fall into.
     QPainter p(this);
-    paintTileShadows(p, *tiles_, *this);
+    paintTileShadows(p, *tiles_, *this, e->rect());
 }
 
 } // namespace vx

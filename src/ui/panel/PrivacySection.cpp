@@ -81,6 +81,14 @@ PrivacyChip::PrivacyChip(const QString& key, const QString& title, const QIcon& 
     setAccessibleDescription(toolTip());
 }
 
+void PrivacyChip::setShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    setToolTip(help(title_, shown));
+    setAccessibleDescription(toolTip());
+    update();
+}
+
 QString PrivacyChip::help(const QString& title, bool shown) {
     return title + (shown ? QStringLiteral(" can be shown now. Click to keep it off stage again.")
                           : QStringLiteral(" is kept off stage. Click to let it on stage for now."));
@@ -183,8 +191,11 @@ QList<PrivacyChip*> PrivacySection::chips() const {
 }
 
 void PrivacySection::modelChanged(AppModel::Property property) {
-    if (property == AppModel::Property::guardPaused || property == AppModel::Property::mutedPrivacy)
-        rebuildChips();
+    if (property == AppModel::Property::guardPaused) rebuildChips();
+    // A chip's click changes only what the chips show: no new chips, no look at the running apps.
+    if (property == AppModel::Property::mutedPrivacy)
+        for (PrivacyChip* chip : chips())
+            chip->setShown(context_.model.isMuted(chip->key()));
 }
 
 void PrivacySection::rebuildChips() {
@@ -209,8 +220,7 @@ void PrivacySection::rebuildChips() {
     auto add = [&](const QString& key, const QString& title, const QIcon& icon, const QString& symbol) {
         auto* chip =
             new PrivacyChip(key, title, icon, symbol, model.isMuted(key), model.isSample(), chipBox_);
-        connect(chip, &QAbstractButton::clicked, this,
-                [this, key, shown = chip->shown()] { toggleChip(key, shown); });
+        connect(chip, &QAbstractButton::clicked, this, [this, chip] { toggleChip(chip->key(), chip->shown()); });
         flow_->addWidget(chip);
     };
     for (const GuardedApp& app : list.apps())

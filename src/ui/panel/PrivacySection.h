@@ -24,6 +24,7 @@ public:
     const QString& key() const { return key_; }
     const QString& title() const { return title_; }
     bool shown() const { return shown_; }
+    void setShown(bool shown);
     bool hasIcon() const { return !icon_.isNull(); }
     QString symbol() const { return symbol_; }
     // The tooltip and spoken help for a state.

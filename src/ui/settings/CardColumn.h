@@ -53,10 +53,6 @@ private:
     QVBoxLayout* column_;
 };
 
-// A two-way binding to one stage setting, named once: VX_BIND(settings, cameraZoom, CameraZoom).
-#define VX_BIND(settings, name, Name)                                                                        \
-    settingBinding(&(settings), StageSettings::Setting::name, &StageSettings::name, &StageSettings::set##Name)
-
 // The (case, label) options of a choice bar over every case of an enumeration, in declared order,
 // each labelled with its case name with the first letter capitalised.
 template <class E> std::vector<std::pair<E, QString>> caseOptions() {

@@ -248,6 +248,8 @@ void PrivateTabsCard::openCustom() {
         add_ = cancel_ = nullptr;
     });
     customPopover_ = popover;
+    // The live test runs on every keystroke: the open tabs are listed once per popover.
+    customTitles_ = browserTitles();
     auto* column = popover->column();
     column->addWidget(heading(QStringLiteral("Custom site"), popover));
     field_ = new QLineEdit(customText_, popover);
@@ -300,7 +302,7 @@ void PrivateTabsCard::customChanged() {
     field_->setFont(font);
     field_->setPlaceholderText(customRegex_ ? QStringLiteral("Regular expression, such as \\| Jira$")
                                             : QStringLiteral("Words in the tab title, such as Jira"));
-    const auto line = testLine(browserTitles(), customText_, customRegex_);
+    const auto line = testLine(customTitles_, customText_, customRegex_);
     test_->setText(line.value_or(QString()));
     test_->setVisible(line.has_value());
     add_->setEnabled(customSite(customText_, customRegex_).has_value());

@@ -93,6 +93,7 @@ private:
     QPointer<Popover> tabsPopover_;
     QPointer<Popover> customPopover_;
     QStringList openTabs_;
+    QStringList customTitles_; // the browser titles when the custom popover opened
     QString customText_;
     bool customRegex_ = false;
     QLineEdit* field_ = nullptr;
