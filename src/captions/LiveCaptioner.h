@@ -51,7 +51,7 @@ public:
 
     // The installed languages as (identifier, name) pairs, sorted by name; read once.
     std::vector<std::pair<QString, QString>> onDeviceLanguages();
-    // Opens where speech models are installed: the fix offered with CaptionError::dictationOff.
+    // Where speech models are installed: the fix offered when a model is missing.
     QUrl dictationSettingsURL() const;
 
     // Transcripts and caption timing.

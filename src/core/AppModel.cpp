@@ -336,7 +336,11 @@ SoundChoice AppModel::stageSoundApp() const {
 }
 
 std::vector<CaptionLine> AppModel::runningCaptions(const QDateTime& start, const QDateTime&) {
-    return captionControl_->takeRecordingLines(start);
+    return captionControl_->recordingLines(start);
+}
+
+void AppModel::keepRecordingCaptions(std::vector<CaptionLine> lines) {
+    recording_->keepCaptions(lines);
 }
 
 void AppModel::count(Telemetry::Feature feature) {

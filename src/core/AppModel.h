@@ -456,6 +456,7 @@ private:
     void intervalChanged() override;
     void setRecordingBusy(bool value) override;
     std::vector<CaptionLine> runningCaptions(const QDateTime& start, const QDateTime& now) override;
+    void keepRecordingCaptions(std::vector<CaptionLine> lines) override;
 
     Platform platform_;
     Services services_;

@@ -14,7 +14,7 @@ void AppModel::connectCaptions() {
     };
     captioner_->onFailure = [this, alive](const std::exception& error) {
         if (alive.expired()) return;
-        captionControl_->failed(error, true);
+        captionControl_->failed(error);
         captionControl_->stopped();
     };
     captioner_->onOthersUnheard = [this, alive](const std::exception& error) {

@@ -20,9 +20,9 @@ QString sentence(const QString& description) {
     return text;
 }
 
-bool isModelMissing(const std::exception& e) {
-    const auto* c = dynamic_cast<const CaptionError*>(&e);
-    return c && c->code() == CaptionError::Code::dictationOff;
+std::optional<CaptionError::Code> captionCode(const std::exception& e) {
+    if (const auto* c = dynamic_cast<const CaptionError*>(&e)) return c->code();
+    return std::nullopt;
 }
 
 std::vector<CaptionLine> movedBy(std::vector<CaptionLine> lines, double offset) {
@@ -88,7 +88,7 @@ QCoro::Task<> CaptionControl::startRun(bool others, bool first) {
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
         if (first) {
-            failed(e, false);
+            failed(e);
             host_.setCaptionsRunning(false);
             settings_.setLiveCaptionsOn(false);
         } else {
@@ -122,10 +122,8 @@ void CaptionControl::stopped() {
     if (!host_.captionsRunning()) return;
     host_.setCaptionsRunning(false);
     const std::vector<Line> joined = joinedLines(captioner_.stop());
-    if (const auto& since = host_.recordingSince()) {
-        for (Line& line : recordingShare(joined, *since))
-            recordingLines_.push_back(std::move(line));
-    }
+    if (const auto& since = host_.recordingSince())
+        host_.keepRecordingCaptions(recordingShare(joined, *since));
     if (StageView* view = host_.stageView()) view->setLiveCaption(QString());
     if (settings_.liveCaptionsOn()) settings_.setLiveCaptionsOn(false);
     if (settings_.keepTranscript() && !joined.empty() && offerTranscript) {
@@ -137,12 +135,9 @@ void CaptionControl::stopped() {
     }
 }
 
-std::vector<CaptionControl::Line> CaptionControl::takeRecordingLines(const QDateTime& start) {
-    std::vector<Line> lines = std::exchange(recordingLines_, {});
-    if (host_.captionsRunning())
-        for (Line& line : recordingShare(joinedLines(captioner_.linesSoFar()), start))
-            lines.push_back(std::move(line));
-    return lines;
+std::vector<CaptionControl::Line> CaptionControl::recordingLines(const QDateTime& start) const {
+    if (!host_.captionsRunning()) return {};
+    return recordingShare(joinedLines(captioner_.linesSoFar()), start);
 }
 
 void CaptionControl::saveTranscript() {
@@ -160,21 +155,16 @@ void CaptionControl::showLiveCaption(const QString& text) {
     if (StageView* view = host_.stageView()) view->setLiveCaption(text);
 }
 
-QString CaptionControl::stoppedMessage(const QString& description) {
-    return QStringLiteral("Live captions stopped: ") + sentence(description) +
-           QStringLiteral(" Check that a speech model for this language is installed.");
-}
-
-void CaptionControl::failed(const std::exception& error, bool running) {
-    if (isModelMissing(error)) {
+void CaptionControl::failed(const std::exception& error) {
+    const std::optional<CaptionError::Code> code = captionCode(error);
+    // A model that can't be loaded explains itself; every other failure says captions stopped.
+    if (code == CaptionError::Code::dictationOff)
         host_.setErrorMessage(describe(error));
-    } else if (running) {
-        host_.setErrorMessage(stoppedMessage(describe(error)));
-    } else {
-        host_.setErrorMessage(describe(error));
-        return;
-    }
-    host_.offerFix(kFixLabel, captioner_.dictationSettingsURL().toString());
+    else
+        host_.setErrorMessage(QStringLiteral("Live captions stopped: ") + sentence(describe(error)));
+    // The models folder mends only a missing model, not a lost microphone or a refusal.
+    if (code == CaptionError::Code::dictationOff || code == CaptionError::Code::notOnDevice)
+        host_.offerFix(kFixLabel, captioner_.dictationSettingsURL().toString());
 }
 
 QString CaptionControl::othersUnheardMessage(const QString& description, bool screenRecordingAllowed) {

@@ -34,6 +34,8 @@ public:
         virtual StageView* stageView() const = 0;
         virtual void count(Telemetry::Feature feature) = 0;
         virtual const std::optional<QDateTime>& recordingSince() const = 0;
+        // The running recording keeps these lines, already timed to it, for its subtitles.
+        virtual void keepRecordingCaptions(std::vector<LiveCaptioner::Line> lines) = 0;
 
     protected:
         ~Host() = default;
@@ -55,16 +57,17 @@ public:
 
     // The captioner's reports.
     void showLiveCaption(const QString& text);
-    void failed(const std::exception& error, bool running);
-    // Ends the session: keeps its lines (and a running recording's share of them), clears the
+    // Captions could not start or had to stop: the status line, with the models folder as the fix
+    // when a speech model is what is missing.
+    void failed(const std::exception& error);
+    // Ends the session: keeps its lines, hands a running recording its share of them, clears the
     // stage's caption, switches captions off and may offer the transcript.
     void stopped();
     void othersUnheard(const std::exception& error);
 
-    // The lines a recording from `start` to now takes from this session so far, timed from the
-    // recording's start: what ended sessions kept for it, then, while captions run, what was said
-    // since. Emptied by this call.
-    std::vector<Line> takeRecordingLines(const QDateTime& start);
+    // What was said in the session under way between `start` and now, timed from `start`; none
+    // while captions are off.
+    std::vector<Line> recordingLines(const QDateTime& start) const;
 
     TranscriptOffer offerTranscript;
 
@@ -74,8 +77,6 @@ public:
     // This session's lines so far: the ended runs', then the current run's, on the session's clock.
     std::vector<Line> joinedLines(std::vector<Line> currentRun) const;
 
-    // The status-line texts of a failure, for tests and the settings window.
-    static QString stoppedMessage(const QString& description);
     static QString othersUnheardMessage(const QString& description, bool screenRecordingAllowed);
 
 private:
@@ -91,7 +92,6 @@ private:
     double offset_ = 0;
     QDateTime began_;
     bool othersInUse_ = false;
-    std::vector<Line> recordingLines_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -65,9 +65,9 @@ public:
     // The next change of source marks no chapter (a scene marks its own).
     void skipNextSourceChapter(bool skip = true) { skipChapter_ = skip; }
     bool skipsNextSourceChapter() const { return skipChapter_; }
-    // Caption lines of a finished caption run, already timed to the recording.
+    // Caption lines of a caption session that ended during the recording, already timed to it;
+    // emptied when a recording starts.
     void keepCaptions(const std::vector<CaptionLine>& lines);
-    const std::vector<CaptionLine>& captions() const { return captions_; }
 
     // The save flow for a finished movie and its subtitles, if any; returns once the movie is saved
     // or thrown away.

@@ -93,13 +93,15 @@ TEST_F(CaptionsModelTest, SavingWithNothingSaidSaysSo) {
     EXPECT_TRUE(offered.empty());
 }
 
-TEST_F(CaptionsModelTest, AFailedStartSwitchesCaptionsOffWithThePlainReason) {
+TEST_F(CaptionsModelTest, AFailedStartSwitchesCaptionsOffAndSaysWhy) {
     settings().setCaptionLanguage("xx-YY");
     switchOn();
     EXPECT_FALSE(model->captionsRunning());
     EXPECT_FALSE(settings().liveCaptionsOn());
-    EXPECT_TRUE(status().startsWith("This computer can't recognise")) << status().toStdString();
-    EXPECT_FALSE(model->errorFix());
+    EXPECT_TRUE(status().startsWith("Live captions stopped: This computer can't recognise"))
+        << status().toStdString();
+    ASSERT_TRUE(model->errorFix());
+    EXPECT_EQ(model->errorFix()->label, "Open Speech Models Folder");
 }
 
 TEST(CaptionsModel, WithoutASoundServerCaptionsSaySoAndGoOff) {
@@ -111,7 +113,8 @@ TEST(CaptionsModel, WithoutASoundServerCaptionsSaySoAndGoOff) {
     rig.settle();
     EXPECT_FALSE(model.captionsRunning());
     EXPECT_FALSE(model.settings().liveCaptionsOn());
-    EXPECT_EQ(model.errorMessage(), noSoundServer().description());
+    EXPECT_EQ(model.errorMessage(), "Live captions stopped: " + noSoundServer().description());
+    EXPECT_FALSE(model.errorFix());
 }
 
 TEST_F(CaptionsModelTest, SwitchedOffWhileStartingStaysOff) {
@@ -125,38 +128,72 @@ TEST_F(CaptionsModelTest, SwitchedOffWhileStartingStaysOff) {
     EXPECT_TRUE(status().isEmpty());
 }
 
-TEST_F(CaptionsModelTest, AMissingModelWhileRunningEndsCaptionsWithTheFolderAsFix) {
-    model->start();
-    switchOn();
-    speech().lastTask()->deliver({{}, false, SpeechError(SpeechError::Code::modelUnavailable, "gone")});
-    rig.settle();
-    EXPECT_FALSE(model->captionsRunning());
-    EXPECT_FALSE(settings().liveCaptionsOn());
-    EXPECT_EQ(status(),
-              CaptionError(CaptionError::Code::dictationOff, {}, "/sim/speech-models").description());
-    ASSERT_TRUE(model->errorFix());
-    EXPECT_EQ(model->errorFix()->label, "Open Speech Models Folder");
-    EXPECT_EQ(model->errorFix()->target, QUrl::fromLocalFile("/sim/speech-models").toString());
-}
-
-TEST_F(CaptionsModelTest, FailureTexts) {
+// Only a missing speech model is mended in the models folder: a lost microphone is not.
+TEST_F(CaptionsModelTest, AFailureWhileRunningEndsCaptionsAndOffersTheFixThatFits) {
     struct Case {
-        QString description;
-        bool running;
+        std::function<void()> fail;
         QString message;
         bool fix;
     };
-    const QString hint = " Check that a speech model for this language is installed.";
     const std::vector<Case> cases{
-        {"The recogniser is busy.", true, "Live captions stopped: The recogniser is busy." + hint, true},
-        {"  The recogniser broke \n", true, "Live captions stopped: The recogniser broke." + hint, true},
-        {"The recogniser broke", false, "The recogniser broke", false},
+        {[&] {
+             speech().lastTask()->deliver({{}, false, SpeechError(SpeechError::Code::modelUnavailable, "")});
+         },
+         CaptionError(CaptionError::Code::dictationOff, {}, "/sim/speech-models").description(), true},
+        {[&] {
+             rig.sim.audioInput->breakStreams(
+                 {AudioInputError::Code::Failed, "The microphone was unplugged"});
+         },
+         "Live captions stopped: The microphone was unplugged.", false},
+    };
+    model->start();
+    for (const Case& c : cases) {
+        switchOn();
+        ASSERT_TRUE(model->captioner().running());
+        c.fail();
+        rig.settle();
+        EXPECT_FALSE(model->captionsRunning());
+        EXPECT_FALSE(settings().liveCaptionsOn());
+        EXPECT_EQ(status(), c.message);
+        ASSERT_EQ(model->errorFix().has_value(), c.fix) << c.message.toStdString();
+        if (c.fix) {
+            EXPECT_EQ(model->errorFix()->label, "Open Speech Models Folder");
+            EXPECT_EQ(model->errorFix()->target, QUrl::fromLocalFile("/sim/speech-models").toString());
+        }
+    }
+}
+
+// Every kind of failure: its status line, and whether the models folder is offered as the fix.
+TEST_F(CaptionsModelTest, FailureTexts) {
+    using Code = CaptionError::Code;
+    const QString folder = "/sim/speech-models";
+    const auto described = [&](Code code) { return CaptionError(code, "Klingon", folder).description(); };
+    const QString stopped = "Live captions stopped: ";
+    struct Case {
+        std::function<void()> fail;
+        QString message;
+        bool fix;
+    };
+    const auto failWith = [&](auto error) { return [this, error] { captions().failed(error); }; };
+    const std::vector<Case> cases{
+        {failWith(CaptionError(Code::dictationOff, {}, folder)), described(Code::dictationOff), true},
+        {failWith(CaptionError(Code::notOnDevice, "Klingon", folder)), stopped + described(Code::notOnDevice),
+         true},
+        {failWith(CaptionError(Code::speechDenied)), stopped + described(Code::speechDenied), false},
+        {failWith(CaptionError(Code::microphoneDenied)), stopped + described(Code::microphoneDenied), false},
+        {failWith(CaptionError(Code::noMicrophone)), stopped + "There's no microphone to listen to.", false},
+        {failWith(AudioInputError(AudioInputError::Code::NoDevice, "  The microphone is gone \n")),
+         stopped + "The microphone is gone.", false},
+        {failWith(SpeechError(SpeechError::Code::failed, "The recogniser broke")),
+         stopped + "The recogniser broke.", false},
     };
     for (const Case& c : cases) {
-        model->setErrorMessage(std::nullopt);
-        captions().failed(DescribedError(c.description), c.running);
+        model->setErrorMessage(QString("an earlier line"));
+        model->setErrorFix(AppModel::ErrorFix{"Open Settings", "screen-recording"});
+        c.fail();
         EXPECT_EQ(status(), c.message);
-        EXPECT_EQ(model->errorFix().has_value(), c.fix) << c.description.toStdString();
+        EXPECT_EQ(model->errorFix().has_value(), c.fix) << c.message.toStdString();
+        if (c.fix) EXPECT_EQ(model->errorFix()->label, "Open Speech Models Folder");
     }
     EXPECT_EQ(
         CaptionControl::othersUnheardMessage(" No call sound.\n", true),
@@ -196,19 +233,13 @@ TEST_F(CaptionsModelTest, ARecordingTakesOnlyTheLinesSpokenWhileItRan) {
     say("before", 2.0);
     rig.advance(1.0);
     const QDateTime start = rig.sim.clock->wallNow(); // 3 s into the session
-    model->setRecordingSince(start);
     say("during", 2.0);
-    EXPECT_EQ(captions().takeRecordingLines(start),
-              (std::vector<Line>{{0.0, "during", CaptionSpeaker::presenter, 2.0}}));
-
-    // Captions ending during the recording keep its share for the recording's end.
-    say("later", 1.0);
+    const std::vector<Line> during{{0.0, "during", CaptionSpeaker::presenter, 2.0}};
+    EXPECT_EQ(captions().recordingLines(start), during);
+    EXPECT_EQ(captions().recordingLines(start), during); // reading takes nothing away
     settings().setLiveCaptionsOn(false);
     apply();
-    EXPECT_EQ(captions().takeRecordingLines(start),
-              (std::vector<Line>{{0.0, "during", CaptionSpeaker::presenter, 2.0},
-                                 {2.0, "later", CaptionSpeaker::presenter, 3.0}}));
-    EXPECT_TRUE(captions().takeRecordingLines(start).empty());
+    EXPECT_TRUE(captions().recordingLines(start).empty());
 }
 
 TEST_F(CaptionsModelTest, WordsHeardShowOnTheStage) {

@@ -1,5 +1,7 @@
 #include "core/RecordingRig.h"
 
+#include "../captions/CaptionsRig.h"
+
 #include "captions/LiveCaptioner.h"
 #include "stage/StageView.h"
 
@@ -11,10 +13,34 @@ namespace vx::test {
 
 namespace {
 
-std::vector<CaptionLine> twoLines() {
-    return {{1.0, "Hello there", CaptionSpeaker::presenter, 2.0},
-            {3.0, "Next slide", CaptionSpeaker::presenter, 4.0}};
-}
+// A recording rig whose model also captions the presenter, with settings applied as the model
+// applies them and the captions queue run on demand.
+struct CaptionedRig : RecordingRig {
+    CaptionedRig() {
+        sim.audioInput->setMicrophones({{"mic-1", "Desk microphone"}}, "mic-1");
+        model->settings().setKeepTranscript(false);
+    }
+    void hear() {
+        for (int i = 0; i < 5; ++i) {
+            queues.at("velantrix.captions")->drain();
+            pump(1);
+        }
+    }
+    void captions(bool on) {
+        model->settings().setLiveCaptionsOn(on);
+        model->applySettings();
+        hear();
+    }
+    // The hearing under way ends with these words.
+    void say(const QString& text) {
+        sim.speech->lastTask()->deliver({text, true, std::nullopt});
+        hear();
+    }
+    QString written(const QString& name) const {
+        QFile file(target(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
 
 } // namespace
 
@@ -84,11 +110,13 @@ TEST(Recording, NoStageOrAFailedStartLeavesTheModelIdle) {
 }
 
 TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
-    RecordingRig rig;
+    CaptionedRig rig;
     AppModel& m = *rig.model;
+    rig.captions(true);
     rig.start();
-    rig.record(5);
-    rig.control.keepCaptions(twoLines());
+    rig.record(2);
+    rig.say("Hello there");
+    rig.record(3);
     rig.sim.filePanels->locations = {rig.target("talk.mov")};
     const QString live = rig.sim.movies->lastPath();
     rig.stop();
@@ -102,15 +130,15 @@ TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
     EXPECT_TRUE(QFile::exists(rig.target("talk.mov")));
     EXPECT_FALSE(QFile::exists(live));
     EXPECT_FALSE(QFile::exists(rig.sim.movies->lastFinished()));
-    QFile srt(rig.target("talk.srt"));
-    ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(srt.readAll()), LiveCaptioner::srtTranscript(twoLines(), 5.0));
+    EXPECT_EQ(rig.written("talk.srt"),
+              LiveCaptioner::srtTranscript({{0.0, "Hello there", CaptionSpeaker::presenter, 2.0}}, 5.0));
     ASSERT_EQ(rig.sim.filePanels->revealed.size(), 1u);
     EXPECT_EQ(rig.sim.filePanels->revealed[0], (QStringList{rig.target("talk.mov"), rig.target("talk.srt")}));
     EXPECT_FALSE(m.isRecording());
     EXPECT_FALSE(m.recordingBusy());
 
     // Without captions: no subtitles, only the movie is shown; saving over a movie replaces it.
+    rig.captions(false);
     rig.start();
     rig.record(1);
     rig.sim.filePanels->locations = {rig.target("talk.mov")};
@@ -129,7 +157,6 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     // again; a place that refuses the movie says so and asks again.
     panels.locations = {std::nullopt, std::nullopt, rig.target("missing/x.mov"), rig.target("kept.mov")};
     panels.answers = {0, std::nullopt};
-    rig.control.keepCaptions({});
     rig.stop();
     ASSERT_EQ(panels.panels.size(), 4u);
     ASSERT_EQ(panels.alerts.size(), 2u);
@@ -150,8 +177,9 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
 }
 
 TEST(Recording, SubtitlesNeverReplaceAFileTheyDidNotWrite) {
-    RecordingRig rig;
+    CaptionedRig rig;
     auto& panels = *rig.sim.filePanels;
+    rig.captions(true);
     QFile other(rig.target("talk.srt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("someone else's");
@@ -159,7 +187,7 @@ TEST(Recording, SubtitlesNeverReplaceAFileTheyDidNotWrite) {
 
     rig.start();
     rig.record(2);
-    rig.control.keepCaptions(twoLines());
+    rig.say("Hello there");
     panels.locations = {rig.target("talk.mov"), std::nullopt}; // the captions panel is cancelled
     rig.stop();
     ASSERT_EQ(panels.panels.size(), 2u);
@@ -175,12 +203,54 @@ TEST(Recording, SubtitlesNeverReplaceAFileTheyDidNotWrite) {
     for (const QString& name : {QString("elsewhere.srt"), QString("missing/x.srt")}) {
         rig.start();
         rig.record(2);
-        rig.control.keepCaptions(twoLines());
+        rig.say("Hello there");
         panels.locations = {rig.target("talk.mov"), rig.target(name)};
         rig.stop();
     }
     EXPECT_TRUE(QFile::exists(rig.target("elsewhere.srt")));
     EXPECT_TRUE(rig.model->errorMessage()->startsWith("Couldn't save the captions there: "));
+}
+
+TEST(Recording, CaptionsReachOnlyTheirOwnRecordingsSubtitles) {
+    CaptionedRig rig;
+    AppModel& m = *rig.model;
+    auto& panels = *rig.sim.filePanels;
+    rig.captions(true); // 0 s on the captions' clock
+    rig.sim.clock->advance(1);
+    rig.say("Before we start");
+    rig.sim.clock->advance(1);
+    rig.start(); // at 2 s: the recording's 0 s
+    rig.record(1);
+    rig.say("Welcome everyone"); // heard from 1 s to 3 s: up to the recording's 1 s
+    rig.record(1);
+    rig.captions(false); // the lines so far stay with the recording
+    rig.record(1);
+    rig.captions(true); // a new session at 5 s
+    rig.record(2);
+    rig.say("Next slide please"); // heard from 5 s to 7 s: the recording's 3 s to 5 s
+    rig.record(1);
+
+    panels.locations = {rig.target("first.mov")};
+    const auto stopping = launch(m.stopStageRecording());
+    pump(2); // the recorder is still finishing the movie
+    ASSERT_TRUE(m.isRecording());
+    ASSERT_TRUE(m.recordingBusy());
+    rig.captions(false); // too late for this recording, and not for the next one either
+    rig.serve();
+    ASSERT_TRUE(stopping->done);
+    EXPECT_EQ(rig.written("first.srt"),
+              LiveCaptioner::srtTranscript({{0.0, "Welcome everyone", CaptionSpeaker::presenter, 1.0},
+                                            {3.0, "Next slide please", CaptionSpeaker::presenter, 5.0}},
+                                           6.0));
+
+    // Recorded with captions off: no subtitles, and only the movie is shown.
+    rig.start();
+    rig.record(2);
+    panels.locations = {rig.target("second.mov")};
+    rig.stop();
+    EXPECT_TRUE(QFile::exists(rig.target("second.mov")));
+    EXPECT_FALSE(QFile::exists(rig.target("second.srt")));
+    EXPECT_EQ(panels.revealed.back(), QStringList{rig.target("second.mov")});
 }
 
 TEST(Recording, StoppingReportsWhatBecameOfTheMovie) {

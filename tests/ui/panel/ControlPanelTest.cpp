@@ -1,5 +1,8 @@
 #include "ui/panel/PanelRig.h"
 #include "ui/panel/AccessPrompt.h"
+#include "ui/panel/EffectTile.h"
+#include "ui/panel/EffectTiles.h"
+#include "ui/panel/EffectsSection.h"
 #include "controls/CollapsibleSection.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
@@ -337,6 +340,45 @@ TEST_F(ControlPanelTest, FooterRowsAppearWithTheirConditions) {
     EXPECT_FALSE(model().guardPaused());
     pump();
     EXPECT_FALSE(footer->guardRow()->isVisible());
+}
+
+// Switching captions on from the panel: the footer says why they stopped, and offers the speech
+// models folder only when a model is what is missing.
+TEST_F(ControlPanelTest, ACaptionFailureOffersTheModelsFolderOnlyForAMissingModel) {
+    QStringList opened;
+    PanelHooks hooks;
+    hooks.openFix = [&](const QString& target) { opened << target; };
+    open(true, hooks);
+    PanelFooter* footer = panel->footer();
+    auto* captions = panel->findChild<EffectsSection*>()->tiles()->tile("Live captions");
+    ASSERT_TRUE(captions);
+    const auto switchOn = [&] {
+        QTest::mouseClick(captions, Qt::LeftButton);
+        model().captionControl().update(); // as the started model does once the settings change
+        settle([&] {
+            rig->queues.at("velantrix.captions")->drain(); // where the microphone is opened
+            return !model().settings().liveCaptionsOn();
+        });
+        pump();
+    };
+
+    model().settings().setCaptionLanguage("xx-YY");
+    switchOn();
+    EXPECT_TRUE(footer->errorRow()->text().startsWith("Live captions stopped: This computer can't recognise"))
+        << footer->errorRow()->text().toStdString();
+    ASSERT_TRUE(footer->fixButton()->isVisible());
+    EXPECT_EQ(footer->fixButton()->text(), "Open Speech Models Folder");
+    grabPanel("control-panel-caption-model-missing.png");
+    QTest::mouseClick(footer->fixButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile("/sim/speech-models").toString()});
+
+    // No microphone: the reason alone, with no fix that would not mend it.
+    model().settings().setCaptionLanguage({});
+    rig->sim.audioInput->setMicrophones({}, {});
+    switchOn();
+    EXPECT_EQ(footer->errorRow()->text(), "Live captions stopped: There's no microphone to listen to.");
+    EXPECT_FALSE(footer->fixButton()->isVisible());
+    grabPanel("control-panel-caption-no-microphone.png");
 }
 
 TEST_F(ControlPanelTest, HintsFollowTheShortcutStore) {
