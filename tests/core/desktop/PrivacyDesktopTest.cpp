@@ -165,7 +165,9 @@ TEST(PrivacyOnTheDesktop, HardTitlesStillVeilTheStage) {
         ASSERT_FALSE(stage.model.privacyGuard().siteHidden()) << "veiled before the tab was private";
         ASSERT_TRUE(succeeds("wmctrl", {"-i", "-r", browser.window(), "-N", c.title}));
 
-        ASSERT_TRUE(waitUntil([&] { return stage.model.privacyGuard().siteHidden(); }, 5000)) << "never veiled";
+        const bool veiled = waitUntil([&] { return stage.model.privacyGuard().siteHidden(); }, 5000);
+        EXPECT_TRUE(veiled) << "never veiled";
+        if (!veiled) continue;
         EXPECT_EQ(stage.model.stageView()->veil()->first, "Private tab");
         EXPECT_EQ(stage.rig.status(), c.status.toStdString());
         // What the audience sees: the display blurred, no crisp blue left.
