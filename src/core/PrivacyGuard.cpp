@@ -319,7 +319,8 @@ void PrivacyGuard::checkSites() {
             host_.setErrorMessage(matcher().tooCostly().contains(found->first.name)
                                       ? tooCostlyLine(found->first.name)
                                       : QStringLiteral("A ") + found->first.name +
-                                            QStringLiteral(" tab is private, so the stage is blurred. ") + kTabEnd);
+                                            QStringLiteral(" tab is private, so the stage is blurred. ") +
+                                            kTabEnd);
         if (!siteHidden_) {
             siteHidden_ = true;
             showVeil();

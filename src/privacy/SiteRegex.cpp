@@ -48,8 +48,9 @@ pcre2_match_context* threadContext() {
 SiteRegex::SiteRegex(const QString& pattern) {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-                                     PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS, &error, &offset, nullptr);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS, &error, &offset, nullptr);
     if (!code) return;
     // Without JIT the interpreter runs under the same limits, only slower.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);

@@ -298,8 +298,9 @@ TEST(PrivacyGuardSites, APatternThatGivesUpVeilsAndIsNamed) {
     rig.showDisplay();
     rig.tick();
     EXPECT_TRUE(rig.veiled());
-    const std::string named = "The private site \u201cWebmail\u201d has a pattern that takes too long to check, so "
-                              "tabs it can't check are kept off stage. Fix it in the privacy settings.";
+    const std::string named =
+        "The private site \u201cWebmail\u201d has a pattern that takes too long to check, so "
+        "tabs it can't check are kept off stage. Fix it in the privacy settings.";
     EXPECT_EQ(rig.status(), named);
     EXPECT_EQ(rig.model->privacyGuard().tooCostlySites(), QStringList{"Webmail"});
     // The show of another source clears the line; the veil's line names the pattern again.

@@ -55,7 +55,8 @@ TEST(WindowText, LongTitlesKeepBothEnds) {
 
 TEST(WindowText, ThePropertysTailIsDecodedFromAWholeCharacterOn) {
     // Two-byte characters, with each read cutting one in half.
-    const QByteArray head = QByteArray("A") + QByteArray(kMaxTitleBytes, 'x').replace("xx", "\xc3\xa9").left(kMaxTitleBytes - 1);
+    const QByteArray head =
+        QByteArray("A") + QByteArray(kMaxTitleBytes, 'x').replace("xx", "\xc3\xa9").left(kMaxTitleBytes - 1);
     const QByteArray tail = QByteArray("\xa9") + QByteArray(2000, 'y').replace("yy", "\xc3\xbc") + " - Gmail";
     for (TextType type : {TextType::Utf8, TextType::Other}) {
         const QString title = decodeWindowText(head, type, {}, tail);

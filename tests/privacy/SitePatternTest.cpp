@@ -74,7 +74,8 @@ TEST(SitePattern, TheLimitLeavesRealPatternsDecidedOnTheLongestTitles) {
         for (const GuardedSite& site : PrivacyList::presets())
             EXPECT_NE(SitePattern::compiled(site.pattern).search(bounded), SiteRegex::Outcome::Undecided)
                 << site.name.toStdString();
-        for (const char* custom : {"(^|[^\\p{L}\\p{N}])Acme Portal($|[^\\p{L}\\p{N}])", "\\| Jira$", "^(.*-)*.*$"})
+        for (const char* custom :
+             {"(^|[^\\p{L}\\p{N}])Acme Portal($|[^\\p{L}\\p{N}])", "\\| Jira$", "^(.*-)*.*$"})
             EXPECT_NE(SitePattern::compiled(QString::fromUtf8(custom)).search(bounded),
                       SiteRegex::Outcome::Undecided)
                 << custom;

@@ -84,7 +84,7 @@ struct Property {
     std::uint8_t format = 0;
     QByteArray bytes;
     bool truncated = false;
-    std::uint32_t bytesAfter = 0; // what was left unread
+    std::uint32_t bytesAfter = 0;                 // what was left unread
     std::vector<std::uint32_t> cardinals() const; // 32-bit items
 };
 
