@@ -252,6 +252,7 @@ void AppModel::followingDidChange(bool old) {
 }
 
 void AppModel::guardPausedDidChange(bool old) {
+    if (old == guardPaused_) return;
     if (old && !guardPaused_) setMutedPrivacy({});
     updateTimer();
     checkSites();

@@ -19,6 +19,12 @@ const QString kHeld =
                    "out yet. Close its window, or take the screen off stage.");
 const QString kTabEnd = QStringLiteral("Switch tabs to show it again.");
 
+QString tooCostlyLine(const QString& siteName) {
+    return QStringLiteral("The private site \u201c") + siteName +
+           QStringLiteral("\u201d has a pattern that takes too long to check, so tabs it can't check are "
+                          "kept off stage. Fix it in the privacy settings.");
+}
+
 // Application ids from window classes come in any case ("Dunst" for "dunst").
 bool containsFolded(const QSet<QString>& ids, const QString& id) {
     for (const QString& candidate : ids)
@@ -297,14 +303,6 @@ PrivacyGuard::privateSiteOnDisplay(const CaptureDisplay& display) const {
 }
 
 void PrivacyGuard::checkSites() {
-    const QStringList& unusable = matcher().unusable();
-    if (unusable != reportedUnusable_) {
-        reportedUnusable_ = unusable;
-        if (!unusable.isEmpty())
-            host_.setErrorMessage(QStringLiteral("The private site \u201c") + unusable.first() +
-                                  QStringLiteral("\u201d has a pattern that can't be used, so only its name "
-                                                 "is matched. Fix it in the privacy settings."));
-    }
     std::optional<std::pair<GuardedSite, std::uint32_t>> found;
     if (const auto& current = host_.current()) {
         if (const auto* w = current->window()) {
@@ -315,23 +313,46 @@ void PrivacyGuard::checkSites() {
     }
     if (found) {
         // A new source clears the status line after this check; a veil without its line would
-        // leave the presenter guessing, so an empty line gets it back.
+        // leave the presenter guessing, so an empty line gets it back. A site whose pattern gives
+        // up says so instead: that needs fixing.
         if (!siteHidden_ || !host_.errorMessage())
-            host_.setErrorMessage(QStringLiteral("A ") + found->first.name +
-                                  QStringLiteral(" tab is private, so the stage is blurred. ") + kTabEnd);
+            host_.setErrorMessage(matcher().tooCostly().contains(found->first.name)
+                                      ? tooCostlyLine(found->first.name)
+                                      : QStringLiteral("A ") + found->first.name +
+                                            QStringLiteral(" tab is private, so the stage is blurred. ") +
+                                            kTabEnd);
         if (!siteHidden_) {
             siteHidden_ = true;
             showVeil();
         }
         badgeSite(found->second, found->first.name);
-        return;
+    } else {
+        const auto badged = std::exchange(siteWindow_, std::nullopt);
+        if (siteHidden_) {
+            siteHidden_ = false;
+            showVeil();
+            if (badged && badgedWindow_ == badged) dropBadge();
+            if (host_.errorMessage() && host_.errorMessage()->endsWith(kTabEnd))
+                host_.setErrorMessage(std::nullopt);
+        }
     }
-    const auto badged = std::exchange(siteWindow_, std::nullopt);
-    if (!siteHidden_) return;
-    siteHidden_ = false;
-    showVeil();
-    if (badged && badgedWindow_ == badged) dropBadge();
-    if (host_.errorMessage() && host_.errorMessage()->endsWith(kTabEnd)) host_.setErrorMessage(std::nullopt);
+    // After the matching, which finds the patterns that give up, and after the tab's line: a
+    // pattern that needs fixing is the more lasting news.
+    reportUnusableSites();
+}
+
+void PrivacyGuard::reportUnusableSites() {
+    const SiteMatcher& m = matcher();
+    const bool unusableChanged = m.unusable() != reportedUnusable_;
+    const bool costlyGrew = m.tooCostly() != reportedTooCostly_ && !m.tooCostly().isEmpty();
+    reportedUnusable_ = m.unusable();
+    reportedTooCostly_ = m.tooCostly();
+    if (costlyGrew)
+        host_.setErrorMessage(tooCostlyLine(m.tooCostly().last()));
+    else if (unusableChanged && !m.unusable().isEmpty())
+        host_.setErrorMessage(QStringLiteral("The private site \u201c") + m.unusable().first() +
+                              QStringLiteral("\u201d has a pattern that can't be used, so only its name "
+                                             "is matched. Fix it in the privacy settings."));
 }
 
 void PrivacyGuard::badgeSite(std::uint32_t window, const QString& siteName) {

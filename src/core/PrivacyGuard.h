@@ -113,6 +113,8 @@ public:
     privateSiteOnDisplay(const CaptureDisplay& display) const;
     // Sites whose pattern cannot be used: they guard their name only.
     const QStringList& unusableSites() const { return matcher().unusable(); }
+    // Sites whose search gave up on a title: that tab counted as private.
+    const QStringList& tooCostlySites() const { return matcher().tooCostly(); }
     // Adds a site as every way of adding one does: refused when its name is empty, its pattern
     // does not compile or the name is listed.
     void addPrivateSite(const GuardedSite& site);
@@ -144,6 +146,8 @@ public:
 
 private:
     const SiteMatcher& matcher() const;
+    // Names a site whose pattern needs fixing on the status line, once per change.
+    void reportUnusableSites();
     bool watching() const;
     const CaptureDisplay* displayOnStage() const;
     // Brings the running display capture's filter in line with `displayFilter`; false when the
@@ -190,6 +194,7 @@ private:
     mutable QList<GuardedSite> matchedSites_;
     mutable std::optional<SiteMatcher> matcher_;
     QStringList reportedUnusable_;
+    QStringList reportedTooCostly_;
     Lifetime lifetime_; // last: ends first
 };
 

@@ -2,6 +2,8 @@
 
 #include "privacy/SitePattern.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace vx {
@@ -14,12 +16,28 @@ constexpr const char* kBrowserSuffix = " [-–—] (Google Chrome|Microsoft\\x{2
                                        "Firefox|Brave|Vivaldi|Opera|Chromium|Zen Browser)$";
 
 // One character stripped from the end of a title: white space, emoji, other symbols,
-// variation selector 16 and the zero-width space.
+// variation selector 16, and invisible format characters (the zero-width space, direction marks),
+// which would otherwise stand between a pattern's "$" and the text it anchors to.
 bool isTrailingClutter(QStringView scalar) {
     static const QRegularExpression clutter(
-        QStringLiteral("\\A[\\p{White_Space}\\p{Emoji_Presentation}\\p{So}\\x{FE0F}\\x{200B}]\\z"),
+        QStringLiteral("\\A[\\p{White_Space}\\p{Emoji_Presentation}\\p{So}\\p{Cf}\\x{FE0F}]\\z"),
         QRegularExpression::UseUnicodePropertiesOption);
     return clutter.match(scalar).hasMatch();
+}
+
+// Invisible format characters go from the start too, for the patterns anchored with "^"; whatever
+// else the title starts with stays.
+void stripLeadingFormat(QString& title) {
+    qsizetype start = 0;
+    while (start < title.size()) {
+        const bool pair = start + 1 < title.size() && title.at(start).isHighSurrogate() &&
+                          title.at(start + 1).isLowSurrogate();
+        const char32_t scalar = pair ? QChar::surrogateToUcs4(title.at(start), title.at(start + 1))
+                                     : char32_t(title.at(start).unicode());
+        if (QChar::category(scalar) != QChar::Other_Format) break;
+        start += pair ? 2 : 1;
+    }
+    title.remove(0, start);
 }
 
 void stripTrailingClutter(QString& title) {
@@ -52,12 +70,15 @@ QString PrivacyList::trimmedBlanks(const QString& text) {
 }
 
 QString PrivacyList::cleanTitle(const QString& title) {
-    static const QRegularExpression suffix = SitePattern::compiled(QString::fromUtf8(kBrowserSuffix));
+    static const QRegularExpression suffix(QString::fromUtf8(kBrowserSuffix),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::UseUnicodePropertiesOption);
     QString cleaned = SitePattern::bounded(title);
     // Repeats until nothing changes, so an emoji after the browser's name or a name given twice
     // goes too.
     for (;;) {
         const QString before = cleaned;
+        stripLeadingFormat(cleaned);
         stripTrailingClutter(cleaned);
         const QRegularExpressionMatch m = suffix.match(cleaned);
         if (m.hasMatch()) cleaned.remove(m.capturedStart(), m.capturedLength());

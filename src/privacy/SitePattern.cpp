@@ -13,27 +13,19 @@ constexpr qsizetype kCacheLimit = 512;
 
 QMutex cacheMutex;
 
-QHash<QString, QRegularExpression>& cache() {
-    static QHash<QString, QRegularExpression> c;
+QHash<QString, SiteRegex>& cache() {
+    static QHash<QString, SiteRegex> c;
     return c;
-}
-
-// Where to cut so that a surrogate pair stays whole.
-qsizetype safeCut(const QString& s, qsizetype at) {
-    if (at > 0 && at < s.size() && s.at(at - 1).isHighSurrogate() && s.at(at).isLowSurrogate()) return at - 1;
-    return at;
 }
 
 } // namespace
 
-QRegularExpression SitePattern::compiled(const QString& pattern) {
+SiteRegex SitePattern::compiled(const QString& pattern) {
     QMutexLocker lock(&cacheMutex);
     auto& c = cache();
     if (auto it = c.constFind(pattern); it != c.constEnd()) return *it;
     if (c.size() >= kCacheLimit) c.clear();
-    QRegularExpression re(pattern, kOptions);
-    // Compiles now, so that the cached copy shares the compiled code.
-    re.optimize();
+    const SiteRegex re(pattern);
     c.insert(pattern, re);
     return re;
 }
@@ -44,9 +36,9 @@ bool SitePattern::isValid(const QString& pattern) {
 
 bool SitePattern::matches(const QString& pattern, const QString& title) {
     if (pattern.isEmpty()) return false;
-    const QRegularExpression re = compiled(pattern);
+    const SiteRegex re = compiled(pattern);
     if (!re.isValid()) return false;
-    return re.match(bounded(title)).hasMatch();
+    return re.search(bounded(title)) != SiteRegex::Outcome::NoMatch;
 }
 
 QString SitePattern::escaped(const QString& text) {
@@ -65,12 +57,7 @@ QString SitePattern::escaped(const QString& text) {
 }
 
 QString SitePattern::bounded(const QString& title) {
-    if (title.size() <= kMaxTitleLength) return title;
-    const qsizetype half = (kMaxTitleLength - 1) / 2;
-    const qsizetype headEnd = safeCut(title, half);
-    qsizetype tailStart = title.size() - (kMaxTitleLength - 1 - half);
-    if (tailStart > 0 && title.at(tailStart).isLowSurrogate()) ++tailStart;
-    return title.left(headEnd) + QChar(0x2026) + title.mid(tailStart);
+    return keepingBothEnds(title, kMaxTitleLength);
 }
 
 int SitePattern::cachedCount() {

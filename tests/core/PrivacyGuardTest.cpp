@@ -180,6 +180,21 @@ TEST(PrivacyGuard, LettingAnEntryOnStageFromAPauseResumesTheGuardForTheRest) {
     EXPECT_TRUE(rig.model->privacyGuard().filteredPIDs().contains(rig.secret.pid));
 }
 
+TEST(PrivacyGuard, SettingThePauseToWhatItIsChangesNothing) {
+    GuardRig rig;
+    auto reloads = [&] {
+        pump(20);
+        return rig.sim.desktop->calls.count("content");
+    };
+    const auto before = reloads();
+    rig.model->setGuardPaused(false);
+    EXPECT_EQ(reloads(), before);
+    rig.model->setGuardPaused(true);
+    EXPECT_EQ(reloads(), before + 1);
+    rig.model->setGuardPaused(true);
+    EXPECT_EQ(reloads(), before + 1);
+}
+
 // --- private sites ---------------------------------------------------------------------------------------
 
 struct SiteRig : StagedRig {
@@ -234,6 +249,7 @@ TEST(PrivacyGuardSites, AnyBrowserWindowMeetingTheDisplayCounts) {
         {"covered by another window", {100, 100, 640, 480}, "Inbox - Gmail", true, true},
         {"beyond the display", {2100, 100, 640, 480}, "Inbox - Gmail", false, false},
         {"a harmless tab", {100, 100, 640, 480}, "Weather", false, false},
+        {"ending in a direction mark", {100, 100, 640, 480}, "Inbox - Gmail\u200F", false, true},
     };
     for (const Case& c : cases) {
         SiteRig rig;
@@ -273,6 +289,25 @@ TEST(PrivacyGuardSites, ASiteWhosePatternCannotBeUsedIsNamedAndGuardsItsName) {
     const auto w = rig.window(rig.browser, "Acme Portal - Home");
     await(rig.model->show(rig.source(w)));
     EXPECT_TRUE(rig.veiled());
+}
+
+TEST(PrivacyGuardSites, APatternThatGivesUpVeilsAndIsNamed) {
+    SiteRig rig;
+    rig.model->guarded().setSites({GuardedSite{"Webmail", "(a|aa)+$|- Gmail$", "globe"}});
+    rig.window(rig.browser, QString(40, 'a') + "! Inbox - Gmail");
+    rig.showDisplay();
+    rig.tick();
+    EXPECT_TRUE(rig.veiled());
+    const std::string named =
+        "The private site \u201cWebmail\u201d has a pattern that takes too long to check, so "
+        "tabs it can't check are kept off stage. Fix it in the privacy settings.";
+    EXPECT_EQ(rig.status(), named);
+    EXPECT_EQ(rig.model->privacyGuard().tooCostlySites(), QStringList{"Webmail"});
+    // The show of another source clears the line; the veil's line names the pattern again.
+    rig.model->setErrorMessage(std::nullopt);
+    rig.tick();
+    EXPECT_TRUE(rig.veiled());
+    EXPECT_EQ(rig.status(), named);
 }
 
 TEST(PrivacyGuardSites, AddingASiteRefusesEmptyInvalidAndListedNames) {

@@ -28,6 +28,11 @@ TEST(PrivacyTitles, CleanTitleStripsEndClutterAndBrowserNames) {
         {"Notes - Safari", "Notes - Safari"}, // not a suffix this list knows
         {"🎉🎉", ""},
         {"", ""},
+        // Invisible format characters go from both ends (the beginning keeps everything else).
+        {"Inbox - Gmail\u200F", "Inbox - Gmail"},
+        {"\u200E\u202BInbox - Gmail\u202C\u200F - Google Chrome\uFEFF", "Inbox - Gmail"},
+        {"\u2067🔴 Live\u2069", "🔴 Live"},
+        {"Inbox\u200F - Gmail", "Inbox\u200F - Gmail"},
     };
     for (const auto& [title, cleaned] : cases)
         EXPECT_EQ(PrivacyList::cleanTitle(u(title)), u(cleaned)) << title;
@@ -65,6 +70,8 @@ TEST_F(PresetMatching, PresetsRecogniseTheirPages) {
         {"Pick an account", "Microsoft sign-in"},
         {"Sign in - Google Accounts", "Google sign-in"},
         {"1password vault", "1Password"},
+        {"Inbox - Gmail\u200F", "Gmail"},
+        {"\u200FGmail", "Gmail"},
     };
     for (const auto& [title, name] : cases)
         EXPECT_EQ(matched(title), u(name)) << title;

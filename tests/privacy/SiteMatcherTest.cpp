@@ -35,5 +35,18 @@ TEST(SiteMatcher, AnUnusablePatternIsReportedAndStillGuardsItsName) {
     EXPECT_EQ(matched(m, "Empty inbox"), "Empty");
 }
 
+TEST(SiteMatcher, ASearchThatGivesUpMatchesAndNamesItsSite) {
+    const SiteMatcher m({site("Alpha", "(a|aa)+$|- Alpha$"), site("Beta", "- Gmail$")});
+    const char* title = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa! Inbox - Gmail";
+    EXPECT_TRUE(m.tooCostly().isEmpty());
+    EXPECT_EQ(matched(m, title), "Alpha");
+    EXPECT_EQ(m.tooCostly(), QStringList{"Alpha"});
+    EXPECT_EQ(matched(m, title), "Alpha"); // remembered, reported once
+    EXPECT_EQ(m.tooCostly(), QStringList{"Alpha"});
+    EXPECT_EQ(matched(m, title, "firefox", {"Alpha"}), "Beta");
+    EXPECT_EQ(matched(m, "Weather"), "none");
+    EXPECT_TRUE(m.unusable().isEmpty());
+}
+
 } // namespace
 } // namespace vx

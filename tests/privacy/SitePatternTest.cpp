@@ -1,5 +1,8 @@
 #include "privacy/SitePattern.h"
 
+#include "privacy/PrivacyList.h"
+
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace vx {
@@ -47,6 +50,36 @@ TEST(SitePattern, PatternsAreCompiledOnce) {
     for (int i = 0; i < 10; ++i)
         SitePattern::matches(pattern, QStringLiteral("cache-probe-%1").arg(i));
     EXPECT_EQ(SitePattern::cachedCount(), count);
+}
+
+TEST(SitePattern, ASearchThatGivesUpCountsAsAMatch) {
+    // Backtracks through every way of splitting the a's before it can look further.
+    const QString pattern = QStringLiteral("(a|aa)+$|- Gmail$");
+    const QString title = QString(40, QLatin1Char('a')) + QStringLiteral("! Inbox - Gmail");
+    EXPECT_EQ(SitePattern::compiled(pattern).search(title), SiteRegex::Outcome::Undecided);
+    EXPECT_TRUE(SitePattern::matches(pattern, title));
+    // Undecided even where a finished search would have found nothing: the tab stays off stage.
+    EXPECT_TRUE(SitePattern::matches(QStringLiteral("(a|aa)+$"), QString(40, QLatin1Char('a')) + '!'));
+}
+
+TEST(SitePattern, TheLimitLeavesRealPatternsDecidedOnTheLongestTitles) {
+    // Titles full of what the presets look for, at the longest a title gets.
+    QString dashes, mails;
+    while (dashes.size() < SitePattern::kMaxTitleLength)
+        dashes += QStringLiteral(" - a|b - Okta x");
+    while (mails.size() < SitePattern::kMaxTitleLength)
+        mails += QStringLiteral(" - me@example.com - Mail x");
+    for (const QString& title : {dashes, mails, QString(SitePattern::kMaxTitleLength, QLatin1Char('a'))}) {
+        const QString bounded = SitePattern::bounded(title);
+        for (const GuardedSite& site : PrivacyList::presets())
+            EXPECT_NE(SitePattern::compiled(site.pattern).search(bounded), SiteRegex::Outcome::Undecided)
+                << site.name.toStdString();
+        for (const char* custom :
+             {"(^|[^\\p{L}\\p{N}])Acme Portal($|[^\\p{L}\\p{N}])", "\\| Jira$", "^(.*-)*.*$"})
+            EXPECT_NE(SitePattern::compiled(QString::fromUtf8(custom)).search(bounded),
+                      SiteRegex::Outcome::Undecided)
+                << custom;
+    }
 }
 
 TEST(SitePattern, LongTitlesKeepBothEnds) {

@@ -129,7 +129,7 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     if (present(exts[4])) e.xfixes = VX_REPLY(xcb_xfixes_query_version, x, xfixes) != nullptr;
     if (present(exts[7])) {
         auto r = VX_REPLY(xcb_input_xi_query_version, x, xinput);
-        e.xinput = r && (r->major_version > 2 || (r->major_version == 2 && r->minor_version >= 0));
+        e.xinput = r && r->major_version >= 2;
     }
     if (e.res) e.res = VX_REPLY(xcb_res_query_version, x, res) != nullptr;
     if (e.render) e.render = VX_REPLY(xcb_render_query_version, x, render) != nullptr;
@@ -142,8 +142,9 @@ X11Connection::~X11Connection() {
 }
 
 xcb_get_property_cookie_t X11Connection::requestProperty(xcb_window_t window, xcb_atom_t property,
-                                                         std::uint32_t maxBytes) {
-    return xcb_get_property(xcb_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, (maxBytes + 3) / 4);
+                                                         std::uint32_t maxBytes, std::uint32_t from) {
+    return xcb_get_property(xcb_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, from / 4,
+                            (maxBytes + 3) / 4);
 }
 
 std::optional<Property> X11Connection::readProperty(xcb_get_property_cookie_t cookie) {
@@ -155,6 +156,7 @@ std::optional<Property> X11Connection::readProperty(xcb_get_property_cookie_t co
     const int length = xcb_get_property_value_length(r.get());
     p.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())), std::max(length, 0));
     p.truncated = r->bytes_after > 0;
+    p.bytesAfter = r->bytes_after;
     return p;
 }
 

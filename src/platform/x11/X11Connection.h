@@ -84,6 +84,7 @@ struct Property {
     std::uint8_t format = 0;
     QByteArray bytes;
     bool truncated = false;
+    std::uint32_t bytesAfter = 0;                 // what was left unread
     std::vector<std::uint32_t> cardinals() const; // 32-bit items
 };
 
@@ -102,9 +103,10 @@ public:
     const Extensions& extensions() const { return ext_; }
     bool broken() const { return xcb_connection_has_error(xcb_) != 0; }
 
-    // Asks for a property of at most maxBytes; read it with readProperty().
+    // Asks for a property of at most maxBytes, from byte `from` on (a multiple of four); read it
+    // with readProperty().
     xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property,
-                                              std::uint32_t maxBytes);
+                                              std::uint32_t maxBytes, std::uint32_t from = 0);
     std::optional<Property> readProperty(xcb_get_property_cookie_t cookie);
     // COMPOUND_TEXT to text through Xlib.
     std::optional<QString> compoundText(const QByteArray& bytes) const;

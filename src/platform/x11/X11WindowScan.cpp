@@ -69,16 +69,27 @@ TextType textType(const X11Connection& c, xcb_atom_t type, bool ewmh) {
     return TextType::Other;
 }
 
-std::optional<QString> titleOf(X11Connection& c, std::optional<Property> net, std::optional<Property> visible,
-                               std::optional<Property> wm) {
-    auto decode = [&](const Property& p, bool ewmh) {
-        return decodeWindowText(p.bytes, textType(c, p.type, ewmh),
-                                [&](const QByteArray& b) { return c.compoundText(b); });
-    };
+// The last bytes of a title longer than what was read, so that it keeps its end.
+QByteArray tailOf(X11Connection& c, xcb_window_t window, xcb_atom_t atom, const Property& head) {
+    if (!head.truncated) return {};
+    const std::uint32_t total = std::uint32_t(head.bytes.size()) + head.bytesAfter;
+    const std::uint32_t from = (total - std::min<std::uint32_t>(total, kMaxTitleBytes)) & ~3u;
+    const auto tail = c.readProperty(c.requestProperty(window, atom, kMaxTitleBytes + 4, from));
+    if (!tail || tail->type != head.type || tail->format != head.format) return {}; // changed meanwhile
+    return tail->bytes;
+}
+
+std::optional<QString> titleOf(X11Connection& c, xcb_window_t window, std::optional<Property> net,
+                               std::optional<Property> visible, std::optional<Property> wm) {
     std::optional<QString> title;
-    for (auto [p, ewmh] : {std::pair{&net, true}, std::pair{&visible, true}, std::pair{&wm, false}}) {
+    const std::pair<std::optional<Property>*, xcb_atom_t> sources[] = {
+        {&net, c.atom(Atom::NetWmName)}, {&visible, c.atom(Atom::NetWmVisibleName)}, {&wm, XCB_ATOM_WM_NAME}};
+    for (auto [p, atom] : sources) {
         if (!*p || (*p)->format != 8) continue;
-        QString text = decode(**p, ewmh);
+        const bool ewmh = atom != XCB_ATOM_WM_NAME;
+        QString text = decodeWindowText((*p)->bytes, textType(c, (*p)->type, ewmh),
+                                        [&](const QByteArray& b) { return c.compoundText(b); },
+                                        tailOf(c, window, atom, **p));
         if (!text.isEmpty()) return text;
         if (!title) title = text; // present but empty
     }
@@ -157,7 +168,7 @@ Details read(X11Connection& c, Pending& p) {
     }
     w.topRect = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                       geometry->height + 2 * geometry->border_width);
-    w.title = titleOf(c, netName, visibleName, wmName);
+    w.title = titleOf(c, p.window, netName, visibleName, wmName);
     if (wmClass && wmClass->format == 8) {
         const QList<QByteArray> parts = wmClass->bytes.split('\0');
         w.wmInstance = boundText(QString::fromLatin1(parts.value(0)), 256);
@@ -337,7 +348,7 @@ std::optional<QString> readTitle(X11Connection& c, xcb_window_t window) {
     auto visible = c.requestProperty(window, c.atom(Atom::NetWmVisibleName), kMaxTitleBytes);
     auto wm = c.requestProperty(window, XCB_ATOM_WM_NAME, kMaxTitleBytes);
     auto a = c.readProperty(net), b = c.readProperty(visible), d = c.readProperty(wm);
-    return titleOf(c, std::move(a), std::move(b), std::move(d));
+    return titleOf(c, window, std::move(a), std::move(b), std::move(d));
 }
 
 qint64 serverPid(X11Connection& c, xcb_window_t window) {

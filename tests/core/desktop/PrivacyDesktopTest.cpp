@@ -128,4 +128,52 @@ TEST(PrivacyOnTheDesktop, APrivateTabVeilsTheStageAndIsBadgedUntilItCloses) {
     EXPECT_TRUE(waitUntil([&] { return colourShare(stage.stagePicture(), Qt::blue, Area::whole) > kShows; }));
 }
 
+// A browser window in front of the display on stage, with a title that the guard must still
+// recognise: longer than a title used to be kept, ending in an invisible direction mark, or one
+// on which the site's pattern gives up.
+TEST(PrivacyOnTheDesktop, HardTitlesStillVeilTheStage) {
+    const QString tabLine = "A Gmail tab is private, so the stage is blurred. Switch tabs to show it again.";
+    const struct Case {
+        const char* what;
+        QString title;
+        std::optional<GuardedSite> site; // else the Gmail preset
+        QString status;
+    } cases[] = {
+        {"a 568-character mail title", "Re: " + QString(539, 'x') + " - me@example.com - Gmail", {}, tabLine},
+        {"a direction mark at the end", QString::fromUtf8("Inbox - Gmail\u200F"), {}, tabLine},
+        {"a pattern that gives up", QString(40, 'a') + "! Inbox - Gmail",
+         GuardedSite{"Webmail", "(a|aa)+$|- Gmail$", "globe"},
+         "The private site \u201cWebmail\u201d has a pattern that takes too long to check, so tabs it "
+         "can't check are kept off stage. Fix it in the privacy settings."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Xterm plain("Plain Term", {.geometry = "40x12+900+100", .colour = "blue"});
+        GuardedDisplay stage;
+        if (c.site)
+            stage.model.addPrivateSite(*c.site);
+        else
+            stage.model.guarded().addSite("Gmail");
+        stage.showDisplay(Qt::blue);
+
+        Xterm browser("Loading", {.geometry = "60x20+900+400",
+                                  .colour = "green",
+                                  .windowClass = "firefox",
+                                  .command = {"sleep", "600"}});
+        ASSERT_TRUE(browser.ok());
+        settle(500);
+        ASSERT_FALSE(stage.model.privacyGuard().siteHidden()) << "veiled before the tab was private";
+        ASSERT_TRUE(succeeds("wmctrl", {"-i", "-r", browser.window(), "-N", c.title}));
+
+        const bool veiled = waitUntil([&] { return stage.model.privacyGuard().siteHidden(); }, 5000);
+        EXPECT_TRUE(veiled) << "never veiled";
+        if (!veiled) continue;
+        EXPECT_EQ(stage.model.stageView()->veil()->first, "Private tab");
+        EXPECT_EQ(stage.rig.status(), c.status.toStdString());
+        // What the audience sees: the display blurred, no crisp blue left.
+        EXPECT_TRUE(waitUntil(
+            [&] { return colourShare(stage.stagePicture(), Qt::blue, Area::whole) < kShows; }, 3000));
+    }
+}
+
 } // namespace

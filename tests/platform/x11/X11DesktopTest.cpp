@@ -1,4 +1,5 @@
 #include "platform/CaptureFailure.h"
+#include "platform/WindowText.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QProcess>
@@ -292,7 +293,7 @@ TEST_F(X11Desktop, MisbehavingClientsNeitherCrashNorBlock) {
     ASSERT_TRUE(succeeds("xprop", {"-id", id, "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID", "1"}));
     ASSERT_TRUE(succeeds(
         "xprop", {"-id", id, "-f", "_NET_WM_ICON", "32c", "-set", "_NET_WM_ICON", "4000,4000,1,2,3"}));
-    const QString huge(100000, 'x');
+    const QString huge = QString(100000, 'x') + " - Gmail";
     ASSERT_TRUE(succeeds("xdotool", {"set_window", "--name", huge, id}));
     ASSERT_TRUE(waitUntil([&] {
         auto w = services.windowList->window(odd.window);
@@ -300,7 +301,8 @@ TEST_F(X11Desktop, MisbehavingClientsNeitherCrashNorBlock) {
     }));
     const WindowInfo entry = *services.windowList->window(odd.window);
     EXPECT_EQ(entry.ownerPid, odd.pid) << "the server's record of the client wins";
-    EXPECT_LE(entry.name->size(), 512);
+    EXPECT_LE(entry.name->size(), kMaxTitleLength);
+    EXPECT_TRUE(entry.name->endsWith("xxx - Gmail")) << "the end of a long title is kept";
     const RunningApplication app = application(odd.pid);
     EXPECT_EQ(app.appId, "debian-xterm");
 

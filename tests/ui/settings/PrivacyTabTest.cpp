@@ -109,9 +109,10 @@ TEST(CustomSite, TheTestLineCountsTheOpenTabsItMatches) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PrivateTabsCard::testLine(titles, c.text, c.regex), c.line) << c.text.toStdString();
-    // A pattern that backtracks without end gives up on each title instead of running on.
+    // A pattern that backtracks without end gives up on each title instead of running on, and a
+    // title it gives up on counts as matched, as the guard counts it.
     const QStringList long_ = {QString(1000, 'a') + "!"};
-    EXPECT_EQ(PrivateTabsCard::testLine(long_, "(a+)+$", true), "Matches none of the tabs open now.");
+    EXPECT_EQ(PrivateTabsCard::testLine(long_, "(a+)+$", true), "Matches 1 tab open now: " + long_.first());
 }
 
 class PrivacyTabTest : public PanelTest {
