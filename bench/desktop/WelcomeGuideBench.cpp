@@ -48,7 +48,9 @@ double share(qint64 pid) {
     QThread::msleep(int(kMeasureSeconds * 1000));
     const double after = cpuSeconds(pid);
     // Without a tray host the program opens its controls window, whose preview would be measured too.
-    if (!output("xdotool", {"search", "--onlyvisible", "--name", "^Velantrix Controls$"}).trimmed().isEmpty()) {
+    if (!output("xdotool", {"search", "--onlyvisible", "--name", "^Velantrix Controls$"})
+             .trimmed()
+             .isEmpty()) {
         std::fprintf(stderr, "the controls window opened: run the benchmark in a session with --tray\n");
         return -1;
     }
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
     }
     const double still = measureStillStage(probe.path);
     failed |= still < 0;
-    std::printf("guide closed, still window on stage: %.3f CPU seconds per second (ratio to one core)\n", still);
+    std::printf("guide closed, still window on stage: %.3f CPU seconds per second (ratio to one core)\n",
+                still);
     std::printf("worst page: %.3f, %.2f of the goal (%.2f of a core)\n", worst, worst / kGoal, kGoal);
     return failed ? 1 : 0;
 }

@@ -139,8 +139,9 @@ void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, int layer
     }
 
     if (layers & marksLayer)
-        paintPicture(p, QRectF(frame.left(), bar.bottom(), frame.width(), frame.bottom() - bar.bottom())
-                            .adjusted(8, 8, -8, -8),
+        paintPicture(p,
+                     QRectF(frame.left(), bar.bottom(), frame.width(), frame.bottom() - bar.bottom())
+                         .adjusted(8, 8, -8, -8),
                      inkColor);
     p.restore();
 
@@ -213,7 +214,8 @@ QSizeF HeroKey::size() const {
 }
 
 void HeroKey::paintGlow(QPainter& p, QPointF topLeft) const {
-    paintShadow(p, shape(topLeft + QPointF(kGlowRoom, kGlowRoom)), faded(Palette::brandAmber(), 0.45), 10, QPointF());
+    paintShadow(p, shape(topLeft + QPointF(kGlowRoom, kGlowRoom)), faded(Palette::brandAmber(), 0.45), 10,
+                QPointF());
 }
 
 QPainterPath HeroKey::shape(QPointF topLeft) const {
@@ -324,7 +326,9 @@ void HintChip::paintEvent(QPaintEvent*) {
     paintCard(p, QRectF(rect()), 12, Palette::cardFill().in(this), Palette::hairline().in(this));
 }
 
-Hero::Hero(QWidget* parent) : QWidget(parent), frames_(this, [this] { return movingRegion(); }) {
+Hero::Hero(QWidget* parent)
+    : QWidget(parent), frames_(this, [this] { return movingRegion(); }),
+      cardShape_(roundedRect(cardRect(), HeroCard::kRadius)) {
     AccessibleControl::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -403,14 +407,15 @@ void Hero::checkCacheKey() {
     parts_.clear();
 }
 
-QPixmap Hero::picture(const std::function<void(QPainter&)>& paint) const {
+QPixmap Hero::picture(QSizeF size, QPointF within, const std::function<void(QPainter&)>& paint) const {
     const double dpr = devicePixelRatioF();
-    QPixmap pm((QSizeF(size()) * dpr).toSize());
+    QPixmap pm(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(within);
     paint(p);
     return pm;
 }
@@ -427,14 +432,7 @@ void Hero::drawCached(QPainter& p, const QString& key, QSizeF size, QPointF topL
     Part& part = parts_[key];
     if (part.picture.isNull() || part.within != within) {
         part.within = within;
-        part.picture = QPixmap(QSize(int(std::ceil(size.width() * dpr)) + 1, int(std::ceil(size.height() * dpr)) + 1));
-        part.picture.setDevicePixelRatio(dpr);
-        part.picture.fill(Qt::transparent);
-        QPainter pp(&part.picture);
-        pp.setRenderHint(QPainter::Antialiasing);
-        pp.setRenderHint(QPainter::TextAntialiasing);
-        pp.translate(within);
-        paint(pp);
+        part.picture = picture(size + QSizeF(1, 1) / dpr, within, paint);
     }
     const QPointF moved(std::round(shift.x() * dpr), std::round(shift.y() * dpr));
     const double before = p.opacity();
@@ -446,20 +444,20 @@ void Hero::drawCached(QPainter& p, const QString& key, QSizeF size, QPointF topL
 void Hero::paintEvent(QPaintEvent* e) {
     checkCacheKey();
     const QRectF card = cardRect();
-    const QPainterPath shape = roundedRect(card, HeroCard::kRadius);
+    const QPainterPath& shape = cardShape_;
     const QRect dirty = e->rect();
     const double dpr = devicePixelRatioF();
     auto blit = [&](QPainter& p, const QPixmap& pm) {
         p.drawPixmap(QRectF(dirty), pm, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
     };
     if (well_.isNull())
-        well_ = picture([&](QPainter& p) {
+        well_ = picture(size(), QPointF(), [&](QPainter& p) {
             paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.18f), 14, QPointF(0, 6));
             fillPath(p, shape, Palette::wellFill().in(this));
         });
     const bool settled = stillSettled();
     if (settled && still_.isNull())
-        still_ = picture([&](QPainter& p) {
+        still_ = picture(size(), QPointF(), [&](QPainter& p) {
             p.drawPixmap(0, 0, well_);
             p.setClipPath(shape, Qt::IntersectClip);
             paintStill(p, card);

@@ -215,13 +215,16 @@ protected:
 private:
     // Drops the cached pictures when the appearance or the pixel density changed.
     void checkCacheKey();
-    QPixmap picture(const std::function<void(QPainter&)>& paint) const;
+    // A transparent picture of `size` points at the widget's pixel density, `paint` drawing into
+    // it moved by `within`.
+    QPixmap picture(QSizeF size, QPointF within, const std::function<void(QPainter&)>& paint) const;
     std::function<void()> tickFn_;
     double tickSeconds_ = 0;
     std::unique_ptr<Timer> tick_;
     FramePump frames_;
     double swingHalf_ = 0;
     std::optional<double> swingStart_;
+    QPainterPath cardShape_;
     QPixmap well_;  // the card's shadow and fill
     QPixmap still_; // the well and what stands still
     struct Part {

@@ -63,7 +63,8 @@ void CyclingHero::paintChoice(QPainter& p, const MiniWindow& window, QPointF top
 }
 
 MenuBarHero::MenuBarHero(QWidget* parent)
-    : CyclingHero(int(items().size()), kTick, 0.35, parent), rowHeight_(5 + lineHeight(10.5, QFont::Medium) + 5) {
+    : CyclingHero(int(items().size()), kTick, 0.35, parent),
+      rowHeight_(5 + lineHeight(10.5, QFont::Medium) + 5) {
     setAccessibleName(QStringLiteral(
         "Picture: the Velantrix menu at the tray icon. What you pick in it is what the meeting sees."));
     setSwing(1.1);
@@ -196,13 +197,14 @@ void MenuBarHero::paintRows(QPainter& p) {
             p.setOpacity(p.opacity() * opacity);
             SymbolIcon::paint(p, symbol, items()[i].symbol, colour);
             if (colour == onBrand)
-                symbolAt(p, QStringLiteral("checkmark"), 8, row.right() - 7 - SymbolIcon::side(8), y, onBrand);
+                symbolAt(p, QStringLiteral("checkmark"), 8, row.right() - 7 - SymbolIcon::side(8), y,
+                         onBrand);
             p.restore();
         }
         p.setFont(uiFont(10.5, QFont::Medium));
         p.setPen(ink);
-        p.drawText(QRectF(row.left() + 7 + 12 + 6, row.top(), row.width(), rowH), Qt::AlignLeft | Qt::AlignVCenter,
-                   items()[i].name);
+        p.drawText(QRectF(row.left() + 7 + 12 + 6, row.top(), row.width(), rowH),
+                   Qt::AlignLeft | Qt::AlignVCenter, items()[i].name);
     }
 }
 
@@ -233,7 +235,8 @@ void MeetingHero::paintMoving(QPainter& p, const QRectF& card, const QRect& dirt
     Q_UNUSED(card);
     // The shared picture cross-fades.
     if (dirty.intersects(stageRect().toAlignedRect()))
-        paintChoice(p, MiniWindow{0, std::nullopt, stageRect().size(), false, true}, stageRect().topLeft(), true);
+        paintChoice(p, MiniWindow{0, std::nullopt, stageRect().size(), false, true}, stageRect().topLeft(),
+                    true);
 }
 
 void MeetingHero::paintStill(QPainter& p, const QRectF& card) {

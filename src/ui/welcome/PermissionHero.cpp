@@ -152,8 +152,8 @@ void PermissionHero::paintOwnRow(QPainter& p, const QRectF& row) {
         p.save();
         p.setOpacity(p.opacity() * std::clamp(1 - t, 0.0, 1.0));
         const double words = textWidth(QStringLiteral("Switch on"), 9.5, QFont::Bold);
-        textAt(p, QStringLiteral("Switch on"), 9.5, QFont::Bold, right - SymbolIcon::side(10) - 2 - 4 - words, y,
-               Palette::accentInk().in(this));
+        textAt(p, QStringLiteral("Switch on"), 9.5, QFont::Bold, right - SymbolIcon::side(10) - 2 - 4 - words,
+               y, Palette::accentInk().in(this));
         p.restore();
     }
 }
@@ -174,7 +174,8 @@ void PermissionHero::paintMoving(QPainter& p, const QRectF& card, const QRect& d
             },
             amber);
     } else {
-        const QColor border = mixColor(faded(Palette::brandAmber(), amber), faded(Palette::successGreen(), 0.6), t);
+        const QColor border =
+            mixColor(faded(Palette::brandAmber(), amber), faded(Palette::successGreen(), 0.6), t);
         paintCard(p, row, 7, Qt::NoBrush, border, 1.2);
     }
     if (t < 1) {
@@ -182,7 +183,8 @@ void PermissionHero::paintMoving(QPainter& p, const QRectF& card, const QRect& d
         p.setOpacity(p.opacity() * std::clamp(1 - t, 0.0, 1.0));
         const double arrow = SymbolIcon::side(10);
         const double arrowLeft = statusRight(row) - arrow - 2 + mix(-1, 2, nudge);
-        symbolAt(p, QStringLiteral("arrow.right"), 10, arrowLeft, row.center().y(), Palette::accentInk().in(this));
+        symbolAt(p, QStringLiteral("arrow.right"), 10, arrowLeft, row.center().y(),
+                 Palette::accentInk().in(this));
         p.restore();
     }
 }
@@ -278,16 +280,18 @@ void KeycapsHero::paintMoving(QPainter& p, const QRectF& card, const QRect& dirt
             const double amount = std::clamp(lit, 0.0, 1.0);
             // Each part is drawn once and kept, then placed and faded as the key presses down.
             drawCached(
-                p, QStringLiteral("glow-%1").arg(i), size + QSizeF(2 * room, 2 * room), at - QPointF(room, room),
-                [&](QPainter& pp) { key.paintGlow(pp, QPointF()); }, amount, pressed);
+                p, QStringLiteral("glow-%1").arg(i), size + QSizeF(2 * room, 2 * room),
+                at - QPointF(room, room), [&](QPainter& pp) { key.paintGlow(pp, QPointF()); }, amount,
+                pressed);
             drawCached(
-                p, QStringLiteral("side-%1").arg(i), size, at, [&](QPainter& pp) { fillPath(pp, key.shape(QPointF()), Qt::black); },
-                key.sideOpacity(), pressed + QPointF(0, key.sideDepth()));
+                p, QStringLiteral("side-%1").arg(i), size, at,
+                [&](QPainter& pp) { fillPath(pp, key.shape(QPointF()), Qt::black); }, key.sideOpacity(),
+                pressed + QPointF(0, key.sideDepth()));
             for (bool litFace : {false, true})
                 drawCached(
                     p, QStringLiteral("face-%1-%2").arg(i).arg(litFace), size, at,
-                    [&](QPainter& pp) { key.paintFace(pp, QPointF(), this, litFace); }, litFace ? amount : 1.0,
-                    pressed);
+                    [&](QPainter& pp) { key.paintFace(pp, QPointF(), this, litFace); },
+                    litFace ? amount : 1.0, pressed);
             // The label is drawn as it is: its colour moves with the press.
             const double dpr = devicePixelRatioF();
             key.paintLabel(p, at + QPointF(0, std::round(pressed.y() * dpr) / dpr), this);

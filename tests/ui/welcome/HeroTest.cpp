@@ -52,7 +52,8 @@ protected:
     }
     // Pixels where what the window shows differs from the picture drawn whole now.
     static int stale(QWidget& w) {
-        const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (shown.size() != whole.size()) return -1;
         int differ = 0;

@@ -54,7 +54,9 @@ TEST(WelcomeOnTheDesktop, ThePictureMovesOnScreenAndStopsWhileTheGuideIsMinimise
     ASSERT_TRUE(hero->animationRunning()) << "the ring around the tray icon does not swing";
     // Two moments of the swing on the real screen: the ring differs, nothing else on the page
     // changes (the menu's turns every 2.2 s may fall between them too).
-    auto shot = [&] { return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    auto shot = [&] {
+        return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
     const QImage first = shot();
     settle(400);
     const QImage second = shot();
@@ -69,7 +71,8 @@ TEST(WelcomeOnTheDesktop, ThePictureMovesOnScreenAndStopsWhileTheGuideIsMinimise
 
     // Minimised by the window manager, the picture stops; back on screen it moves again.
     xdotool({"windowminimize", "--sync", window});
-    EXPECT_TRUE(waitUntil([&] { return !hero->animationRunning(); }, 5000)) << "it kept painting while minimised";
+    EXPECT_TRUE(waitUntil([&] { return !hero->animationRunning(); }, 5000))
+        << "it kept painting while minimised";
     settle(MenuBarHero::kTick * 1000 + 200);
     EXPECT_EQ(hero->picked(), 0) << "the menu kept turning while minimised";
     xdotool({"windowactivate", "--sync", window});
