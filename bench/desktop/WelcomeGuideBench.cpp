@@ -10,14 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <unistd.h>
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -30,23 +28,9 @@ constexpr double kGoal = 0.1;
 const QString kGuideTitle = QStringLiteral("Welcome to Velantrix");
 const QString kStageTitle = QStringLiteral("Velantrix: Share This Window");
 
-// User and system CPU seconds of a process so far, all its threads.
-double cpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // The program's share of one core over the measuring time, after letting it settle.
 double share(qint64 pid) {
-    QThread::msleep(int(kSettleSeconds * 1000));
-    const double before = cpuSeconds(pid);
-    QThread::msleep(int(kMeasureSeconds * 1000));
-    const double after = cpuSeconds(pid);
+    const double result = coreShare(pid, kSettleSeconds, kMeasureSeconds);
     // Without a tray host the program opens its controls window, whose preview would be measured too.
     if (!output("xdotool", {"search", "--onlyvisible", "--name", "^Velantrix Controls$"})
              .trimmed()
@@ -54,7 +38,7 @@ double share(qint64 pid) {
         std::fprintf(stderr, "the controls window opened: run the benchmark in a session with --tray\n");
         return -1;
     }
-    return before < 0 || after < 0 ? -1 : (after - before) / kMeasureSeconds;
+    return result;
 }
 
 // What the screen shows where `window` is (a grab of the window alone misses parts of it).
