@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,6 +45,42 @@ TEST(HoldMusicDesktop, PlaysThroughTheDefaultOutputAndFallsSilentWhenStopped) {
     EXPECT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5) == 0; }, 20))
         << "still sounding, peak " << monitor.peakOfLast(0.5).value_or(-1);
     EXPECT_FALSE(music.url);
+}
+
+// A track longer than what is decoded ahead, played past that and round its loop: the output never
+// runs dry while the decoding thread keeps up.
+TEST(HoldMusicDesktop, KeepsSoundingPastItsBufferAndRoundItsLoop) {
+    QTemporaryDir dir;
+    const QString track = dir.filePath("tone.wav");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000:duration=5", "-ac", "2", track}),
+              0);
+    Platform platform;
+    platform.clock = std::make_shared<SystemClock>();
+    platform.audioOutput = std::make_shared<QtAudioOutput>();
+    platform.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
+    platform.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
+    HoldMusic music(platform);
+    QStringList failures;
+    music.onFailure = [&](const QString& d) { failures << d; };
+    music.volume = 1;
+
+    MonitorRecorder monitor;
+    ASSERT_TRUE(monitor.started()) << "parec did not start";
+    ASSERT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5) == 0; }, 20));
+    music.play(track, 0);
+    // The tone's peak is an eighth of full scale.
+    ASSERT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.2).value_or(0) > 2000; }, 20));
+    // Twelve seconds: three times the buffer, two seams of the five-second track. The decoding
+    // stays seconds ahead; what the sound server itself drops on a busy machine is a few
+    // milliseconds at most.
+    for (int i = 0; i < 24; ++i) {
+        MonitorRecorder::waitFor([] { return false; }, 0.5);
+        EXPECT_LE(music.bufferedSeconds(), HoldMusic::kAheadSeconds);
+        EXPECT_GT(music.bufferedSeconds(), HoldMusic::kAheadSeconds / 2);
+    }
+    EXPECT_LT(monitor.longestQuietOfLast(11.5, 300).value_or(1), 0.05);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
 }
 
 } // namespace
