@@ -188,7 +188,12 @@ TEST(MeetingOnTheDesktop, TheNotesFollowThePresenterToEveryWorkspace) {
         const QPoint at = notes.panel()->geometry().center();
         EXPECT_GT(colourShare(root.copy(QRect(at - QPoint(20, 20), QSize(40, 40))), card, Area::whole), 0.5)
             << "the notes are not in front on the second workspace";
-        if (round == 0) root.save(QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("notes-workspace.png"));
+        if (round == 0) {
+            const QByteArray bin = qgetenv("VX_BINARY_DIR");
+            QDir out(bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin));
+            out.mkpath("test-output/meeting");
+            root.save(out.filePath("test-output/meeting/notes-on-second-workspace.png"));
+        }
 
         notes.panel()->close();
         ASSERT_TRUE(waitUntil([&] { return !viewable(id); }, 5000));
