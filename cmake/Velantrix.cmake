@@ -8,6 +8,11 @@ set(VX_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
 function(vx_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${VX_UNITY_BATCH})
+  if(VX_UNITY_BUILD)
+    # A batch includes its files like headers, so GCC takes each test fixture or coroutine frame
+    # that uses an anonymous namespace for a header's.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # vx_compile_alone(file...): files of the calling folder that stay out of its batches.
