@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,11 @@ inline void hold(const QString& combo, int ms) {
 // A jump of the pointer: a warp, no device moved.
 inline void pointerTo(QPoint p) {
     xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+// A click in the middle of `w`, made with the pointer.
+inline void clickCentre(const QWidget* w) {
+    pointerTo(w->mapToGlobal(w->rect().center()));
+    xdotool({"click", "1"});
 }
 // The pointer device moving, as a hand on the mouse would.
 inline void pointerBy(int dx, int dy) {

@@ -20,13 +20,6 @@
 using namespace vx;
 using namespace vx::desktoptest;
 
-namespace {
-void clickAt(QWidget* w) {
-    const QPoint c = w->mapToGlobal(w->rect().center());
-    xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
-}
-} // namespace
-
 TEST(LookTabOnTheDesktop, ThePanelOpensTheSettingsWindowAndTheStageFollowsALookSetting) {
     DesktopModel rig(/*uncoverStage=*/true);
     AppModel& model = rig.model;
@@ -48,7 +41,7 @@ TEST(LookTabOnTheDesktop, ThePanelOpensTheSettingsWindowAndTheStageFollowsALookS
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QWidget* button = panel.header()->settingsButton();
     ASSERT_TRUE(button->isEnabled());
-    clickAt(button);
+    clickCentre(button);
     ASSERT_TRUE(waitUntil([&] { return settings && settings->isVisible(); })) << "the button opened nothing";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.get()));
     EXPECT_EQ(settings->currentTag(), "look");
@@ -64,7 +57,7 @@ TEST(LookTabOnTheDesktop, ThePanelOpensTheSettingsWindowAndTheStageFollowsALookS
     ASSERT_TRUE(scroll);
     scroll->ensureWidgetVisible(white);
     QTest::qWait(100);
-    clickAt(white);
+    clickCentre(white);
     EXPECT_TRUE(waitUntil([&] { return model.settings().backdrop() == StageSettings::Backdrop::white; }))
         << "the click never reached the bar";
     EXPECT_TRUE(waitUntil([&] { return model.stageView()->backdrop() == QColor(Qt::white); }))

@@ -26,11 +26,6 @@ using namespace vx;
 using namespace vx::desktoptest;
 
 namespace {
-void clickAt(QWidget* w) {
-    const QPoint c = w->mapToGlobal(w->rect().center());
-    xdotool({"mousemove", "--sync", QString::number(c.x()), QString::number(c.y()), "click", "1"});
-}
-
 // A started model and its settings window, open on the shortcuts tab.
 struct ShortcutsWindow {
     DesktopModel rig;
@@ -93,7 +88,7 @@ TEST(ShortcutRecorderOnTheDesktop, ASceneSavedFromThePanelIsNamedOnItsShortcutRo
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     SaveSceneButton* save = panel.content()->transport()->saveScene();
-    clickAt(save);
+    clickCentre(save);
     ASSERT_TRUE(waitUntil([&] { return save->naming(); })) << "the click never opened the popover";
     ASSERT_TRUE(waitUntil([&] { return save->field()->hasFocus(); }));
     xdotool({"type", "--delay", "20", "Intro"});
