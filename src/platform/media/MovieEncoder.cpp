@@ -100,6 +100,9 @@ void MovieEncoder::Encoding::open() {
         t.stream = output.addStream(t.encoder->codec());
         tracks.push_back(std::move(t));
     }
+    // Each fragment reaches the file as soon as the muxer has it: a crash then loses only the
+    // fragment being gathered.
+    output.context()->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     av_dict_set(&options, "frag_duration", kFragmentMicroseconds, 0);
@@ -385,7 +388,12 @@ void MovieEncoder::run() {
             if (job.kind == Job::Kind::finish && e.started) {
                 const double last = e.start + double(std::max<int64_t>(0, e.lastPts)) / kPictureTime.den;
                 completed = e.end(job.at < 0 ? last : job.at);
-                if (!completed) fail(reason());
+                if (!completed) {
+                    fail(reason());
+                    // A write that failed part way (a full disk) leaves the last fragment torn,
+                    // and players stop there with an error: keep whole fragments only.
+                    cutToWholeFragments(e.output.descriptor());
+                }
             }
             if (job.kind == Job::Kind::cancel) e.output.remove();
             std::lock_guard lock(mutex_);
