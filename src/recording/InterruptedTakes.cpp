@@ -66,7 +66,7 @@ InterruptedTakes::Recovered InterruptedTakes::finish(Take& take) {
     others.removeAll(live);
     if (!live.isEmpty() && QFileInfo::exists(live)) {
         // Cut off mid-fragment, a movie would play to its end only with errors.
-        movies_->keepWholeFragments(live);
+        if (!movies_->keepWholeFragments(live)) return putAside(take);
         const std::optional<MovieSummary> summary = movies_->inspect(live);
         if (!summary) return putAside(take);
         if (!summary->picture) { // stopped before anything was recorded, as a stop would

@@ -111,7 +111,7 @@ std::optional<MovieSummary> SimMovieService::inspect(const QString& path) {
 bool SimMovieService::keepWholeFragments(const QString& path) {
     QMutexLocker lock(&mutex_);
     auto it = movies_.find(path);
-    if (it == movies_.end() || !QFile::exists(path)) return false;
+    if (it == movies_.end() || !QFile::exists(path) || it->second.damaged) return false;
     it->second.cutToWholeFragments = true;
     return true;
 }
