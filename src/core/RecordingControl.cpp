@@ -196,11 +196,7 @@ QCoro::Task<> RecordingControl::offerInterrupted() {
     if (offered_) co_return;
     offered_ = true;
     std::weak_ptr<bool> alive = alive_;
-    // A quit waits for the panel showing, not for the takes after it.
-    ++saving_;
-    const auto done = qScopeGuard([this, alive] {
-        if (!alive.expired()) --saving_;
-    });
+    // A quit waits for a panel showing (the save flow), never for the takes after it.
     auto claiming = onFiles([this] { return interrupted_.claim(); });
     const std::vector<std::shared_ptr<Take>> takes = co_await claiming;
     int unreadable = 0;

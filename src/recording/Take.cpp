@@ -227,8 +227,12 @@ bool Take::moveTo(const QString& takes) {
         QDir(making).removeRecursively();
         return false;
     }
-    QDir(folder_).removeRecursively();
+    const QStringList copies = movies();
+    for (const QString& movie : copies)
+        QFile::remove(movie);
+    QDir(folder_).remove(kJournal);
     release();
+    QDir().rmdir(folder_);
     journal_ = journal;
     folder_ = target;
     return true;
@@ -249,8 +253,13 @@ bool Take::putAside(const QString& aside) {
 }
 
 void Take::discard() {
-    QDir(folder_).removeRecursively();
+    // Only what the take put there: a file the presenter saved into its folder stays.
+    QDir dir(folder_);
+    for (const QString& name : dir.entryList({QStringLiteral("Velantrix-*.mov")}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    dir.remove(kJournal);
     release();
+    dir.rmdir(folder_);
 }
 
 } // namespace vx

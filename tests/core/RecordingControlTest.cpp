@@ -213,6 +213,7 @@ TEST(Recording, AQuitLeavesEarlierRecordingsForTheNextLaunch) {
         rig.sim.clock->advance(0.1);
         rig.serve();
     });
+    rig.serve(); // the takes are found after the quit began
     EXPECT_TRUE(rig.sim.filePanels->panels.empty());
     EXPECT_EQ(takesLeft(rig).size(), 1);
 }
