@@ -72,6 +72,14 @@ struct Gate {
     std::shared_ptr<Clock> clock;
 };
 
+// Counts the offers of earlier recordings instead of making them.
+void countOffers(AppDelegate& d, int& offers) {
+    d.offerInterruptedRecordings = [&offers]() -> QCoro::Task<> {
+        ++offers;
+        co_return;
+    };
+}
+
 } // namespace
 
 TEST(Launch, TheShellStartsTheModelAndLogsTheLaunch) {
@@ -210,10 +218,7 @@ TEST(Launch, ALaterCopyQuitsThreeSecondsAfterLaunchAndTheFirstComesForward) {
     rig.standard->set("keepRunningOnQuit", true); // even so, the later copy really quits
     AppDelegate& d = rig.make();
     int offers = 0;
-    d.offerInterruptedRecordings = [&offers]() -> QCoro::Task<> {
-        ++offers;
-        co_return;
-    };
+    countOffers(d, offers);
     d.applicationDidFinishLaunching();
     pump();
     rig.sim.clock->advance(2.9);
@@ -235,10 +240,7 @@ TEST(Launch, TheCopyThatStaysOffersEarlierRecordingsOnceItKnowsItIsTheOnlyOne) {
     rig.standard->set("welcomed", true);
     AppDelegate& d = rig.make();
     int offers = 0;
-    d.offerInterruptedRecordings = [&offers]() -> QCoro::Task<> {
-        ++offers;
-        co_return;
-    };
+    countOffers(d, offers);
     d.applicationDidFinishLaunching();
     pump();
     rig.sim.clock->advance(2.9);

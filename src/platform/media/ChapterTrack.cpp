@@ -55,6 +55,16 @@ public:
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = char(size >> (24 - 8 * i));
     }
+    // A handler reference without a name.
+    void handler(const char (&component)[5], const char (&type)[5]) {
+        const int at = open("hdlr");
+        full(0, 0);
+        u32(fourcc(component));
+        u32(fourcc(type));
+        zeros(12);
+        u8(0);
+        close(at);
+    }
     // The identity transform.
     void matrix() {
         for (quint32 v : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
@@ -192,13 +202,7 @@ QByteArray chapterTrak(quint32 trackId, quint32 movieScale, const std::vector<Sa
     w.u16(packedLanguage("eng"));
     w.u16(0); // quality
     w.close(mdhd);
-    const int hdlr = w.open("hdlr");
-    w.full(0, 0);
-    w.u32(fourcc("mhlr"));
-    w.u32(fourcc("text"));
-    w.zeros(12);
-    w.u8(0); // no name
-    w.close(hdlr);
+    w.handler("mhlr", "text");
     const int elng = w.open("elng");
     w.full(0, 0);
     w.raw(QByteArrayLiteral("en"));
@@ -220,13 +224,7 @@ QByteArray chapterTrak(quint32 trackId, quint32 movieScale, const std::vector<Sa
     w.matrix();
     w.close(text);
     w.close(gmhd);
-    const int dataHandler = w.open("hdlr");
-    w.full(0, 0);
-    w.u32(fourcc("dhlr"));
-    w.u32(fourcc("url "));
-    w.zeros(12);
-    w.u8(0);
-    w.close(dataHandler);
+    w.handler("dhlr", "url ");
     const int dinf = w.open("dinf");
     const int dref = w.open("dref");
     w.full(0, 0);

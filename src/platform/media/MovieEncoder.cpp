@@ -164,6 +164,8 @@ bool MovieEncoder::Encoding::convert(const QImage& source) {
 
 bool MovieEncoder::Encoding::writePicture(AVPacket* p) {
     if (holding) {
+        // A packet that could not be written is gone (the write frees it) and is held no longer.
+        holding = false;
         held.p->duration = p->pts - held.p->pts;
         if (!output.write(held.p, kPictureTime, pictureStream, false)) return false;
     }

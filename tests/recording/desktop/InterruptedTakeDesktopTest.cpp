@@ -20,12 +20,6 @@ namespace {
 const QString kStageTitle = QStringLiteral("Velantrix: Share This Window");
 const QString kSavePanel = QStringLiteral("Save the recording");
 
-QStringList windowsTitled(const QString& title) {
-    const QString out = QString::fromLocal8Bit(output(
-        "xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
-    return out.split('\n', Qt::SkipEmptyParts);
-}
-
 // The program with its temporary files in its own home too.
 struct RecordingProgram : Program {
     QString videos = QDir(home.path()).filePath("Videos");
