@@ -22,7 +22,8 @@ std::optional<QString> InterruptedTakes::keptFolder() const {
     try {
         return privateFolder(folders_.kept);
     } catch (const RecorderError& e) {
-        logLine(QStringLiteral("Velantrix: earlier recordings stay in the temporary folder: ") + e.description());
+        logLine(QStringLiteral("Velantrix: earlier recordings stay in the temporary folder: ") +
+                e.description());
         return std::nullopt;
     }
 }
@@ -53,7 +54,8 @@ std::vector<std::shared_ptr<Take>> InterruptedTakes::claim() {
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         const auto key = [](const Take& t) {
-            return t.started().isValid() ? t.started().toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+            return t.started().isValid() ? t.started().toMSecsSinceEpoch()
+                                         : std::numeric_limits<qint64>::max();
         };
         return key(*a) < key(*b);
     });

@@ -48,8 +48,9 @@ private:
 };
 
 // Records what the audience sees: the composed stage picture, the computer's sound and the
-// microphone, each in a track of its own, into a temporary movie that survives a crash; when
-// stopped, the finishing pass makes the movie to keep, with one sound track and the chapters.
+// microphone, each in a track of its own, into a movie of a take (Take.h) that survives a crash and
+// a reboot; when stopped, the finishing pass makes the movie to keep, with one sound track and the
+// chapters.
 // Main thread, except markChapter (any thread). The movie is written on the recorder's queue and
 // the writer's own thread; nothing here waits on the main thread.
 class StageRecorder {
@@ -118,7 +119,8 @@ public:
     static std::optional<QByteArray> chapterText(const QString& title);
     // The finishing pass over a live movie: one sound track and the chapters, in a new movie
     // beside it; the live movie itself when it needs none or the pass fails. Any thread.
-    static Stopped finishMovie(MovieService& movies, const QString& movie, const std::vector<Chapter>& chapters);
+    static Stopped finishMovie(MovieService& movies, const QString& movie,
+                               const std::vector<Chapter>& chapters);
 
     const TakeFolders& takeFolders() const { return folders_; }
 

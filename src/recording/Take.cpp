@@ -125,7 +125,7 @@ std::shared_ptr<Take> Take::claim(const QString& folder) {
         return nullptr;
     }
     std::shared_ptr<Take> take(new Take(folder, fd));
-    if (!take->read()) return nullptr;
+    take->read();
     return take;
 }
 
@@ -144,12 +144,13 @@ std::shared_ptr<Take> Take::adopt(const QString& takes, const QString& movie) {
     }
 }
 
-bool Take::read() {
+void Take::read() {
+    // A journal that can't be read leaves a take without marks, whose movies are still offered.
     struct stat st;
-    if (fstat(journal_, &st) != 0 || st.st_size > (1 << 24)) return false;
+    if (fstat(journal_, &st) != 0 || st.st_size > (1 << 24)) return;
     QByteArray bytes(st.st_size, Qt::Uninitialized);
-    if (pread(journal_, bytes.data(), std::size_t(bytes.size()), 0) != bytes.size()) return false;
-    if (!bytes.startsWith(kFirstLine)) return false;
+    if (pread(journal_, bytes.data(), std::size_t(bytes.size()), 0) != bytes.size()) return;
+    if (!bytes.startsWith(kFirstLine)) return;
     // A line cut short by the end of the program is left out.
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
@@ -170,7 +171,6 @@ bool Take::read() {
             if (second > 0 && ok) marks_.push_back({at, title});
         }
     }
-    return true;
 }
 
 QString Take::liveMovie() const {

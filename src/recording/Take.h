@@ -49,7 +49,7 @@ public:
 
 private:
     Take(QString folder, int journal);
-    bool read();
+    void read();
     void release();
 
     QString folder_;

@@ -142,7 +142,7 @@ TEST(StageRecorder, TheMovieStartsWithTheFirstFrameAndKeepsTheFrameRate) {
     RecorderRig r;
     r.start(true, false, 30);
     r.sim.audioInput->feedMicrophone(r.chunk()); // before the first frame: dropped
-    r.rec->markChapter("  Early\n");              // before the first frame: at 0
+    r.rec->markChapter("  Early\n");             // before the first frame: at 0
     r.serve();
     const double first = r.sim.clock->now() + 0.5;
     r.frame(0.5);

@@ -46,23 +46,37 @@ TEST(InterruptedTakes, EachIsFinishedAsAStopWouldOrKeptAside) {
         r.frame(2.0);
     };
     const Case cases[] = {
-        {"cut off while recording: finished with the marks of its journal", recordWithMarks, true, true,
-         {"Slides", "Über die Brücke, 100%"}, false},
+        {"cut off while recording: finished with the marks of its journal",
+         recordWithMarks,
+         true,
+         true,
+         {"Slides", "Über die Brücke, 100%"},
+         false},
         {"cut off while the save panel waited: the finished movie itself",
          [&](RecorderRig& r) {
              recordWithMarks(r);
              auto stopped = r.stop(); // the take dies with the program, unsaved
          },
-         true, false, {}, false},
-        {"cut off before the first frame: nothing to offer", [](RecorderRig& r) { r.start(); }, false, false,
-         {}, false},
+         true,
+         false,
+         {},
+         false},
+        {"cut off before the first frame: nothing to offer",
+         [](RecorderRig& r) { r.start(); },
+         false,
+         false,
+         {},
+         false},
         {"a movie that can't be read: kept aside",
          [](RecorderRig& r) {
              r.start();
              r.frame();
              r.sim.movies->damage(r.sim.movies->lastPath());
          },
-         false, false, {}, true},
+         false,
+         false,
+         {},
+         true},
     };
     for (const Case& c : cases) {
         RecorderRig r;
@@ -155,8 +169,8 @@ TEST(InterruptedTakes, WhatTheTemporaryFolderHoldsMovesToTheKeptFolder) {
         }
         EXPECT_TRUE(takeFolders(temporary).isEmpty()) << root.toStdString();
         EXPECT_FALSE(QFile::exists(older)) << root.toStdString();
-        const auto adopted = std::find_if(takes.begin(), takes.end(),
-                                          [](const auto& t) { return t->marks().empty(); });
+        const auto adopted =
+            std::find_if(takes.begin(), takes.end(), [](const auto& t) { return t->marks().empty(); });
         ASSERT_NE(adopted, takes.end());
         QFile moved((*adopted)->liveMovie());
         ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
@@ -167,7 +181,8 @@ TEST(InterruptedTakes, WhatTheTemporaryFolderHoldsMovesToTheKeptFolder) {
 TEST(Take, TheJournalKeepsTheMarksAndSurvivesALineCutShort) {
     QTemporaryDir dir;
     const QDateTime started(QDate(2025, 3, 14), QTime(9, 5, 30), Qt::UTC);
-    const std::vector<StageRecorder::Chapter> marks{{0, "Idle screen"}, {2.5, "Line\nbreak and 100% “quotes”"}};
+    const std::vector<StageRecorder::Chapter> marks{{0, "Idle screen"},
+                                                    {2.5, "Line\nbreak and 100% “quotes”"}};
     QString folder;
     {
         const auto take = Take::begin(dir.path(), started);
@@ -186,4 +201,13 @@ TEST(Take, TheJournalKeepsTheMarksAndSurvivesALineCutShort) {
     EXPECT_EQ(QFileInfo(take->liveMovie()).path(), folder);
     take->discard();
     EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // A journal that can't be read still gives the take, so its movies are offered.
+    const QString garbled = QDir(dir.path()).filePath("take-GARBLED");
+    QDir().mkpath(garbled);
+    put(QDir(garbled).filePath("take"), "\xff\xfe not a journal");
+    const auto unread = Take::claim(garbled);
+    ASSERT_TRUE(unread);
+    EXPECT_TRUE(unread->marks().empty());
+    EXPECT_TRUE(unread->liveMovie().isEmpty());
 }

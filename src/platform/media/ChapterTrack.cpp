@@ -156,8 +156,7 @@ QByteArray chapterTrak(quint32 trackId, quint32 movieScale, const std::vector<Sa
     qint64 mediaDuration = 0;
     for (const Sample& s : samples)
         mediaDuration += s.duration;
-    const quint64 movieDuration =
-        quint64(std::llround(double(mediaDuration) * movieScale / kChapterScale));
+    const quint64 movieDuration = quint64(std::llround(double(mediaDuration) * movieScale / kChapterScale));
     BoxWriter w;
     const int trak = w.open("trak");
 
@@ -259,9 +258,9 @@ QByteArray chapterTrak(quint32 trackId, quint32 movieScale, const std::vector<Sa
     const int stsc = w.open("stsc");
     w.full(0, 0);
     w.u32(1);
-    w.u32(1);                      // first chunk
+    w.u32(1);                       // first chunk
     w.u32(quint32(samples.size())); // all samples in it
-    w.u32(1);                      // sample description
+    w.u32(1);                       // sample description
     w.close(stsc);
     const int stsz = w.open("stsz");
     w.full(0, 0);
@@ -338,20 +337,18 @@ QByteArray chapterDescription() {
     BoxWriter w;
     const int entry = w.open("tx3g");
     w.zeros(6);
-    w.u16(1); // data reference
-    w.u32(0); // display flags
-    w.u8(0);  // left
-    w.u8(0);  // top
-    for (quint32 v : {0u, 0u, 0u, 255u}) // background: opaque black
-        w.u8(v);
-    w.zeros(8); // default text box
-    w.u16(0);   // style from the first character
-    w.u16(0);   // to the end
-    w.u16(1);   // font
-    w.u8(0);    // plain
-    w.u8(12);   // size
-    for (quint32 v : {255u, 255u, 255u, 255u}) // text: opaque white
-        w.u8(v);
+    w.u16(1);          // data reference
+    w.u32(0);          // display flags
+    w.u8(0);           // left
+    w.u8(0);           // top
+    w.u32(0x000000FF); // background, RGBA: opaque black
+    w.zeros(8);        // default text box
+    w.u16(0);          // style from the first character
+    w.u16(0);          // to the end
+    w.u16(1);          // font
+    w.u8(0);           // plain
+    w.u8(12);          // size
+    w.u32(0xFFFFFFFF); // text, RGBA: opaque white
     const int ftab = w.open("ftab");
     w.u16(1);
     w.u16(1);

@@ -249,8 +249,9 @@ TEST(MovieService, TheChapterTrackIsWrittenAsGiven) {
 
     const MovieBox* mdhd = text.at("mdia/mdhd");
     ASSERT_TRUE(mdhd);
-    EXPECT_EQ(mdhd->u32(12), 600u); // time scale
-    EXPECT_EQ(mdhd->u16(20), ((('e' - 0x60) << 10) | (('n' - 0x60) << 5) | ('g' - 0x60))); // "eng"
+    // Time scale 600, language "eng".
+    EXPECT_EQ(mdhd->u32(12), 600u);
+    EXPECT_EQ(mdhd->u16(20), ((('e' - 0x60) << 10) | (('n' - 0x60) << 5) | ('g' - 0x60)));
     const MovieBox* elng = text.at("mdia/elng");
     ASSERT_TRUE(elng);
     EXPECT_EQ(elng->body.mid(4), QByteArray("en", 3));
@@ -260,6 +261,7 @@ TEST(MovieService, TheChapterTrackIsWrittenAsGiven) {
     const MovieBox* stsd = stbl->child("stsd");
     ASSERT_TRUE(stsd);
     EXPECT_EQ(stsd->u32(4), 1u);
+    // clang-format off
     const QByteArray expected = QByteArray::fromHex("00000044"
                                                     "74783367"             // "tx3g"
                                                     "000000000000" "0001"  // reserved, data reference
@@ -273,6 +275,7 @@ TEST(MovieService, TheChapterTrackIsWrittenAsGiven) {
                                                     "00000016" "66746162"  // "ftab"
                                                     "0001" "0001" "09") +
                                 QByteArray("Helvetica");
+    // clang-format on
     EXPECT_EQ(stsd->body.mid(8).toHex(), expected.toHex());
 
     // One plain sample per chapter: its length, then its title; nothing after.
@@ -286,7 +289,8 @@ TEST(MovieService, TheChapterTrackIsWrittenAsGiven) {
     for (int i = 0; i < 2; ++i) {
         const quint32 size = stsz->u32(12 + 4 * i);
         const QByteArray sample = file.mid(at, size);
-        EXPECT_EQ(sample, QByteArray(1, char(titles[i].size() >> 8)) + char(titles[i].size() & 0xFF) + titles[i]);
+        EXPECT_EQ(sample,
+                  QByteArray(1, char(titles[i].size() >> 8)) + char(titles[i].size() & 0xFF) + titles[i]);
         at += size;
     }
     ASSERT_EQ(stts->u32(4), 2u);

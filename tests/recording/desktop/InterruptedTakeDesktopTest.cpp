@@ -57,7 +57,8 @@ struct RecordingProgram : Program {
     // The next launch and its save panel, in front.
     QString offered() {
         launch();
-        EXPECT_TRUE(waitUntil([] { return windowsTitled(kSavePanel).size() == 1; }, 30000)) << "no save panel";
+        EXPECT_TRUE(waitUntil([] { return windowsTitled(kSavePanel).size() == 1; }, 30000))
+            << "no save panel";
         // Without a tray host the controls window opens a few seconds after launch: typing waits
         // for it.
         waitUntil([] { return !windowsTitled("Velantrix Controls").isEmpty(); }, 8000);
@@ -92,7 +93,10 @@ TEST(InterruptedRecording, TheNextLaunchOffersItAndThePresenterSavesIt) {
     output("xdotool", {"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 20000))
         << "the movie was not saved: "
-        << QDir(program.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+        << QDir(program.home.path())
+               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               .join(' ')
+               .toStdString();
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kSavePanel).isEmpty(); }));
 
     const QJsonObject probed = probe(movie);
