@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -77,6 +78,13 @@ inline void hold(const QString& combo, int ms) {
     xdotool({"keydown", combo});
     settle(ms);
     xdotool({"keyup", combo});
+}
+
+// Visible X windows whose whole title is `title`.
+inline QStringList windowsTitled(const QString& title) {
+    const QString out = QString::fromLocal8Bit(output(
+        "xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
+    return out.split('\n', Qt::SkipEmptyParts);
 }
 
 // A jump of the pointer: a warp, no device moved.

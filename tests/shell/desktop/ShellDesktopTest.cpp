@@ -29,13 +29,6 @@ namespace {
 const QString kStageTitle = QStringLiteral("Velantrix: Share This Window");
 const QString kControlsTitle = QStringLiteral("Velantrix Controls");
 
-// X windows whose whole title is `title`.
-QStringList windowsTitled(const QString& title) {
-    const QString out = QString::fromLocal8Bit(output(
-        "xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
-    return out.split('\n', Qt::SkipEmptyParts);
-}
-
 QImage grab(const QString& window) {
     return QImage::fromData(output("import", {"-window", window, "png:-"}), "PNG");
 }
