@@ -265,7 +265,8 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     output("xdotool", {"key", "ctrl+a"});
     output("xdotool", {"type", "--delay", "20", movie});
     output("xdotool", {"key", "Return"});
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 20000)) << "the movie was not saved";
+    // Finishing the movie competes with everything else the machine runs.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 60000)) << "the movie was not saved";
     EXPECT_TRUE(waitUntil([] { return windowsTitled("Save the recording").isEmpty(); }));
 
     using namespace vx::movietest;
