@@ -56,6 +56,16 @@ QPainterPath boundsPath(const QRectF& b, double radius) {
 
 bool anyRunning(const Layer& l);
 
+// Whether the root's own background alone paints the whole picture opaque.
+bool coversPicture(const Layer& root, double now) {
+    if (root.isHidden() || !root.animationKeys().empty()) return false;
+    const LayerValues v = root.presentedValues(now);
+    return val<QColor>(v, LayerProperty::backgroundColor).alpha() == 255 &&
+           val<double>(v, LayerProperty::opacity) >= 1 && val<double>(v, LayerProperty::cornerRadius) <= 0 &&
+           val<QMatrix4x4>(v, LayerProperty::transform).isIdentity() &&
+           !val<QRectF>(v, LayerProperty::bounds).isEmpty();
+}
+
 // The tiles of a premultiplied picture that hold a pixel that isn't fully transparent, each grown
 // by a pixel for the reach of a smooth scale.
 QRegion occupiedTiles(const QImage& img) {
@@ -119,7 +129,8 @@ QImage Compositor::compose() {
     QImage img;
     if (!latest_.isNull() && latest_.size() == size && latest_.isDetached()) {
         img = std::move(latest_);
-        img.fill(Qt::transparent);
+        // A root that paints every pixel opaque overwrites the old picture anyway.
+        if (!coversPicture(*root_, ctx.now)) img.fill(Qt::transparent);
     } else {
         img = newLayerImage(size);
     }

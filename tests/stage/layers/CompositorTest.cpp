@@ -9,6 +9,7 @@
 
 #include <QPainterPath>
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace vx {
@@ -92,6 +93,27 @@ TEST(Compositor, ComposesOnlyWhenSomethingChangedAndNeverRewritesAHandedOutPictu
     s.compositor.frame();
     s.clock->advance(1);
     EXPECT_FALSE(s.compositor.needsFrame());
+}
+
+TEST(Compositor, AReusedPictureKeepsNothingOfTheLastWhereTheRootNoLongerPaints) {
+    // An opaque root overwrites the reused picture; once it stops covering every pixel, what it
+    // leaves open is transparent again rather than the last picture's.
+    Scene s;
+    s.root->setBackgroundColor(Qt::red);
+    EXPECT_TRUE(near(s.at(1, 1), Qt::red));
+    const std::vector<std::function<void()>> openings = {
+        [&] { s.root->setCornerRadius(20); },
+        [&] { s.root->setBackgroundColor(QColor(255, 0, 0, 128)); },
+        [&] { s.root->setOpacity(0.5); },
+    };
+    for (std::size_t i = 0; i < openings.size(); ++i) {
+        SCOPED_TRACE(i);
+        s.root->setBackgroundColor(Qt::red), s.root->setCornerRadius(0), s.root->setOpacity(1);
+        s.compositor.frame();
+        openings[i]();
+        const QImage img = s.compositor.frame();
+        EXPECT_LT(img.pixelColor(0, 0).alpha(), 255);
+    }
 }
 
 TEST(Compositor, ScalesTheTreeToTheOutputSize) {
