@@ -226,11 +226,11 @@ TEST_F(Buttons, BrandFieldEditsItsBindingAndIsNamedByItsPlaceholder) {
 }
 
 TEST_F(Buttons, KeycapSizeFollowsItsText) {
-    Keycap key("⌃⌥K");
+    Keycap key("Ctrl+Alt+K");
     const QImage img = shown(key);
     const QFontMetricsF fm(key.font());
-    EXPECT_EQ(key.width(), int(std::ceil(fm.horizontalAdvance("⌃⌥K") + 12)));
-    EXPECT_EQ(axName(&key), "⌃⌥K");
+    EXPECT_EQ(key.width(), int(std::ceil(fm.horizontalAdvance("Ctrl+Alt+K") + 12)));
+    EXPECT_EQ(axName(&key), "Control Alt K");
     // Ink at 10 % over the body of the cap, with a border of ink at 14 % over that.
     const QColor body = over(inkOver(0.10));
     EXPECT_TRUE(near(pixel(img, 3, img.height() / 2), body, 1));

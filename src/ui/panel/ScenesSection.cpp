@@ -11,7 +11,6 @@
 #include "core/AppModel.h"
 #include "model/ShortcutStore.h"
 #include "scenes/SceneStore.h"
-#include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/KeyedRows.h"
 #include "controls/MenuPlacement.h"
@@ -193,7 +192,6 @@ void SceneRow::setScene(const StageScene& scene, int index, int count, const QSt
     switch_->setAccessibleDescription(scene.summary());
     Keycap* cap = switch_->keycap();
     cap->setText(keys);
-    cap->setAccessibleName(spokenKeys(keys));
     cap->setVisible(!keys.isEmpty());
     menu_->setAccessibleName(scene.name + QStringLiteral(" options, transition ") +
                              transitionTitle(transition()));

@@ -68,7 +68,7 @@ TEST(HotkeysOnTheDesktop, AHeldShortcutShowsAsOneKeycap) {
 
 TEST(HotkeysOnTheDesktop, AShortcutAnotherClientHoldsIsReportedAsNotRegistered) {
     X11Hotkeys otherClient; // its own connection: another X client as far as the server knows
-    ASSERT_EQ(otherClient.grab({1, 0x1800}), GrabResult::grabbed); // spotlight's ⌃⌥S
+    ASSERT_EQ(otherClient.grab({1, 0x1800}), GrabResult::grabbed); // spotlight's Ctrl+Alt+S
     DesktopModel d;
     EXPECT_FALSE(d.model.hotkeysRegistered());
     EXPECT_EQ(d.model.errorMessage().value_or(QString()),

@@ -114,7 +114,8 @@ TEST_F(ScenesSectionTest, RowTextsKeysNotesAndTransition) {
     pump();
     EXPECT_FALSE(rows()[0]->switchButton()->keycap()->isVisible());
     EXPECT_TRUE(rows()[1]->switchButton()->keycap()->isVisible());
-    EXPECT_EQ(rows()[1]->switchButton()->keycap()->text(), "⌃⌥2");
+    EXPECT_EQ(rows()[1]->switchButton()->keycap()->text(), "Ctrl+Alt+2");
+    EXPECT_EQ(axName(rows()[1]->switchButton()->keycap()), "Control Alt 2");
 
     // Notes: present and not empty show the mark and the menu offers them.
     model().saveSceneNotes(stored(0).id, "Say hello");

@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/ShortcutRow.h"
 #include "ui/settings/ShortcutsTab.h"
+#include "controls/InkText.h"
 #include "controls/PillButton.h"
 #include "platform/KeyPositions.h"
 #include <QAbstractButton>
@@ -204,6 +205,7 @@ TEST_F(ShortcutsTest, ACombinationMovesFromAnotherActionAndOneRowRecordsAtATime)
     EXPECT_TRUE(store().suspended());
     press(view.get(), v.keyCode, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(bound(StageAction::solo), v);
+    EXPECT_EQ(solo->keyCap()->text(), "Ctrl+Alt+V");
     EXPECT_FALSE(bound(StageAction::camera));
     EXPECT_EQ(camera->keyCap()->text(), "None");
     EXPECT_FALSE(store().suspended());
@@ -218,6 +220,17 @@ TEST_F(ShortcutsTest, ACombinationMovesFromAnotherActionAndOneRowRecordsAtATime)
     solo->keyCap()->click();
     view->close();
     EXPECT_FALSE(store().suspended());
+}
+
+TEST_F(ShortcutsTest, TheHintNamesTheKeysOfThisKeyboard) {
+    const QList<InkText*> texts = tab().findChildren<InkText*>();
+    const auto hint = std::find_if(texts.begin(), texts.end(),
+                                   [](InkText* t) { return t->text().startsWith("Click a shortcut"); });
+    ASSERT_NE(hint, texts.end());
+    EXPECT_EQ((*hint)->text(), "Click a shortcut, then press the keys you want. Include Ctrl, Alt or Super. Esc "
+                               "cancels, Backspace removes it.");
+    EXPECT_EQ((*hint)->accessibleName(), "Click a shortcut, then press the keys you want. Include Control, Alt "
+                                         "or Super. Escape cancels, Backspace removes it.");
 }
 
 TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
