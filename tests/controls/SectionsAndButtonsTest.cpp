@@ -54,9 +54,26 @@ TEST_F(Sections, FoldedSectionSpeaksItsSummaryAndUnfoldsOnClick) {
     EXPECT_EQ(axHelp(header), "Hides this section");
 }
 
+// Counts the times a widget is shown as a window of its own.
+struct WindowShows : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && static_cast<QWidget*>(watched)->isWindow()) ++count;
+        return false;
+    }
+};
+
 TEST_F(Sections, EmptySummaryIsSpokenAsCollapsedAndMissingKeyMeansOpen) {
-    auto open = section("", "sectionClosed.sources");
+    // An open section's content, made without a parent, shows only inside the section.
+    auto* content = new QWidget;
+    content->setFixedSize(200, 60);
+    WindowShows asWindow;
+    content->installEventFilter(&asWindow);
+    auto open = std::make_unique<CollapsibleSection>("Sources", "", defaults, "sectionClosed.sources", nullptr,
+                                                     content);
     shown(*open);
+    EXPECT_EQ(asWindow.count, 0);
+    EXPECT_TRUE(content->isVisible());
     EXPECT_FALSE(open->closed());
     EXPECT_EQ(axValue(open->header()), "Expanded");
 
