@@ -7,6 +7,7 @@
 #include "controls/SymbolIcon.h"
 #include "controls/Typography.h"
 #include "core/AppModel.h"
+#include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
 
 #include <QDesktopServices>

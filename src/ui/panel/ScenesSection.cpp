@@ -9,6 +9,7 @@
 #include "controls/TransitionPicker.h"
 #include "controls/Typography.h"
 #include "core/AppModel.h"
+#include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
 #include "scenes/SceneStore.h"
 #include "ui/panel/PanelHeader.h"
