@@ -221,6 +221,21 @@ TEST_F(X11Desktop, TheWindowListFollowsEventsAndKnowsWhenAWindowIsGone) {
         EXPECT_NE(w.number, red.window);
 }
 
+// Answered from the window list in memory, the running applications still follow a window that
+// opens and one that closes.
+TEST_F(X11Desktop, RunningApplicationsFollowAWindowOpeningAndClosing) {
+    auto running = [&](qint64 pid) -> std::optional<RunningApplication> {
+        for (const RunningApplication& app : services.workspace->runningApplications())
+            if (app.pid == pid) return app;
+        return std::nullopt;
+    };
+    Term& red = xterm("red", "40x10+100+100", "Opening term");
+    ASSERT_TRUE(waitUntil([&] { return running(red.pid).has_value(); }, 5000)) << "never listed";
+    EXPECT_EQ(running(red.pid)->appId, "debian-xterm");
+    red.process->kill();
+    EXPECT_TRUE(waitUntil([&] { return !running(red.pid); }, 5000)) << "still listed after it closed";
+}
+
 TEST_F(X11Desktop, AWindowThatCannotBeGrabbedStopsItsStreamWithAnError) {
     // The root window exists and is viewable, yet its pixels can never be named: every grab fails.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
