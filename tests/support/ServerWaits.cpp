@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cxxabi.h>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <utility>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace vx::desktoptest {
 
@@ -39,10 +41,17 @@ void count() {
     const int n = backtrace(frames, 48);
     Dl_info self{};
     dladdr(reinterpret_cast<void*>(&count), &self);
+    // The frames inside the interposed function and this one are left out.
+    const void* interposed[] = {reinterpret_cast<void*>(&xcb_wait_for_reply),
+                                reinterpret_cast<void*>(&xcb_wait_for_reply64),
+                                reinterpret_cast<void*>(&xcb_request_check)};
+    int first = 0;
+    for (int i = 0; i < n; ++i)
+        if (Dl_info info{}; dladdr(frames[i], &info) && std::ranges::count(interposed, info.dli_saddr)) first = i + 1;
     bool ours = false;
     WaitSite site;
     std::size_t kept = 0;
-    for (int i = 2; i < n && kept < site.ours.size(); ++i) { // past this function and the interposed one
+    for (int i = first; i < n && kept < site.ours.size(); ++i) {
         Dl_info info{};
         if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
         if (info.dli_fbase == self.dli_fbase) {

@@ -61,7 +61,7 @@ std::vector<std::uint32_t> Property::cardinals() const {
     std::vector<std::uint32_t> out;
     if (format != 32) return out;
     out.resize(std::size_t(bytes.size()) / 4);
-    std::memcpy(out.data(), bytes.constData(), out.size() * 4);
+    if (!out.empty()) std::memcpy(out.data(), bytes.constData(), out.size() * 4);
     return out;
 }
 
