@@ -80,10 +80,9 @@ public:
 
     // --- Workspace: answered from the cache too ------------------------------------------------
     std::optional<RunningApplication> frontmostApplication() override {
-        if (!frontmost_) {
-            const auto snapshot = cache_->snapshot();
-            frontmost_ = applicationOf(*snapshot, snapshot->active);
-        }
+        // From the snapshot the signals were made of, not a newer one: an answer ahead of them
+        // would make the next activation look like no change.
+        if (!frontmost_) frontmost_ = applicationOf(*seen_, seen_->active);
         return frontmost_;
     }
 
