@@ -193,9 +193,11 @@ TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
     EXPECT_EQ(services.workspace->frontmostApplication()->pid, red.pid);
     ASSERT_TRUE(succeeds("wmctrl",
                          {"-i", "-r", QString::number(red.window), "-N", QString::fromUtf8("Renamed – ü")}));
-    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
+    // The manager may show "Unnamed Window" for a moment while the name is rewritten.
+    ASSERT_TRUE(waitUntil([&] {
+        return !titles.isEmpty() && titles.last()[1].toString() == QString::fromUtf8("Renamed – ü");
+    }));
     EXPECT_EQ(titles.last()[0].value<std::uint32_t>(), red.window);
-    EXPECT_EQ(titles.last()[1].toString(), QString::fromUtf8("Renamed – ü"));
     EXPECT_TRUE(waitUntil([&] { return services.windowList->window(red.window)->name == "Renamed – ü"; }));
 }
 
