@@ -27,7 +27,7 @@ struct Layout {
     std::uint32_t group = 0;
 };
 
-struct Shared {
+struct KeymapShared {
     std::mutex mutex;
     std::condition_variable firstDone;
     bool done = false; // the watcher has made its first keymap, or found it cannot
@@ -44,9 +44,9 @@ struct Shared {
 };
 
 // On a thread of its own: follows the keyboard's keymap and the layout switched to.
-class Watcher final : public QObject {
+class KeymapWatcher final : public QObject {
 public:
-    explicit Watcher(Shared& shared) : shared_(shared) {}
+    explicit KeymapWatcher(KeymapShared& shared) : shared_(shared) {}
 
     void start() {
         conn_ = x11::X11Connection::open();
@@ -107,7 +107,7 @@ private:
 
     void publish() { shared_.publish(std::make_shared<const Layout>(layout_)); }
 
-    Shared& shared_;
+    KeymapShared& shared_;
     std::unique_ptr<x11::X11Connection> conn_;
     std::uint8_t eventBase_ = 0;
     Layout layout_;
@@ -116,8 +116,8 @@ private:
 } // namespace
 
 struct X11KeyNames::Impl {
-    Shared shared;
-    x11::X11Thread<Watcher> thread{QStringLiteral("velantrix.keymap"), shared};
+    KeymapShared shared;
+    x11::X11Thread<KeymapWatcher> thread{QStringLiteral("velantrix.keymap"), shared};
 };
 
 X11KeyNames::X11KeyNames() : d(std::make_unique<Impl>()) {

@@ -18,10 +18,10 @@ namespace {
 // On a thread of its own: a window is followed from its creation until it maps or goes away. By
 // then it has either named its application or never will before it shows. What a window says
 // about itself goes to the main thread, which knows the applications.
-class Watcher final : public QObject {
+class LaunchWatcher final : public QObject {
 public:
     using Named = std::function<void(RawWindow)>;
-    explicit Watcher(Named named) : named_(std::move(named)) {}
+    explicit LaunchWatcher(Named named) : named_(std::move(named)) {}
 
     void start() {
         conn_ = X11Connection::open();
@@ -136,7 +136,7 @@ private:
     }
 
     X11Apps apps_;
-    X11Thread<Watcher> thread_; // last: stopped first
+    X11Thread<LaunchWatcher> thread_; // last: stopped first
 };
 
 } // namespace

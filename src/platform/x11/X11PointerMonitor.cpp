@@ -44,7 +44,7 @@ struct Reading {
 };
 
 // What the main thread and the watcher's thread share.
-struct Shared {
+struct PointerShared {
     LatestSlot<Reading> readings;
     std::atomic<bool> listening{false}; // presses and moves are wanted
     std::atomic<bool> failed{false};    // the raw events could not be selected
@@ -56,9 +56,9 @@ struct Shared {
     bool inUse() const { return Clock::now() - Clock::time_point(Clock::duration(lastAsked)) < kInUse; }
 };
 
-class Watcher final : public QObject {
+class PointerWatcher final : public QObject {
 public:
-    Watcher(std::unique_ptr<x11::X11Connection> conn, Shared& shared, PointerMonitor* owner)
+    PointerWatcher(std::unique_ptr<x11::X11Connection> conn, PointerShared& shared, PointerMonitor* owner)
         : conn_(std::move(conn)), shared_(shared), owner_(owner), next_(new QTimer(this)),
           poll_(new QTimer(this)) {
         next_->setSingleShot(true);
@@ -243,7 +243,7 @@ private:
     }
 
     std::unique_ptr<x11::X11Connection> conn_;
-    Shared& shared_;
+    PointerShared& shared_;
     PointerMonitor* owner_; // main thread: only posted to
     QTimer* next_;          // the next reading
     QTimer* poll_;          // while in use, or without raw events
@@ -273,17 +273,17 @@ std::vector<xcb_window_t> ownWindows() {
 struct X11PointerMonitor::Impl {
     bool hasXInput = false;
     bool running = false;
-    Shared shared;
+    PointerShared shared;
     std::vector<xcb_window_t> own; // what the watcher was last told
     std::optional<Reading> last;
-    std::unique_ptr<x11::X11Thread<Watcher>> thread; // last: stopped first
+    std::unique_ptr<x11::X11Thread<PointerWatcher>> thread; // last: stopped first
 };
 
 X11PointerMonitor::X11PointerMonitor() : d(std::make_unique<Impl>()) {
     auto conn = x11::X11Connection::open();
     if (!conn) return;
     d->hasXInput = conn->extensions().xinput;
-    d->thread = std::make_unique<x11::X11Thread<Watcher>>(QStringLiteral("velantrix.pointer"), std::move(conn),
+    d->thread = std::make_unique<x11::X11Thread<PointerWatcher>>(QStringLiteral("velantrix.pointer"), std::move(conn),
                                                           d->shared, this);
 }
 
@@ -311,7 +311,7 @@ void X11PointerMonitor::stop() {
 
 std::optional<PointerState> X11PointerMonitor::query() {
     if (!d->thread) return std::nullopt;
-    Shared& s = d->shared;
+    PointerShared& s = d->shared;
     const bool waking = !s.inUse();
     s.lastAsked = Clock::now().time_since_epoch().count();
     std::vector<xcb_window_t> own = ownWindows();
@@ -321,7 +321,7 @@ std::optional<PointerState> X11PointerMonitor::query() {
         s.own = own;
         d->own = std::move(own);
     }
-    if (ownChanged || waking) d->thread->post([](Watcher& w) { w.wake(); });
+    if (ownChanged || waking) d->thread->post([](PointerWatcher& w) { w.wake(); });
     if (auto reading = s.readings.take()) d->last = *reading;
     if (!d->last || !d->last->readable) return std::nullopt;
     PointerState state;

@@ -6,6 +6,8 @@
 #include "controls/SectionTitle.h"
 #include "core/AppModel.h"
 #include "model/ShortcutStore.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
 #include "ui/settings/ShortcutRow.h"
 
 #include <QPainter>
@@ -65,20 +67,40 @@ ShortcutsTab::ShortcutsTab(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->setContentsMargins(0, 0, 0, 0);
     build();
     connect(&model_, &AppModel::changed, this, [this](AppModel::Property p) {
-        if (p == AppModel::Property::pins) build();
+        if (p == AppModel::Property::pins) refreshDetails();
     });
+    connect(&model_.scenes(), &SceneStore::changed, this, &ShortcutsTab::refreshDetails);
+    connect(&model_.profiles(), &ProfileStore::changed, this, &ShortcutsTab::refreshDetails);
+}
+
+void ShortcutsTab::refreshDetails() {
+    for (ShortcutRow* row : rows())
+        row->setDetail(detailFor(row->action()));
 }
 
 std::optional<QString> ShortcutsTab::detailFor(StageAction action) const {
-    const auto numbered = StageActions::slotActions();
-    const auto at = std::find(numbered.begin(), numbered.end(), action);
-    if (at == numbered.end()) return std::nullopt;
-    const auto& pin = model_.pins()[std::size_t(at - numbered.begin())];
-    return pin ? std::optional<QString>(pin->title) : std::nullopt;
+    // The action's place in its numbered group picks the pin, scene or profile it stands for.
+    const auto place = [action](std::span<const StageAction> group) -> std::optional<qsizetype> {
+        const auto at = std::find(group.begin(), group.end(), action);
+        if (at == group.end()) return std::nullopt;
+        return qsizetype(at - group.begin());
+    };
+    if (const auto slot = place(StageActions::slotActions())) {
+        const auto& pin = model_.pins()[std::size_t(*slot)];
+        return pin ? std::optional<QString>(pin->title) : std::nullopt;
+    }
+    if (const auto n = place(StageActions::sceneActions())) {
+        const auto& scenes = model_.scenes().scenes();
+        return *n < scenes.size() ? std::optional<QString>(scenes[*n].name) : std::nullopt;
+    }
+    if (const auto n = place(StageActions::profileActions())) {
+        const auto& profiles = model_.profiles().profiles();
+        return *n < profiles.size() ? std::optional<QString>(profiles[*n].name) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void ShortcutsTab::build() {
-    delete body_;
     body_ = new QWidget(this);
     layout()->addWidget(body_);
     auto* column = new QVBoxLayout(body_);
@@ -91,12 +113,12 @@ void ShortcutsTab::build() {
         column->addWidget(new SectionTitle(heading, body_));
         if (!text.isEmpty()) column->addWidget(note(text, body_));
         if (first)
-            // The symbols are read out as the keys they stand for.
+            // The short key names are read out in full.
             column->itemAt(column->count() - 1)
                 ->widget()
                 ->setAccessibleName(
                     QStringLiteral("Click a shortcut, then press the keys you want. Include Control, "
-                                   "Option or Super. Escape cancels, Delete removes it."));
+                                   "Alt or Super. Escape cancels, Backspace removes it."));
         auto* list = new GroupList(body_);
         for (StageAction a : actions)
             list->add(new ShortcutRow(a, model_.shortcuts(), names, detailFor(a), list));
@@ -105,7 +127,8 @@ void ShortcutsTab::build() {
     group(
         QStringLiteral("Shortcuts"),
         QStringLiteral(
-            "Click a shortcut, then press the keys you want. Include ⌃, ⌥ or ⌘. Esc cancels, ⌫ removes it."),
+            "Click a shortcut, then press the keys you want. Include Ctrl, Alt or Super. Esc cancels, Backspace "
+            "removes it."),
         StageActions::generalActions(), true);
     group(QStringLiteral("Pinned sources"),
           QStringLiteral("Pin a screen or window in the main window to give it a number."),

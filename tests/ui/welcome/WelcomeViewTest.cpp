@@ -9,6 +9,7 @@
 #include "ui/welcome/MenuBarHero.h"
 #include "ui/welcome/PermissionHero.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace vx;
@@ -144,6 +145,31 @@ TEST_F(WelcomeTest, TheStepIndicatorGrowsTheCurrentCapsule) {
     EXPECT_EQ(view->stepIndicator()->capsuleWidth(0), 6);
 }
 
+// The page's picture moves only while a presenter can see it: not while the guide is minimised
+// or closed, and not once its page is left.
+TEST_F(WelcomeTest, ThePictureStopsWhenTheGuideIsMinimisedClosedOrThePageLeft) {
+    open(0);
+    QPointer<Hero> hero = view->pageView()->hero();
+    ASSERT_TRUE(hero);
+    step(0.1);
+    EXPECT_TRUE(hero->animationRunning());
+    view->showMinimized();
+    pump();
+    EXPECT_FALSE(hero->animationRunning());
+    step(MenuBarHero::kTick);
+    EXPECT_EQ(qobject_cast<MenuBarHero*>(hero)->picked(), 0);
+    view->showNormal();
+    pump();
+    step(0.1);
+    EXPECT_TRUE(hero->animationRunning());
+    view->hide();
+    EXPECT_FALSE(hero->animationRunning());
+    view->show();
+    pump();
+    view->turnPage(+1);
+    EXPECT_FALSE(hero); // the menu picture went with its page
+}
+
 class WelcomeTryTest : public WelcomeTest {
 protected:
     void SetUp() override {
@@ -193,6 +219,16 @@ TEST_F(WelcomeTryTest, APickFromTheListPutsTheSourceOnStage) {
     ASSERT_TRUE(model().current());
     EXPECT_EQ(model().current()->id, rig->source(b).id);
     EXPECT_FALSE(model().following());
+}
+
+TEST_F(WelcomeTryTest, TheTryPageShowsTheShortcutWithThisKeyboardsKeys) {
+    setAccess(false);
+    open(3);
+    auto* keys = qobject_cast<KeycapsHero*>(view->pageView()->hero());
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->keys(), (QStringList{"Ctrl", "Alt", "Tab"}));
+    EXPECT_EQ(view->pageView()->hint()->text(),
+              "Anywhere on your desktop, press Ctrl+Alt+Tab to put the window you're in on stage.");
 }
 
 TEST_F(WelcomeTryTest, WithoutAShortcutTheTryPageShowsTheTrayPicture) {
