@@ -3,7 +3,7 @@
 // frame, which runs on its own worker. Each prints its time per picture as a ratio of one frame at
 // 60 fps (16.7 ms); below 1 fits.
 #include "platform/sim/SimPlatform.h"
-#include "stage/BackdropBlur.h"
+#include "stage/elements/BackdropBlur.h"
 #include "stage/StageView.h"
 
 #include <benchmark/benchmark.h>
