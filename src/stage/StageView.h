@@ -8,8 +8,8 @@
 #include "stage/elements/IdleScreen.h"
 #include "stage/elements/Keycaps.h"
 #include "stage/elements/NameTag.h"
-#include "stage/elements/PresenterCard.h"
 #include "stage/elements/Spotlight.h"
+#include "stage/elements/StagePresenterCard.h"
 #include "stage/elements/StageState.h"
 #include "stage/elements/Transitions.h"
 #include "stage/elements/Veil.h"
@@ -49,7 +49,7 @@ public:
     using CameraShape = StageSettingsTypes::CameraShape;
     using CameraBackground = StageSettingsTypes::CameraBackground;
     using PresenterSpot = StageSettingsTypes::PresenterSpot;
-    using Presenter = vx::Presenter;
+    using Presenter = StagePresenter;
 
     // Everything the stage settings decide about the view, one slice per element. `apply` takes
     // it whole and changes only what differs from what the view shows.
@@ -90,7 +90,7 @@ public:
     const Transitions& transitions() const { return transitions_; }
     const Spotlight& spotlight() const { return spotlight_; }
     const ClickRings& clickRings() const { return rings_; }
-    const PresenterCard& presenterCard() const { return card_; }
+    const StagePresenterCard& presenterCard() const { return card_; }
     const Veil& veil() const { return veil_; }
     const NameTag& nameTag() const { return nameTag_; }
     const CameraBubble& camera() const { return camera_; }
@@ -218,7 +218,7 @@ private:
     Transitions transitions_;
     Spotlight spotlight_;
     ClickRings rings_;
-    PresenterCard card_;
+    StagePresenterCard card_;
     Veil veil_;
     NameTag nameTag_;
     CameraBubble camera_;

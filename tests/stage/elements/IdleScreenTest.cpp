@@ -1,7 +1,7 @@
 #include "stage/elements/ElementStage.h"
 #include "stage/elements/IdleScreen.h"
 #include "stage/elements/IdleScreenText.h"
-#include "stage/elements/PresenterCard.h"
+#include "stage/elements/StagePresenterCard.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +255,7 @@ TEST(IdleScreen, AVideoPlaysOnlyWhileTheIdleScreenShowsAndDropsItsPosterWhenRepl
 // --- the presenter card
 
 struct CardStage : ElementStage {
-    PresenterCard card{state};
+    StagePresenterCard card{state};
     CardStage() { add({card.presenterCard()}); }
     double show(const PresenterLook& look) {
         card.apply(look);
@@ -266,9 +266,9 @@ struct CardStage : ElementStage {
     }
 };
 
-TEST(PresenterCard, SitsInItsSpotAndAtTheBottomGivesTheColumnItsLowestHeight) {
+TEST(StagePresenterCard, SitsInItsSpotAndAtTheBottomGivesTheColumnItsLowestHeight) {
     CardStage s;
-    const Presenter ada{"Ada Lovelace", "Engineer", {}, {}};
+    const StagePresenter ada{"Ada Lovelace", "Engineer", {}, {}};
     const double top = s.show({ada, StageSettingsTypes::PresenterSpot::bottom});
     const QRectF card = s.card.presenterCard()->frame();
     EXPECT_NEAR(card.center().x(), 640, 0.5);
@@ -278,9 +278,9 @@ TEST(PresenterCard, SitsInItsSpotAndAtTheBottomGivesTheColumnItsLowestHeight) {
     EXPECT_NEAR(s.card.presenterCard()->frame().right(), 1280 - 36, 1);
 }
 
-TEST(PresenterCard, Avatar) {
+TEST(StagePresenterCard, Avatar) {
     CardStage s;
-    const auto card = [&](Presenter p) { s.show({p}); };
+    const auto card = [&](StagePresenter p) { s.show({p}); };
     card({"ada king lovelace", "Engineer", {}, {}});
     EXPECT_EQ(s.card.presenterInitialsLabel()->string(), "AK");
     EXPECT_FALSE(s.card.presenterInitials()->isHidden());
@@ -306,7 +306,7 @@ TEST(PresenterCard, Avatar) {
     // Without a presenter, or while a picture shows, there is no card.
     EXPECT_EQ(s.show({}), 0);
     EXPECT_TRUE(s.card.presenterCard()->isHidden());
-    s.show({Presenter{"Ada", "", {}, {}}});
+    s.show({StagePresenter{"Ada", "", {}, {}}});
     s.card.setShown(false);
     EXPECT_TRUE(s.card.presenterCard()->isHidden());
 }

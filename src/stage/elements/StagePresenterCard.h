@@ -11,26 +11,26 @@
 namespace vx {
 
 // What the presenter card shows.
-struct Presenter {
+struct StagePresenter {
     QString name;
     QString detail;
     QImage photo;
     QImage logo;
-    bool operator==(const Presenter&) const = default;
+    bool operator==(const StagePresenter&) const = default;
 };
 
 // The presenter card's slice of the stage settings.
 struct PresenterLook {
-    std::optional<Presenter> presenter; // none: no card
+    std::optional<StagePresenter> presenter; // none: no card
     StageSettingsTypes::PresenterSpot presenterSpot = StageSettingsTypes::PresenterSpot::bottomLeft;
     bool operator==(const PresenterLook&) const = default;
 };
 
 // The card on the idle screen that says who presents: a photo or initials, name and detail, and a
 // logo, in a corner or at the bottom.
-class PresenterCard {
+class StagePresenterCard {
 public:
-    explicit PresenterCard(const StageState& stage);
+    explicit StagePresenterCard(const StageState& stage);
 
     const Layer::Ptr& presenterCard() const { return card_; }
     const Layer::Ptr& presenterPhoto() const { return photo_; }

@@ -1,4 +1,4 @@
-#include "stage/elements/PresenterCard.h"
+#include "stage/elements/StagePresenterCard.h"
 
 #include "stage/elements/ElementLooks.h"
 #include "stage/elements/IdleScreenText.h"
@@ -28,7 +28,7 @@ const QImage& initialsGradient() {
 
 } // namespace
 
-PresenterCard::PresenterCard(const StageState& stage) : stage_(stage) {
+StagePresenterCard::StagePresenterCard(const StageState& stage) : stage_(stage) {
     withoutActions([&] {
         card_->setBackgroundColor(blackAt(0.62));
         card_->setBorderColor(whiteAt(0.14));
@@ -47,19 +47,19 @@ PresenterCard::PresenterCard(const StageState& stage) : stage_(stage) {
     });
 }
 
-bool PresenterCard::apply(const PresenterLook& look) {
+bool StagePresenterCard::apply(const PresenterLook& look) {
     if (look == look_) return false;
     look_ = look;
     return true;
 }
 
-void PresenterCard::setShown(bool shown) {
+void StagePresenterCard::setShown(bool shown) {
     card_->setHidden(!shown || !look_.presenter);
 }
 
-double PresenterCard::layout() {
+double StagePresenterCard::layout() {
     if (!look_.presenter || card_->isHidden()) return 0;
-    const Presenter& p = *look_.presenter;
+    const StagePresenter& p = *look_.presenter;
     const double W = stage_.width(), H = stage_.height();
 
     const QFont nameFont = TextLayer::systemFont(std::max(12.0, 0.03 * H), QFont::DemiBold);
