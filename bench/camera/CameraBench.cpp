@@ -2,8 +2,10 @@
 // together, as a ratio to the 33.3 ms of a 30 fps frame. Run on two cores:
 //   taskset -c 0,1 build/bench/camera/camera_bench
 // "ratio_to_30fps" of BM_WholeFrame is the figure to keep below 0.35; "cpu_ratio_2_cores" is the same
-// frame's CPU time over two cores, which a busy machine does not inflate. BM_FrameInUse runs the face
-// search every third frame only, as the camera does at 30 fps (one search per 80 ms at most).
+// frame's CPU time over two cores, which a busy machine does not inflate. Every frame is segmented
+// while a background mode is on. BM_FrameInUse runs the face search every third frame only, as the
+// camera does at 30 fps while it follows the face (one search per 80 ms at most); BM_BackgroundOnly
+// is a frame with face following off.
 #include "platform/vision/OpenCvVision.h"
 
 #include <benchmark/benchmark.h>
@@ -100,11 +102,17 @@ void BM_FrameInUse(benchmark::State& state) {
     measure(state, [&](std::int64_t n) { runFrame(b, n, n % 3 == 0); });
 }
 
+void BM_BackgroundOnly(benchmark::State& state) {
+    Bench b;
+    measure(state, [&](std::int64_t n) { runFrame(b, n, false); });
+}
+
 BENCHMARK(BM_FaceSearch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PersonMask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameInUse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BackgroundOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 } // namespace vx

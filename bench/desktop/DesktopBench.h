@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <cstdio>
+#include <unistd.h>
 
 namespace vx::desktoptest {
 
@@ -26,6 +28,27 @@ inline bool aimAtProgram(Program& velantrix, int argc, char** argv) {
     }
     velantrix.path = program;
     return true;
+}
+
+// User and system CPU seconds of a process so far, all its threads; negative when it is gone.
+inline double cpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The process's CPU seconds per second over `seconds`, as a ratio to one core, after waiting
+// `settle` seconds; negative when it is gone.
+inline double coreShare(qint64 pid, double settle, double seconds) {
+    QThread::msleep(int(settle * 1000));
+    const double before = cpuSeconds(pid);
+    QThread::msleep(int(seconds * 1000));
+    const double after = cpuSeconds(pid);
+    return before < 0 || after < 0 ? -1 : (after - before) / seconds;
 }
 
 // The first visible window with exactly this title, waiting for it.

@@ -7,11 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -21,17 +19,6 @@ namespace {
 constexpr double kMeasureSeconds = 10;
 constexpr double kSettleSeconds = 3;
 
-// User and system CPU seconds of a process so far, all its threads.
-double cpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // Puts the xterm titled `title` on stage and returns the program's share of one core meanwhile.
 double measure(const QString& title, qint64 pid) {
     const QString window = windowTitled(title);
@@ -39,11 +26,7 @@ double measure(const QString& title, qint64 pid) {
     output("xdotool", {"windowactivate", "--sync", window});
     QThread::msleep(300);
     output("xdotool", {"key", "ctrl+alt+Tab"});
-    QThread::msleep(int(kSettleSeconds * 1000));
-    const double before = cpuSeconds(pid);
-    QThread::msleep(int(kMeasureSeconds * 1000));
-    const double after = cpuSeconds(pid);
-    return before < 0 || after < 0 ? -1 : (after - before) / kMeasureSeconds;
+    return coreShare(pid, kSettleSeconds, kMeasureSeconds);
 }
 
 } // namespace

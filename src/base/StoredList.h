@@ -16,6 +16,7 @@ namespace vx {
 template <typename T> struct StoredList {
     bool isArray = false; // the value was a JSON array
     QList<T> entries;
+    QList<qsizetype> positions; // each entry's index in the stored array
     QVariantList unreadable;
 };
 
@@ -46,11 +47,14 @@ template <typename T> StoredList<T> readStoredList(const Defaults& defaults, con
         return out;
     }
     out.isArray = true;
-    for (const QJsonValue& element : doc.array()) {
-        if (auto entry = T::fromJson(element))
+    const QJsonArray array = doc.array();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (auto entry = T::fromJson(array[i])) {
             out.entries.append(*entry);
-        else
-            out.unreadable.append(elementText(element));
+            out.positions.append(i);
+        } else {
+            out.unreadable.append(elementText(array[i]));
+        }
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "core/ModelTexts.h"
 
 #include "base/Clock.h"
+#include "base/StoredList.h"
 #include "controls/Theme.h"
 #include "idle/HoldMusic.h"
 #include "model/HotkeyCenter.h"
@@ -434,9 +435,12 @@ QList<StageSource> AppModel::windowSources() const {
 }
 
 void AppModel::loadPins() {
-    const auto data = appDefaults_->dataValue(QStringLiteral("pins"));
-    if (!data) return;
-    if (auto pins = decodePins(*data)) setPins(*pins);
+    const QString key = QStringLiteral("pins");
+    const StoredPins stored = readPins(*appDefaults_, key);
+    setPins(stored.pins);
+    // The next save overwrites the slots; what could not be read is kept aside and said once.
+    if (keepAside(*appDefaults_, key, stored.unreadable))
+        setErrorMessage(QStringLiteral("Some pinned sources couldn't be loaded, so Velantrix kept them aside."));
 }
 
 void AppModel::savePins() {

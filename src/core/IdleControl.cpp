@@ -117,7 +117,8 @@ void IdleControl::endMusicPreview() {
 bool IdleControl::musicSettingsChanged() {
     music_.volume = settings_.musicVolume();
     music_.applyVolume();
-    return music_.isPlaying && music_.url != settings_.musicURL();
+    // Also when nothing plays: music armed while no track could play starts with a playable one.
+    return music_.url != settings_.musicURL();
 }
 
 } // namespace vx

@@ -66,8 +66,8 @@ public:
     // "Listen" and "Stop listening": the track plays for at most 30 seconds whatever is on stage.
     void toggleMusicPreview();
     void endMusicPreview();
-    // The music settings changed: a new volume applies at once, a new track moves the music there.
-    // True when the music has to be re-decided.
+    // The music settings changed: a new volume applies at once, a new track moves the music there
+    // or starts music that is wanted. True when the music has to be re-decided.
     bool musicSettingsChanged();
 
     const Countdown& countdown() const { return countdown_; }

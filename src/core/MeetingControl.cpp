@@ -13,7 +13,7 @@ NotesScene notesScene(const StageScene& scene) {
 MeetingControl::MeetingControl(Host& host, const Platform& platform, StageSettings& settings,
                                SceneStore& scenes, std::shared_ptr<Defaults> standardDefaults)
     : host_(host), settings_(settings), scenes_(scenes), watcher_(platform),
-      notes_(std::move(standardDefaults)) {}
+      notes_(std::move(standardDefaults), platform.overlaySupport) {}
 
 MeetingControl::~MeetingControl() = default;
 

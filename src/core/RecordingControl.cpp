@@ -21,9 +21,10 @@ QString chapterTitle(const std::optional<StageSource>& source) {
 }
 
 // The texts are made outside the coroutines: string literals inside them trip the compiler.
-SavePanelRequest moviePanel(const QString& folder, const QString& name) {
+SavePanelRequest moviePanel(const QString& folder, const QString& name, bool earlier) {
     return {QStringLiteral("Save the recording"),
-            {},
+            earlier ? QStringLiteral("This recording was left unsaved when Velantrix last stopped.")
+                    : QString(),
             folder,
             name,
             QStringLiteral("QuickTime movie"),
@@ -61,13 +62,21 @@ QString captionsNotPlaced(const QString& reason) {
 QString nothingRecorded() {
     return QStringLiteral("Nothing was recorded.");
 }
+
+QString unreadableKept(int count, const QString& folder) {
+    if (count == 1)
+        return QStringLiteral("An interrupted recording couldn't be read. It was kept in “%1”.").arg(folder);
+    return QStringLiteral("%1 interrupted recordings couldn't be read. They were kept in “%2”.")
+        .arg(count)
+        .arg(folder);
+}
 } // namespace
 
 RecordingControl::RecordingControl(Host& host, const Platform& platform, StageSettings& settings,
                                    StageRecorder& recorder)
     : host_(host), settings_(settings), recorder_(recorder), clock_(platform.clock),
       panels_(platform.filePanels), files_(platform.makeQueue(QStringLiteral("velantrix.recording-files"))),
-      frames_(platform.clock) {}
+      interrupted_(platform.movies, recorder.takeFolders()), frames_(platform.clock) {}
 
 RecordingControl::~RecordingControl() {
     frames_.stop();
@@ -172,10 +181,45 @@ QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {
         subtitles = LiveCaptioner::srtTranscript(captions, double(start.msecsTo(now)) / 1000.0);
     auto saving = save(*stopped.movie, subtitles);
     co_await saving;
+    if (alive.expired()) co_return; // the take waits for the next launch
+    auto discarding = discard(stopped.take);
+    co_await discarding;
+}
+
+QCoro::Task<> RecordingControl::discard(std::shared_ptr<Take> take) {
+    if (!take) co_return;
+    auto discarding = onFiles([take] { take->discard(); });
+    co_await discarding;
+}
+
+QCoro::Task<> RecordingControl::offerInterrupted() {
+    if (offered_) co_return;
+    offered_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    // A quit waits for a panel showing (the save flow), never for the takes after it.
+    auto claiming = onFiles([this] { return interrupted_.claim(); });
+    const std::vector<std::shared_ptr<Take>> takes = co_await claiming;
+    int unreadable = 0;
+    for (const std::shared_ptr<Take>& take : takes) {
+        if (alive.expired() || finishing_) co_return;
+        auto finishing = onFiles([this, take] { return interrupted_.finish(*take); });
+        const InterruptedTakes::Recovered found = co_await finishing;
+        if (alive.expired()) co_return;
+        if (finishing_ && found.movie) co_return; // offered again at the next launch
+        if (found.asideIn) host_.setErrorMessage(unreadableKept(++unreadable, *found.asideIn));
+        if (found.message) host_.setErrorMessage(found.message);
+        if (!found.movie) continue;
+        auto saving = save(*found.movie, std::nullopt, take->started());
+        co_await saving;
+        if (alive.expired()) co_return;
+        auto discarding = discard(take);
+        co_await discarding;
+    }
 }
 
 QCoro::Task<> RecordingControl::finish() {
     std::weak_ptr<bool> alive = alive_;
+    finishing_ = true;
     for (;;) {
         if (alive.expired()) co_return;
         if (isRecording() && !host_.recordingBusy()) {
@@ -217,7 +261,8 @@ void RecordingControl::keepCaptions(const std::vector<CaptionLine>& lines) {
     if (isRecording()) captions_.insert(captions_.end(), lines.begin(), lines.end());
 }
 
-QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subtitles) {
+QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subtitles,
+                                     std::optional<QDateTime> earlier) {
     std::weak_ptr<bool> alive = alive_;
     ++saving_;
     const auto done = qScopeGuard([this, alive] {
@@ -226,8 +271,10 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
     for (;;) {
         // Awaitables are named first: temporaries inside a co_await expression are not safe with
         // this compiler.
-        auto choosing =
-            panels_->chooseSaveLocation(moviePanel(panels_->moviesFolder(), proposedName(clock_->wallNow())));
+        // A recording from an earlier run is named after its own time.
+        const QDateTime named = earlier && earlier->isValid() ? earlier->toLocalTime() : clock_->wallNow();
+        auto choosing = panels_->chooseSaveLocation(
+            moviePanel(panels_->moviesFolder(), proposedName(named), earlier.has_value()));
         const std::optional<QString> target = co_await choosing;
         if (alive.expired()) co_return;
         if (!target) {

@@ -4,6 +4,7 @@
 #include "captions/CaptionLine.h"
 #include "model/StageSource.h"
 #include "platform/Platform.h"
+#include "recording/InterruptedTakes.h"
 #include "recording/StageRecorder.h"
 #include "telemetry/Telemetry.h"
 
@@ -58,6 +59,9 @@ public:
     // Before the program quits: stops a running recording and waits until every movie is saved or
     // thrown away.
     QCoro::Task<> finish();
+    // Offers the recordings an earlier run left unsaved, one after the other, through the same save
+    // flow; once per run. A quit under way leaves the rest for the next launch.
+    QCoro::Task<> offerInterrupted();
     // The recorder's report that the running recording broke.
     void recorderFailed(const QString& text);
     // The stage changed from `old`: a chapter and the recorded sound follow it.
@@ -70,8 +74,9 @@ public:
     void keepCaptions(const std::vector<CaptionLine>& lines);
 
     // The save flow for a finished movie and its subtitles, if any; returns once the movie is saved
-    // or thrown away.
-    QCoro::Task<> save(QString movie, std::optional<QString> subtitles);
+    // or thrown away. `earlier`: when a recording an earlier run left began.
+    QCoro::Task<> save(QString movie, std::optional<QString> subtitles,
+                       std::optional<QDateTime> earlier = std::nullopt);
     // Writes the subtitles beside the saved movie, or where the presenter chooses; their location.
     QCoro::Task<std::optional<QString>> saveCaptions(QString text, QString movie);
 
@@ -83,6 +88,8 @@ public:
 
 private:
     void started();
+    // Removes a take whose movie was saved or thrown away.
+    QCoro::Task<> discard(std::shared_ptr<Take> take);
     void feedFrame();
     template <class Fn> auto onFiles(Fn fn);
 
@@ -91,11 +98,14 @@ private:
     StageRecorder& recorder_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<FilePanels> panels_;
-    std::unique_ptr<SerialQueue> files_; // moves and writes of saved files
+    std::unique_ptr<SerialQueue> files_; // moves and writes of saved files, earlier takes
+    InterruptedTakes interrupted_;          // on files_
     Timer frames_;
     std::vector<CaptionLine> captions_;
     bool skipChapter_ = false;
     int saving_ = 0; // save flows under way
+    bool offered_ = false;
+    bool finishing_ = false; // the program quits
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -12,17 +12,22 @@ namespace vx {
 
 namespace {
 constexpr double kChangeFade = 0.4;
-constexpr std::size_t kCacheSize = 2;
 } // namespace
 
 HoldMusic::HoldMusic(const Platform& platform)
     : clock_(platform.clock), output_(platform.audioOutput), decoder_(platform.soundDecoder),
       decoding_(platform.makeQueue ? platform.makeQueue(QStringLiteral("velantrix.music")) : nullptr),
-      fade_(clock_) {}
+      feed_(std::make_shared<DecodeQueue>(decoding_.get())), fade_(clock_) {}
 
 HoldMusic::~HoldMusic() {
     alive_.reset();
     playback_.reset();
+    // An output that still pulls the track until it goes asks nothing of a queue that is gone.
+    feed_->close();
+}
+
+double HoldMusic::bufferedSeconds() const {
+    return source_ ? double(source_->buffered()) / source_->format().sampleRate : 0;
 }
 
 void HoldMusic::play(const QString& file, double fade) {
@@ -49,41 +54,36 @@ void HoldMusic::play(const QString& file, double fade) {
     isPlaying = true;
     pending_ = file;
     pendingFade_ = fade;
+    prepared_.reset();
     url = file;
     if (sounding_) fadeOutForChange();
     load(file);
-    try {
-        startPendingWhenReady();
-    } catch (const MediaError&) {
-        stopNow();
-        isPlaying = false;
-        throw;
-    }
 }
 
+// Opens the track and decodes its first seconds off the main thread.
 void HoldMusic::load(const QString& file) {
-    if (cached(file) || inFlight_.count(file)) return;
+    if (inFlight_.count(file)) return;
     inFlight_.insert(file);
     std::weak_ptr<bool> alive = alive_;
-    decoding_->post([this, alive, file, decoder = decoder_] {
-        std::shared_ptr<const PcmBuffer> pcm;
+    auto source = std::make_shared<LoopingPcm>(decoder_, file, kFormat, kAheadSeconds, feed_);
+    decoding_->post([this, alive, file, source] {
         QString error;
         try {
-            pcm = decoder->decode(file, kFormat, kMostSeconds);
+            source->prime();
         } catch (const MediaError& e) {
             error = e.description();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-        onMain([this, alive, file, pcm, error] {
-            if (!alive.expired()) decoded(file, pcm, error);
+        onMain([this, alive, file, source, error] {
+            if (!alive.expired()) loaded(file, error.isEmpty() ? source : nullptr, error);
         });
     });
 }
 
-void HoldMusic::decoded(const QString& file, std::shared_ptr<const PcmBuffer> pcm, const QString& error) {
+void HoldMusic::loaded(const QString& file, std::shared_ptr<LoopingPcm> source, const QString& error) {
     inFlight_.erase(file);
-    if (!pcm) {
+    if (!source) {
         if (pending_ != file) return;
         if (isPlaying) {
             fail(error);
@@ -93,35 +93,18 @@ void HoldMusic::decoded(const QString& file, std::shared_ptr<const PcmBuffer> pc
         }
         return;
     }
-    if (pcm->truncated)
-        logLine(QStringLiteral("Velantrix: hold music “%1” is long; only its first %2 minutes loop")
-                    .arg(QFileInfo(file).fileName())
-                    .arg(int(kMostSeconds / 60)));
-    remember(file, std::move(pcm));
+    // A track no longer wanted is dropped; asked for again, it is opened afresh.
+    if (pending_ != file) return;
+    prepared_.emplace(file, std::move(source));
     startPendingOrFail();
-}
-
-std::shared_ptr<const PcmBuffer> HoldMusic::cached(const QString& file) const {
-    for (const auto& [name, pcm] : cache_)
-        if (name == file) return pcm;
-    return nullptr;
-}
-
-void HoldMusic::remember(const QString& file, std::shared_ptr<const PcmBuffer> pcm) {
-    std::erase_if(cache_, [&](const auto& entry) { return entry.first == file; });
-    cache_.emplace_front(file, std::move(pcm));
-    // Keep what sounds and what is pending; beyond that, the most recent.
-    for (auto it = cache_.end(); cache_.size() > kCacheSize && it != cache_.begin();) {
-        --it;
-        if (it->first != sounding_ && it->first != pending_) it = cache_.erase(it);
-    }
 }
 
 void HoldMusic::startPendingWhenReady() {
     if (!isPlaying || !pending_ || (sounding_ && !changeFaded_)) return;
-    auto pcm = cached(*pending_);
-    if (!pcm) return;
-    startFile(*pending_, std::move(pcm), pendingFade_);
+    if (!prepared_ || prepared_->first != *pending_) return;
+    std::shared_ptr<LoopingPcm> source = std::move(prepared_->second);
+    prepared_.reset();
+    startFile(*pending_, std::move(source), pendingFade_);
 }
 
 void HoldMusic::startPendingOrFail() {
@@ -132,17 +115,16 @@ void HoldMusic::startPendingOrFail() {
     }
 }
 
-void HoldMusic::startFile(const QString& file, std::shared_ptr<const PcmBuffer> pcm, double fade) {
+void HoldMusic::startFile(const QString& file, std::shared_ptr<LoopingPcm> source, double fade) {
     const int generation = ++generation_;
     playback_.reset();
     source_.reset();
     sounding_.reset();
     changing_ = changeFaded_ = false;
     setLevel(0);
-    auto source = std::make_shared<LoopingPcm>(pcm);
     std::weak_ptr<bool> alive = alive_;
     playback_ = output_->play(
-        pcm->format, source,
+        source->format(), source,
         [this, alive, generation](const MediaError& e) {
             if (!alive.expired()) outputFailed(generation, e.description());
         },
@@ -167,6 +149,7 @@ void HoldMusic::fadeOutForChange() {
 
 void HoldMusic::dropPending() {
     pending_.reset();
+    prepared_.reset();
     changing_ = changeFaded_ = false;
     url = sounding_;
 }
@@ -220,6 +203,7 @@ void HoldMusic::stopNow() {
     source_.reset();
     sounding_.reset();
     pending_.reset();
+    prepared_.reset();
     changing_ = changeFaded_ = false;
     url.reset();
     level_ = 0;
@@ -248,6 +232,7 @@ void HoldMusic::outputFailed(int generation, const QString& description) {
 void HoldMusic::fail(const QString& description) {
     isPlaying = false;
     pending_.reset();
+    prepared_.reset();
     changing_ = changeFaded_ = false;
     url = sounding_;
     if (sounding_)

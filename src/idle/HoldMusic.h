@@ -4,7 +4,6 @@
 #include "platform/SoundFileDecoder.h"
 
 #include <QString>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,13 +12,14 @@
 namespace vx {
 
 struct Platform;
+class DecodeQueue;
 class LoopingPcm;
 
 // What play() throws: a missing track or no sound output, with a description for the status line.
 using MusicError = MediaError;
 
-// Hold music for the idle screen: a track decoded to PCM once, off the main thread, and looped
-// from memory through one audio output, with volume fades on the main thread's clock.
+// Hold music for the idle screen: a track decoded a few seconds ahead of one audio output, off the
+// main thread, and looped from its start without a gap, with volume fades on the main thread's clock.
 //
 // The track that sounds and the track a change is heading for are kept apart: asking again for
 // the pending track leaves the change alone, asking for the sounding one cancels it, and a change
@@ -60,20 +60,21 @@ public:
     bool fading() const { return fade_.isActive(); }
     double level() const { return level_; }
 
-    // Sound is decoded into this format, and at most this much of a track is kept.
+    // Decoded and not yet played, in seconds of the track that sounds; never more than kAheadSeconds.
+    double bufferedSeconds() const;
+
+    // Sound is decoded into this format, this far ahead of the output.
     static constexpr PcmFormat kFormat{48000, 2};
-    static constexpr double kMostSeconds = 600;
+    static constexpr double kAheadSeconds = 4;
 
 private:
     void load(const QString& file);
-    void decoded(const QString& file, std::shared_ptr<const PcmBuffer> pcm, const QString& error);
-    std::shared_ptr<const PcmBuffer> cached(const QString& file) const;
-    void remember(const QString& file, std::shared_ptr<const PcmBuffer> pcm);
-    // Starts the pending track once its sound is decoded and the old track has faded out.
+    void loaded(const QString& file, std::shared_ptr<LoopingPcm> source, const QString& error);
+    // Starts the pending track once its first seconds are decoded and the old track has faded out.
     // Throws MediaError.
     void startPendingWhenReady();
     void startPendingOrFail();
-    void startFile(const QString& file, std::shared_ptr<const PcmBuffer> pcm, double fade);
+    void startFile(const QString& file, std::shared_ptr<LoopingPcm> source, double fade);
     void fadeOutForChange();
     void dropPending();
     void stopNow();
@@ -86,6 +87,7 @@ private:
     std::shared_ptr<AudioOutput> output_;
     std::shared_ptr<SoundFileDecoder> decoder_;
     std::unique_ptr<SerialQueue> decoding_;
+    std::shared_ptr<DecodeQueue> feed_;
 
     // Raised whenever what the output plays is thrown away; older notices are ignored.
     int generation_ = 0;
@@ -97,7 +99,8 @@ private:
     bool changing_ = false;    // the sounding track fades out for the pending one
     bool changeFaded_ = false; // ...and has gone silent
     std::set<QString> inFlight_;
-    std::deque<std::pair<QString, std::shared_ptr<const PcmBuffer>>> cache_;
+    // The pending track, opened and decoded ahead, waiting for the old one to fade out.
+    std::optional<std::pair<QString, std::shared_ptr<LoopingPcm>>> prepared_;
 
     Timer fade_;
     double level_ = 0;

@@ -17,6 +17,7 @@ namespace vx {
 namespace {
 
 const QString kBuiltin = QStringLiteral("builtin:");
+const QString kDefaultMusic = QStringLiteral("builtin:morning-coffee");
 const QString kCouldNotUse = QStringLiteral("Couldn't use that file: ");
 const QString kBadVideo = QStringLiteral("Velantrix can't play that video. Try an MP4 or MOV file.");
 const QString kBadSound =
@@ -55,6 +56,12 @@ QString quoted(const QString& path) {
 [[noreturn]] void refuse(const QString& line) {
     throw MediaError(line);
 }
+
+// A music file that opens but gives no sound to play.
+class NoSound : public MediaError {
+public:
+    NoSound() : MediaError(kBadSound) {}
+};
 
 void copyInto(QFile& to, const QString& from, qint64 size) {
     QFile in(from);
@@ -96,7 +103,7 @@ void checkCopy(const ImportJob& job, const QString& copy) {
             if (job.sound->decode(copy, HoldMusic::kFormat, 1.0)->frames() > 0) return;
         } catch (const MediaError&) {
         }
-        refuse(kBadSound);
+        throw NoSound();
     }
 }
 
@@ -234,20 +241,26 @@ void IdleMedia::assign(MediaKind kind, const QString& name) {
 
 QCoro::Task<std::optional<QString>> IdleMedia::importFile(MediaKind kind) {
     std::weak_ptr<bool> alive = alive_;
-    if (!chooseFile_ || !work_ || !paths_ || !clock_) {
-        report(kCouldNotUse + QStringLiteral("Importing files isn't available here."));
-        co_return std::nullopt;
-    }
+    const Import result = co_await importChecked(kind);
+    if (alive.expired()) co_return std::nullopt;
+    if (!result.refusal.isEmpty()) report(result.refusal);
+    co_return result.name;
+}
+
+QCoro::Task<IdleMedia::Import> IdleMedia::importChecked(MediaKind kind) {
+    std::weak_ptr<bool> alive = alive_;
+    if (!chooseFile_ || !work_ || !paths_ || !clock_)
+        co_return Import{std::nullopt, kCouldNotUse + QStringLiteral("Importing files isn't available here.")};
     const auto chosen = co_await chooseFile_(fileChoice(kind));
-    if (alive.expired() || !chosen) co_return std::nullopt;
+    if (alive.expired() || !chosen) co_return Import{};
 
     static const QRegularExpression plainExtension(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
     const QString suffix = QFileInfo(*chosen).suffix();
-    if (!suffix.isEmpty() && !plainExtension.match(suffix).hasMatch()) {
-        report(kCouldNotUse + QStringLiteral("The name of %1 doesn't end in an extension Velantrix can use.")
-                                  .arg(quoted(*chosen)));
-        co_return std::nullopt;
-    }
+    if (!suffix.isEmpty() && !plainExtension.match(suffix).hasMatch())
+        co_return Import{std::nullopt,
+                         kCouldNotUse +
+                             QStringLiteral("The name of %1 doesn't end in an extension Velantrix can use.")
+                                 .arg(quoted(*chosen))};
     const bool movie = StageSettings::isMovieFile(*chosen);
     ImportJob job{*chosen,
                   paths_->mediaFolder(),
@@ -262,25 +275,35 @@ QCoro::Task<std::optional<QString>> IdleMedia::importFile(MediaKind kind) {
                   video_};
     auto op = offMain([queue = work_.get()](std::function<void()> fn) { queue->post(std::move(fn)); },
                       [job] { return runImport(job); });
-    std::optional<QString> name;
-    QString refusal;
+    Import result;
     try {
-        name = co_await op;
+        result.name = co_await op;
+    } catch (const NoSound& e) {
+        result.refusal = e.description();
+        result.noSound = true;
     } catch (const MediaError& e) {
-        refusal = e.description();
+        result.refusal = e.description();
     }
-    if (alive.expired()) co_return std::nullopt;
-    if (!name) report(refusal);
-    co_return name;
+    co_return result;
 }
 
 QCoro::Task<bool> IdleMedia::chooseInto(MediaKind kind) {
     std::weak_ptr<bool> alive = alive_;
     const int ticket = ++generation_[std::size_t(kind)];
     const QString before = mediaName(kind);
-    const auto name = co_await importFile(kind);
-    if (alive.expired() || !name) co_return false;
-    if (ticket != generation_[std::size_t(kind)] || mediaName(kind) != before) {
+    const Import result = co_await importChecked(kind);
+    if (alive.expired()) co_return false;
+    const bool overtaken = ticket != generation_[std::size_t(kind)] || mediaName(kind) != before;
+    if (result.noSound && !overtaken) {
+        // The copy is gone already; the music goes back to the first built-in track.
+        replaceWith(kind, kDefaultMusic);
+        report(result.refusal);
+        co_return false;
+    }
+    if (!result.refusal.isEmpty()) report(result.refusal);
+    const std::optional<QString>& name = result.name;
+    if (!name) co_return false;
+    if (overtaken) {
         // Something else was chosen meanwhile; this copy was never named anywhere.
         if (auto file = settings_.mediaFile(*name)) QFile::remove(*file);
         co_return false;

@@ -91,7 +91,15 @@ public:
     static constexpr qint64 kMostMovieBytes = qint64(2) << 30;
 
 private:
-    // Imports a file for `kind` and names it in its setting; false when nothing changed.
+    // A copy made, or why not.
+    struct Import {
+        std::optional<QString> name;
+        QString refusal;      // for the status line; empty when cancelled
+        bool noSound = false; // a music file that gives no sound
+    };
+    QCoro::Task<Import> importChecked(MediaKind kind);
+    // Imports a file for `kind` and names it in its setting; false when nothing changed. A music
+    // file without sound sets the first built-in track instead.
     QCoro::Task<bool> chooseInto(MediaKind kind);
     void assign(MediaKind kind, const QString& name);
     void replaceWith(MediaKind kind, const QString& name);

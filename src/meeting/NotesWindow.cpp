@@ -2,6 +2,7 @@
 
 #include "meeting/NotesView.h"
 #include "base/Defaults.h"
+#include "platform/OverlaySupport.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,7 +32,8 @@ private:
 
 } // namespace
 
-NotesWindow::NotesWindow(std::shared_ptr<Defaults> defaults) : defaults_(std::move(defaults)) {}
+NotesWindow::NotesWindow(std::shared_ptr<Defaults> defaults, std::shared_ptr<OverlaySupport> overlays)
+    : defaults_(std::move(defaults)), overlays_(std::move(overlays)) {}
 
 NotesWindow::~NotesWindow() = default;
 
@@ -45,6 +47,9 @@ void NotesWindow::show(const NotesScene& scene) {
     state_.setSceneName(scene.name);
     state_.setText(scene.notes.value_or(QString()));
     QWidget* window = panel_ ? panel_.get() : makePanel();
+    // A presenter who moves to another workspace still has the notes.
+    if (!window->isVisible() && overlays_ && overlays_->onEveryWorkspace)
+        overlays_->onEveryWorkspace(window->winId());
     window->show();
     window->raise();
 }

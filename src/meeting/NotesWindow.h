@@ -11,6 +11,7 @@ namespace vx {
 
 class Defaults;
 class NotesView;
+struct OverlaySupport;
 
 // A scene as the notes window sees it.
 struct NotesScene {
@@ -21,12 +22,13 @@ struct NotesScene {
 
 // The presenter-notes window: a small floating window in the bottom right corner that shows the
 // notes of the scene applied last and saves every edit into that scene at once. It takes no
-// focus when it comes up, hides when closed, keeps its frame across launches and stays out of
-// this program's captures like every window of ours. Main thread only.
+// focus when it comes up, stays above other windows on every workspace, hides when closed, keeps
+// its frame across launches and stays out of this program's captures like every window of ours.
+// Main thread only.
 class NotesWindow {
 public:
-    // `defaults` keeps the window's frame (the standard suite).
-    explicit NotesWindow(std::shared_ptr<Defaults> defaults);
+    // `defaults` keeps the window's frame (the standard suite); `overlays` puts it on every workspace.
+    NotesWindow(std::shared_ptr<Defaults> defaults, std::shared_ptr<OverlaySupport> overlays);
     ~NotesWindow();
     NotesWindow(const NotesWindow&) = delete;
     NotesWindow& operator=(const NotesWindow&) = delete;
@@ -60,6 +62,7 @@ private:
     void saveFrame();
 
     std::shared_ptr<Defaults> defaults_;
+    std::shared_ptr<OverlaySupport> overlays_;
     NotesState state_;
     std::unique_ptr<QWidget> panel_;
     NotesView* view_ = nullptr;

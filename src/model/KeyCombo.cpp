@@ -45,7 +45,28 @@ std::optional<int> integer(const QJsonValue& v) {
     return int(d);
 }
 
+// "⌘" stands for the Super key on this desktop and is read out so.
+const std::pair<QChar, const char*> kSpokenGlyphs[] = {
+    {QChar(0x2303), "Control "}, {QChar(0x2325), "Option "},    {QChar(0x21E7), "Shift "},
+    {QChar(0x2318), "Super "},   {QChar(0x2190), "Left arrow"}, {QChar(0x2192), "Right arrow"},
+    {QChar(0x2191), "Up arrow"}, {QChar(0x2193), "Down arrow"}, {QChar(0x232B), "Delete"},
+    {QChar(0x21A9), "Return"},   {QChar(0x21E5), "Tab"},        {QChar(0x238B), "Escape"},
+};
+
 } // namespace
+
+QString spokenKeys(const QString& keyText) {
+    QString out;
+    for (const QChar c : keyText) {
+        const auto* hit = std::find_if(std::begin(kSpokenGlyphs), std::end(kSpokenGlyphs),
+                                       [c](const auto& g) { return g.first == c; });
+        if (hit != std::end(kSpokenGlyphs))
+            out += QLatin1String(hit->second);
+        else
+            out += c;
+    }
+    return out;
+}
 
 QString KeyCombo::keyName(int keyCode, const KeyNames* layout) {
     if (auto it = functionKeyNames().constFind(keyCode); it != functionKeyNames().constEnd()) return *it;

@@ -38,6 +38,10 @@ struct KeyCombo {
     static std::optional<KeyCombo> fromJson(const QJsonValue& value);
 };
 
+// A key text read out: each shortcut glyph replaced by its spoken name ("⌃⌥⇥" reads "Control
+// Option Tab"); other characters stay.
+QString spokenKeys(const QString& keyText);
+
 inline size_t qHash(const KeyCombo& c, size_t seed = 0) {
     return qHashMulti(seed, c.keyCode, c.modifiers);
 }

@@ -1,5 +1,7 @@
 #include "model/StageSource.h"
 
+#include "base/StoredList.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -174,16 +176,31 @@ QByteArray encodePins(const PinSlots& pins) {
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
-std::optional<PinSlots> decodePins(const QByteArray& data) {
-    const auto doc = QJsonDocument::fromJson(data);
-    if (!doc.isArray() || doc.array().size() != 9) return std::nullopt;
-    PinSlots out;
-    const auto a = doc.array();
-    for (int i = 0; i < 9; ++i) {
-        if (a[i].isNull()) continue;
-        auto p = PinnedSource::fromJson(a[i]);
-        if (!p) return std::nullopt;
-        out[std::size_t(i)] = *p;
+namespace {
+
+// One stored slot: null for an empty slot, else a pin.
+struct StoredSlot {
+    std::optional<PinnedSource> pin;
+    static std::optional<StoredSlot> fromJson(const QJsonValue& value) {
+        if (value.isNull()) return StoredSlot{};
+        if (auto pin = PinnedSource::fromJson(value)) return StoredSlot{std::move(pin)};
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+StoredPins readPins(const Defaults& defaults, const QString& key) {
+    const StoredList<StoredSlot> stored = readStoredList<StoredSlot>(defaults, key);
+    StoredPins out;
+    out.unreadable = stored.unreadable;
+    for (qsizetype i = 0; i < stored.entries.size(); ++i) {
+        const auto at = std::size_t(stored.positions[i]);
+        const auto& pin = stored.entries[i].pin;
+        if (at < out.pins.size())
+            out.pins[at] = pin;
+        else if (pin)
+            out.unreadable.append(elementText(pin->toJson()));
     }
     return out;
 }

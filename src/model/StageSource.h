@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <variant>
 
 namespace vx {
+
+class Defaults;
 
 // One thing the stage can show right now. Two sources are the same source when their ids match.
 struct StageSource {
@@ -98,8 +101,16 @@ PinList pinList(const PinSlots& pins);
 
 // Stored form of the slots: JSON data of nine elements, each a pin object or null.
 QByteArray encodePins(const PinSlots& pins);
-// None unless the data is an array of exactly nine elements that all decode.
-std::optional<PinSlots> decodePins(const QByteArray& data);
+
+// The slots stored under `key`, read slot by slot. A slot whose element cannot be read stays
+// empty; that element, any pin past the ninth and a value that is no readable array at all are
+// kept in `unreadable` (as readStoredList gives them), never dropped. A shorter list leaves the
+// later slots empty.
+struct StoredPins {
+    PinSlots pins;
+    QVariantList unreadable;
+};
+StoredPins readPins(const Defaults& defaults, const QString& key);
 
 // Finds the live source a pin stands for among `sources` (in list order): a display pin only by its
 // display; a window pin by its window, else a window of the same application with the same title,

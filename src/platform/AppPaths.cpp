@@ -31,6 +31,16 @@ QString SystemAppPaths::mediaFolder() const {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("velantrix");
 }
 
+QString SystemAppPaths::recordingsFolder() const {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state)) state = QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(state).filePath(QStringLiteral("velantrix/recordings"));
+}
+
+QString SystemAppPaths::temporaryFolder() const {
+    return QDir::tempPath();
+}
+
 std::optional<QString> SystemAppPaths::resource(const QString& name, const QString& extension) const {
     for (const auto& folder : resourceFolders_)
         if (auto r = resourceIn(folder, name, extension)) return r;
@@ -39,6 +49,14 @@ std::optional<QString> SystemAppPaths::resource(const QString& name, const QStri
 
 std::optional<QString> FixedAppPaths::resource(const QString& name, const QString& extension) const {
     return resourceIn(resources_, name, extension);
+}
+
+QString FixedAppPaths::recordingsFolder() const {
+    return scratch_.isEmpty() ? QString() : QDir(scratch_).filePath(QStringLiteral("recordings"));
+}
+
+QString FixedAppPaths::temporaryFolder() const {
+    return scratch_.isEmpty() ? QDir::tempPath() : QDir(scratch_).filePath(QStringLiteral("tmp"));
 }
 
 } // namespace vx

@@ -29,7 +29,7 @@ struct MovieFormat {
 };
 
 // A movie written while it is recorded. It survives a crash of the program: what was written up
-// to then stays playable. Every call returns at once; encoding and writing run on a thread of
+// to then stays playable. A write that fails (a full disk) ends it at its last whole fragment. Every call returns at once; encoding and writing run on a thread of
 // the writer's own behind a bounded queue.
 class MovieWriter {
 public:
@@ -81,8 +81,12 @@ public:
 
     // Creates `path` exclusively, readable by this user only, and starts writing. Throws MovieError.
     virtual std::unique_ptr<MovieWriter> createWriter(const QString& path, const MovieFormat& format) = 0;
-    // Reads the movie through; none when it has no readable picture.
+    // Reads the movie through; none when it cannot be read as a movie at all.
     virtual std::optional<MovieSummary> inspect(const QString& path) = 0;
+    // A live movie cut off while it was written (a crash, a full disk) may end in part of a
+    // fragment, which players decode with errors: cuts it back to the end of its last whole
+    // fragment. False when the file holds nothing whole to keep or could not be cut.
+    virtual bool keepWholeFragments(const QString& path) = 0;
     // Writes `output` (created like a live movie) from `input`: the picture copied, never encoded
     // again; the sound tracks that hold sound mixed into one AAC track, or the single one copied;
     // the chapters added. Throws MovieError, leaving no `output` behind.

@@ -17,15 +17,29 @@ struct PcmBuffer {
     double seconds() const { return format.sampleRate > 0 ? double(frames()) / format.sampleRate : 0; }
 };
 
+// One pass through a file's sound, decoded as it is read, so a long file never sits in memory whole.
+// Used by one thread at a time; reading blocks for as long as decoding takes.
+class SoundStream {
+public:
+    virtual ~SoundStream() = default;
+    virtual PcmFormat format() const = 0;
+    // Decodes up to `frames` frames into `out`; fewer only where the sound ends, none after that.
+    // Throws MediaError when the file cannot be read on.
+    virtual qint64 read(qint16* out, qint64 frames) = 0;
+};
+
 // Decodes the sound of audio files and movies.
 class SoundFileDecoder {
 public:
     virtual ~SoundFileDecoder() = default;
-    // The file's first sound stream converted to `format`, at most `maxSeconds` of it. Blocks for as
-    // long as decoding takes: never call it on the main thread. Throws MediaError when the file
-    // cannot be opened or holds no sound.
-    virtual std::shared_ptr<const PcmBuffer> decode(const QString& path, PcmFormat format,
-                                                    double maxSeconds) = 0;
+    // The file's first sound stream from its start, converted to `format`. Opening reads the file's
+    // headers: never call it on the main thread. Throws MediaError when the file cannot be opened or
+    // holds no sound.
+    virtual std::unique_ptr<SoundStream> open(const QString& path, PcmFormat format) = 0;
+
+    // At most `maxSeconds` of the sound, in memory. Blocks; throws MediaError as open() does, and
+    // when the file gives no sound at all.
+    std::shared_ptr<const PcmBuffer> decode(const QString& path, PcmFormat format, double maxSeconds);
 };
 
 } // namespace vx

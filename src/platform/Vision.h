@@ -30,7 +30,7 @@ public:
     virtual ~FrameAnalyser() = default;
 
     // Looks for faces, the person or both; both at once cost less than one after the other. The
-    // person models assume someone is in the picture: trust the mask only where a face is seen.
+    // person models assume someone is in the picture, so an empty room may come out partly as one.
     virtual FrameFindings analyse(const QImage& frame, bool faces, bool person) = 0;
     // The next mask starts afresh instead of blending in the earlier ones.
     virtual void forgetMasks() = 0;

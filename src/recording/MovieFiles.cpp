@@ -13,17 +13,29 @@
 namespace vx {
 
 namespace {
-bool privateFolder(const QByteArray& path) {
+bool isPrivateFolder(const QByteArray& path) {
     struct stat st;
     return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & 077) == 0;
 }
 } // namespace
 
+namespace {
+QString recordingFolderIn(const QString& root) {
+    return QDir(root).filePath(QStringLiteral("velantrix-recordings-%1").arg(geteuid()));
+}
+} // namespace
+
+std::optional<QString> existingRecordingFolder(const QString& root) {
+    const QString path = recordingFolderIn(root);
+    if (!isPrivateFolder(QFile::encodeName(path))) return std::nullopt;
+    return path;
+}
+
 QString recordingFolder(const QString& root) {
-    const QString path = QDir(root).filePath(QStringLiteral("velantrix-recordings-%1").arg(geteuid()));
+    const QString path = recordingFolderIn(root);
     const QByteArray name = QFile::encodeName(path);
-    if (mkdir(name.constData(), 0700) == 0 || (errno == EEXIST && privateFolder(name))) return path;
+    if (mkdir(name.constData(), 0700) == 0 || (errno == EEXIST && isPrivateFolder(name))) return path;
     // Someone else's folder of that name, or a link: use a new one of our own instead.
     QByteArray pattern =
         QFile::encodeName(QDir(root).filePath(QStringLiteral("velantrix-recordings-XXXXXX")));
@@ -42,6 +54,12 @@ std::optional<QString> placeMovie(const QString& from, const QString& to) {
         return std::nullopt;
     if (errno != EXDEV) return QString::fromLocal8Bit(strerror(errno));
     // Another file system: a complete copy beside the target is renamed over it.
+    if (auto error = copyFile(from, to)) return error;
+    QFile::remove(from);
+    return std::nullopt;
+}
+
+std::optional<QString> copyFile(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) return in.errorString();
     QSaveFile out(to);
@@ -56,7 +74,6 @@ std::optional<QString> placeMovie(const QString& from, const QString& to) {
         return in.errorString();
     }
     if (!out.commit()) return out.errorString();
-    in.remove();
     return std::nullopt;
 }
 

@@ -46,17 +46,21 @@ RecorderError RecorderError::microphoneDenied() {
 
 StageRecorder::StageRecorder(const Platform& platform, QString temporaryRoot)
     : clock_(platform.clock), audio_(platform.audioInput), movies_(platform.movies),
-      temporaryRoot_(std::move(temporaryRoot)), live_(std::make_unique<Live>()),
-      queue_(platform.makeQueue(QStringLiteral("velantrix.recorder"))) {}
+      live_(std::make_unique<Live>()), queue_(platform.makeQueue(QStringLiteral("velantrix.recorder"))) {
+    if (platform.paths) folders_.kept = platform.paths->recordingsFolder();
+    if (temporaryRoot.isEmpty() && platform.paths) temporaryRoot = platform.paths->temporaryFolder();
+    folders_.temporaryRoot = temporaryRoot.isEmpty() ? QDir::tempPath() : temporaryRoot;
+}
 
 StageRecorder::~StageRecorder() {
     // The sound streams stop before the queue they feed; a movie still being written keeps
-    // what it has (the writer closes it).
+    // what it has (the writer closes it), and its take waits for the next launch.
     accepting_ = false;
     queue_->post([this] {
         live_->microphone.reset();
         live_->sound.reset();
         live_->writer.reset();
+        live_->take.reset();
     });
     queue_->drain();
 }
@@ -136,14 +140,16 @@ void StageRecorder::open(QSize size, bool recordVoice, const QString& microphone
     int tracks = 0;
     const int voiceTrack = microphone ? tracks++ : -1;
     const int soundTrack = computer ? tracks++ : -1;
+    std::shared_ptr<Take> take = Take::begin(takesFolder(), clock_->wallNow());
     std::unique_ptr<MovieWriter> writer;
     try {
-        const QString path = newMoviePath(recordingFolder(temporaryRoot_));
-        writer = movies_->createWriter(path, {size, frameRate, bitRate(size), tracks});
+        writer = movies_->createWriter(take->liveMovie(), {size, frameRate, bitRate(size), tracks});
     } catch (const MovieError& e) {
+        take->discard();
         throw RecorderError::cannotWrite(e.description());
     }
     Live& l = *live_;
+    l.take = std::move(take);
     l.writer = std::move(writer);
     l.voiceTrack = voiceTrack;
     l.soundTrack = soundTrack;
@@ -214,6 +220,7 @@ void StageRecorder::markChapter(const QString& title) {
         double at = l.begun && l.startPTS ? now - *l.startPTS : 0;
         if (!(at >= 0)) at = 0;
         l.chapters.push_back({at, trimmed});
+        if (l.take) l.take->mark(l.chapters.back()); // for a take that outlives the program
     });
 }
 
@@ -234,7 +241,20 @@ void StageRecorder::cancelWriting() {
     Live& l = *live_;
     if (l.writer) l.writer->cancel();
     l.writer.reset();
+    if (l.take) l.take->discard();
+    l.take.reset();
     l.voiceTrack = l.soundTrack = -1;
+}
+
+QString StageRecorder::takesFolder() const {
+    if (!folders_.kept.isEmpty()) {
+        try {
+            return privateFolder(folders_.kept);
+        } catch (const RecorderError& e) {
+            logLine(QStringLiteral("Velantrix: recording into the temporary folder: ") + e.description());
+        }
+    }
+    return recordingFolder(folders_.temporaryRoot);
 }
 
 } // namespace vx

@@ -16,6 +16,8 @@
 
 namespace vx {
 
+class Take;
+
 // Which computer sound a recording takes: all of it, one application's, or none.
 struct SoundChoice {
     enum class Kind { allSound, application, noApplication };
@@ -46,8 +48,9 @@ private:
 };
 
 // Records what the audience sees: the composed stage picture, the computer's sound and the
-// microphone, each in a track of its own, into a temporary movie that survives a crash; when
-// stopped, the finishing pass makes the movie to keep, with one sound track and the chapters.
+// microphone, each in a track of its own, into a movie of a take (Take.h) that survives a crash and
+// a reboot; when stopped, the finishing pass makes the movie to keep, with one sound track and the
+// chapters.
 // Main thread, except markChapter (any thread). The movie is written on the recorder's queue and
 // the writer's own thread; nothing here waits on the main thread.
 class StageRecorder {
@@ -66,15 +69,23 @@ public:
         QString title;
         bool operator==(const ChapterRange&) const = default;
     };
-    // What a stop leaves: the movie to offer for saving, and what to tell when it is not what
-    // was hoped for.
+    // What a stop leaves: the movie to offer for saving, what to tell when it is not what was
+    // hoped for, and the take it belongs to, to be held until the presenter has decided and then
+    // discarded.
     struct Stopped {
         std::optional<QString> movie;
         std::optional<QString> message;
+        std::shared_ptr<Take> take;
+    };
+    // Where takes live: the folder that keeps them (none: only the temporary one), and the root of
+    // temporary files, where a private folder of takes is made when the other can't be.
+    struct TakeFolders {
+        QString kept;
+        QString temporaryRoot;
     };
 
-    // `temporaryRoot`: where the private folder of recordings in progress is made.
-    explicit StageRecorder(const Platform& platform, QString temporaryRoot = QDir::tempPath());
+    // `temporaryRoot`: the root of temporary files; by default the platform's.
+    explicit StageRecorder(const Platform& platform, QString temporaryRoot = {});
     ~StageRecorder();
     StageRecorder(const StageRecorder&) = delete;
     StageRecorder& operator=(const StageRecorder&) = delete;
@@ -106,6 +117,12 @@ public:
     static std::vector<ChapterRange> chapterSamples(const std::vector<Chapter>& marks, double duration);
     // A chapter title as stored in the movie: UTF-8 of at most 65 535 bytes, else none.
     static std::optional<QByteArray> chapterText(const QString& title);
+    // The finishing pass over a live movie: one sound track and the chapters, in a new movie
+    // beside it; the live movie itself when it needs none or the pass fails. Any thread.
+    static Stopped finishMovie(MovieService& movies, const QString& movie,
+                               const std::vector<Chapter>& chapters);
+
+    const TakeFolders& takeFolders() const { return folders_; }
 
     SerialQueue& queue() const { return *queue_; }
 
@@ -124,12 +141,13 @@ private:
     void reportWriterFailure();
     void cancelWriting();
     Finished finishWriting(double end);
-    Stopped rewriteMovie(const QString& movie, const std::vector<Chapter>& chapters);
+    // Where a new take goes: the kept folder, or the temporary one when that can't be had.
+    QString takesFolder() const;
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<AudioInput> audio_;
     std::shared_ptr<MovieService> movies_;
-    QString temporaryRoot_;
+    TakeFolders folders_;
     std::unique_ptr<Live> live_; // the queue's
     // The main thread's side of the picture intake.
     std::atomic<bool> accepting_ = false;

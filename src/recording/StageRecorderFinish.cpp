@@ -28,11 +28,13 @@ QCoro::Task<StageRecorder::Stopped> StageRecorder::stop() {
     const Finished live = co_await finishing;
     if (!live.movie)
         co_return Stopped{std::nullopt,
-                          live.problem ? std::optional(couldNotFinish(*live.problem)) : std::nullopt};
-    auto rewriting = offMain(onQueue(), [this, live] {
-        Stopped s = rewriteMovie(*live.movie, live.chapters);
+                          live.problem ? std::optional(couldNotFinish(*live.problem)) : std::nullopt,
+                          {}};
+    auto rewriting = offMain(onQueue(), [movies = movies_, live] {
+        Stopped s = finishMovie(*movies, *live.movie, live.chapters);
         // A live pass that broke off left a movie cut short: say so even when it was finished.
         if (!s.message && live.problem) s.message = couldNotFinish(*live.problem);
+        s.take = live.take;
         return s;
     });
     co_return co_await rewriting;
@@ -45,7 +47,11 @@ StageRecorder::Finished StageRecorder::finishWriting(double end) {
     Finished f;
     f.chapters = std::exchange(l.chapters, {});
     l.startPTS.reset();
-    if (!l.writer) return f;
+    if (!l.writer) {
+        if (l.take) l.take->discard();
+        l.take.reset();
+        return f;
+    }
     if (!l.begun) { // no frame ever came: there is no movie
         cancelWriting();
         return f;
@@ -59,33 +65,40 @@ StageRecorder::Finished StageRecorder::finishWriting(double end) {
     }
     l.writer.reset();
     l.voiceTrack = l.soundTrack = -1;
-    if (!completed && !movies_->inspect(path)) {
-        QFile::remove(path); // nothing in it can be played
-        return f;
+    std::shared_ptr<Take> take = std::exchange(l.take, nullptr);
+    if (!completed) {
+        const std::optional<MovieSummary> kept = movies_->inspect(path);
+        if (!kept || !kept->picture) { // nothing in it can be played
+            if (take) take->discard();
+            QFile::remove(path);
+            return f;
+        }
     }
     f.movie = path;
+    f.take = std::move(take);
     return f;
 }
 
-StageRecorder::Stopped StageRecorder::rewriteMovie(const QString& movie,
-                                                   const std::vector<Chapter>& chapters) {
-    const std::optional<MovieSummary> summary = movies_->inspect(movie);
-    if (!summary) return {movie, couldNotFinish(QStringLiteral("the movie couldn't be read back"))};
+StageRecorder::Stopped StageRecorder::finishMovie(MovieService& movies, const QString& movie,
+                                                  const std::vector<Chapter>& chapters) {
+    const std::optional<MovieSummary> summary = movies.inspect(movie);
+    if (!summary || !summary->picture)
+        return {movie, couldNotFinish(QStringLiteral("the movie couldn't be read back")), {}};
     const std::vector<ChapterRange> ranges = chapterSamples(chapters, summary->duration);
-    if (summary->soundTracks <= 1 && ranges.empty()) return {movie, std::nullopt}; // nothing to finish
+    if (summary->soundTracks <= 1 && ranges.empty()) return {movie, std::nullopt, {}}; // nothing to finish
     std::vector<MovieChapter> marks;
     for (const ChapterRange& r : ranges)
         if (const auto text = chapterText(r.title))
             marks.push_back({double(r.start) / kTicks, double(r.start + r.duration) / kTicks, *text});
     const QString finished = newMoviePath(QFileInfo(movie).path());
     try {
-        movies_->rewrite(movie, finished, marks);
+        movies.rewrite(movie, finished, marks);
     } catch (const MovieError& e) {
         logLine(QStringLiteral("Velantrix: the recording's finishing pass failed: ") + e.description());
-        return {movie, couldNotFinish(e.description())};
+        return {movie, couldNotFinish(e.description()), {}};
     }
     QFile::remove(movie);
-    return {finished, std::nullopt};
+    return {finished, std::nullopt, {}};
 }
 
 std::vector<StageRecorder::ChapterRange> StageRecorder::chapterSamples(const std::vector<Chapter>& marks,

@@ -1,10 +1,12 @@
 #pragma once
 #include "recording/StageRecorder.h"
+#include "recording/Take.h"
 
 namespace vx {
 
 // What the queue owns while a recording runs.
 struct StageRecorder::Live {
+    std::shared_ptr<Take> take;
     std::unique_ptr<MovieWriter> writer;
     int voiceTrack = -1;
     int soundTrack = -1;
@@ -22,6 +24,7 @@ struct StageRecorder::Finished {
     std::optional<QString> movie;
     std::vector<Chapter> chapters;
     std::optional<QString> problem;
+    std::shared_ptr<Take> take;
 };
 
 } // namespace vx

@@ -22,17 +22,20 @@ PinnedSource pin(const QString& app, const QString& title) {
     return p;
 }
 
+// The sample's own folders with the program's resources.
 class SampleAppPaths final : public AppPaths {
 public:
-    SampleAppPaths(QString media, std::shared_ptr<AppPaths> program)
-        : media_(std::move(media)), program_(std::move(program)) {}
-    QString mediaFolder() const override { return media_; }
+    SampleAppPaths(std::shared_ptr<AppPaths> sample, std::shared_ptr<AppPaths> program)
+        : sample_(std::move(sample)), program_(std::move(program)) {}
+    QString mediaFolder() const override { return sample_->mediaFolder(); }
     std::optional<QString> resource(const QString& name, const QString& extension) const override {
         return program_->resource(name, extension);
     }
+    QString recordingsFolder() const override { return sample_->recordingsFolder(); }
+    QString temporaryFolder() const override { return sample_->temporaryFolder(); }
 
 private:
-    QString media_;
+    std::shared_ptr<AppPaths> sample_;
     std::shared_ptr<AppPaths> program_;
 };
 
@@ -40,7 +43,7 @@ private:
 
 Platform samplePlatform(const SimPlatform& sim) {
     Platform p = sim.platform();
-    p.paths = std::make_shared<SampleAppPaths>(sim.mediaFolder(), makeLinuxAppPaths());
+    p.paths = std::make_shared<SampleAppPaths>(sim.paths, makeLinuxAppPaths());
     return p;
 }
 

@@ -46,15 +46,14 @@ QImage browserIcon() {
 
 void drawTidySample(InkCanvas& ink);
 
-// The sample drawing in the stage's drawing colour: a box, an arrow and a wavy pen line, or with
-// `tidy` the rough strokes before and after tidying.
-std::unique_ptr<InkCanvas> sampleInk(StageView& view, const std::shared_ptr<Clock>& clock, bool tidy) {
+// The sample drawings in the stage's drawing colour: with `box` a box, an arrow and a wavy pen
+// line; with `tidy` the rough strokes before and after tidying.
+std::unique_ptr<InkCanvas> sampleInk(StageView& view, const std::shared_ptr<Clock>& clock, bool box,
+                                     bool tidy) {
     auto ink = stageInk(view, clock);
     ink->setColor(sampleInkColor());
-    if (tidy)
-        drawTidySample(*ink);
-    else
-        addSampleStrokes(*ink, true);
+    if (box) addSampleStrokes(*ink, true);
+    if (tidy) drawTidySample(*ink);
     return ink;
 }
 
@@ -146,8 +145,9 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     if (!args.has("--no-camera")) view.setCameraPreview(camera);
 
     const bool zoom = args.has("--zoom");
+    const bool sketch = args.has("--draw");
     const bool tidy = args.has("--tidy");
-    const bool drawing = args.has("--draw") || tidy;
+    const bool drawing = sketch || tidy;
     StageView::Settings s = view.settings();
     s.cameraCorner = args.has("--top-left") ? StageView::Corner::topLeft : StageView::Corner::bottomRight;
     s.cameraShape = args.has("--wide") ? StageView::CameraShape::wide : StageView::CameraShape::circle;
@@ -164,7 +164,7 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
     if (zoom) view.updateZoom(false, 0.25);
     std::unique_ptr<InkCanvas> ink;
     if (drawing) {
-        ink = sampleInk(view, sim.clock, tidy);
+        ink = sampleInk(view, sim.clock, sketch, tidy);
         view.onInkRelayout = [&ink] { ink->relayout(); };
     }
     if (args.has("--features")) {

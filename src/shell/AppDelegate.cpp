@@ -114,6 +114,7 @@ AppDelegate::AppDelegate(Platform platform, Services services, QStringList argum
     connect(updates_.get(), &Updates::resultReady, this,
             [](const UpdateCheck& result) { showUpdateCheck(result); });
     finishRecording = [this]() -> QCoro::Task<> { co_await model_->recording().finish(); };
+    offerInterruptedRecordings = [this]() -> QCoro::Task<> { co_await model_->recording().offerInterrupted(); };
     relaunch = &relaunchProgram;
     openSettings = [this] { showSettings(); };
 }
@@ -159,9 +160,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     QPointer<AppDelegate> self(this);
     platform_.clock->schedule(SingleInstance::kCheckDelayMs / 1000.0, [self] {
-        if (!self || !self->instance_->anotherCopyRuns()) return;
-        self->quitForReal_ = true;
-        self->requestQuit({});
+        if (!self) return;
+        if (self->instance_->anotherCopyRuns()) {
+            self->quitForReal_ = true;
+            self->requestQuit({});
+            return;
+        }
+        // Only the copy that stays takes over what an earlier run left.
+        if (!self->quitting_ && self->offerInterruptedRecordings)
+            spawn(self->offerInterruptedRecordings(), "interrupted recordings");
     });
     signals_ = std::make_unique<QuitSignals>();
     connect(signals_.get(), &QuitSignals::quitRequested, this, [this] {

@@ -71,6 +71,9 @@ public:
 
     // Stops a running recording and keeps it; every quit waits for it. Replaceable (tests).
     std::function<QCoro::Task<>()> finishRecording;
+    // Offers the recordings an earlier run left unsaved; run once this copy knows it is the only
+    // one. Replaceable (tests).
+    std::function<QCoro::Task<>()> offerInterruptedRecordings;
     // Opens the settings window, brought forward; when emptied, the welcome guide's "Open Settings"
     // shows disabled. Replaceable (tests).
     std::function<void()> openSettings;

@@ -171,6 +171,27 @@ TEST(AppModelIdle, APreviewPlaysForThirtySecondsWhateverIsOnStage) {
     EXPECT_FALSE(r.m.idleControl().previewLimited());
 }
 
+// Armed while no track can be played, the music waits for one: choosing a playable track starts it.
+TEST(AppModelIdle, ArmedMusicStartsOnceAPlayableTrackIsChosen) {
+    IdleRig r;
+    r.m.settings().setMusicTrack("");
+    r.m.applySettings();
+    r.m.toggleMusic();
+    EXPECT_TRUE(r.m.musicArmed());
+    EXPECT_FALSE(r.m.music().isPlaying);
+
+    r.m.settings().setMusicTrack("music-1.m4a");
+    r.m.applySettings();
+    r.queues.at("velantrix.music")->drain();
+    pump();
+    r.advance(3);
+    EXPECT_TRUE(r.m.musicArmed());
+    EXPECT_TRUE(r.m.music().isPlaying);
+    const auto heard = r.sim.audioOutput->pull(256);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), 8000 / 4);
+}
+
 TEST(AppModelIdle, MusicThatBreaksWhilePlayingSwitchesItselfOffAndSaysWhy) {
     IdleRig r;
     r.m.toggleMusic();

@@ -199,7 +199,7 @@ TEST(Start, AModelDestroyedInTheMiddleOfItsStartLeavesNothingBehind) {
 
 // The daily check-in starts with the model, and only for a build with a check-in address.
 TEST(Start, StartsTheUsageReporter) {
-    for (const QString endpoint : {QString("https://checkin.velantrix.test/v1"), QString()}) {
+    for (const QString& endpoint : {QString("https://checkin.velantrix.test/v1"), QString()}) {
         SimPlatform sim;
         Services services = Services::make(sim.platform());
         services.telemetry =

@@ -30,6 +30,24 @@ TEST(AppModel, FreshModel) {
     EXPECT_TRUE(asked.askedForScreenAccess());
 }
 
+TEST(AppModel, PinsLoadSlotBySlotAndWhatCannotBeReadIsKeptAsideAndSaidOnce) {
+    SimPlatform sim;
+    auto defaults = sim.defaults->standard();
+    defaults->set("pins", QByteArray(R"([{"app":"A"},{"windowID":4,"app":"Editor","title":"Doc"}])"));
+    for (const bool first : {true, false}) {
+        AppModel m(sim.platform(), Services::make(sim.platform()), {"velantrix"}, defaults);
+        m.start();
+        EXPECT_FALSE(m.pins()[0]);
+        ASSERT_TRUE(m.pins()[1]);
+        EXPECT_EQ(m.pins()[1]->title, "Doc");
+        EXPECT_EQ(defaults->arrayValue("pins.unreadable"), QVariantList{QByteArray(R"({"app":"A"})")});
+        if (first)
+            EXPECT_EQ(m.errorMessage(), "Some pinned sources couldn't be loaded, so Velantrix kept them aside.");
+        else
+            EXPECT_FALSE(m.errorMessage()) << "what was kept aside before is not said again";
+    }
+}
+
 TEST(AppModel, AudienceLine) {
     ModelRig rig;
     AppModel& m = *rig.model;

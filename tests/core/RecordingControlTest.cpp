@@ -3,6 +3,8 @@
 #include "../captions/CaptionsRig.h"
 
 #include "captions/LiveCaptioner.h"
+#include "recording/InterruptedTakes.h"
+#include "recording/Take.h"
 #include "stage/StageView.h"
 
 #include <QDir>
@@ -41,6 +43,22 @@ struct CaptionedRig : RecordingRig {
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 };
+
+// The takes still kept, awaiting the presenter's word.
+QStringList takesLeft(const RecordingRig& rig) {
+    return QDir(rig.sim.paths->recordingsFolder()).entryList({"take-*"}, QDir::Dirs);
+}
+
+// A take an earlier run left recording when it ended.
+void leaveTake(RecordingRig& rig, const QDateTime& began, bool readable = true) {
+    const auto take = Take::begin(rig.sim.paths->recordingsFolder(), began);
+    const auto writer = rig.sim.movies->createWriter(take->liveMovie(), {{1280, 720}, 30, 1, 1});
+    writer->startSession(0);
+    writer->appendPicture({}, 0);
+    writer->appendPicture({}, 5);
+    take->mark({0, "Slides"});
+    if (!readable) rig.sim.movies->damage(take->liveMovie());
+}
 
 } // namespace
 
@@ -136,6 +154,7 @@ TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
     EXPECT_EQ(rig.sim.filePanels->revealed[0], (QStringList{rig.target("talk.mov"), rig.target("talk.srt")}));
     EXPECT_FALSE(m.isRecording());
     EXPECT_FALSE(m.recordingBusy());
+    EXPECT_TRUE(takesLeft(rig).isEmpty());
 
     // Without captions: no subtitles, only the movie is shown; saving over a movie replaces it.
     rig.captions(false);
@@ -174,6 +193,56 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     rig.stop();
     EXPECT_FALSE(QFile::exists(rig.sim.movies->lastFinished()));
     EXPECT_EQ(QDir(rig.saved.path()).entryList(QDir::Files), QStringList{"kept.mov"});
+    EXPECT_TRUE(takesLeft(rig).isEmpty());
+}
+
+TEST(Recording, RecordingsAnEarlierRunLeftAreOfferedOneAfterTheOther) {
+    RecordingRig rig;
+    auto& panels = *rig.sim.filePanels;
+    const QDateTime first(QDate(2025, 3, 14), QTime(9, 5, 30)), second = first.addSecs(3600);
+    leaveTake(rig, second);
+    leaveTake(rig, first);
+    leaveTake(rig, first.addSecs(60), false);
+    panels.locations = {rig.target("first.mov"), std::nullopt};
+    panels.answers = {1}; // the second is thrown away
+    rig.run(rig.control.offerInterrupted());
+
+    ASSERT_EQ(panels.panels.size(), 2u);
+    ASSERT_EQ(panels.alerts.size(), 1u);
+    for (const SavePanelRequest& panel : panels.panels) {
+        EXPECT_EQ(panel.title, "Save the recording");
+        EXPECT_EQ(panel.message, "This recording was left unsaved when Velantrix last stopped.");
+    }
+    // Oldest first, each named after its own time.
+    EXPECT_EQ(panels.panels[0].proposedName, RecordingControl::proposedName(first));
+    EXPECT_EQ(panels.panels[1].proposedName, RecordingControl::proposedName(second));
+    EXPECT_EQ(panels.alerts[0].message, "Throw this recording away?");
+    EXPECT_EQ(rig.sim.movies->movie(rig.sim.movies->lastFinished()).chapters.size(), 1u);
+    EXPECT_TRUE(QFile::exists(rig.target("first.mov")));
+    EXPECT_EQ(QDir(rig.saved.path()).entryList(QDir::Files), QStringList{"first.mov"});
+    EXPECT_TRUE(takesLeft(rig).isEmpty());
+    // The unreadable one is kept aside, and the presenter told where.
+    const QString aside = InterruptedTakes::asideFolder(rig.sim.paths->recordingsFolder());
+    EXPECT_EQ(QDir(aside).entryList({"take-*"}, QDir::Dirs).size(), 1);
+    EXPECT_EQ(rig.model->errorMessage(),
+              QString("An interrupted recording couldn't be read. It was kept in “%1”.").arg(aside));
+
+    leaveTake(rig, second.addSecs(60)); // once a run: a later one waits for the next launch
+    rig.run(rig.control.offerInterrupted());
+    EXPECT_EQ(panels.panels.size(), 2u);
+}
+
+TEST(Recording, AQuitLeavesEarlierRecordingsForTheNextLaunch) {
+    RecordingRig rig;
+    leaveTake(rig, QDateTime(QDate(2025, 3, 14), QTime(9, 5, 30)));
+    spawn(rig.control.offerInterrupted(), "offer");
+    await(rig.control.finish(), [&] {
+        rig.sim.clock->advance(0.1);
+        rig.serve();
+    });
+    rig.serve(); // the takes are found after the quit began
+    EXPECT_TRUE(rig.sim.filePanels->panels.empty());
+    EXPECT_EQ(takesLeft(rig).size(), 1);
 }
 
 TEST(Recording, SubtitlesNeverReplaceAFileTheyDidNotWrite) {

@@ -46,7 +46,7 @@ struct HoldMusicFixture : ::testing::Test, IdleRig {
     }
 };
 
-TEST_F(HoldMusicFixture, FadesInToVolumeSquaredAndLoopsFromMemory) {
+TEST_F(HoldMusicFixture, FadesInToVolumeSquaredAndLoopsWithoutAGap) {
     music->play(a, 2.5);
     EXPECT_EQ(heard(), 0); // still decoding
     decode();
@@ -58,7 +58,6 @@ TEST_F(HoldMusicFixture, FadesInToVolumeSquaredAndLoopsFromMemory) {
     const auto samples = sim.audioOutput->pull(3 * 48000);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](qint16 v) { return v == kA / 4; }));
     EXPECT_EQ(sim.audioOutput->format(), (PcmFormat{48000, 2}));
-    EXPECT_EQ(sim.soundDecoder->decodes(a), 1);
 }
 
 TEST_F(HoldMusicFixture, FadeOutStopsUnlessWantedAgain) {
@@ -78,11 +77,11 @@ TEST_F(HoldMusicFixture, FadeOutStopsUnlessWantedAgain) {
     advance(1.6);
     EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
     EXPECT_FALSE(music->url);
-    // Playing again needs no second decoding.
+    // Nothing of the track is kept: playing again opens it afresh.
     music->play(a, 2.5);
+    decode();
     advance(2.6);
     EXPECT_EQ(heard(), kA / 4);
-    EXPECT_EQ(sim.soundDecoder->decodes(a), 1);
 }
 
 TEST_F(HoldMusicFixture, AnotherTrackFollowsAShortFadeOut) {
@@ -150,6 +149,7 @@ TEST_F(HoldMusicFixture, ADeviceChangeRestartsWhatIsWanted) {
     decode();
     advance(3);
     sim.audioOutput->changeDevice();
+    decode();
     EXPECT_EQ(sim.audioOutput->started(), 2);
     EXPECT_EQ(heard(), 0); // from the start again, fading in over half a second
     advance(0.6);
@@ -180,10 +180,66 @@ TEST_F(HoldMusicFixture, FailuresStopTheMusicAndSayWhy) {
     EXPECT_FALSE(music->isPlaying);
     EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
 
-    // With the sound already decoded, an output that cannot start fails the call itself.
+    // An output that cannot start.
     sim.audioOutput->failNextPlay(MediaError("No sound output is available."));
-    EXPECT_THROW(music->play(b, 2.5), MusicError);
+    music->play(b, 2.5);
+    decode();
+    EXPECT_EQ(failures.last(), "No sound output is available.");
     EXPECT_FALSE(music->isPlaying);
+    EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
+}
+
+// A track far longer than ten minutes plays on to its end and starts over, with no more than a
+// few seconds of it decoded at any time.
+TEST_F(HoldMusicFixture, ALongTrackPlaysWholeFromAFewSecondsOfBuffer) {
+    constexpr int kSeconds = 700;
+    const QString long_ = QDir(sim.mediaFolder()).filePath("long.m4a");
+    QFile(long_).open(QIODevice::WriteOnly);
+    sim.soundDecoder->addCounting(long_, kSeconds);
+    music->volume = 1;
+    music->play(long_, 0);
+    decode();
+    const qint64 rate = HoldMusic::kFormat.sampleRate;
+    // Each pull is a second of sound; the decode queue runs between pulls. A sample holds 1 + the
+    // whole seconds played before it.
+    auto second = [&] {
+        const auto s = sim.audioOutput->pull(rate);
+        settle();
+        EXPECT_LE(music->bufferedSeconds(), HoldMusic::kAheadSeconds);
+        return std::pair{int(s.front()), int(s.back())};
+    };
+    for (int n = 0; n < kSeconds; ++n) {
+        const auto [first, last] = second();
+        if (n > 0) ASSERT_EQ(first, n + 1) << n; // the very first sample is still on its way up
+        ASSERT_EQ(last, n + 1) << n;
+    }
+    // From the end straight to the start.
+    EXPECT_EQ(second(), std::pair(1, 1));
+    EXPECT_LE(sim.soundDecoder->largestRead(), qint64(HoldMusic::kAheadSeconds * rate));
+    EXPECT_EQ(sim.soundDecoder->decodes(long_), 2);
+
+    // Decoding that falls behind gives silence, and the track goes on where it was.
+    const auto ahead = sim.audioOutput->pull(qint64(HoldMusic::kAheadSeconds + 1) * rate);
+    EXPECT_EQ(ahead[std::size_t(HoldMusic::kAheadSeconds * rate * 2) - 1], 1 + int(HoldMusic::kAheadSeconds));
+    EXPECT_EQ(ahead.back(), 0);
+    settle();
+    EXPECT_EQ(second().first, 2 + int(HoldMusic::kAheadSeconds));
+}
+
+// A file that cannot be opened for another pass ends the music after what was decoded.
+TEST_F(HoldMusicFixture, ATrackThatCannotBeOpenedAgainEndsQuietly) {
+    music->play(a, 0);
+    decode();
+    sim.soundDecoder->fail(a, "The file “a.m4a” couldn't be opened.");
+    for (int i = 0; i < 3; ++i) {
+        sim.audioOutput->pull(48000);
+        settle();
+    }
+    EXPECT_EQ(heard(), kA / 4);
+    sim.audioOutput->pull(3 * 48000);
+    settle();
+    EXPECT_EQ(heard(), 0);
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 } // namespace

@@ -174,17 +174,23 @@ TEST_F(IdleMediaFixture, AReplacedCopyGoesOnlyWhenNoOtherProfileNamesIt) {
     EXPECT_EQ(settings.idleBackgroundName(), "");
 }
 
-TEST_F(IdleMediaFixture, MusicWithoutSoundKeepsTheTrackItReplaces) {
-    copied("music-1.mp3");
-    settings.setMusicTrack("music-1.mp3");
-    choose(MediaKind::music, file("notes.mp3", "just text"));
-    EXPECT_EQ(errors, QStringList{kBadSound});
-    EXPECT_EQ(settings.musicTrack(), "music-1.mp3");
-    EXPECT_EQ(mediaFiles(), QStringList{"music-1.mp3"});
+// A music file without sound leaves no copy, and the first built-in track takes the place of the
+// track it was to replace, whose copy goes unless another profile names it.
+TEST_F(IdleMediaFixture, MusicWithoutSoundFallsBackToTheFirstBuiltInTrack) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        copied("music-1.mp3");
+        settings.setMusicTrack("music-1.mp3");
+        otherProfiles = shared ? QSet<QString>{"music-1.mp3"} : QSet<QString>{};
+        errors.clear();
+        choose(MediaKind::music, file("notes.mp3", "just text"));
+        EXPECT_EQ(errors, QStringList{kBadSound});
+        EXPECT_EQ(settings.musicTrack(), "builtin:morning-coffee");
+        EXPECT_EQ(mediaFiles(), shared ? QStringList{"music-1.mp3"} : QStringList{});
+    }
 
     media->setBuiltinMusic("clouds");
     EXPECT_EQ(settings.musicTrack(), "builtin:clouds");
-    EXPECT_TRUE(mediaFiles().isEmpty());
 }
 
 TEST_F(IdleMediaFixture, AnImportOvertakenMeanwhileGivesUp) {

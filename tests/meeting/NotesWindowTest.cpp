@@ -19,11 +19,17 @@ NotesScene scene(const QString& name, std::optional<QString> notes = std::nullop
 
 struct Rig {
     SimPlatform sim;
-    NotesWindow notes{sim.defaults->standard()};
+    NotesWindow notes{sim.defaults->standard(), sim.overlaySupport};
     QList<std::pair<QUuid, QString>> edits;
+    // Each time the window was asked onto every workspace: whether it was hidden then.
+    QList<bool> everywhere;
 
     Rig() {
         notes.onEdit = [this](const QUuid& id, const QString& text) { edits.append({id, text}); };
+        sim.overlaySupport->onEveryWorkspace = [this](WId w) {
+            ASSERT_TRUE(notes.panel() && w == notes.panel()->winId());
+            everywhere.append(!notes.panel()->isVisible());
+        };
     }
     bool open() const { return notes.panel() && notes.panel()->isVisible(); }
     QPlainTextEdit* editor() const { return notes.view()->editor(); }
@@ -64,6 +70,11 @@ TEST(NotesWindow, OpensByItselfOnlyForAScenesNotes) {
     rig.notes.sceneApplied(scene("Outro"));
     EXPECT_FALSE(rig.open());
     EXPECT_EQ(rig.notes.view()->heading()->text(), QStringLiteral("Q&A"));
+
+    // Every time it comes up it is put on every workspace first: the window manager forgets that
+    // when it is closed.
+    rig.notes.sceneApplied(scene("Outro", QStringLiteral("Thanks")));
+    EXPECT_EQ(rig.everywhere, (QList<bool>{true, true}));
 }
 
 TEST(NotesWindow, SendsEveryEditOfTheSceneShown) {
@@ -120,20 +131,20 @@ TEST(NotesWindow, KeepsItsFrameAcrossLaunchesAndComesBackOnScreen) {
     const auto defaults = sim.defaults->standard();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        NotesWindow notes(defaults);
+        NotesWindow notes(defaults, nullptr);
         notes.show(scene("Demo"));
         notes.panel()->resize(100, 50);
         EXPECT_EQ(notes.panel()->size(), QSize(240, 140));
         notes.panel()->setGeometry(area.x() + 30, area.y() + 40, 300, 200);
     }
     {
-        NotesWindow notes(defaults);
+        NotesWindow notes(defaults, nullptr);
         notes.show(scene("Demo"));
         EXPECT_EQ(notes.panel()->geometry(), QRect(area.x() + 30, area.y() + 40, 300, 200));
         // Left where no screen is any more (a monitor since unplugged).
         notes.panel()->move(area.x() + area.width() + 3000, area.y() + area.height() + 2000);
     }
-    NotesWindow notes(defaults);
+    NotesWindow notes(defaults, nullptr);
     notes.show(scene("Demo"));
     EXPECT_TRUE(area.intersects(notes.panel()->frameGeometry())) << notes.panel()->frameGeometry().x();
     EXPECT_EQ(notes.panel()->size(), QSize(300, 200));

@@ -58,6 +58,20 @@ TEST(KeyCombo, DisplayTextsAndKeyNames) {
             << c.combo.keyCode << " " << c.combo.modifiers;
 }
 
+TEST(KeyCombo, GlyphsAreSpokenByName) {
+    // Every glyph is read out by name; other characters stay.
+    const std::pair<QString, QString> cases[] = {
+        {"⌃⌥⇥", "Control Option Tab"},
+        {"⇧⌘←", "Shift Super Left arrow"},
+        {"⌃⎋", "Control Escape"},
+        {"⌥↩", "Option Return"},
+        {"⌫→↑↓", "DeleteRight arrowUp arrowDown arrow"},
+        {"⌃F5", "Control F5"},
+    };
+    for (const auto& [keys, spoken] : cases)
+        EXPECT_EQ(spokenKeys(keys), spoken) << keys.toStdString();
+}
+
 TEST(KeyCombo, MenuKeyEquivalents) {
     SimKeyNames us;
     SimKeyNames custom;

@@ -1,5 +1,7 @@
 #include "model/StageSource.h"
 
+#include "base/Defaults.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 #include <QJsonArray>
@@ -73,15 +75,45 @@ TEST(LastSetup, IdleStageEncodesCameraAlone) {
     EXPECT_EQ(LastSetup::fromData(R"({})"), std::nullopt);
 }
 
-TEST(Pins, NineSlotsOrNothing) {
-    PinSlots pins;
-    pins[2] = PinnedSource{7, std::nullopt, "", "Screen 1", {}};
-    EXPECT_EQ(decodePins(encodePins(pins)), pins);
-    EXPECT_EQ(decodePins("[null,null,null,null,null,null,null,null,null]"), PinSlots{});
-    EXPECT_EQ(decodePins("[null,null,null,null,null,null,null,null]"), std::nullopt);
-    EXPECT_EQ(decodePins("[null,null,null,null,null,null,null,null,null,null]"), std::nullopt);
-    EXPECT_EQ(decodePins(R"([{"app":"A"},null,null,null,null,null,null,null,null])"), std::nullopt);
-    EXPECT_EQ(decodePins("not json"), std::nullopt);
+TEST(Pins, ReadSlotBySlotKeepingWhatCannotBeRead) {
+    const PinnedSource screen{7, std::nullopt, "", "Screen 1", {}};
+    const PinnedSource doc{std::nullopt, 4, "Editor", "Doc", {}};
+    PinSlots third;
+    third[2] = screen;
+    const QByteArray nulls8 = "null,null,null,null,null,null,null,null";
+    const QByteArray screenJson = R"({"app":"","displayID":7,"title":"Screen 1"})";
+    const QByteArray docJson = R"({"windowID":4,"app":"Editor","title":"Doc"})";
+    struct Case {
+        const char* what;
+        std::optional<QVariant> stored; // none: nothing stored
+        PinSlots pins;
+        QVariantList unreadable;
+    };
+    PinSlots docFirst, docNinth;
+    docFirst[0] = doc;
+    docNinth[8] = doc;
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, {}, {}},
+        {"written as it is read", encodePins(third), third, {}},
+        {"nine nulls", "[" + nulls8 + ",null]", {}, {}},
+        // An unreadable slot stays empty in its place; the others keep theirs.
+        {"one slot unreadable", R"([{"app":"A"},null,)" + screenJson + ",null,null,null,null,null,null]",
+         third, {QByteArray(R"({"app":"A"})")}},
+        {"a number for a slot", "[3,null," + screenJson + "]", third, {QByteArray("3")}},
+        // A shorter list leaves the later slots empty; pins past the ninth are kept aside.
+        {"eight elements", "[" + docJson + ",null,null,null,null,null,null,null]", docFirst, {}},
+        {"ten elements", "[" + nulls8 + "," + docJson + "," + screenJson + "]", docNinth,
+         {screenJson}},
+        {"not JSON", QByteArray("not json"), {}, {QByteArray("not json")}},
+        {"not data", QVariant(qint64(5)), {}, {QVariant(qint64(5))}},
+    };
+    for (const Case& c : cases) {
+        auto defaults = Defaults::inMemory("pins");
+        if (c.stored) defaults->set("pins", *c.stored);
+        const StoredPins read = readPins(*defaults, "pins");
+        EXPECT_EQ(read.pins, c.pins) << c.what;
+        EXPECT_EQ(read.unreadable, c.unreadable) << c.what;
+    }
 }
 
 TEST(Pins, NormalizedToNineSlots) {

@@ -1,5 +1,6 @@
 #include "recording/MovieFiles.h"
 #include "recording/StageRecorder.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -7,13 +8,9 @@
 #include <sys/stat.h>
 
 using namespace vx;
+using vx::test::put;
 
 namespace {
-void put(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");

@@ -13,7 +13,7 @@ namespace vx::test {
 struct RecorderRig {
     SimPlatform sim;
     QTemporaryDir temp;
-    StageRecorder rec{sim.platform(), temp.path()};
+    std::unique_ptr<StageRecorder> rec = std::make_unique<StageRecorder>(sim.platform(), temp.path());
     QImage picture = [] {
         QImage i(64, 36, QImage::Format_RGB32);
         i.fill(Qt::darkCyan);
@@ -24,7 +24,7 @@ struct RecorderRig {
 
     void serve() {
         for (int i = 0; i < 5; ++i) {
-            rec.queue().drain();
+            rec->queue().drain();
             QCoreApplication::processEvents();
         }
     }
@@ -56,12 +56,12 @@ struct RecorderRig {
     }
 
     void start(bool voice = true, bool sound = true, int frameRate = 30, QString microphone = {}) {
-        run(rec.start(QSizeF(1280, 720), 2, voice, microphone, sound, SoundChoice::all(), frameRate));
+        run(rec->start(QSizeF(1280, 720), 2, voice, microphone, sound, SoundChoice::all(), frameRate));
     }
     // A frame `dt` seconds after the clock's now.
     void frame(double dt = 1.0 / 30) {
         sim.clock->advance(dt);
-        rec.appendFrame(picture, sim.clock->now());
+        rec->appendFrame(picture, sim.clock->now());
         serve();
     }
     AudioChunk chunk() const {
@@ -70,8 +70,13 @@ struct RecorderRig {
         c.samples.assign(960 * 2, 0.1f);
         return c;
     }
-    StageRecorder::Stopped stop() { return run(rec.stop()); }
+    StageRecorder::Stopped stop() { return run(rec->stop()); }
     SimMovie live() const { return sim.movies->movie(sim.movies->lastPath()); }
+    // The program dies with the recording running; the recorder of its next launch takes over.
+    void crash() {
+        rec.reset();
+        rec = std::make_unique<StageRecorder>(sim.platform(), temp.path());
+    }
 };
 
 } // namespace vx::test

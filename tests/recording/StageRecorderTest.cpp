@@ -1,4 +1,5 @@
 #include "recording/RecorderRig.h"
+#include "recording/Take.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,11 +22,47 @@ TEST(StageRecorder, StartsAPrivateMovieOfTheStageSize) {
     EXPECT_TRUE(QFileInfo(path).fileName().contains(
         QRegularExpression("^Velantrix-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.mov$")))
         << path.toStdString();
-    struct stat st;
-    ASSERT_EQ(stat(QFile::encodeName(QFileInfo(path).path()).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(QFileInfo(path).path(),
+    // In a private folder of its own among the kept recordings, which a reboot doesn't empty.
+    const QString take = QFileInfo(path).path();
+    EXPECT_EQ(QFileInfo(take).path(), r.sim.paths->recordingsFolder());
+    for (const QString& folder : {take, r.sim.paths->recordingsFolder()}) {
+        struct stat st;
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.toStdString();
+    }
+}
+
+TEST(StageRecorder, RecordsInTheTemporaryFolderWhenTheKeptOneCannotBeHad) {
+    RecorderRig r;
+    QDir().mkpath(QFileInfo(r.sim.paths->recordingsFolder()).path());
+    QFile blocker(r.sim.paths->recordingsFolder()); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    r.start();
+    const QString take = QFileInfo(r.sim.movies->lastPath()).path();
+    EXPECT_EQ(QFileInfo(take).path(),
               QDir(r.temp.path()).filePath(QString("velantrix-recordings-%1").arg(geteuid())));
+}
+
+// The take's folder and journal stay locked, so no other copy of the program takes them over,
+// until the presenter has saved the movie or thrown it away.
+TEST(StageRecorder, TheTakeIsHeldUntilThePresenterDecides) {
+    RecorderRig r;
+    r.start();
+    const QString take = QFileInfo(r.sim.movies->lastPath()).path();
+    EXPECT_FALSE(Take::claim(take)) << "taken over while recording";
+    r.frame();
+    r.rec->markChapter("Slides");
+    r.frame(2.0);
+    auto stopped = r.stop();
+    ASSERT_TRUE(stopped.movie && stopped.take);
+    EXPECT_EQ(QFileInfo(*stopped.movie).path(), take); // the finished movie beside the live one
+    EXPECT_FALSE(Take::claim(take)) << "taken over while the save panel waits";
+    stopped.take.reset(); // the program ends before the presenter decides
+    const auto found = Take::claim(take);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->marks().size(), 1u);
+    EXPECT_EQ(found->marks()[0].title, "Slides");
+    EXPECT_EQ(found->movies(), QStringList{*stopped.movie});
 }
 
 TEST(StageRecorder, SoundSourcesThatCannotOpenAreLeftOut) {
@@ -87,13 +124,13 @@ TEST(StageRecorder, FailedStartsSayWhyAndLeaveNothingOpen) {
         RecorderRig r;
         c.arrange(r);
         try {
-            r.run(r.rec.start(c.stage, 1, true, {}, true, SoundChoice::all(), 30));
+            r.run(r.rec->start(c.stage, 1, true, {}, true, SoundChoice::all(), 30));
             ADD_FAILURE() << c.what << ": started";
         } catch (const RecorderError& e) {
             EXPECT_EQ(e.description(), c.description) << c.what;
         }
         EXPECT_EQ(r.sim.audioInput->openStreams(), 0) << c.what;
-        r.rec.appendFrame(r.picture, r.sim.clock->now()); // not recording: ignored
+        r.rec->appendFrame(r.picture, r.sim.clock->now()); // not recording: ignored
         r.serve();
         EXPECT_TRUE(r.live().pictureTimes.empty()) << c.what;
     }
@@ -105,15 +142,15 @@ TEST(StageRecorder, TheMovieStartsWithTheFirstFrameAndKeepsTheFrameRate) {
     RecorderRig r;
     r.start(true, false, 30);
     r.sim.audioInput->feedMicrophone(r.chunk()); // before the first frame: dropped
-    r.rec.markChapter("  Early\n");              // before the first frame: at 0
+    r.rec->markChapter("  Early\n");             // before the first frame: at 0
     r.serve();
     const double first = r.sim.clock->now() + 0.5;
     r.frame(0.5);
     for (int i = 0; i < 60; ++i)
         r.frame(1.0 / 60); // a 60 Hz stage for one second
     r.sim.audioInput->feedMicrophone(r.chunk());
-    r.rec.markChapter("Later");
-    r.rec.markChapter(" \t");
+    r.rec->markChapter("Later");
+    r.rec->markChapter(" \t");
     r.serve();
     const SimMovie m = r.live();
     EXPECT_EQ(m.sessionStart, first);
@@ -142,7 +179,7 @@ TEST(StageRecorder, ABusyWriterDropsFramesInsteadOfHoldingTheStage) {
     // Frames waiting for the recorder's queue are bounded too.
     for (int i = 0; i < 6; ++i) {
         r.sim.clock->advance(0.1);
-        r.rec.appendFrame(r.picture, r.sim.clock->now());
+        r.rec->appendFrame(r.picture, r.sim.clock->now());
     }
     r.serve();
     EXPECT_EQ(r.live().pictureTimes.size(), 3u);
@@ -151,7 +188,7 @@ TEST(StageRecorder, ABusyWriterDropsFramesInsteadOfHoldingTheStage) {
 TEST(StageRecorder, AWriterFailureIsReportedOnce) {
     RecorderRig r;
     QStringList failures;
-    r.rec.onFailure = [&](const QString& m) { failures << m; };
+    r.rec->onFailure = [&](const QString& m) { failures << m; };
     r.start();
     r.frame();
     r.sim.movies->breakWriting("the movie couldn't be written (No space left on device)");
@@ -197,7 +234,7 @@ TEST(StageRecorder, StoppingOffersTheMovieToKeep) {
         const QString live = r.sim.movies->lastPath();
         r.frame();
         for (const QString& m : c.marks)
-            r.rec.markChapter(m);
+            r.rec->markChapter(m);
         r.frame(2.0);
         if (c.arrange) c.arrange(r);
         const auto stopped = r.stop();
@@ -219,7 +256,8 @@ TEST(StageRecorder, NothingRecordedLeavesNoFileAndTheRecorderGoesOn) {
     EXPECT_FALSE(stopped.movie);
     EXPECT_FALSE(stopped.message);
     EXPECT_FALSE(QFile::exists(live));
-    r.rec.appendFrame(r.picture, r.sim.clock->now() + 1); // stopped: ignored
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(live).path())) << "the take's folder stays";
+    r.rec->appendFrame(r.picture, r.sim.clock->now() + 1); // stopped: ignored
     r.serve();
     EXPECT_TRUE(r.live().pictureTimes.empty());
 
@@ -231,6 +269,6 @@ TEST(StageRecorder, NothingRecordedLeavesNoFileAndTheRecorderGoesOn) {
 
 TEST(StageRecorder, ListsTheMicrophones) {
     RecorderRig r;
-    EXPECT_EQ(r.run(r.rec.availableMicrophones()),
+    EXPECT_EQ(r.run(r.rec->availableMicrophones()),
               (QList<AudioDevice>{{"mic", "Microphone"}, {"usb", "USB"}}));
 }

@@ -1,6 +1,7 @@
 #include "RenderRig.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace vx::test {
@@ -87,6 +88,17 @@ TEST(RenderStage, DeckFillsTheStageWithItsOwnCamera) {
     for (const int x : {1500, 1715, 1950})
         EXPECT_TRUE(inkNear(tidied, QPoint(x, 799))) << x;
     EXPECT_FALSE(inkNear(deck, QPoint(1715, 799)));
+    // With --draw too, the sample box, arrow and pen line join both sets of strokes.
+    const QPoint boxLeft(128, 570), arrow(1946, 230), penLine(512, 1313);
+    const QImage drawn = still(rig, {"--deck", "--draw"});
+    const QImage both = still(rig, {"--deck", "--draw", "--tidy"});
+    for (const QPoint at : {boxLeft, arrow, penLine}) {
+        EXPECT_TRUE(inkNear(drawn, at)) << at.x() << "," << at.y();
+        EXPECT_FALSE(inkNear(tidied, at)) << at.x() << "," << at.y();
+        EXPECT_TRUE(inkNear(both, at)) << at.x() << "," << at.y();
+    }
+    for (const int x : {1500, 1715, 1950})
+        EXPECT_TRUE(inkNear(both, QPoint(x, 799))) << x;
 }
 
 bool blank(QColor c) {
@@ -167,6 +179,24 @@ TEST(RenderStage, IdleBackgroundsComeFromTheOptions) {
         const QImage image = still(rig, QStringList{"--idle", "--no-logo"} + c.options);
         EXPECT_EQ(!blank(image.pixelColor(corner)), c.background) << c.options.join(' ').toStdString();
     }
+}
+
+TEST(RenderStage, AVideoThatCannotBeDecodedIsSaidAndTheStillIsDrawnWithoutIt) {
+    RenderRig rig;
+    QTemporaryDir dir;
+    const QString broken = QDir(dir.path()).filePath("broken.mp4");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a movie at all");
+    file.close();
+    const ProgramRun r = rig.run({"--render-stage", "--idle", "--no-logo", "--video", broken});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString written = QDir(rig.folder()).filePath("velantrix-stage-layout.png");
+    EXPECT_EQ(QString::fromLocal8Bit(r.out), written + "\n");
+    EXPECT_TRUE(r.err.contains(QRegularExpression("video: .*broken\\.mp4.* The stage is drawn without it\\.")))
+        << r.err.toStdString();
+    EXPECT_EQ(QImage(written).convertToFormat(QImage::Format_ARGB32),
+              still(rig, {"--idle", "--no-logo"}).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(RenderStage, VideoFromStandardInputIsKeptInAFreshPrivateFile) {

@@ -72,6 +72,14 @@ struct Gate {
     std::shared_ptr<Clock> clock;
 };
 
+// Counts the offers of earlier recordings instead of making them.
+void countOffers(AppDelegate& d, int& offers) {
+    d.offerInterruptedRecordings = [&offers]() -> QCoro::Task<> {
+        ++offers;
+        co_return;
+    };
+}
+
 } // namespace
 
 TEST(Launch, TheShellStartsTheModelAndLogsTheLaunch) {
@@ -208,7 +216,11 @@ TEST(Launch, ALaterCopyQuitsThreeSecondsAfterLaunchAndTheFirstComesForward) {
     QSignalSpy forward(&first, &SingleInstance::activateRequested);
     rig.standard->set("welcomed", true);
     rig.standard->set("keepRunningOnQuit", true); // even so, the later copy really quits
-    AppDelegate& d = rig.launch();
+    AppDelegate& d = rig.make();
+    int offers = 0;
+    countOffers(d, offers);
+    d.applicationDidFinishLaunching();
+    pump();
     rig.sim.clock->advance(2.9);
     pump();
     EXPECT_EQ(rig.quits, 0);
@@ -216,10 +228,28 @@ TEST(Launch, ALaterCopyQuitsThreeSecondsAfterLaunchAndTheFirstComesForward) {
     pump();
     EXPECT_TRUE(d.quitting());
     EXPECT_EQ(rig.quits, 1);
+    EXPECT_EQ(offers, 0) << "the copy that quits took over earlier recordings";
     EXPECT_FALSE(d.quitHintShown());
     for (int i = 0; i < 50 && forward.isEmpty(); ++i)
         forward.wait(20);
     EXPECT_EQ(forward.size(), 1);
+}
+
+TEST(Launch, TheCopyThatStaysOffersEarlierRecordingsOnceItKnowsItIsTheOnlyOne) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    AppDelegate& d = rig.make();
+    int offers = 0;
+    countOffers(d, offers);
+    d.applicationDidFinishLaunching();
+    pump();
+    rig.sim.clock->advance(2.9);
+    pump();
+    EXPECT_EQ(offers, 0);
+    rig.sim.clock->advance(0.2);
+    pump();
+    EXPECT_EQ(offers, 1);
+    EXPECT_FALSE(d.quitting());
 }
 
 TEST(Quit, ARecordingIsFinishedBeforeAnyQuitAndLaterRequestsWait) {

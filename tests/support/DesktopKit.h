@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -78,9 +80,21 @@ inline void hold(const QString& combo, int ms) {
     xdotool({"keyup", combo});
 }
 
+// Visible X windows whose whole title is `title`.
+inline QStringList windowsTitled(const QString& title) {
+    const QString out = QString::fromLocal8Bit(output(
+        "xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
+    return out.split('\n', Qt::SkipEmptyParts);
+}
+
 // A jump of the pointer: a warp, no device moved.
 inline void pointerTo(QPoint p) {
     xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+// A click in the middle of `w`, made with the pointer.
+inline void clickCentre(const QWidget* w) {
+    pointerTo(w->mapToGlobal(w->rect().center()));
+    xdotool({"click", "1"});
 }
 // The pointer device moving, as a hand on the mouse would.
 inline void pointerBy(int dx, int dy) {

@@ -34,6 +34,8 @@ struct Program {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
         env.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath("runtime"));
+        // Recordings in progress and crash notes are kept here.
+        env.insert("XDG_STATE_HOME", QDir(home.path()).filePath("state"));
         auto defaults = settings();
         defaults->set("welcomed", true);
         defaults->set("stageCovered", false);

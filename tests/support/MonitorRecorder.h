@@ -36,6 +36,19 @@ public:
             peak = std::max(peak, std::abs(int(s[i])));
         return peak;
     }
+    // The longest run of samples quieter than `below` within the last `seconds` recorded, in
+    // seconds; none before that much has arrived.
+    std::optional<double> longestQuietOfLast(double seconds, int below) const {
+        const qsizetype count = qsizetype(seconds * kRate);
+        if (bytes_.size() / 2 < count) return std::nullopt;
+        const auto* s = reinterpret_cast<const qint16*>(bytes_.constData()) + bytes_.size() / 2 - count;
+        qsizetype run = 0, longest = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            run = std::abs(int(s[i])) < below ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return double(longest) / kRate;
+    }
     // Runs the event loop until `done` holds, for at most `seconds`.
     static bool waitFor(const std::function<bool()>& done, double seconds) {
         for (QDeadlineTimer deadline(qint64(seconds * 1000)); !deadline.hasExpired();) {

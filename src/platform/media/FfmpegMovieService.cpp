@@ -1,6 +1,10 @@
 #include "platform/media/FfmpegMovieService.h"
 #include "platform/media/MovieEncoder.h"
+#include "platform/media/MovieFile.h"
 #include "platform/media/MovieFinisher.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -20,6 +24,14 @@ std::unique_ptr<MovieWriter> FfmpegMovieService::createWriter(const QString& pat
 
 std::optional<MovieSummary> FfmpegMovieService::inspect(const QString& path) {
     return MovieFinisher::inspect(path);
+}
+
+bool FfmpegMovieService::keepWholeFragments(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool kept = cutToWholeFragments(fd);
+    ::close(fd);
+    return kept;
 }
 
 void FfmpegMovieService::rewrite(const QString& input, const QString& output,

@@ -9,6 +9,7 @@ public:
     FfmpegMovieService();
     std::unique_ptr<MovieWriter> createWriter(const QString& path, const MovieFormat& format) override;
     std::optional<MovieSummary> inspect(const QString& path) override;
+    bool keepWholeFragments(const QString& path) override;
     void rewrite(const QString& input, const QString& output,
                  const std::vector<MovieChapter>& chapters) override;
 };

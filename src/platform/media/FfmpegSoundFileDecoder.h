@@ -3,11 +3,10 @@
 
 namespace vx {
 
-// Sound of audio files and movies through FFmpeg, resampled to the asked format.
+// Sound of audio files and movies through FFmpeg, resampled to the asked format as it is read.
 class FfmpegSoundFileDecoder final : public SoundFileDecoder {
 public:
-    std::shared_ptr<const PcmBuffer> decode(const QString& path, PcmFormat format,
-                                            double maxSeconds) override;
+    std::unique_ptr<SoundStream> open(const QString& path, PcmFormat format) override;
 };
 
 } // namespace vx

@@ -74,7 +74,7 @@ void MovieEncoder::Encoding::open() {
     const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
     if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
     picture = CodecContext(h264 ? avcodec_alloc_context3(h264) : nullptr);
-    if (!picture.p) throw MovieError(QStringLiteral("there's no H.264 encoder"));
+    if (!picture.get()) throw MovieError(QStringLiteral("there's no H.264 encoder"));
     picture->width = format.size.width();
     picture->height = format.size.height();
     picture->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -91,15 +91,18 @@ void MovieEncoder::Encoding::open() {
     const QByteArray preset =
         (format.encoderPreset.isEmpty() ? QString(kDefaultPreset) : format.encoderPreset).toUtf8();
     av_opt_set(picture->priv_data, "preset", preset.constData(), 0);
-    int rc = avcodec_open2(picture.p, h264, nullptr);
+    int rc = avcodec_open2(picture.get(), h264, nullptr);
     if (rc < 0) throw MovieError(QStringLiteral("the H.264 encoder didn't start (%1)").arg(avError(rc)));
-    pictureStream = output.addStream(picture.p);
+    pictureStream = output.addStream(picture.get());
     for (int i = 0; i < format.soundTracks; ++i) {
         Track t;
         t.encoder = std::make_unique<SoundEncoder>(openSoundEncoder(true));
         t.stream = output.addStream(t.encoder->codec());
         tracks.push_back(std::move(t));
     }
+    // Each fragment reaches the file as soon as the muxer has it: a crash then loses only the
+    // fragment being gathered.
+    output.context()->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     av_dict_set(&options, "frag_duration", kFragmentMicroseconds, 0);
@@ -161,6 +164,8 @@ bool MovieEncoder::Encoding::convert(const QImage& source) {
 
 bool MovieEncoder::Encoding::writePicture(AVPacket* p) {
     if (holding) {
+        // A packet that could not be written is gone (the write frees it) and is held no longer.
+        holding = false;
         held.p->duration = p->pts - held.p->pts;
         if (!output.write(held.p, kPictureTime, pictureStream, false)) return false;
     }
@@ -177,10 +182,10 @@ bool MovieEncoder::Encoding::addPicture(const QImage& frame, double at) {
     lastPts = pts;
     if (!convert(frame)) return true; // a frame that can't be converted is skipped
     yuv.p->pts = pts;
-    if (avcodec_send_frame(picture.p, yuv.p) < 0) return false;
+    if (avcodec_send_frame(picture.get(), yuv.p) < 0) return false;
     Packet packet;
     for (;;) {
-        const int rc = avcodec_receive_packet(picture.p, packet.p);
+        const int rc = avcodec_receive_packet(picture.get(), packet.p);
         if (rc == AVERROR(EAGAIN)) return true;
         if (rc < 0 || !writePicture(packet.p)) return false;
     }
@@ -225,9 +230,9 @@ bool MovieEncoder::Encoding::end(double at) {
         }
         ok = t.encoder->flush(out) && ok;
     }
-    if (avcodec_send_frame(picture.p, nullptr) >= 0) {
+    if (avcodec_send_frame(picture.get(), nullptr) >= 0) {
         Packet packet;
-        while (avcodec_receive_packet(picture.p, packet.p) >= 0)
+        while (avcodec_receive_packet(picture.get(), packet.p) >= 0)
             ok = writePicture(packet.p) && ok;
     }
     if (holding) { // the last frame lasts until the end
@@ -385,7 +390,12 @@ void MovieEncoder::run() {
             if (job.kind == Job::Kind::finish && e.started) {
                 const double last = e.start + double(std::max<int64_t>(0, e.lastPts)) / kPictureTime.den;
                 completed = e.end(job.at < 0 ? last : job.at);
-                if (!completed) fail(reason());
+                if (!completed) {
+                    fail(reason());
+                    // A write that failed part way (a full disk) leaves the last fragment torn,
+                    // and players stop there with an error: keep whole fragments only.
+                    cutToWholeFragments(e.output.descriptor());
+                }
             }
             if (job.kind == Job::Kind::cancel) e.output.remove();
             std::lock_guard lock(mutex_);

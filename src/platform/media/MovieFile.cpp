@@ -1,6 +1,7 @@
 #include "platform/media/MovieFile.h"
 
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,13 @@ QString avError(int code) {
 
 namespace {
 constexpr int kIoBuffer = 256 * 1024;
+
+quint64 bigEndian(const unsigned char* p, int bytes) {
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
 
 int writeAll(void* opaque, uint8_t* data, int size) {
     const int fd = *static_cast<int*>(opaque);
@@ -39,11 +47,62 @@ int64_t seekTo(void* opaque, int64_t offset, int whence) {
     const off_t at = lseek(fd, offset, whence & ~AVSEEK_FORCE);
     return at < 0 ? AVERROR(errno) : int64_t(at);
 }
+
 } // namespace
+
+std::optional<TopBox> topBoxAt(int fd, qint64 at, qint64 fileSize) {
+    unsigned char h[16];
+    if (fileSize - at < 8 || pread(fd, h, 8, at) != 8) return std::nullopt;
+    TopBox box{quint32(bigEndian(h + 4, 4)), qint64(bigEndian(h, 4))};
+    int header = 8;
+    if (box.size == 1) {
+        if (fileSize - at < 16 || pread(fd, h + 8, 8, at + 8) != 8) return std::nullopt;
+        const quint64 large = bigEndian(h + 8, 8);
+        if (large > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+        box.size = qint64(large);
+        header = 16;
+    }
+    // Size 0 runs to the end of the file: a box still being written, never whole.
+    if (box.size < header) return std::nullopt;
+    return box;
+}
+
+std::optional<qint64> wholeFragmentsEnd(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return std::nullopt;
+    const qint64 size = st.st_size;
+    qint64 at = 0, whole = 0;
+    bool header = false;
+    bool fragmentOpen = false; // a fragment's header, waiting for its media data
+    while (const auto box = topBoxAt(fd, at, size)) {
+        if (box->size > size - at) break; // cut off
+        if (box->type == fourcc("moof")) {
+            if (fragmentOpen) break;
+            fragmentOpen = true;
+        } else if (fragmentOpen && box->type != fourcc("mdat")) {
+            break; // a fragment without its data
+        } else {
+            fragmentOpen = false;
+            header = header || box->type == fourcc("moov");
+            whole = at + box->size;
+        }
+        at += box->size;
+    }
+    if (!header) return std::nullopt;
+    return whole;
+}
+
+bool cutToWholeFragments(int fd) {
+    const std::optional<qint64> whole = wholeFragmentsEnd(fd);
+    struct stat st;
+    if (!whole || fstat(fd, &st) != 0) return false;
+    return st.st_size == *whole || ftruncate(fd, *whole) == 0;
+}
 
 MovieOutput::MovieOutput(const QString& path) : path_(path) {
     const QByteArray name = QFile::encodeName(path);
-    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Read too: the file is cut back or amended after writing.
+    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0) throw MovieError(QString::fromLocal8Bit(strerror(errno)));
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
     io_ = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, &fd_, nullptr, &writeAll, &seekTo) : nullptr;
@@ -118,14 +177,14 @@ bool MovieOutput::writeTrailer() {
 CodecContext openSoundEncoder(bool globalHeader) {
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     CodecContext c(aac ? avcodec_alloc_context3(aac) : nullptr);
-    if (!c.p) throw MovieError(QStringLiteral("there's no AAC encoder"));
+    if (!c.get()) throw MovieError(QStringLiteral("there's no AAC encoder"));
     c->sample_fmt = AV_SAMPLE_FMT_FLTP;
     c->sample_rate = kSoundRate;
     av_channel_layout_default(&c->ch_layout, kSoundChannels);
     c->bit_rate = 160000;
     c->time_base = {1, kSoundRate};
     if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int rc = avcodec_open2(c.p, aac, nullptr);
+    const int rc = avcodec_open2(c.get(), aac, nullptr);
     if (rc < 0) throw MovieError(QStringLiteral("the AAC encoder didn't start (%1)").arg(avError(rc)));
     return c;
 }
@@ -167,10 +226,10 @@ bool SoundEncoder::encodeFrame(std::size_t from, int count, const std::function<
 }
 
 bool SoundEncoder::send(AVFrame* frame, const std::function<bool(AVPacket*)>& out) {
-    if (avcodec_send_frame(codec_.p, frame) < 0) return false;
+    if (avcodec_send_frame(codec_.get(), frame) < 0) return false;
     Packet packet;
     for (;;) {
-        const int rc = avcodec_receive_packet(codec_.p, packet.p);
+        const int rc = avcodec_receive_packet(codec_.get(), packet.p);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0 || !out(packet.p)) return false;
     }

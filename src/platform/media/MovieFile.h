@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/MovieService.h"
+#include "platform/media/FfmpegFile.h"
 
 #include <QFile>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +14,28 @@ namespace vx {
 
 // libav* error codes as text.
 QString avError(int code);
+
+constexpr quint32 fourcc(const char (&t)[5]) {
+    return quint32(uint8_t(t[0])) << 24 | quint32(uint8_t(t[1])) << 16 | quint32(uint8_t(t[2])) << 8 |
+           quint32(uint8_t(t[3]));
+}
+
+// A top-level box of a QuickTime file: its type and whole size.
+struct TopBox {
+    quint32 type = 0;
+    qint64 size = 0;
+};
+// The top-level box at `at` of a file of `fileSize` bytes, when its header is there and sane (it may
+// still run past the end of the file).
+std::optional<TopBox> topBoxAt(int fd, qint64 at, qint64 fileSize);
+
+// Where a QuickTime file read from `fd` stops being whole: the end of its last complete top-level
+// box, a fragment counting only once its media data is complete too. None when the file does not
+// begin with a complete movie header, so there is nothing to keep.
+std::optional<qint64> wholeFragmentsEnd(int fd);
+// Cuts the file open as `fd` back to wholeFragmentsEnd; false when there is nothing whole to keep
+// or the file could not be cut.
+bool cutToWholeFragments(int fd);
 
 // A QuickTime movie being written to a file that is created exclusively and readable by this
 // user only.
@@ -34,6 +58,8 @@ public:
     bool write(AVPacket* packet, AVRational from, AVStream* to, bool interleaved);
     bool writeTrailer();
     QString error() const { return error_; }
+    // The file, for work on the written movie once its trailer is out.
+    int descriptor() const { return fd_; }
     // Closes the file and removes it.
     void remove();
 
@@ -47,18 +73,6 @@ private:
 };
 
 // Owners of libav* objects.
-struct CodecContext {
-    AVCodecContext* p = nullptr;
-    CodecContext() = default;
-    explicit CodecContext(AVCodecContext* c) : p(c) {}
-    ~CodecContext() { avcodec_free_context(&p); }
-    CodecContext(CodecContext&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
-    CodecContext& operator=(CodecContext&& o) noexcept {
-        std::swap(p, o.p);
-        return *this;
-    }
-    AVCodecContext* operator->() const { return p; }
-};
 template <class T, T* (*Alloc)(), void (*Free)(T**)> struct Owned {
     T* p = Alloc();
     Owned() = default;
@@ -78,7 +92,7 @@ constexpr int kSoundChannels = 2;
 class SoundEncoder {
 public:
     SoundEncoder(CodecContext codec) : codec_(std::move(codec)) {}
-    AVCodecContext* codec() const { return codec_.p; }
+    AVCodecContext* codec() const { return codec_.get(); }
     // Sound in 48 kHz stereo frames; `flush` ends the stream. False when the encoder failed.
     bool encode(const float* samples, qint64 frames, const std::function<bool(AVPacket*)>& out);
     bool flush(const std::function<bool(AVPacket*)>& out);

@@ -1,4 +1,5 @@
 #include "platform/media/MovieFinisher.h"
+#include "platform/media/ChapterTrack.h"
 #include "platform/media/MovieFile.h"
 #include "platform/SoundTimeline.h"
 
@@ -74,10 +75,10 @@ public:
             const AVStream* st = in.stream(index);
             const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
             CodecContext c(codec ? avcodec_alloc_context3(codec) : nullptr);
-            if (!c.p || avcodec_parameters_to_context(c.p, st->codecpar) < 0)
+            if (!c.get() || avcodec_parameters_to_context(c.get(), st->codecpar) < 0)
                 throw MovieError(QStringLiteral("a sound track can't be decoded"));
             c->pkt_timebase = st->time_base;
-            if (avcodec_open2(c.p, codec, nullptr) < 0)
+            if (avcodec_open2(c.get(), codec, nullptr) < 0)
                 throw MovieError(QStringLiteral("a sound track can't be decoded"));
             inputs_.push_back({index, std::move(c)});
         }
@@ -124,9 +125,9 @@ private:
     }
 
     void decode(Input& in, AVPacket* packet) {
-        if (avcodec_send_packet(in.codec.p, packet) < 0 && packet) return; // a broken packet is skipped
+        if (avcodec_send_packet(in.codec.get(), packet) < 0 && packet) return; // a broken packet is skipped
         Frame f;
-        while (avcodec_receive_frame(in.codec.p, f.p) >= 0) {
+        while (avcodec_receive_frame(in.codec.get(), f.p) >= 0) {
             place(in, f.p);
             av_frame_unref(f.p);
         }
@@ -157,26 +158,6 @@ private:
     SoundTimeline timeline_;
 };
 
-void addChapters(AVFormatContext* context, const std::vector<MovieChapter>& chapters) {
-    for (const MovieChapter& c : chapters) {
-        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-        if (!chapter) throw MovieError(QStringLiteral("out of memory"));
-        chapter->id = int64_t(context->nb_chapters) + 1;
-        chapter->time_base = {1, 600};
-        chapter->start = std::llround(c.start * 600);
-        chapter->end = std::llround(c.end * 600);
-        av_dict_set(&chapter->metadata, "title", c.title.constData(), 0);
-        int count = int(context->nb_chapters);
-        av_dynarray_add(&context->chapters, &count, chapter);
-        if (count != int(context->nb_chapters) + 1) { // the list could not grow
-            av_dict_free(&chapter->metadata);
-            av_free(chapter);
-            throw MovieError(QStringLiteral("out of memory"));
-        }
-        context->nb_chapters = unsigned(count);
-    }
-}
-
 void writeFinished(InputMovie& in, const Scan& scan, MovieOutput& output,
                    const std::vector<MovieChapter>& chapters) {
     const int pictureIndex = in.firstPicture();
@@ -197,7 +178,6 @@ void writeFinished(InputMovie& in, const Scan& scan, MovieOutput& output,
         encoder = std::make_unique<SoundEncoder>(openSoundEncoder(true));
         mixed = output.addStream(encoder->codec());
     }
-    addChapters(output.context(), chapters);
     output.writeHeader(nullptr);
 
     auto writeMixed = [&](AVPacket* p) { return output.write(p, encoder->codec()->time_base, mixed, true); };
@@ -219,6 +199,7 @@ void writeFinished(InputMovie& in, const Scan& scan, MovieOutput& output,
         if (!encoder->flush(writeMixed)) throw MovieError(QStringLiteral("the sound couldn't be encoded"));
     }
     if (!output.writeTrailer()) throw failed();
+    addChapterTrack(output.descriptor(), chapters);
 }
 } // namespace
 
@@ -235,7 +216,6 @@ std::optional<MovieSummary> MovieFinisher::inspect(const QString& path) {
         const int picture = in.firstPicture();
         summary.picture = picture >= 0 && s.packets[std::size_t(picture)] > 0;
         summary.duration = s.duration;
-        if (!summary.picture) return std::nullopt;
         return summary;
     } catch (const MovieError&) {
         return std::nullopt;

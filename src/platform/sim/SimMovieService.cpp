@@ -95,17 +95,25 @@ std::unique_ptr<MovieWriter> SimMovieService::createWriter(const QString& path, 
 std::optional<MovieSummary> SimMovieService::inspect(const QString& path) {
     QMutexLocker lock(&mutex_);
     auto it = movies_.find(path);
-    if (it == movies_.end() || !QFile::exists(path)) return std::nullopt;
+    if (it == movies_.end() || !QFile::exists(path) || it->second.damaged) return std::nullopt;
     const SimMovie* m = &it->second;
     if (!m->rewrittenFrom.isEmpty()) m = &movies_[m->rewrittenFrom];
-    if (m->pictureTimes.empty() || !m->sessionStart) return std::nullopt;
     MovieSummary s;
-    s.picture = true;
+    s.picture = !m->pictureTimes.empty() && m->sessionStart.has_value();
+    if (!s.picture) return s;
     s.soundTracks = m->format.soundTracks;
     for (const auto& t : m->soundTimes)
         s.filledSoundTracks += t.empty() ? 0 : 1;
     s.duration = m->end.value_or(m->pictureTimes.back()) - *m->sessionStart;
     return s;
+}
+
+bool SimMovieService::keepWholeFragments(const QString& path) {
+    QMutexLocker lock(&mutex_);
+    auto it = movies_.find(path);
+    if (it == movies_.end() || !QFile::exists(path) || it->second.damaged) return false;
+    it->second.cutToWholeFragments = true;
+    return true;
 }
 
 void SimMovieService::rewrite(const QString& input, const QString& output,
@@ -159,6 +167,10 @@ void SimMovieService::breakWriting(const QString& reason) {
 void SimMovieService::failNextFinish(const QString& reason) {
     QMutexLocker lock(&mutex_);
     finishFailure_ = reason;
+}
+void SimMovieService::damage(const QString& path) {
+    QMutexLocker lock(&mutex_);
+    movies_[path].damaged = true;
 }
 void SimMovieService::failNextRewrite(const QString& reason) {
     QMutexLocker lock(&mutex_);

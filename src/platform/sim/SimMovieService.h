@@ -15,6 +15,8 @@ struct SimMovie {
     std::optional<double> end;                   // set by a finish
     std::vector<MovieChapter> chapters;          // set by a rewrite
     QString rewrittenFrom;
+    bool cutToWholeFragments = false; // by keepWholeFragments
+    bool damaged = false;
 };
 
 // Scripted movies: files are made (and removed) as the real service would, with placeholder
@@ -23,6 +25,7 @@ class SimMovieService final : public MovieService {
 public:
     std::unique_ptr<MovieWriter> createWriter(const QString& path, const MovieFormat& format) override;
     std::optional<MovieSummary> inspect(const QString& path) override;
+    bool keepWholeFragments(const QString& path) override;
     void rewrite(const QString& input, const QString& output,
                  const std::vector<MovieChapter>& chapters) override;
 
@@ -40,6 +43,8 @@ public:
     // The next finish does not complete; the file stays.
     void failNextFinish(const QString& reason);
     void failNextRewrite(const QString& reason);
+    // The movie at `path` can no longer be read, as a damaged file couldn't.
+    void damage(const QString& path);
 
 private:
     class Writer;

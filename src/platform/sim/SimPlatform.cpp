@@ -10,7 +10,8 @@ SimPlatform::SimPlatform()
       desktop(std::make_shared<SimDesktop>()), folder(std::make_unique<QTemporaryDir>()) {
     QDir(folder->path()).mkpath("media");
     QDir(folder->path()).mkpath("resources");
-    paths = std::make_shared<FixedAppPaths>(mediaFolder(), resourceFolder());
+    QDir(folder->path()).mkpath("tmp");
+    paths = std::make_shared<FixedAppPaths>(mediaFolder(), resourceFolder(), folder->path());
 }
 
 QString SimPlatform::mediaFolder() const {

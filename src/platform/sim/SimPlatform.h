@@ -61,7 +61,7 @@ struct SimPlatform {
     std::shared_ptr<SimCrashDiagnostics> crashDiagnostics = std::make_shared<SimCrashDiagnostics>();
     std::shared_ptr<SimCamera> camera = std::make_shared<SimCamera>(); // no cameras until a test adds some
     std::shared_ptr<SimVision> vision = std::make_shared<SimVision>();
-    std::unique_ptr<QTemporaryDir> folder; // holds media/ and resources/
+    std::unique_ptr<QTemporaryDir> folder; // holds media/, resources/, recordings/ and tmp/
     QString mediaFolder() const;
     QString resourceFolder() const;
     Platform platform() const;

@@ -9,9 +9,16 @@ namespace vx {
 namespace {
 // The face is looked for at most this often, whatever the camera's frame rate.
 constexpr double kLookInterval = 0.08;
-// The person models assume someone is there; the treatment stays on this long after the face was last
-// seen, so a turned head or a missed search does not make it flicker.
-constexpr double kFaceHold = 1.0;
+// A frame without a mask keeps the last treated picture on stage this long; after that the whole
+// frame is treated, so the room never shows untreated and the picture does not freeze.
+constexpr double kKeepTreated = 0.5;
+
+// Everything is background.
+QImage noPerson() {
+    QImage mask(1, 1, QImage::Format_Grayscale8);
+    mask.fill(0);
+    return mask;
+}
 } // namespace
 
 void CameraController::analyseNext() {
@@ -22,47 +29,45 @@ void CameraController::analyseFrame(const CameraFrame& frame) {
     const Switches s = switches();
     const double now = frame.time;
     const bool treat = s.mode != Background::off;
-    // The treatment needs to know whether a face is there, so it searches too, without reporting.
-    const bool lookDue = (s.tracksFace || treat) && now - lastLook_ > kLookInterval;
+    const bool lookDue = s.tracksFace && now - lastLook_ > kLookInterval;
     if (!treat && !lookDue) return;
     if (frame.image.isNull() || !analyser_) return;
 
-    // The person is looked for while a face was seen lately, and alongside every face search; a mask
-    // found with nobody in the picture is dropped.
-    const bool faceLately = lastFaceSeen_ && now - *lastFaceSeen_ <= kFaceHold;
-    const bool segment = treat && (faceLately || lookDue);
-    if (segment && !segmenting_) analyser_->forgetMasks();
-    const FrameFindings found = analyser_->analyse(frame.image, lookDue, segment);
+    if (treat && treatedGeneration_ != s.generation) {
+        // The treatment changed: no mask from before blends in, and no picture from before stands in.
+        analyser_->forgetMasks();
+        lastMasked_.reset();
+        treatedGeneration_ = s.generation;
+    }
+    const FrameFindings found = analyser_->analyse(frame.image, lookDue, treat);
 
     if (lookDue) {
         lastLook_ = now;
         if (!found.faces.empty()) {
-            lastFaceSeen_ = now;
             // The widest face; of equally wide ones the first found.
             const QRectF* widest = &found.faces.front();
             for (const QRectF& f : found.faces)
                 if (f.width() > widest->width()) widest = &f;
             // A little above the middle of the box, where the eyes are.
             const QPointF point(widest->center().x(), widest->center().y() - 0.1 * widest->height());
-            if (s.tracksFace)
-                toMain([this, point] {
-                    if (onFace) onFace(point);
-                });
+            toMain([this, point] {
+                if (onFace) onFace(point);
+            });
         }
     }
     if (!treat) return;
 
-    const bool faceSeen = lastFaceSeen_ && now - *lastFaceSeen_ <= kFaceHold;
-    segmenting_ = faceSeen;
+    // Every frame is treated while a background mode is on: the person mask needs no face, so
+    // a presenter looking down or away stays on a treated background.
     QImage processed;
-    if (faceSeen) {
-        if (found.mask.isNull()) return;
-        processed = compositeBackground(frame.image, found.mask, s.mode, s.mirrored);
+    if (!found.mask.isNull()) processed = compositeBackground(frame.image, found.mask, s.mode, s.mirrored);
+    if (!processed.isNull()) {
+        lastMasked_ = now;
     } else {
-        // Nobody there: the camera picture as it is.
-        processed = s.mirrored ? frame.image.mirrored(true, false) : frame.image;
+        if (lastMasked_ && now - *lastMasked_ <= kKeepTreated) return;
+        processed = compositeBackground(frame.image, noPerson(), s.mode, s.mirrored);
+        if (processed.isNull()) return;
     }
-    if (processed.isNull()) return;
     toMain([this, processed, generation = s.generation] { showProcessed(processed, generation); });
 }
 

@@ -131,8 +131,8 @@ private:
     // "velantrix.face" only.
     std::unique_ptr<FrameAnalyser> analyser_;
     double lastLook_ = 0;
-    std::optional<double> lastFaceSeen_;
-    bool segmenting_ = false;
+    std::optional<quint64> treatedGeneration_; // of the last treated frame
+    std::optional<double> lastMasked_;         // when the person was last found since then
 
     LatestSlot<CameraFrame> previewSlot_;
     LatestSlot<CameraFrame> analysisSlot_;

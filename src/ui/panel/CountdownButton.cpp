@@ -6,6 +6,7 @@
 #include "controls/InkText.h"
 #include "controls/PillButton.h"
 #include "scenes/SceneStore.h"
+#include "scenes/StoredFields.h"
 #include "controls/SettingBinding.h"
 #include "controls/SwitchRow.h"
 #include "ui/panel/CountdownTime.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -107,6 +109,7 @@ void CountdownButton::buildPopover() {
     shown_ = want;
     popover_->clear();
     heading_ = nullptr;
+    atZero_ = nullptr;
     if (want == Shown::setup)
         buildSetup();
     else
@@ -145,22 +148,19 @@ void CountdownButton::buildSetup() {
                                                              &StageSettings::countdownTitle,
                                                              &StageSettings::setCountdownTitle),
                                      p));
-    // Scene names come from the presenter: plain text items, never markup.
-    auto* atZero = new QComboBox(p);
-    atZero->setAccessibleName(QStringLiteral("At zero"));
-    atZero->addItem(QStringLiteral("Show “Starting now”"), QString());
-    for (const StageScene& scene : model_.scenes().scenes())
-        atZero->addItem(QStringLiteral("Put “") + scene.name + QStringLiteral("” on stage"),
-                        scene.id.toString(QUuid::WithoutBraces));
-    // A scene deleted since it was chosen matches no entry.
-    atZero->setCurrentIndex(atZero->findData(settings->countdownSceneID()));
-    connect(atZero, &QComboBox::activated, settings, [settings, atZero](int index) {
+    atZero_ = new QComboBox(p);
+    atZero_->setAccessibleName(QStringLiteral("At zero"));
+    fillAtZero();
+    connect(atZero_, &QComboBox::activated, settings, [settings, atZero = atZero_](int index) {
         settings->setCountdownSceneID(atZero->itemData(index).toString());
+    });
+    connect(settings, &StageSettings::changed, atZero_, [this](StageSettings::Setting changed) {
+        if (changed == StageSettings::Setting::countdownSceneID) fillAtZero();
     });
     auto* zeroRow = new QHBoxLayout;
     auto* zeroLabel = rowLabel(QStringLiteral("At zero"), p);
     zeroRow->addWidget(zeroLabel);
-    zeroRow->addWidget(atZero, 1);
+    zeroRow->addWidget(atZero_, 1);
     column->addLayout(zeroRow);
     column->addWidget(new SwitchRow(QStringLiteral("Play hold music"),
                                     settingBinding(settings, StageSettings::Setting::musicWithCountdown,
@@ -175,6 +175,24 @@ void CountdownButton::buildSetup() {
         new Footnote(QStringLiteral("Takes everything off stage and counts down on the idle screen. "
                                     "Putting something on stage yourself ends it."),
                      p));
+}
+
+void CountdownButton::fillAtZero() {
+    if (!atZero_) return;
+    const QSignalBlocker quiet(atZero_);
+    atZero_->clear();
+    // Scene names come from the presenter: plain text items, never markup.
+    atZero_->addItem(QStringLiteral("Show “Starting now”"), QString());
+    const QString chosen = model_.settings().countdownSceneID();
+    // Ids are stored in upper case; one stored in lower case by an older version still matches.
+    const std::optional<QUuid> chosenID = uuidFromText(chosen);
+    int current = chosen.isEmpty() ? 0 : -1; // a scene deleted since it was chosen matches nothing
+    for (const StageScene& scene : model_.scenes().scenes()) {
+        if (chosenID == scene.id) current = atZero_->count();
+        atZero_->addItem(QStringLiteral("Put “") + scene.name + QStringLiteral("” on stage"),
+                         uuidText(scene.id));
+    }
+    atZero_->setCurrentIndex(current);
 }
 
 void CountdownButton::buildRunning() {

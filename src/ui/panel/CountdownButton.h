@@ -2,6 +2,8 @@
 #include "base/Clock.h"
 #include "ui/panel/TransportRow.h"
 
+#include <QComboBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTime>
 
@@ -39,11 +41,14 @@ public:
     void openPopover();
     // Works out the end from the popover's choices and starts the countdown.
     void startCountdown();
+    // The setup popover's "At zero" choices, offered afresh after the saved scenes change.
+    void scenesChanged() { fillAtZero(); }
 
 private:
     void buildPopover();
     void buildSetup();
     void buildRunning();
+    void fillAtZero();
     void tick();
     AppModel& model_;
     bool byClock_ = false;
@@ -53,6 +58,7 @@ private:
     enum class Shown { none, setup, running, finished } shown_ = Shown::none;
     TimerId ticker_ = 0;
     InkText* heading_ = nullptr;
+    QPointer<QComboBox> atZero_;
 };
 
 } // namespace vx

@@ -14,10 +14,6 @@ class InkText;
 class Keycap;
 struct PanelContext;
 
-// A key text read out: each shortcut glyph replaced by its spoken name ("⌃⌥⇥" reads "Control
-// Option Tab"); other characters stay.
-QString spokenKeys(const QString& keyText);
-
 // A symbol before a paragraph that wraps onto as many lines as it needs.
 class SymbolLabel : public QWidget {
     Q_OBJECT

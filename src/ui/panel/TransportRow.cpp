@@ -159,7 +159,7 @@ TransportRow::TransportRow(AppModel& model, QWidget* parent) : QWidget(parent), 
         if (property == P::countdownEnd) countdown_->refresh();
     });
     connect(&model.scenes(), &SceneStore::changed, this, [this] {
-        countdown_->refresh();
+        countdown_->scenesChanged();
         save_->refresh();
     });
     refresh();

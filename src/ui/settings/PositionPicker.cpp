@@ -3,7 +3,10 @@
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 
+#include <QLineF>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace vx {
 
@@ -53,14 +56,29 @@ void SpotDot::centreOn(QPointF centre) {
     update();
 }
 
+bool SpotDot::reaches(QPointF point) const {
+    const double half = diameter_ / 2 + slop_;
+    return std::abs(point.x() - centre_.x()) <= half && std::abs(point.y() - centre_.y()) <= half;
+}
+
+void SpotDot::paintDot(QPainter& p) const {
+    const double r = diameter_ / 2;
+    paintChoiceDot(p, QRectF(centre_.x() - r, centre_.y() - r, diameter_, diameter_), lit());
+}
+
 void SpotDot::addAccessibleState(QAccessible::State& state) const {
     if (lit()) state.selected = true;
 }
 
-void SpotDot::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QPointF at = centre_ - QPointF(pos());
-    paintChoiceDot(p, QRectF(at.x() - diameter_ / 2, at.y() - diameter_ / 2, diameter_, diameter_), lit());
+// The focus ring is drawn by the picker, over the neighbours' part of the square too.
+void SpotDot::focusInEvent(QFocusEvent* e) {
+    PlainButton::focusInEvent(e);
+    if (parentWidget()) parentWidget()->update();
+}
+
+void SpotDot::focusOutEvent(QFocusEvent* e) {
+    PlainButton::focusOutEvent(e);
+    if (parentWidget()) parentWidget()->update();
 }
 
 SpotPicker::SpotPicker(Look look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
@@ -75,14 +93,40 @@ void SpotPicker::addDot(const QString& words, std::function<bool()> lit, std::fu
 }
 
 void SpotPicker::redrawDots() {
-    for (auto* dot : dots_)
-        dot->update();
+    update();
 }
 
 void SpotPicker::placeDots() {
     const auto at = centres(QSizeF(size()));
     for (std::size_t i = 0; i < dots_.size() && i < at.size(); ++i)
         dots_[i]->centreOn(at[i]);
+    shareOverlaps();
+    update();
+}
+
+void SpotPicker::shareOverlaps() {
+    for (SpotDot* dot : dots_) {
+        const QRect square = dot->geometry();
+        QRegion cell;
+        bool whole = true;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x) {
+                const QPointF point(x + 0.5, y + 0.5);
+                const double mine = QLineF(point, dot->centre()).length();
+                const bool nearer = std::any_of(dots_.begin(), dots_.end(), [&](const SpotDot* other) {
+                    return other != dot && other->reaches(point) &&
+                           QLineF(point, other->centre()).length() < mine;
+                });
+                if (nearer)
+                    whole = false;
+                else
+                    cell += QRect(x - square.left(), y - square.top(), 1, 1);
+            }
+        if (whole)
+            dot->clearMask();
+        else
+            dot->setMask(cell);
+    }
 }
 
 void SpotPicker::resizeEvent(QResizeEvent*) {
@@ -93,6 +137,8 @@ void SpotPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintCard(p, QRectF(rect()), 7, Palette::wellFill().in(this), Palette::hairline().in(this));
+    for (const SpotDot* dot : dots_)
+        dot->paintDot(p);
 }
 
 PresenterSpotPicker::PresenterSpotPicker(Binding<PresenterSpot> spot, QWidget* parent)

@@ -13,7 +13,9 @@ QString presenterSpotWords(StageSettings::PresenterSpot spot);
 QString nameTagSpotWords(StageSettings::NameTagSpot spot);
 
 // One place on a picker's plate: a circle lit on the brand gradient while its place is chosen,
-// taking clicks `slop` points around it so a near miss still counts.
+// taking clicks `slop` points around it so a near miss still counts. Where the hit squares of two
+// dots overlap, the point goes to the nearer dot. The picker draws the circle, so that the part of
+// the square left to a neighbour never cuts it.
 class SpotDot : public PlainButton {
     Q_OBJECT
 public:
@@ -25,10 +27,16 @@ public:
     void centreOn(QPointF centre);
     QPointF centre() const { return centre_; }
     double diameter() const { return diameter_; }
+    // Whether `point` (in the parent's coordinates) lies in the square this dot takes clicks in.
+    bool reaches(QPointF point) const;
+    // The circle and its focus ring, on a painter of the parent.
+    void paintDot(QPainter& p) const;
     void addAccessibleState(QAccessible::State& state) const override;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent*) override {}
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     double diameter_;
@@ -71,6 +79,8 @@ protected:
     void placeDots();
 
 private:
+    // Each dot takes the clicks of its square that no nearer dot's square also holds.
+    void shareOverlaps();
     void addDot(const QString& words, std::function<bool()> lit, std::function<void()> choose);
     void redrawDots();
     Look look_;

@@ -28,6 +28,11 @@ class RecorderCap : public PlainButton {
 public:
     explicit RecorderCap(QWidget* parent) : PlainButton(parent) { setFont(uiFont(11.5, QFont::DemiBold)); }
     bool recording = false;
+    // The glyphs are spoken by name.
+    QString accessibleValue() const override {
+        if (recording) return QStringLiteral("Waiting for keys");
+        return text() == QLatin1String("None") ? text() : spokenKeys(text());
+    }
     QSize sizeHint() const override {
         const QFontMetrics m(font());
         return {std::max(72, m.horizontalAdvance(text())) + 16, m.height() + 8};
@@ -60,19 +65,19 @@ ShortcutRow::ShortcutRow(StageAction action, ShortcutStore& store, const KeyName
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 7, 12, 7);
     row->setSpacing(8);
+    // The key cap speaks for the whole row, so the texts are hidden from assistive technology.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(new InkText(title_, 12, QFont::Normal, 0.85, this));
-    if (detail_) {
-        auto* line = new InkText(*detail_, 10.5, QFont::Normal, 0.55, this);
-        line->setWrap(InkText::Wrap::elide);
-        texts->addWidget(line);
-    }
+    auto* titleLine = new InkText(title_, 12, QFont::Normal, 0.85, this);
+    titleLine->setAccessibilityHidden(true);
+    texts->addWidget(titleLine);
+    detailLine_ = new InkText(QString(), 10.5, QFont::Normal, 0.55, this);
+    detailLine_->setWrap(InkText::Wrap::elide);
+    detailLine_->setAccessibilityHidden(true);
+    texts->addWidget(detailLine_);
     row->addLayout(texts, 1);
     row->addSpacing(6);
     cap_ = new RecorderCap(this);
-    cap_->setAccessibleName(QStringLiteral("Shortcut for ") + title_ +
-                            (detail_ ? ", " + *detail_ : QString()));
     cap_->setToolTip(QStringLiteral("Click, then press the new keys"));
     cap_->setAccessibleDescription(QStringLiteral("Press to record a new shortcut"));
     row->addWidget(cap_);
@@ -80,6 +85,20 @@ ShortcutRow::ShortcutRow(StageAction action, ShortcutStore& store, const KeyName
             [this] { recording_ ? endKeyRecording() : beginKeyRecording(); });
     connect(&store_, &ShortcutStore::bindingsChanged, this, [this] { showBinding(); });
     showBinding();
+    showDetail();
+}
+
+void ShortcutRow::setDetail(std::optional<QString> detail) {
+    if (detail == detail_) return;
+    detail_ = std::move(detail);
+    showDetail();
+}
+
+void ShortcutRow::showDetail() {
+    detailLine_->setText(detail_.value_or(QString()));
+    detailLine_->setVisible(detail_.has_value());
+    cap_->setAccessibleName(QStringLiteral("Shortcut for ") + title_ +
+                            (detail_ ? QStringLiteral(", ") + *detail_ : QString()));
 }
 
 ShortcutRow::~ShortcutRow() {

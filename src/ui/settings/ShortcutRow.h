@@ -9,6 +9,7 @@ class QAbstractButton;
 
 namespace vx {
 
+class InkText;
 class KeyNames;
 class ShortcutStore;
 
@@ -25,6 +26,9 @@ public:
     StageAction action() const { return action_; }
     bool recording() const { return recording_; }
     QAbstractButton* keyCap() const { return cap_; }
+    const std::optional<QString>& detail() const { return detail_; }
+    // What the action's number stands for now: the second line and the key cap's spoken label.
+    void setDetail(std::optional<QString> detail);
     void beginKeyRecording();
     void endKeyRecording();
     // A key-down while recording, as a stored key position and modifier bits.
@@ -36,12 +40,14 @@ protected:
 
 private:
     void showBinding();
+    void showDetail();
 
     StageAction action_;
     ShortcutStore& store_;
     const KeyNames* names_;
     QString title_;
     std::optional<QString> detail_;
+    InkText* detailLine_ = nullptr;
     QAbstractButton* cap_ = nullptr;
     bool recording_ = false;
     static inline QPointer<ShortcutRow> recordingRow_;

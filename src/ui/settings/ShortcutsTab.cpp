@@ -6,6 +6,8 @@
 #include "controls/SectionTitle.h"
 #include "core/AppModel.h"
 #include "model/ShortcutStore.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
 #include "ui/settings/ShortcutRow.h"
 
 #include <QPainter>
@@ -65,20 +67,40 @@ ShortcutsTab::ShortcutsTab(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->setContentsMargins(0, 0, 0, 0);
     build();
     connect(&model_, &AppModel::changed, this, [this](AppModel::Property p) {
-        if (p == AppModel::Property::pins) build();
+        if (p == AppModel::Property::pins) refreshDetails();
     });
+    connect(&model_.scenes(), &SceneStore::changed, this, &ShortcutsTab::refreshDetails);
+    connect(&model_.profiles(), &ProfileStore::changed, this, &ShortcutsTab::refreshDetails);
+}
+
+void ShortcutsTab::refreshDetails() {
+    for (ShortcutRow* row : rows())
+        row->setDetail(detailFor(row->action()));
 }
 
 std::optional<QString> ShortcutsTab::detailFor(StageAction action) const {
-    const auto numbered = StageActions::slotActions();
-    const auto at = std::find(numbered.begin(), numbered.end(), action);
-    if (at == numbered.end()) return std::nullopt;
-    const auto& pin = model_.pins()[std::size_t(at - numbered.begin())];
-    return pin ? std::optional<QString>(pin->title) : std::nullopt;
+    // The action's place in its numbered group picks the pin, scene or profile it stands for.
+    const auto place = [action](std::span<const StageAction> group) -> std::optional<qsizetype> {
+        const auto at = std::find(group.begin(), group.end(), action);
+        if (at == group.end()) return std::nullopt;
+        return qsizetype(at - group.begin());
+    };
+    if (const auto slot = place(StageActions::slotActions())) {
+        const auto& pin = model_.pins()[std::size_t(*slot)];
+        return pin ? std::optional<QString>(pin->title) : std::nullopt;
+    }
+    if (const auto n = place(StageActions::sceneActions())) {
+        const auto& scenes = model_.scenes().scenes();
+        return *n < scenes.size() ? std::optional<QString>(scenes[*n].name) : std::nullopt;
+    }
+    if (const auto n = place(StageActions::profileActions())) {
+        const auto& profiles = model_.profiles().profiles();
+        return *n < profiles.size() ? std::optional<QString>(profiles[*n].name) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void ShortcutsTab::build() {
-    delete body_;
     body_ = new QWidget(this);
     layout()->addWidget(body_);
     auto* column = new QVBoxLayout(body_);

@@ -12,8 +12,9 @@ class AppModel;
 class ShortcutRow;
 
 // Every stage action with its global shortcut, in four groups, and the buttons that go back to the
-// standard shortcuts and empty the nine number slots. Rebuilt whenever the pins change, so the
-// slot rows say what each number stands for now.
+// standard shortcuts and empty the nine number slots. The numbered rows say what each number
+// stands for now (a pin's title, a scene's or a profile's name) and follow the pins, the scenes and
+// the profiles as they change.
 class ShortcutsTab : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
 
 private:
     void build();
+    void refreshDetails();
     std::optional<QString> detailFor(StageAction action) const;
 
     AppModel& model_;

@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPaintEvent>
+#include <cmath>
 #include <array>
 
 namespace vx {
@@ -81,18 +83,6 @@ void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush) {
     p.drawPath(path);
 }
 
-void HeroCard::paint(QPainter& p, const QRectF& card, const QWidget* w,
-                     const std::function<void(QPainter&)>& content) {
-    const QPainterPath shape = roundedRect(card, kRadius);
-    paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.18f), 14, QPointF(0, 6));
-    fillPath(p, shape, Palette::wellFill().in(w));
-    p.save();
-    p.setClipPath(shape, Qt::IntersectClip);
-    content(p);
-    p.restore();
-    paintCard(p, card, kRadius, Qt::NoBrush, Palette::hairline().in(w));
-}
-
 QColor MockSwitch::trackColor(const QWidget* w) const {
     const QColor off = Palette::primaryInk().in(w, 0.18);
     const QColor lit = muted ? Palette::primaryInk().in(w, 0.40) : Palette::successGreen();
@@ -120,26 +110,27 @@ QColor MiniWindow::ink(const QWidget* w) const {
     return dark ? QColor(Qt::white) : Palette::primaryInk().in(w);
 }
 
-void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, double opacity) const {
-    if (opacity <= 0) return;
+void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, int layers) const {
     p.save();
-    p.setOpacity(p.opacity() * opacity);
     const QRectF frame(topLeft, size);
     const QPainterPath shape = roundedRect(frame, 6);
     const QColor inkColor = ink(w);
     p.save();
     p.setClipPath(shape, Qt::IntersectClip);
-    fillPath(p, shape, dark ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : Palette::cardFill().in(w));
+    if (layers & fillLayer)
+        fillPath(p, shape, dark ? QColor::fromRgbF(0.2f, 0.2f, 0.2f) : Palette::cardFill().in(w));
 
     // Title bar: three dots, then the title.
     const QRectF bar(frame.left(), frame.top(), frame.width(), kTitleBar);
-    p.fillRect(bar, faded(inkColor, 0.08));
-    for (int i = 0; i < 3; ++i) {
-        const QRectF dot(bar.left() + kDotsLeft + i * (kDot + kDotSpacing), bar.center().y() - kDot / 2, kDot,
-                         kDot);
-        fillPath(p, ellipse(dot), faded(inkColor, 0.25));
+    if (layers & marksLayer) {
+        p.fillRect(bar, faded(inkColor, 0.08));
+        for (int i = 0; i < 3; ++i) {
+            const QRectF dot(bar.left() + kDotsLeft + i * (kDot + kDotSpacing), bar.center().y() - kDot / 2,
+                             kDot, kDot);
+            fillPath(p, ellipse(dot), faded(inkColor, 0.25));
+        }
     }
-    if (title) {
+    if (title && (layers & titleLayer)) {
         p.setFont(uiFont(7.5, QFont::DemiBold));
         p.setPen(faded(inkColor, 0.5));
         const QRectF text(bar.left() + titleLeft(), bar.top(), bar.width() - titleLeft() - kDotsLeft,
@@ -147,8 +138,26 @@ void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, double op
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, *title);
     }
 
-    const QRectF area = QRectF(frame.left(), bar.bottom(), frame.width(), frame.bottom() - bar.bottom())
-                            .adjusted(8, 8, -8, -8);
+    if (layers & marksLayer)
+        paintPicture(p,
+                     QRectF(frame.left(), bar.bottom(), frame.width(), frame.bottom() - bar.bottom())
+                         .adjusted(8, 8, -8, -8),
+                     inkColor);
+    p.restore();
+
+    if (layers & marksLayer) {
+        if (highlighted) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QBrush(Palette::brandGradient(frame)), 2));
+            p.drawPath(roundedRect(frame.adjusted(1, 1, -1, -1), 5));
+        } else {
+            paintCard(p, frame, 6, Qt::NoBrush, faded(inkColor, 0.12));
+        }
+    }
+    p.restore();
+}
+
+void MiniWindow::paintPicture(QPainter& p, const QRectF& area, const QColor& inkColor) const {
     switch (picture(kind)) {
     case Picture::slide: {
         static constexpr std::array<double, 4> lines{0.9, 0.65, 0.8, 0.45};
@@ -184,16 +193,6 @@ void MiniWindow::paint(QPainter& p, QPointF topLeft, const QWidget* w, double op
         break;
     }
     }
-    p.restore();
-
-    if (highlighted) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QBrush(Palette::brandGradient(frame)), 2));
-        p.drawPath(roundedRect(frame.adjusted(1, 1, -1, -1), 5));
-    } else {
-        paintCard(p, frame, 6, Qt::NoBrush, faded(inkColor, 0.12));
-    }
-    p.restore();
 }
 
 std::optional<QString> HeroKey::modifierWord(const QString& label) {
@@ -214,21 +213,27 @@ QSizeF HeroKey::size() const {
     return {width + (label.size() >= 3 ? 20 : 0), 54};
 }
 
-void HeroKey::paint(QPainter& p, QPointF topLeft, const QWidget* w) const {
-    const QRectF key = QRectF(topLeft, size()).translated(0, 2 * lit);
-    const QPainterPath shape = roundedRect(key, 11);
-    paintShadow(p, shape, faded(Palette::brandAmber(), 0.45 * lit), 10, QPointF());
-    paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, float(mix(0.28, 0.10, lit))), 0,
-                QPointF(0, mix(3, 1, lit)));
-    fillPath(p, shape, Palette::selectedFill().in(w));
-    if (lit > 0) {
-        p.save();
-        p.setOpacity(p.opacity() * std::min(1.0, lit));
-        fillPath(p, shape, Palette::brandGradient(key));
-        p.restore();
-    }
-    paintCard(p, key, 11, Qt::NoBrush, faded(Palette::hairline().in(w), 1 - std::min(1.0, lit)));
+void HeroKey::paintGlow(QPainter& p, QPointF topLeft) const {
+    paintShadow(p, shape(topLeft + QPointF(kGlowRoom, kGlowRoom)), faded(Palette::brandAmber(), 0.45), 10,
+                QPointF());
+}
 
+QPainterPath HeroKey::shape(QPointF topLeft) const {
+    return roundedRect(QRectF(topLeft, size()), 11);
+}
+
+void HeroKey::paintFace(QPainter& p, QPointF topLeft, const QWidget* w, bool litFace) const {
+    const QRectF key(topLeft, size());
+    if (litFace) {
+        fillPath(p, shape(topLeft), Palette::brandGradient(key));
+    } else {
+        fillPath(p, shape(topLeft), Palette::selectedFill().in(w));
+        paintCard(p, key, 11, Qt::NoBrush, Palette::hairline().in(w));
+    }
+}
+
+void HeroKey::paintLabel(QPainter& p, QPointF topLeft, const QWidget* w) const {
+    const QRectF key(topLeft, size());
     p.setPen(mixColor(Palette::primaryInk().in(w, 0.85), Palette::onBrand(), lit));
     if (auto word = modifierWord(label)) {
         const QRectF face = key.adjusted(9, 0, -9, 0);
@@ -321,7 +326,9 @@ void HintChip::paintEvent(QPaintEvent*) {
     paintCard(p, QRectF(rect()), 12, Palette::cardFill().in(this), Palette::hairline().in(this));
 }
 
-Hero::Hero(QWidget* parent) : QWidget(parent), frames_(this, [this] { return moving(); }) {
+Hero::Hero(QWidget* parent)
+    : QWidget(parent), frames_(this, [this] { return movingRegion(); }),
+      cardShape_(roundedRect(cardRect(), HeroCard::kRadius)) {
     AccessibleControl::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -341,14 +348,19 @@ void Hero::setTick(double seconds, std::function<void()> tick) {
     tickFn_ = std::move(tick);
 }
 
+const Theme* Hero::theme() const {
+    // Looked up once found: every frame asks.
+    if (!theme_) theme_ = Theme::of(this);
+    return theme_;
+}
+
 bool Hero::stillPicture() const {
-    const Theme* theme = Theme::of(this);
-    return !theme || theme->reducedMotion();
+    return !theme() || theme()->reducedMotion();
 }
 
 double Hero::swing() const {
-    if (!swingStart_ || stillPicture()) return 0.0;
-    return Tween::swing(Theme::of(this)->clock()->now() - *swingStart_, swingHalf_);
+    if (!swinging()) return 0.0;
+    return Tween::swing(theme()->clock()->now() - *swingStart_, swingHalf_);
 }
 
 void Hero::heroTick(Tween& tween, double seconds, Tween::Curve curve, const std::function<void()>& change) {
@@ -362,19 +374,16 @@ void Hero::keepPainting() {
     frames_.kick();
 }
 
-bool Hero::moving() const {
-    return animating() || (swingStart_ && !stillPicture());
-}
-
 void Hero::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     restart();
-    const Theme* theme = Theme::of(this);
+    const Theme* theme = this->theme();
     if (theme && swingHalf_ > 0 && !theme->reducedMotion()) swingStart_ = theme->clock()->now();
     if (theme && tickFn_) {
         tick_ = std::make_unique<Timer>(theme->clock());
         tick_->start(tickSeconds_, true, [this] { tickFn_(); });
     }
+    update();
     keepPainting();
 }
 
@@ -385,11 +394,107 @@ void Hero::hideEvent(QHideEvent* e) {
     swingStart_.reset();
 }
 
-void Hero::paintEvent(QPaintEvent*) {
+void Hero::stillChanged() {
+    still_ = QPixmap();
+    update();
+}
+
+void Hero::checkCacheKey() {
+    const std::pair<int, double> key{int(Palette::appearanceOf(this)), devicePixelRatioF()};
+    if (cacheKey_ == key) return;
+    cacheKey_ = key;
+    well_ = still_ = QPixmap();
+    parts_.clear();
+}
+
+QPixmap Hero::picture(QSizeF size, QPointF within, const std::function<void(QPainter&)>& paint) const {
+    const double dpr = devicePixelRatioF();
+    QPixmap pm(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(within);
+    paint(p);
+    return pm;
+}
+
+void Hero::drawCached(QPainter& p, const QString& key, QSizeF size, QPointF topLeft,
+                      const std::function<void(QPainter&)>& paint, double opacity, QPointF shift) {
+    if (opacity <= 0) return;
+    // The picture keeps where `topLeft` falls within a device pixel, so that it lands exactly
+    // where drawing it directly would; `shift` moves it by whole device pixels.
+    const double dpr = devicePixelRatioF();
+    const QPointF device = topLeft * dpr;
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    const QPointF within = (device - whole) / dpr;
+    Part& part = parts_[key];
+    if (part.picture.isNull() || part.within != within) {
+        part.within = within;
+        part.picture = picture(size + QSizeF(1, 1) / dpr, within, paint);
+    }
+    const QPointF moved(std::round(shift.x() * dpr), std::round(shift.y() * dpr));
+    const double before = p.opacity();
+    p.setOpacity(before * std::min(1.0, opacity));
+    p.drawPixmap((whole + moved) / dpr, part.picture);
+    p.setOpacity(before);
+}
+
+void Hero::paintEvent(QPaintEvent* e) {
+    checkCacheKey();
+    const QRectF card = cardRect();
+    const QPainterPath& shape = cardShape_;
+    const QRect dirty = e->rect();
+    const double dpr = devicePixelRatioF();
+    auto blit = [&](QPainter& p, const QPixmap& pm) {
+        p.drawPixmap(QRectF(dirty), pm, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
+    };
+    if (well_.isNull())
+        well_ = picture(size(), QPointF(), [&](QPainter& p) {
+            paintShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.18f), 14, QPointF(0, 6));
+            fillPath(p, shape, Palette::wellFill().in(this));
+        });
+    const bool settled = stillSettled();
+    if (settled && still_.isNull())
+        still_ = picture(size(), QPointF(), [&](QPainter& p) {
+            p.drawPixmap(0, 0, well_);
+            p.setClipPath(shape, Qt::IntersectClip);
+            paintStill(p, card);
+        });
+
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    HeroCard::paint(p, cardRect(), this, [&](QPainter& painter) { paintContent(painter, cardRect()); });
+    // Away from the card's rounded corners a rectangle clips as well as its shape, for less.
+    const QRectF inCard = QRectF(dirty) & card;
+    const bool clearOfCorners = card.adjusted(HeroCard::kRadius, 0, -HeroCard::kRadius, 0).contains(inCard) ||
+                                card.adjusted(0, HeroCard::kRadius, 0, -HeroCard::kRadius).contains(inCard);
+    auto clipToCard = [&] {
+        if (clearOfCorners)
+            p.setClipRect(card, Qt::IntersectClip);
+        else
+            p.setClipPath(shape, Qt::IntersectClip);
+    };
+    if (settled) {
+        blit(p, still_);
+    } else {
+        blit(p, well_);
+        p.save();
+        clipToCard();
+        paintStill(p, card);
+        p.restore();
+    }
+    p.save();
+    clipToCard();
+    paintMoving(p, card, dirty);
+    p.restore();
+    // The border over everything, where the repainted part reaches it.
+    if (!card.adjusted(1, 1, -1, -1).contains(dirty))
+        drawCached(p, QStringLiteral("border"), card.size(), card.topLeft(), [&](QPainter& pp) {
+            paintCard(pp, QRectF(QPointF(), card.size()), HeroCard::kRadius, Qt::NoBrush,
+                      Palette::hairline().in(this));
+        });
 }
 
 } // namespace vx

@@ -6,6 +6,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
 #include <QPainterPath>
 #include <QMarginsF>
 #include <QPointF>
@@ -20,6 +23,7 @@ class QPainter;
 namespace vx {
 
 class InkText;
+class Theme;
 
 // The system's own named hues that the pictures borrow for app icons, call tiles and buttons.
 struct SystemHue {
@@ -46,12 +50,10 @@ double textAt(QPainter& p, const QString& text, double points, int weight, doubl
 double symbolAt(QPainter& p, const QString& symbol, double points, double x, double centreY,
                 const QColor& color);
 
-// The rounded card every illustration is framed in.
+// The rounded card every illustration is framed in: a well with a soft shadow, the picture
+// clipped to it and a hairline border over it (drawn by Hero).
 struct HeroCard {
     static constexpr double kWidth = 400, kHeight = 168, kRadius = 16;
-    // Shadow and well, then `content` clipped to the card, then the hairline border.
-    static void paint(QPainter& p, const QRectF& card, const QWidget* w,
-                      const std::function<void(QPainter&)>& content);
 };
 
 // A drawn on/off switch. `on` runs from 0 (off, knob leading) to 1 (on, knob trailing).
@@ -79,7 +81,14 @@ struct MiniWindow {
     // Where the first dot and the title start inside the window.
     static constexpr double kDotsLeft = 5, kDot = 4, kDotSpacing = 3, kTitleBar = 12;
     static double titleLeft() { return kDotsLeft + 3 * kDot + 2 * kDotSpacing + kDotSpacing + 3; }
-    void paint(QPainter& p, QPointF topLeft, const QWidget* w, double opacity = 1.0) const;
+    // Its layers, which a fade draws one after the other: the fill, the title, and the marks
+    // (title bar, dots, picture and outline).
+    enum Layer { fillLayer = 1, titleLayer = 2, marksLayer = 4, allLayers = 7 };
+    void paint(QPainter& p, QPointF topLeft, const QWidget* w, int layers = allLayers) const;
+
+private:
+    // The picture `kind` names, in the content area.
+    void paintPicture(QPainter& p, const QRectF& area, const QColor& inkColor) const;
 };
 
 // One key cap. `lit` runs from 0 (up) to 1 (pressed and lit).
@@ -92,7 +101,22 @@ struct HeroKey {
     // The label's size on a plain face: 22 points, or 15 for three characters and more.
     static double plainPoints(const QString& label);
     QSizeF size() const;
-    void paint(QPainter& p, QPointF topLeft, const QWidget* w) const;
+    // How far the glow around a lit key reaches.
+    static constexpr double kGlowRoom = 16;
+    // How far the key is moved down: 2 points when pressed.
+    double press() const { return 2 * lit; }
+    // The parts a key is drawn from. The glow at full strength, the key's top left `kGlowRoom` in
+    // from `topLeft`.
+    void paintGlow(QPainter& p, QPointF topLeft) const;
+    // The side below the face: the key's shape in black this far down and at this opacity, 3
+    // points of a darker shadow up, 1 point pressed.
+    double sideDepth() const { return mix(3, 1, lit); }
+    double sideOpacity() const { return mix(0.28, 0.10, lit); }
+    QPainterPath shape(QPointF topLeft) const;
+    // The face up (fill and hairline) or lit (gradient), without its label.
+    void paintFace(QPainter& p, QPointF topLeft, const QWidget* w, bool litFace) const;
+    // The label, in ink up and on the brand lit.
+    void paintLabel(QPainter& p, QPointF topLeft, const QWidget* w) const;
 };
 
 // The green check mark that pops in when a step is done, `scale` 0…1 (a spring may overshoot).
@@ -126,6 +150,9 @@ private:
 // An illustration of the welcome guide: a HeroCard of 400 by 168 points with room around it for
 // its shadow. It ticks while shown and swings its repeating animation unless Reduce Motion is
 // on. To assistive technology it is one picture with a fixed label.
+//
+// It is drawn in two layers so that a moving picture costs little: what stands still is drawn
+// once into a cached picture, and each frame repaints only the parts that move, over it.
 class Hero : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
@@ -134,43 +161,79 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     QRectF cardRect() const;
+    // What the coming frame repaints (widget coordinates); empty while nothing moves.
+    virtual QRegion movingRegion() const { return {}; }
+    // True while frames are being drawn.
+    bool animationRunning() const { return frames_.running(); }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
     bool accessibleChildrenIgnored() const override { return true; }
 
 protected:
     explicit Hero(QWidget* parent);
-    virtual void paintContent(QPainter& p, const QRectF& card) = 0;
+    // What stands still, inside the card; cached until stillChanged().
+    virtual void paintStill(QPainter& p, const QRectF& card) = 0;
+    // What moves, over the still picture, clipped to the card. `dirty` is the part being
+    // repainted: a part outside it need not be drawn.
+    virtual void paintMoving(QPainter& p, const QRectF& card, const QRect& dirty) {
+        Q_UNUSED(p);
+        Q_UNUSED(card);
+        Q_UNUSED(dirty);
+    }
+    // False while a change moves parts that are otherwise still: they are then drawn every frame.
+    virtual bool stillSettled() const { return true; }
+    // The still parts look different from now on.
+    void stillChanged();
+    // A small picture drawn once and kept with the still picture: `paint` fills a transparent
+    // picture of `size` points, and it is drawn with its top left at `topLeft`, at `opacity`,
+    // moved by `shift` rounded to whole device pixels.
+    void drawCached(QPainter& p, const QString& key, QSizeF size, QPointF topLeft,
+                    const std::function<void(QPainter&)>& paint, double opacity = 1.0, QPointF shift = {});
+
     // State back to its start values when the picture comes on screen anew.
     virtual void restart() {}
-    // True while a change is still being animated.
-    virtual bool animating() const { return false; }
     // Reduce Motion is on, or the picture is outside every themed window: nothing moves.
     bool stillPicture() const;
+    const Theme* theme() const;
 
     // Calls `tick` every `seconds` while shown.
     void setTick(double seconds, std::function<void()> tick);
     // A value that swings 0 → 1 → 0, `half` seconds each way, while shown; 0 under Reduce Motion.
     void setSwing(double half) { swingHalf_ = half; }
     double swing() const;
+    bool swinging() const { return swingStart_ && !stillPicture(); }
     // The shared step of the ticks: unless Reduce Motion is on, `change` and then `tween` over
     // `seconds`; under Reduce Motion nothing changes.
     void heroTick(Tween& tween, double seconds, Tween::Curve curve, const std::function<void()>& change);
-    // Repaints every frame while something moves.
+    // Repaints what moves, every frame while it does.
     void keepPainting();
 
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
-    bool moving() const;
+    // Drops the cached pictures when the appearance or the pixel density changed.
+    void checkCacheKey();
+    // A transparent picture of `size` points at the widget's pixel density, `paint` drawing into
+    // it moved by `within`.
+    QPixmap picture(QSizeF size, QPointF within, const std::function<void(QPainter&)>& paint) const;
     std::function<void()> tickFn_;
     double tickSeconds_ = 0;
     std::unique_ptr<Timer> tick_;
     FramePump frames_;
     double swingHalf_ = 0;
     std::optional<double> swingStart_;
+    QPainterPath cardShape_;
+    QPixmap well_;  // the card's shadow and fill
+    QPixmap still_; // the well and what stands still
+    struct Part {
+        QPixmap picture;
+        QPointF within; // where it was drawn within a device pixel
+    };
+    QHash<QString, Part> parts_;
+    std::optional<std::pair<int, double>> cacheKey_; // appearance and pixel ratio
+    mutable QPointer<const Theme> theme_;
 };
 
 } // namespace vx

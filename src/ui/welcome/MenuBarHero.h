@@ -14,7 +14,9 @@ public:
 protected:
     CyclingHero(int count, double interval, double turnSeconds, QWidget* parent);
     void restart() override;
-    bool animating() const override { return turn_.running(); }
+    // The chosen picture in a miniature window at `topLeft`, cross-faded from the previous choice
+    // while the turn runs: the new one over the old, or, `stacked`, every choice in its order.
+    void paintChoice(QPainter& p, const MiniWindow& window, QPointF topLeft, bool stacked = false);
     int picked_ = 0;
     int previous_ = 0;
     Tween turn_;
@@ -37,13 +39,23 @@ public:
     };
     static const QList<Item>& items();
     static constexpr double kTick = 2.2;
+    QRegion movingRegion() const override;
+    // Where the ring around the tray icon, the stage miniature and the menu's rows are drawn.
+    QRectF ringRect() const;
+    QRectF stageRect() const;
+    QRectF rowsRect() const;
 
 protected:
-    void paintContent(QPainter& p, const QRectF& card) override;
+    void paintStill(QPainter& p, const QRectF& card) override;
+    void paintMoving(QPainter& p, const QRectF& card, const QRect& dirty) override;
 
 private:
     void paintMenuBar(QPainter& p, const QRectF& card);
-    void paintMenu(QPainter& p, const QRectF& card);
+    void paintRows(QPainter& p);
+    // Measured once: each frame asks for them.
+    double rowHeight_;
+    QPointF iconCentre_;
+    QRectF menu_;
 };
 
 // A video call sharing the stage window: the shared picture changes every 2.4 s while the label
@@ -53,9 +65,17 @@ class MeetingHero : public CyclingHero {
 public:
     explicit MeetingHero(QWidget* parent = nullptr);
     static constexpr double kTick = 2.4;
+    QRegion movingRegion() const override;
+    // Where the shared picture is drawn.
+    QRectF stageRect() const;
 
 protected:
-    void paintContent(QPainter& p, const QRectF& card) override;
+    void paintStill(QPainter& p, const QRectF& card) override;
+    void paintMoving(QPainter& p, const QRectF& card, const QRect& dirty) override;
+
+private:
+    // The share label, which the rows below follow; measured once.
+    QRectF chip_;
 };
 
 } // namespace vx

@@ -15,19 +15,29 @@ public:
     // Animated with a spring when it changes.
     void setAllowed(bool allowed);
     static QString label(bool allowed);
+    QRegion movingRegion() const override;
+    // The program's row, inside its 3-point margin: what the nudge changes.
+    QRectF ownRowRect() const;
 
 protected:
-    void paintContent(QPainter& p, const QRectF& card) override;
-    bool animating() const override { return change_.running(); }
+    void paintStill(QPainter& p, const QRectF& card) override;
+    // The row's outline and the arrow, which follow the nudge.
+    void paintMoving(QPainter& p, const QRectF& card, const QRect& dirty) override;
+    bool stillSettled() const override { return !change_.running(); }
 
 private:
     static double appRowHeight();
     static double ownRowHeight();
+    // 0 while not allowed, 1 once allowed; a spring between the two.
+    double allowedness() const;
+    QRectF columnRect() const;
     void paintAppRow(QPainter& p, QPointF topLeft, double width, const QString& symbol, const QColor& color,
                      const QString& name, bool on);
-    void paintOwnRow(QPainter& p, QPointF topLeft, double width);
+    void paintOwnRow(QPainter& p, const QRectF& row);
+    double statusRight(const QRectF& row) const;
     bool allowed_;
     Tween change_;
+    QRectF ownRow_; // measured once: each frame asks for it
 };
 
 // The key caps of the share-window shortcut pressing down one after another, with a caption;
@@ -44,13 +54,18 @@ public:
     // One firing of the 0.45 s tick.
     void tick();
     static constexpr double kTick = 0.45;
+    QRegion movingRegion() const override;
+    // Where the key caps are drawn, with room for their glow, their side and their press.
+    QRectF keysRect() const;
 
 protected:
-    void paintContent(QPainter& p, const QRectF& card) override;
+    void paintStill(QPainter& p, const QRectF& card) override;
+    // The key caps and the check mark.
+    void paintMoving(QPainter& p, const QRectF& card, const QRect& dirty) override;
     void restart() override;
-    bool animating() const override { return stepTween_.running() || change_.running(); }
 
 private:
+    QRectF badgeRect() const;
     QStringList keys_;
     QString caption_;
     bool done_;
@@ -58,6 +73,10 @@ private:
     QList<bool> wasLit_;
     Tween stepTween_;
     Tween change_;
+    // Measured once: each frame asks for them.
+    QList<QSizeF> keySizes_;
+    double rowWidth_ = 0;
+    double contentTop_ = 0;
 };
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "controls/Theme.h"
 
 #include <QEasingCurve>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 #include <numbers>
@@ -66,26 +67,39 @@ double Tween::swing(double seconds, double half) {
     return ControlAnimation::eased(phase <= 1 ? phase : 2 - phase);
 }
 
-FramePump::FramePump(QWidget* widget, std::function<bool()> moving)
-    : widget_(widget), moving_(std::move(moving)) {}
+FramePump::FramePump(QWidget* widget, Dirty dirty) : widget_(widget), dirty_(std::move(dirty)) {}
+
+FramePump::FramePump(QWidget* widget, const std::function<bool()>& moving)
+    : FramePump(widget, [widget, moving] { return moving() ? QRegion(widget->rect()) : QRegion(); }) {}
 
 FramePump::~FramePump() = default;
 
+double FramePump::frameInterval(const QWidget* widget) {
+    const QScreen* screen = widget->screen();
+    const double hz = screen ? screen->refreshRate() : 0;
+    return 1.0 / (hz >= 20 && hz <= 1000 ? hz : 60.0);
+}
+
 void FramePump::kick() {
-    widget_->update();
+    const QRegion now = dirty_();
+    widget_->update(now | last_);
+    last_ = now;
     const Theme* theme = Theme::of(widget_);
-    if (!theme || !widget_->isVisible() || (timer_ && timer_->isActive())) return;
+    if (now.isEmpty() || !theme || !widget_->isVisible() || running()) return;
     timer_ = std::make_unique<Timer>(theme->clock());
-    timer_->start(Motion::kFrame, true, [this] { frame(); });
+    timer_->start(frameInterval(widget_), true, [this] { frame(); });
 }
 
 void FramePump::stop() {
     timer_.reset();
+    last_ = QRegion();
 }
 
 void FramePump::frame() {
-    widget_->update();
-    if (!moving_()) timer_->stop();
+    const QRegion now = dirty_();
+    widget_->update(now | last_);
+    last_ = now;
+    if (now.isEmpty()) timer_->stop();
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Clock.h"
 
+#include <QRegion>
 #include <functional>
 #include <memory>
 
@@ -37,18 +38,29 @@ private:
     Curve curve_ = Curve::easeInOut;
 };
 
-// Repaints a widget every frame while `moving` holds; kick() after starting a change.
+// Repaints what moves in a widget once a frame, at the display's refresh rate, while anything
+// does; kick() after starting a change. `dirty` gives the part to repaint in the coming frame and
+// is empty once nothing moves; the part of the frame before is repainted too, so that the end
+// state and the spot a moving shape left are drawn.
 class FramePump {
 public:
-    FramePump(QWidget* widget, std::function<bool()> moving);
+    using Dirty = std::function<QRegion()>;
+    FramePump(QWidget* widget, Dirty dirty);
+    // Repaints the whole widget while `moving` holds.
+    FramePump(QWidget* widget, const std::function<bool()>& moving);
     ~FramePump();
     void kick();
     void stop();
+    bool running() const { return timer_ && timer_->isActive(); }
+
+    // Seconds between two frames of the screen `widget` is on; 1/60 when it reports no rate.
+    static double frameInterval(const QWidget* widget);
 
 private:
     void frame();
     QWidget* widget_;
-    std::function<bool()> moving_;
+    Dirty dirty_;
+    QRegion last_;
     std::unique_ptr<Timer> timer_;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/welcome/WelcomeVideo.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScrollArea>
@@ -352,7 +353,7 @@ void WelcomeView::refresh() {
     update();
 }
 
-void WelcomeView::paintEvent(QPaintEvent*) {
+void WelcomeView::paintEvent(QPaintEvent* e) {
     // The scroll bar is a standard widget: it takes the colours of the appearance in effect.
     const Appearance appearance = Palette::appearanceOf(this);
     if (scrollAppearance_ != appearance) {
@@ -360,9 +361,28 @@ void WelcomeView::paintEvent(QPaintEvent*) {
         scroll_->verticalScrollBar()->setPalette(WindowSurface::systemPalette(appearance));
     }
     QPainter p(this);
+    if (accentTween_.running()) {
+        paintTint(p, mixColor(accentFrom_, accent_, accentTween_.value()));
+        return;
+    }
+    // Settled, the tint is one picture: an animation on the page repaints small parts of it
+    // every frame.
+    const double dpr = devicePixelRatioF();
+    const TintKey key{accent_.rgba(), int(appearance), dpr, size()};
+    if (tint_.isNull() || tintKey_ != key) {
+        tintKey_ = key;
+        tint_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        tint_.setDevicePixelRatio(dpr);
+        QPainter tp(&tint_);
+        paintTint(tp, accent_);
+    }
+    const QRect dirty = e->rect();
+    p.drawPixmap(QRectF(dirty), tint_, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
+}
+
+void WelcomeView::paintTint(QPainter& p, const QColor& accent) const {
     const QRectF r(rect());
     p.fillRect(r, Palette::windowBackground().in(this));
-    const QColor accent = mixColor(accentFrom_, accent_, accentTween_.value());
     QLinearGradient wash(r.topLeft(), r.bottomLeft());
     wash.setColorAt(0, faded(accent, 0.42));
     wash.setColorAt(0.5, faded(accent, 0.12));

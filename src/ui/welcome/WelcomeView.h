@@ -5,6 +5,7 @@
 #include "ui/welcome/WelcomePages.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -89,10 +90,11 @@ public:
     PlainButton* settingsButton() const { return settings_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    void paintTint(QPainter& p, const QColor& accent) const;
     QWidget* buildFooter();
     bool held() const;
     void setPage(int page);
@@ -115,6 +117,16 @@ private:
     QColor accentFrom_;
     QColor accent_;
     Tween accentTween_;
+    // The settled tint, drawn once.
+    struct TintKey {
+        QRgb accent;
+        int appearance;
+        double dpr;
+        QSize size;
+        bool operator==(const TintKey&) const = default;
+    };
+    QPixmap tint_;
+    std::optional<TintKey> tintKey_;
     FramePump frames_;
     QScrollArea* scroll_ = nullptr;
     std::optional<Appearance> scrollAppearance_;

@@ -7,6 +7,7 @@
 #include "platform/sim/SimCamera.h"
 #include "stage/StageWindowController.h"
 
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -201,4 +202,19 @@ TEST(CameraOnStage, TheBlurredBackgroundComesFromTheModels) {
     EXPECT_LT(sharpest(solo, flag), sharpest(plain, flag) / 2);
     const QPoint face(size.width() * 56 / 100, size.height() * 33 / 100);
     EXPECT_LT(difference(mean(solo, face), mean(plain, face)), 12);
+
+    // The presenter turns away: no face to be seen for seconds, and the room stays blurred.
+    QImage away = rig.frame;
+    {
+        QPainter p(&away);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(70, 50, 35));
+        const QSize frame = away.size();
+        p.drawEllipse(QPoint(frame.width() * 44 / 100, frame.height() * 33 / 100), frame.width() / 12,
+                      frame.height() / 5);
+    }
+    rig.frame = away;
+    settle(2500);
+    const QImage turned = rig.shot("blur-turned-away");
+    EXPECT_LT(sharpest(turned, flag), sharpest(plain, flag) / 2);
 }

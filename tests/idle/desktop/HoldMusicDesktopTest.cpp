@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,32 +19,75 @@ namespace {
 
 using desktoptest::MonitorRecorder;
 
-TEST(HoldMusicDesktop, PlaysThroughTheDefaultOutputAndFallsSilentWhenStopped) {
-    Platform platform;
-    platform.clock = std::make_shared<SystemClock>();
-    platform.audioOutput = std::make_shared<QtAudioOutput>();
-    platform.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
-    platform.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
-    HoldMusic music(platform);
+// The music on the real services, and what the default output plays.
+struct Rig {
+    Platform platform = [] {
+        Platform p;
+        p.clock = std::make_shared<SystemClock>();
+        p.audioOutput = std::make_shared<QtAudioOutput>();
+        p.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
+        p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
+        return p;
+    }();
+    HoldMusic music{platform};
     QStringList failures;
-    music.onFailure = [&](const QString& d) { failures << d; };
-
     MonitorRecorder monitor;
-    ASSERT_TRUE(monitor.started()) << "parec did not start";
-    // The monitor starts late; wait until it delivers the silence of the idle output.
-    ASSERT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5) == 0; }, 20));
+
+    Rig() {
+        music.onFailure = [this](const QString& d) { failures << d; };
+    }
+    // The monitor starts late: true once it delivers the silence of the idle output.
+    bool listening() {
+        return monitor.started() &&
+               MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5) == 0; }, 20);
+    }
+};
+
+TEST(HoldMusicDesktop, PlaysThroughTheDefaultOutputAndFallsSilentWhenStopped) {
+    Rig rig;
+    ASSERT_TRUE(rig.listening());
+    HoldMusic& music = rig.music;
+    MonitorRecorder& monitor = rig.monitor;
 
     music.play(QDir(qEnvironmentVariable("VX_SOURCE_DIR")).filePath("resources/Music-morning-coffee.m4a"),
                0.5);
     EXPECT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5).value_or(0) > 500; }, 20))
         << "no music on the monitor, peak " << monitor.peakOfLast(0.5).value_or(-1);
-    EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
+    EXPECT_TRUE(rig.failures.isEmpty()) << rig.failures.join("; ").toStdString();
 
     music.isPlaying = false;
     music.ramp(0, 0.3, [&] { music.stopPlayback(); });
     EXPECT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5) == 0; }, 20))
         << "still sounding, peak " << monitor.peakOfLast(0.5).value_or(-1);
     EXPECT_FALSE(music.url);
+}
+
+// A track longer than what is decoded ahead, played past that and round its loop: the output never
+// runs dry while the decoding thread keeps up.
+TEST(HoldMusicDesktop, KeepsSoundingPastItsBufferAndRoundItsLoop) {
+    QTemporaryDir dir;
+    const QString track = dir.filePath("tone.wav");
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000:duration=5", "-ac", "2", track}),
+              0);
+    Rig rig;
+    ASSERT_TRUE(rig.listening());
+    HoldMusic& music = rig.music;
+    MonitorRecorder& monitor = rig.monitor;
+    music.volume = 1;
+    music.play(track, 0);
+    // The tone's peak is an eighth of full scale.
+    ASSERT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.2).value_or(0) > 2000; }, 20));
+    // Twelve seconds: three times the buffer, two seams of the five-second track. The decoding
+    // stays seconds ahead; what the sound server itself drops on a busy machine is a few
+    // milliseconds at most.
+    for (int i = 0; i < 24; ++i) {
+        MonitorRecorder::waitFor([] { return false; }, 0.5);
+        EXPECT_LE(music.bufferedSeconds(), HoldMusic::kAheadSeconds);
+        EXPECT_GT(music.bufferedSeconds(), HoldMusic::kAheadSeconds / 2);
+    }
+    EXPECT_LT(monitor.longestQuietOfLast(11.5, 300).value_or(1), 0.05);
+    EXPECT_TRUE(rig.failures.isEmpty()) << rig.failures.join("; ").toStdString();
 }
 
 } // namespace

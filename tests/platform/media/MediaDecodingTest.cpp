@@ -47,6 +47,31 @@ TEST(SoundFileDecoder, RefusesFilesWithoutSound) {
     }
 }
 
+// Far longer than ten minutes: read on to its very end, in whatever pieces it is asked for.
+TEST(SoundFileDecoder, StreamsALongFileToItsEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.wav");
+    // Each second at its own level: a thousandth of full scale more every second.
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                           "aevalsrc=exprs=floor(t)/1000:s=8000:d=610", "-c:a", "pcm_s16le", path}),
+              0);
+    FfmpegSoundFileDecoder decoder;
+    const auto stream = decoder.open(path, {8000, 1});
+    EXPECT_EQ(stream->format(), (PcmFormat{8000, 1}));
+    std::vector<qint16> piece(3001);
+    qint64 at = 0;
+    for (;;) {
+        const qint64 got = stream->read(piece.data(), qint64(piece.size()));
+        for (qint64 i = 0; i < got; ++i)
+            if ((at + i) % 8000 == 4000) // the middle of a second
+                ASSERT_NEAR(piece[std::size_t(i)], (at + i) / 8000 * 32.768, 2) << (at + i) / 8000;
+        at += got;
+        if (got < qint64(piece.size())) break;
+    }
+    EXPECT_EQ(at, 610 * 8000);
+    EXPECT_EQ(stream->read(piece.data(), 10), 0);
+}
+
 TEST(VideoFileReader, StartsOverWithoutASeam) {
     VideoFileReader reader(resource("Background-ember.mp4"), QSize(320, 320));
     EXPECT_EQ(reader.frameSize(), QSize(320, 180));

@@ -24,6 +24,19 @@ inline QJsonArray streams(const QJsonObject& probed, const QString& type) {
     return out;
 }
 
+// What ffmpeg complains of while it decodes the whole movie: empty when every frame decodes.
+inline std::string decodeErrors(const QString& path) {
+    QProcess p;
+    // Frames pass with their own times: a recording's varying frame rate is no error.
+    p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-fps_mode", "passthrough", "-enc_time_base",
+                       "-1", "-f", "null", "-"});
+    p.waitForFinished(60000);
+    const QString errors = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return errors.isEmpty() ? std::string("ffmpeg failed") : errors.toStdString();
+    return errors.toStdString();
+}
+
 // The loudness of a movie's first sound track, in dB below full scale.
 inline double soundLevel(const QString& path) {
     QProcess p;

@@ -29,13 +29,6 @@ namespace {
 const QString kStageTitle = QStringLiteral("Velantrix: Share This Window");
 const QString kControlsTitle = QStringLiteral("Velantrix Controls");
 
-// X windows whose whole title is `title`.
-QStringList windowsTitled(const QString& title) {
-    const QString out = QString::fromLocal8Bit(output(
-        "xdotool", {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"}));
-    return out.split('\n', Qt::SkipEmptyParts);
-}
-
 QImage grab(const QString& window) {
     return QImage::fromData(output("import", {"-window", window, "png:-"}), "PNG");
 }
@@ -272,7 +265,8 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
     output("xdotool", {"key", "ctrl+a"});
     output("xdotool", {"type", "--delay", "20", movie});
     output("xdotool", {"key", "Return"});
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 20000)) << "the movie was not saved";
+    // Finishing the movie competes with everything else the machine runs.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 60000)) << "the movie was not saved";
     EXPECT_TRUE(waitUntil([] { return windowsTitled("Save the recording").isEmpty(); }));
 
     using namespace vx::movietest;

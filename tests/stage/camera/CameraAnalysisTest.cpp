@@ -22,11 +22,32 @@ QImage fixture(const char* name) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Black and white columns two pixels wide: a blur turns them grey.
+QImage stripes() {
+    QImage image(160, 90, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x / 2) % 2 ? 0xffffffff : 0xff000000);
+    return image;
+}
+
 struct Analysis : ::testing::Test {
     CameraRig rig;
-    QImage frame = SimCamera::pattern({160, 90}, 3);
+    QImage frame = stripes();
+    // In the person's half and in the room's.
+    const QPoint person{20, 45}, room{140, 45};
     void SetUp() override { ASSERT_EQ(rig.start("cam-a"), std::nullopt); }
     const QImage& shown() const { return rig.camera->processedLayer->contents(); }
+    // What the stage shows where the camera saw `p`.
+    QRgb at(QPoint p, bool mirrored) const {
+        return shown().pixel(mirrored ? QPoint(frame.width() - 1 - p.x(), p.y()) : p);
+    }
+    // Blurred to grey or cut away, not the camera's pixel.
+    bool treated(QPoint p, Background mode, bool mirrored) const {
+        const QRgb v = at(p, mirrored);
+        if (mode == Background::cutout) return qAlpha(v) == 0;
+        return qGray(v) > 40 && qGray(v) < 215;
+    }
     // One frame 0.1 s after the one before, analysed and shown.
     void next() {
         rig.feed(frame, 0.1);
@@ -80,10 +101,8 @@ TEST_F(Analysis, WithNeitherSwitchAFrameCostsNothing) {
     EXPECT_TRUE(shown().isNull());
 }
 
-TEST_F(Analysis, TheBackgroundIsTreatedWhileAFaceIsSeenAndMirroredLikeThePreview) {
-    rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
+TEST_F(Analysis, EveryFrameIsTreatedWhetherOrNotAFaceIsSeenAndMirroredLikeThePreview) {
     rig.sim.vision->setMask(leftHalfMask());
-    const QPoint person(20, 45), room(140, 45);
     struct Case {
         Background mode;
         bool mirrored;
@@ -94,50 +113,69 @@ TEST_F(Analysis, TheBackgroundIsTreatedWhileAFaceIsSeenAndMirroredLikeThePreview
     for (const Case& c : cases) {
         rig.camera->setBackgroundMode(c.mode);
         rig.camera->setMirrored(c.mirrored);
-        next();
-        ASSERT_FALSE(shown().isNull());
-        auto at = [&](QPoint p) { return shown().pixel(c.mirrored ? QPoint(159 - p.x(), p.y()) : p); };
-        EXPECT_EQ(at(person), frame.pixel(person)) << int(c.mode) << c.mirrored;
-        if (c.mode == Background::cutout)
-            EXPECT_EQ(qAlpha(at(room)), 0);
-        else
-            EXPECT_NE(at(room), frame.pixel(room));
-        // The tracking switch is off: faces are looked for, but not reported.
-        EXPECT_TRUE(rig.faces.empty());
+        // A face now and then: the presenter looks down or away for seconds at a time.
+        for (int i = 0; i < 30; ++i) {
+            rig.sim.vision->setFaces(i % 15 == 0 ? std::vector{QRectF(0.1, 0.2, 0.2, 0.3)}
+                                                 : std::vector<QRectF>{});
+            const int before = rig.sim.vision->segmentations();
+            next();
+            ASSERT_EQ(rig.sim.vision->segmentations(), before + 1) << i;
+            ASSERT_FALSE(shown().isNull());
+            EXPECT_EQ(at(person, c.mirrored), frame.pixel(person)) << int(c.mode) << c.mirrored << i;
+            EXPECT_TRUE(treated(room, c.mode, c.mirrored)) << int(c.mode) << c.mirrored << i;
+        }
     }
+    // Tracking is off: nobody looks for faces, and none are reported.
+    EXPECT_EQ(rig.sim.vision->faceSearches(), 0);
+    EXPECT_TRUE(rig.faces.empty());
 }
 
-// The person models see a person in an empty room too, so nobody in the picture means no treatment.
-TEST_F(Analysis, WithoutAFaceTheEffectStaysOff) {
-    rig.sim.vision->setMask(leftHalfMask());
-    rig.camera->setBackgroundMode(Background::blur);
-    rig.camera->setMirrored(true);
-    const QImage plain = frame.mirrored(true, false);
-    next();
-    EXPECT_EQ(shown(), plain);
+// Without a mask (the models could not run, or have not yet) the stage gets the last treated
+// picture for a moment, else the whole frame treated: never the room as it is.
+TEST_F(Analysis, WithoutAMaskTheRoomStillNeverShows) {
+    for (const Background mode : {Background::blur, Background::cutout}) {
+        SCOPED_TRACE(int(mode));
+        rig.camera->setBackgroundMode(Background::off);
+        rig.camera->clearProcessed();
+        rig.camera->setMirrored(false);
+        rig.camera->setBackgroundMode(mode);
 
-    // A face seen keeps the treatment on for a second, each run starting with a fresh mask.
-    rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
-    next();
-    rig.sim.vision->setFaces({});
-    EXPECT_NE(shown(), plain);
-    const int forgotten = rig.sim.vision->masksForgotten();
-    for (int i = 0; i < 9; ++i) {
+        // No mask from the first frame on: everything is background, the person too.
+        rig.sim.vision->setMask(QImage());
         next();
-        EXPECT_NE(shown(), plain) << i;
+        ASSERT_FALSE(shown().isNull());
+        EXPECT_TRUE(treated(person, mode, false));
+        EXPECT_TRUE(treated(room, mode, false));
+
+        // A mask, then none for a moment: the last treated picture stays.
+        rig.sim.vision->setMask(leftHalfMask());
+        next();
+        const QImage good = shown();
+        EXPECT_EQ(at(person, false), frame.pixel(person));
+        rig.sim.vision->setMask(QImage());
+        for (int i = 0; i < 4; ++i) {
+            next();
+            EXPECT_EQ(shown(), good) << i;
+        }
+        // Still none after half a second: the whole frame is treated again.
+        rig.sim.clock->advance(0.2);
+        next();
+        EXPECT_TRUE(treated(person, mode, false));
+        EXPECT_TRUE(treated(room, mode, false));
+
+        // Frames that come faster than the analysis wait, and the stage keeps its treated picture.
+        rig.sim.vision->setMask(leftHalfMask());
+        const QImage waiting = shown();
+        for (int i = 0; i < 3; ++i)
+            rig.feed(frame, 0.01);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), waiting);
+        rig.settle();
+        EXPECT_EQ(at(person, false), frame.pixel(person));
     }
-    EXPECT_EQ(rig.sim.vision->masksForgotten(), forgotten);
-    rig.sim.clock->advance(0.15);
-    next();
-    EXPECT_EQ(shown(), plain);
-    rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
-    next();
-    EXPECT_NE(shown(), plain);
-    EXPECT_GT(rig.sim.vision->masksForgotten(), forgotten);
 }
 
 TEST_F(Analysis, AFrameInFlightWhenTheEffectChangesNeverReachesTheStage) {
-    rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
     rig.sim.vision->setMask(leftHalfMask());
     for (const Background next : {Background::off, Background::cutout}) {
         rig.camera->setBackgroundMode(Background::blur);
@@ -151,7 +189,6 @@ TEST_F(Analysis, AFrameInFlightWhenTheEffectChangesNeverReachesTheStage) {
 }
 
 TEST_F(Analysis, TheBlurReachesFurtherOnWiderFrames) {
-    rig.sim.vision->setFaces({QRectF(0.1, 0.2, 0.2, 0.3)});
     rig.sim.vision->setMask(leftHalfMask());
     rig.camera->setBackgroundMode(Background::blur);
     for (const auto& [width, sigma] : {std::pair{1280, 23.04}, {640, 12.0}, {320, 12.0}}) {
@@ -161,8 +198,9 @@ TEST_F(Analysis, TheBlurReachesFurtherOnWiderFrames) {
     }
 }
 
-// The real models on a picture with a person and one without.
-TEST(AnalysisWithModels, ThePersonIsTreatedAndAnEmptyRoomIsLeftAlone) {
+// The real models on a picture without a person and one with. The empty room is treated too, as
+// far as the model sees no person in it (it takes the cup for one).
+TEST(AnalysisWithModels, TheRoomIsCutAwayAndThePersonKept) {
     CameraRig rig(std::make_shared<OpenCvVision>());
     ASSERT_EQ(rig.start("cam-a"), std::nullopt);
     rig.camera->setMirrored(false);
@@ -170,7 +208,13 @@ TEST(AnalysisWithModels, ThePersonIsTreatedAndAnEmptyRoomIsLeftAlone) {
     const QImage coffee = fixture("coffee.jpg");
     rig.feed(coffee, 0.1);
     rig.settle();
-    EXPECT_EQ(rig.camera->processedLayer->contents(), coffee);
+    const QImage empty = rig.camera->processedLayer->contents();
+    ASSERT_EQ(empty.size(), coffee.size());
+    int gone = 0;
+    for (int y = 0; y < empty.height(); y += 4)
+        for (int x = 0; x < empty.width(); x += 4)
+            gone += qAlpha(empty.pixel(x, y)) < 128;
+    EXPECT_GT(gone, (empty.width() / 4) * (empty.height() / 4) / 3);
 
     const QImage astronaut = fixture("astronaut.jpg");
     rig.feed(astronaut, 0.1);

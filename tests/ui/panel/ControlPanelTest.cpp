@@ -389,18 +389,6 @@ TEST_F(ControlPanelTest, HintsFollowTheShortcutStore) {
     EXPECT_FALSE(footer->shareHint()->isVisible());
     EXPECT_TRUE(footer->stopHint()->isVisible());
     EXPECT_EQ(footer->stopHint()->geometry().right(), 400 - 16 - 1);
-
-    // Every glyph is read out by name; other characters stay.
-    const std::pair<QString, QString> cases[] = {
-        {"⌃⌥⇥", "Control Option Tab"},
-        {"⇧⌘←", "Shift Super Left arrow"},
-        {"⌃⎋", "Control Escape"},
-        {"⌥↩", "Option Return"},
-        {"⌫→↑↓", "DeleteRight arrowUp arrowDown arrow"},
-        {"⌃F5", "Control F5"},
-    };
-    for (const auto& [keys, spoken] : cases)
-        EXPECT_EQ(spokenKeys(keys), spoken) << keys.toStdString();
 }
 
 TEST_F(ControlPanelTest, MenuTextsShowAmpersandsAsWritten) {

@@ -277,10 +277,10 @@ TEST_F(SourcesSectionTest, PinButtonPinsIntoTheLowestFreeSlot) {
     EXPECT_EQ(r->slot(), 3);
     EXPECT_EQ(pin->toolTip(), "Unpin");
     EXPECT_EQ(axName(pin), "Unpin Doc from shortcut 3");
-    const auto stored = decodePins(*standard()->dataValue("pins"));
-    ASSERT_TRUE(stored);
-    EXPECT_EQ((*stored)[2]->title, "Doc");
-    EXPECT_EQ((*stored)[0]->title, "Gone");
+    const StoredPins stored = readPins(*standard(), "pins");
+    ASSERT_TRUE(stored.unreadable.isEmpty());
+    EXPECT_EQ(stored.pins[2]->title, "Doc");
+    EXPECT_EQ(stored.pins[0]->title, "Gone");
 
     QTest::mouseClick(pin, Qt::LeftButton);
     EXPECT_FALSE(r->slot());

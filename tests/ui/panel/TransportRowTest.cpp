@@ -165,16 +165,37 @@ TEST_F(TransportRowTest, SavedScenesReachTheButtonsAsTheStoreChanges) {
     }
     EXPECT_FALSE(save->isEnabled());
 
-    // The countdown's At zero picker offers each saved scene.
+    // The countdown's At zero picker offers each saved scene, and follows the store while open.
     row().countdown()->click();
     pump();
+    ASSERT_TRUE(row().countdown()->open());
     auto* atZero = row().countdown()->popover()->findChild<QComboBox*>();
     ASSERT_TRUE(atZero);
     EXPECT_EQ(atZero->count(), 1 + SceneStore::kMaxScenes);
     EXPECT_EQ(atZero->itemText(1), "Put “" + model().scenes().scenes().front().name + "” on stage");
 
-    model().scenes().setAll({});
+    QList<StageScene> two = model().scenes().scenes().mid(0, 2);
+    two[1].name = "Demo";
+    model().scenes().setAll(two);
+    pump();
+    EXPECT_TRUE(row().countdown()->open());
+    EXPECT_EQ(atZero->count(), 3);
+    EXPECT_EQ(atZero->itemText(2), "Put “Demo” on stage");
     EXPECT_TRUE(save->isEnabled());
+
+    // The choice is stored in upper case; one stored in lower case still names its scene.
+    const QUuid demo = two[1].id;
+    EXPECT_EQ(atZero->currentIndex(), 0);
+    QTest::keyClick(atZero, Qt::Key_Down);
+    QTest::keyClick(atZero, Qt::Key_Down);
+    EXPECT_EQ(model().settings().countdownSceneID(), demo.toString(QUuid::WithoutBraces).toUpper());
+    model().settings().setCountdownSceneID(two[0].id.toString(QUuid::WithoutBraces).toLower());
+    EXPECT_EQ(atZero->currentIndex(), 1);
+    model().settings().setCountdownSceneID(QString());
+    EXPECT_EQ(atZero->currentIndex(), 0);
+    model().scenes().setAll({});
+    pump();
+    EXPECT_EQ(atZero->count(), 1);
 }
 
 } // namespace

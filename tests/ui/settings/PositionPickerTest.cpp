@@ -89,6 +89,34 @@ TEST_F(PositionPickerTest, ANearMissStillChoosesAndTheLitDotChoosesAgain) {
     EXPECT_EQ(tag.get(), NameTagSpot::bottomRight);
 }
 
+// A click where the pointer is, delivered to the widget under it as the window system would.
+void clickPicker(SpotPicker& picker, QPoint at) {
+    QWidget* target = picker.childAt(at);
+    ASSERT_TRUE(target) << at.x() << "," << at.y();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&picker, at));
+}
+
+TEST_F(PositionPickerTest, WhereTwoHitSquaresOverlapTheNearerDotWins) {
+    auto tag = stateBinding(NameTagSpot::bottomRight);
+    NameTagSpotPicker n(tag);
+    shown(n);
+    // The top centre dot sits at (42, 13) and the centre one at (42, 24): their squares share
+    // y 15.5 to 21.5, and the middle between them is y 18.5.
+    const struct {
+        QPoint at;
+        NameTagSpot chosen;
+    } clicks[] = {
+        {{42, 16}, NameTagSpot::top},    {{42, 17}, NameTagSpot::top},    {{38, 17}, NameTagSpot::top},
+        {{42, 19}, NameTagSpot::centre}, {{45, 20}, NameTagSpot::centre}, {{42, 21}, NameTagSpot::centre},
+        {{42, 12}, NameTagSpot::top},    {{42, 27}, NameTagSpot::centre}, {{42, 38}, NameTagSpot::lower},
+    };
+    for (const auto& c : clicks) {
+        tag.set(NameTagSpot::bottomRight);
+        clickPicker(n, c.at);
+        EXPECT_EQ(tag.get(), c.chosen) << c.at.x() << "," << c.at.y();
+    }
+}
+
 TEST_F(PositionPickerTest, GrabsShowTheLitDotOnThePlate) {
     auto tag = stateBinding(NameTagSpot::lower);
     NameTagSpotPicker n(tag);

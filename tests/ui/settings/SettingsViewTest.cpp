@@ -7,7 +7,10 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/ShortcutRow.h"
 #include "ui/settings/ShortcutsTab.h"
+#include "controls/InkText.h"
 #include "controls/PillButton.h"
+#include "scenes/ProfileStore.h"
+#include "scenes/SceneStore.h"
 #include "platform/KeyPositions.h"
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -235,6 +238,70 @@ TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
     pump();
     EXPECT_FALSE(rig->model->pins()[1]);
     EXPECT_EQ(row(StageAction::slot2)->keyCap()->accessibleName(), "Shortcut for Pinned source 2");
+}
+
+TEST_F(ShortcutsTest, SceneAndProfileRowsSayWhatTheirNumbersStandForAndFollowChanges) {
+    const auto details = [&](std::span<const StageAction> group) {
+        QStringList out;
+        for (StageAction a : group)
+            out << row(a)->detail().value_or("-");
+        return out;
+    };
+    tab();
+    EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"-", "-", "-", "-"}));
+    EXPECT_EQ(details(StageActions::profileActions()), QStringList({"Default", "-", "-", "-"}));
+
+    // A recording in progress goes on while the details change.
+    ShortcutRow* scene1 = row(StageAction::scene1);
+    scene1->keyCap()->click();
+    rig->model->saveScene("Intro");
+    rig->model->saveScene("Demo");
+    rig->model->addProfile("Rehearsal", true);
+    pump();
+    EXPECT_TRUE(scene1->recording());
+    scene1->keyCap()->click();
+    EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"Intro", "Demo", "-", "-"}));
+    EXPECT_EQ(details(StageActions::profileActions()), QStringList({"Default", "Rehearsal", "-", "-"}));
+    EXPECT_EQ(scene1->keyCap()->accessibleName(), "Shortcut for Scene 1, Intro");
+    EXPECT_EQ(row(StageAction::scene3)->keyCap()->accessibleName(), "Shortcut for Scene 3");
+
+    // Renames, removals and reorders show at once.
+    const ProfileStore& profiles = rig->model->profiles();
+    rig->model->profiles().rename(profiles.profiles()[1].id, "Dry run");
+    rig->model->scenes().move(rig->model->scenes().scenes()[0], +1);
+    pump();
+    EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"Demo", "Intro", "-", "-"}));
+    EXPECT_EQ(details(StageActions::profileActions()), QStringList({"Default", "Dry run", "-", "-"}));
+    rig->model->scenes().setAll({});
+    pump();
+    EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"-", "-", "-", "-"}));
+}
+
+TEST_F(ShortcutsTest, TheKeyCapSpeaksForTheRowWithTheKeysReadOut) {
+    constexpr int tabKey = 48;
+    store().setCombo(KeyCombo{tabKey, KeyCombo::control | KeyCombo::option}, StageAction::zoom);
+    store().setCombo(std::nullopt, StageAction::spotlight);
+    ShortcutRow* zoom = row(StageAction::zoom);
+    EXPECT_EQ(zoom->keyCap()->text(), "⌃⌥⇥");
+    EXPECT_EQ(axValue(zoom->keyCap()), "Control Option Tab");
+    EXPECT_EQ(axValue(row(StageAction::spotlight)->keyCap()), "None");
+    EXPECT_EQ(axHelp(zoom->keyCap()), "Press to record a new shortcut");
+    zoom->keyCap()->click();
+    EXPECT_EQ(axValue(zoom->keyCap()), "Waiting for keys");
+    zoom->keyCap()->click();
+    EXPECT_EQ(axValue(zoom->keyCap()), "Control Option Tab");
+
+    // The title and the detail are not read a second time.
+    PinSlots pins;
+    pins[0] = PinnedSource{.displayID = 1, .windowID = {}, .app = "", .title = "Screen 1", .appId = {}};
+    rig->model->setPins(pins);
+    for (ShortcutRow* r : {zoom, row(StageAction::slot1)}) {
+        const QList<InkText*> texts = r->findChildren<InkText*>();
+        ASSERT_FALSE(texts.isEmpty());
+        for (InkText* text : texts)
+            EXPECT_TRUE(ax(text)->state().invisible) << text->text().toStdString();
+        EXPECT_FALSE(ax(r->keyCap())->state().invisible);
+    }
 }
 
 } // namespace vx::test

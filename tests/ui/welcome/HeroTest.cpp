@@ -6,11 +6,32 @@
 #include "ui/welcome/PermissionHero.h"
 
 #include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
 
 using namespace vx;
 using namespace vx::test;
 
 namespace {
+
+// Counts the paint events a widget gets and the area they cover.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+    qint64 area = 0;
+    void reset() { paints = 0, area = 0; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                area += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
 
 // The illustrations on the test's theme, outside any guide.
 class HeroTest : public PanelTest {
@@ -19,6 +40,27 @@ protected:
         theme->attach(hero.get());
         hero->show();
         return *hero;
+    }
+    // Time passing frame by frame, each frame repainted as a window would. Every tick and change
+    // falls on a frame of the test's 60 Hz screen, so the window is up to date after each step.
+    void play(double seconds) {
+        const int frames = int(std::lround(seconds * 60));
+        for (int i = 0; i < frames; ++i) {
+            clock->advance(1.0 / 60);
+            pump(2);
+        }
+    }
+    // Pixels where what the window shows differs from the picture drawn whole now.
+    static int stale(QWidget& w) {
+        const QImage shown =
+            w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != whole.size()) return -1;
+        int differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differ += !near(shown.pixelColor(x, y), whole.pixelColor(x, y), 2);
+        return differ;
     }
     int litKeys(const KeycapsHero& hero) {
         int n = 0;
@@ -137,4 +179,65 @@ TEST_F(HeroTest, ThePermissionPictureSpringsToItsAllowedState) {
     const QPointF badge = hero->cardRect().topRight() + QPointF(-10 - 13, 10 + 13 + 9);
     EXPECT_TRUE(near(after.pixelColor(badge.toPoint()), Palette::successGreen(), 40));
     EXPECT_FALSE(near(before.pixelColor(badge.toPoint()), Palette::successGreen(), 40));
+}
+
+// A frame repaints only what moves, and the frames add up to the picture drawn whole: mid-way
+// through each change and once it has ended.
+TEST_F(HeroTest, FramesRepaintWhatMovesAndAddUpToTheWholePicture) {
+    auto menu = std::make_unique<MenuBarHero>();
+    show(menu);
+    play(0.3);
+    PaintCount menuPaints(menu.get());
+    play(MenuBarHero::kTick - 0.3 + 0.15); // mid-way through the first turn
+    EXPECT_EQ(stale(*menu), 0);
+    play(0.5);
+    EXPECT_EQ(stale(*menu), 0);
+    // Between turns only the ring around the icon moves.
+    menuPaints.reset();
+    play(1.0);
+    EXPECT_GT(menuPaints.paints, 30);
+    EXPECT_LE(menuPaints.area, menuPaints.paints * qint64(menu->ringRect().toAlignedRect().width() *
+                                                          menu->ringRect().toAlignedRect().height()));
+    EXPECT_EQ(stale(*menu), 0);
+
+    auto meeting = std::make_unique<MeetingHero>();
+    show(meeting);
+    PaintCount meetingPaints(meeting.get());
+    play(MeetingHero::kTick + 0.2);
+    EXPECT_EQ(stale(*meeting), 0);
+    play(0.5);
+    EXPECT_EQ(stale(*meeting), 0);
+    meetingPaints.reset();
+    play(1.0); // nothing moves until the next tick
+    EXPECT_EQ(meetingPaints.paints, 0);
+
+    auto permission = std::make_unique<PermissionHero>(false);
+    show(permission);
+    play(0.35); // the nudge half-way out
+    EXPECT_EQ(stale(*permission), 0);
+    permission->setAllowed(true);
+    play(0.2);
+    EXPECT_EQ(stale(*permission), 0);
+    play(1.0);
+    EXPECT_EQ(stale(*permission), 0);
+    // Allowed, the nudge swings on but nothing it moves shows: nothing is repainted.
+    PaintCount permissionPaints(permission.get());
+    play(2.0);
+    EXPECT_EQ(permissionPaints.paints, 0);
+    EXPECT_FALSE(permission->animationRunning());
+
+    auto keys = std::make_unique<KeycapsHero>(QStringList{"⌃", "⌥", "⇥"}, "caption", false);
+    show(keys);
+    play(KeycapsHero::kTick + 0.05); // the first key half-way down
+    EXPECT_EQ(stale(*keys), 0);
+    play(3 * KeycapsHero::kTick);
+    EXPECT_EQ(stale(*keys), 0);
+    keys->setDone(true);
+    play(0.2);
+    EXPECT_EQ(stale(*keys), 0);
+    play(1.0);
+    EXPECT_EQ(stale(*keys), 0);
+    PaintCount keyPaints(keys.get());
+    play(2.0);
+    EXPECT_EQ(keyPaints.paints, 0);
 }

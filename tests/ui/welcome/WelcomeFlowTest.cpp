@@ -29,12 +29,6 @@ QList<StageSource> displays(int n) {
         list << display(i);
     return list;
 }
-QStringList ids(const QList<StageSource>& sources) {
-    QStringList out;
-    for (const auto& s : sources)
-        out << s.id;
-    return out;
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ui/welcome/MenuBarHero.h"
 #include "ui/welcome/PermissionHero.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace vx;
@@ -142,6 +143,31 @@ TEST_F(WelcomeTest, TheStepIndicatorGrowsTheCurrentCapsule) {
     step(0.2);
     EXPECT_EQ(view->stepIndicator()->capsuleWidth(1), 18);
     EXPECT_EQ(view->stepIndicator()->capsuleWidth(0), 6);
+}
+
+// The page's picture moves only while a presenter can see it: not while the guide is minimised
+// or closed, and not once its page is left.
+TEST_F(WelcomeTest, ThePictureStopsWhenTheGuideIsMinimisedClosedOrThePageLeft) {
+    open(0);
+    QPointer<Hero> hero = view->pageView()->hero();
+    ASSERT_TRUE(hero);
+    step(0.1);
+    EXPECT_TRUE(hero->animationRunning());
+    view->showMinimized();
+    pump();
+    EXPECT_FALSE(hero->animationRunning());
+    step(MenuBarHero::kTick);
+    EXPECT_EQ(qobject_cast<MenuBarHero*>(hero)->picked(), 0);
+    view->showNormal();
+    pump();
+    step(0.1);
+    EXPECT_TRUE(hero->animationRunning());
+    view->hide();
+    EXPECT_FALSE(hero->animationRunning());
+    view->show();
+    pump();
+    view->turnPage(+1);
+    EXPECT_FALSE(hero); // the menu picture went with its page
 }
 
 class WelcomeTryTest : public WelcomeTest {

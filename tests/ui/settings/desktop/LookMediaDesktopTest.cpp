@@ -28,8 +28,7 @@ namespace {
 void clickInView(QScrollArea* scroll, QWidget* w) {
     scroll->ensureWidgetVisible(w);
     QTest::qWait(100);
-    pointerTo(w->mapToGlobal(w->rect().center()));
-    xdotool({"click", "1"});
+    clickCentre(w);
 }
 
 QFileDialog* openPanel() {

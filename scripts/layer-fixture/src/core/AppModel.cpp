@@ -1,0 +1,3 @@
+#include "AppModel.h"
+#include "core/CoreVersion.h"
+#include "scenes/Scene.h"

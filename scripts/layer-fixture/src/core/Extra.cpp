@@ -1,0 +1,1 @@
+// compiled into the stage by its CMakeLists

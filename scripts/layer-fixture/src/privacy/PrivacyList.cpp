@@ -1,0 +1,2 @@
+#include "PrivacyList.h"
+#include "stage/Local.h"

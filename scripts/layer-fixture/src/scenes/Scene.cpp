@@ -1,0 +1,2 @@
+#include "privacy/PrivacyList.h"
+#include "meeting/Meeting.h"

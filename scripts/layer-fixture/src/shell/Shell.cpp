@@ -1,0 +1,2 @@
+#include "core/AppModel.h"
+#include "platform/desktop/Desktop.h"

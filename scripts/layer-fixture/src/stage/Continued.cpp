@@ -1,0 +1,2 @@
+#include "core/\
+AppModel.h"

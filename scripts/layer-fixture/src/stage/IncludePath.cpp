@@ -1,0 +1,1 @@
+#include "AppModel.h"

@@ -1,0 +1,2 @@
+#define UPWARD "core/AppModel.h"
+#include UPWARD
