@@ -1,7 +1,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "stage/overlays/OverlayView.h"
 #include "stage/overlays/PresenterOverlays.h"
-#include "stage/StageView.h"
+#include "stage/elements/Spotlight.h"
 #include "stage/layers/Transaction.h"
 
 #include <QPainterPath>
@@ -48,7 +48,7 @@ void BM_SpotlightMove(benchmark::State& state) {
         spot.dimHost->setFrame(bounds);
         spot.dimOutside->setFrame(bounds);
         spot.dimHost->setOpacity(0.5);
-        spot.beamLayer->setContents(StageView::spotlightBeamImage(reach, 1));
+        spot.beamLayer->setContents(Spotlight::spotlightBeamImage(reach, 1));
     });
     timed(state, [&](int i) {
         const QPointF p(300 + (i % 60) * 20, 500);

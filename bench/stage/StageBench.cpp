@@ -4,7 +4,7 @@
 // 60 fps (16.7 ms; below 1 fits) and, since machines differ, as a ratio to a reference timed in
 // the same run: one plain smooth scaled draw of the capture frame into a stage-sized picture.
 #include "platform/sim/SimPlatform.h"
-#include "stage/BackdropBlur.h"
+#include "stage/elements/BackdropBlur.h"
 #include "stage/StageView.h"
 
 #include <benchmark/benchmark.h>

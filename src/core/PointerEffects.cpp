@@ -154,7 +154,7 @@ void PointerEffects::placeSpotlightOverlay(std::optional<ScreenPoint> pointer) {
         overlay.placeBeam(bounds, beam);
         if (radius != overlay.beamRadius) {
             overlay.beamRadius = radius;
-            overlay.beamLayer->setContents(StageView::spotlightBeamImage(reach, overlay.window.backingScale));
+            overlay.beamLayer->setContents(Spotlight::spotlightBeamImage(reach, overlay.window.backingScale));
         }
     });
     // Over a window it sits just above that window, so windows in front of it stay undimmed.
@@ -200,7 +200,7 @@ InkCanvas& PointerEffects::stageInk() {
         QPointer<StageView> shown = view;
         auto place = [shown](PicturePoint p) { return shown ? shown->viewPoint(p) : LayerPoint(p.x, p.y); };
         auto lineWidth = [shown] { return shown ? std::max(3.0, 0.007 * shown->bounds().height()) : 3.0; };
-        stageInk_ = std::make_shared<InkCanvas>(view->drawHost, place, lineWidth, platform_.clock);
+        stageInk_ = std::make_shared<InkCanvas>(view->drawHost(), place, lineWidth, platform_.clock);
         std::weak_ptr<InkCanvas> ink = stageInk_;
         view->onInkRelayout = [ink] {
             if (auto canvas = ink.lock()) canvas->relayout();

@@ -1,6 +1,6 @@
 #pragma once
 #include "base/Clock.h"
-#include "stage/IdleScreenText.h"
+#include "stage/elements/IdleScreenText.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

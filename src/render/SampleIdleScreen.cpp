@@ -145,7 +145,7 @@ void drawSampleWallpaper(QPainter& painter, const QRectF& r) {
 bool showSampleIdleScreen(StageView& view, const RenderArgs& args, const QString& presenterName,
                           const AppPaths& paths, const QString& outputRoot) {
     view.setHasPicture(false);
-    withoutActions([&] { view.captureLayer->setContents(QImage()); });
+    withoutActions([&] { view.captureLayer()->setContents(QImage()); });
     StageView::Settings s = view.settings();
     s.captionOn = false;
     s.idleTitle = QStringLiteral("Back in a moment");

@@ -14,7 +14,7 @@ QColor sampleInkColor() {
 std::unique_ptr<InkCanvas> stageInk(StageView& view, std::shared_ptr<Clock> clock) {
     auto place = [&view](PicturePoint p) { return view.viewPoint(p); };
     auto lineWidth = [&view] { return std::max(3.0, 0.007 * view.bounds().height()); };
-    return std::make_unique<InkCanvas>(view.drawHost, place, lineWidth, std::move(clock));
+    return std::make_unique<InkCanvas>(view.drawHost(), place, lineWidth, std::move(clock));
 }
 
 void addSampleStrokes(InkCanvas& ink, bool pen) {

@@ -77,7 +77,7 @@ std::optional<QByteArray> stageFrame(std::optional<PicturePoint> pointer, bool c
     if (view.settings().zoomOn) view.updateZoom(false, 0.25);
     view.layout();
     sim.clock->advance(kSettle);
-    return renderPNG(view.root, kStage.width(), kStage.height(), 1);
+    return renderPNG(view.root(), kStage.width(), kStage.height(), 1);
 }
 
 void changeSettings(StageView& view, const std::function<void(StageView::Settings&)>& change) {
@@ -235,12 +235,6 @@ std::optional<QByteArray> cameraFrame(int frame) {
         std::nullopt, true, [frame](StageView& view, SimPlatform&, std::unique_ptr<InkCanvas>&) {
             changeSettings(view, [frame](StageView::Settings& s) { s.cameraZoom = frame == 0 ? 1.0 : 2.5; });
             if (!view.cameraPreview()) return;
-            const QRectF rect = view.cameraFrame();
-            const StageView::Settings s = view.settings();
-            withoutActions([&] {
-                view.styleCamera(s.cameraSolo, s.cameraBackground == StageView::CameraBackground::cutout,
-                                 rect);
-            });
             view.placeCameraVideo(false);
         });
 }
@@ -263,7 +257,7 @@ std::optional<QByteArray> ownSpotlightFrame(bool ink, PicturePoint at, double di
         overlay.placeBeam(bounds, beam);
         if (overlay.beamRadius != kOwnRadius) {
             overlay.beamRadius = kOwnRadius;
-            overlay.beamLayer->setContents(StageView::spotlightBeamImage(kOwnReach, 1));
+            overlay.beamLayer->setContents(Spotlight::spotlightBeamImage(kOwnReach, 1));
         }
     });
     root->addSublayer(overlay.dimHost);

@@ -127,8 +127,7 @@ void StageWindow::showEvent(QShowEvent*) {
 
 void StageWindow::syncSize() {
     const qreal dpr = devicePixelRatioF();
-    view_.inWindow = true;
-    view_.backingScale = dpr;
+    view_.showInWindow(dpr);
     view_.compositor().setOutputSize((QSizeF(size()) * dpr).toSize());
     view_.setSize(QSizeF(size()));
 }

@@ -37,11 +37,11 @@ TEST(Keycaps, RepeatedPressesCountUpWhileEachFollowsWithin1_4s) {
     for (const auto& p : presses) {
         rig.sim.clock->advance(p.after);
         m.showPressedKeys(kS, kCtrlShift);
-        EXPECT_EQ(rig.view.keysText, p.shown);
+        EXPECT_EQ(rig.view.keycaps().text(), p.shown);
     }
     // Another combination starts again.
     m.showPressedKeys(kS, KeyCombo::control);
-    EXPECT_EQ(rig.view.keysText, keysText(kS, KeyCombo::control, rig));
+    EXPECT_EQ(rig.view.keycaps().text(), keysText(kS, KeyCombo::control, rig));
 }
 
 TEST(Keycaps, NotShownForOwnShortcutsOrWithNothingOnStage) {
@@ -66,9 +66,9 @@ TEST(Keycaps, NotShownForOwnShortcutsOrWithNothingOnStage) {
     };
     for (const auto& c : cases) {
         c.arrange();
-        const auto before = rig.view.keysNumber;
+        const auto before = rig.view.keycaps().number();
         m.showPressedKeys(c.combo.keyCode, c.combo.modifiers);
-        EXPECT_EQ(rig.view.keysNumber, before) << c.name;
+        EXPECT_EQ(rig.view.keycaps().number(), before) << c.name;
     }
 }
 
@@ -81,14 +81,14 @@ TEST(Keycaps, KeysTypedInAnyApplicationReachTheStageThroughTheWatcher) {
     m.applySettings();
     ASSERT_TRUE(m.keys().isWatching());
     rig.showWindow();
-    const auto before = rig.view.keysNumber;
+    const auto before = rig.view.keycaps().number();
     rig.sim.keyTap->type(kS, 0);
     rig.sim.keyTap->type(kS, KeyCombo::shift);
     rig.sim.keyTap->type(kS, kCtrlShift, true);
-    EXPECT_EQ(rig.view.keysNumber, before);
+    EXPECT_EQ(rig.view.keycaps().number(), before);
     rig.sim.keyTap->type(kS, kCtrlShift);
-    EXPECT_EQ(rig.view.keysNumber, before + 1);
-    EXPECT_EQ(rig.view.keysText, keysText(kS, kCtrlShift, rig));
+    EXPECT_EQ(rig.view.keycaps().number(), before + 1);
+    EXPECT_EQ(rig.view.keycaps().text(), keysText(kS, kCtrlShift, rig));
 
     m.settings().setKeysOn(false);
     m.applySettings();
@@ -111,8 +111,8 @@ TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     m.captureStopped(CaptureError(CaptureError::Code::WindowClosed, "The window was closed."));
     EXPECT_FALSE(m.current());
     EXPECT_FALSE(rig.view.hasPicture());
-    EXPECT_TRUE(rig.view.heldLayer->isHidden()); // dropped without a transition
-    EXPECT_FALSE(rig.view.fading);
+    EXPECT_TRUE(rig.view.transitions().heldLayer()->isHidden()); // dropped without a transition
+    EXPECT_FALSE(rig.view.transitions().fading());
     EXPECT_FALSE(rig.view.pointer());
     EXPECT_TRUE(m.stageInk().strokes().empty());
     EXPECT_FALSE(m.glow().window.visible);
@@ -215,7 +215,7 @@ TEST(Callbacks, ClosingTheStageWindowTakesEverythingOffWithTheTransition) {
     EXPECT_FALSE(m.current());
     EXPECT_FALSE(m.following());
     EXPECT_FALSE(m.engine().isRunning());
-    EXPECT_TRUE(rig.view.fading || !rig.view.heldLayer->isHidden()); // the picture fades out
+    EXPECT_TRUE(rig.view.transitions().fading() || !rig.view.transitions().heldLayer()->isHidden()); // the picture fades out
 }
 
 TEST(Callbacks, TheInkOverlayShowsOnlyDrawingsOverWhatIsOnStage) {

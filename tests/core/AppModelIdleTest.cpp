@@ -42,13 +42,13 @@ TEST(AppModelIdle, StartingOnAnIdleStageCountsDownAndArmsTheMusicAtOnce) {
     ASSERT_TRUE(r.m.countdownEnd());
     EXPECT_EQ(*r.m.countdownEnd(), r.in(90));
     EXPECT_EQ(r.view.countdownEnd(), r.m.countdownEnd());
-    EXPECT_EQ(r.view.countdownLayer->string(), "1:30");
+    EXPECT_EQ(r.view.idleScreen().countdownLayer()->string(), "1:30");
     EXPECT_TRUE(r.m.musicArmed());
     EXPECT_TRUE(r.m.music().isPlaying);
 
     // The stage view's digits follow the wall clock's seconds.
     r.advance(1.5);
-    EXPECT_EQ(r.view.countdownLayer->string(), "1:29");
+    EXPECT_EQ(r.view.idleScreen().countdownLayer()->string(), "1:29");
 
     // Starting again moves the end; only one countdown runs.
     r.start(30);
@@ -64,7 +64,7 @@ TEST(AppModelIdle, AWindowOnStageIsTakenOffBeforeTheCountdownShows) {
     EXPECT_FALSE(r.m.current());
     ASSERT_TRUE(r.m.countdownEnd());
     EXPECT_FALSE(r.view.hasPicture());
-    EXPECT_FALSE(r.view.countdownLayer->isHidden());
+    EXPECT_FALSE(r.view.idleScreen().countdownLayer()->isHidden());
 }
 
 TEST(AppModelIdle, AStartOvertakenByASourceGoingOnStageGivesUp) {
@@ -87,8 +87,8 @@ TEST(AppModelIdle, AtZeroWithoutASceneTheIdleScreenSaysStartingNowAndTheMusicGoe
     r.start(3);
     r.advance(3.1);
     ASSERT_TRUE(r.m.countdownEnd());
-    EXPECT_EQ(r.view.idleTitleLayer->string(), "Starting now");
-    EXPECT_TRUE(r.view.countdownLayer->isHidden());
+    EXPECT_EQ(r.view.idleScreen().idleTitleLayer()->string(), "Starting now");
+    EXPECT_TRUE(r.view.idleScreen().countdownLayer()->isHidden());
     EXPECT_TRUE(r.m.musicArmed());
 }
 
@@ -123,7 +123,7 @@ TEST(AppModelIdle, OneMoreMinute) {
     r.m.addCountdownMinute();
     pump();
     EXPECT_EQ(*r.m.countdownEnd(), r.in(60));
-    EXPECT_FALSE(r.view.countdownLayer->isHidden());
+    EXPECT_FALSE(r.view.idleScreen().countdownLayer()->isHidden());
 }
 
 TEST(AppModelIdle, StoppingDisarmsTheMusicOnlyWhenItCameWithTheCountdown) {
@@ -135,7 +135,7 @@ TEST(AppModelIdle, StoppingDisarmsTheMusicOnlyWhenItCameWithTheCountdown) {
         r.m.stopCountdown();
         EXPECT_FALSE(r.m.countdownEnd());
         EXPECT_FALSE(r.view.countdownEnd());
-        EXPECT_EQ(r.view.idleTitleLayer->string(), r.m.settings().idleTitle());
+        EXPECT_EQ(r.view.idleScreen().idleTitleLayer()->string(), r.m.settings().idleTitle());
         EXPECT_EQ(r.m.musicArmed(), !withCountdown) << withCountdown;
         EXPECT_EQ(r.m.music().isPlaying, !withCountdown) << withCountdown;
     }
@@ -149,7 +149,7 @@ TEST(AppModelIdle, PuttingASourceOnStageEndsTheCountdownAndTheMusic) {
     EXPECT_FALSE(r.m.countdownEnd());
     EXPECT_FALSE(r.m.musicArmed());
     EXPECT_FALSE(r.m.music().isPlaying);
-    EXPECT_TRUE(r.view.countdownLayer->isHidden());
+    EXPECT_TRUE(r.view.idleScreen().countdownLayer()->isHidden());
 }
 
 TEST(AppModelIdle, APreviewPlaysForThirtySecondsWhateverIsOnStage) {
@@ -218,7 +218,7 @@ TEST(AppModelIdle, ABuiltInBackgroundVideoPlaysInTheStageViewOnlyWhileIdle) {
     EXPECT_EQ(r.sim.videoDecoder->paused(video), false);
     r.sim.videoDecoder->deliverFrames();
     pump();
-    EXPECT_EQ(r.view.idleVideoLayer->contents().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(r.view.idleScreen().idleVideoLayer()->contents().pixelColor(0, 0), QColor(Qt::green));
 
     r.showWindow();
     EXPECT_EQ(r.sim.videoDecoder->paused(video), true);

@@ -139,17 +139,17 @@ TEST(PointerTracking, StagePointerIsAFractionOfThePictureAndRedrawnOnlyWhenItMov
     ASSERT_TRUE(rig.view.pointer());
     EXPECT_DOUBLE_EQ(rig.view.pointer()->x, 0.25);
     EXPECT_DOUBLE_EQ(rig.view.pointer()->y, 0.75); // y from the top
-    const QRectF beam = rig.view.beamLayer->frame();
+    const QRectF beam = rig.view.spotlight().beamLayer()->frame();
     EXPECT_FALSE(beam.isEmpty());
 
     // The same spot again: the spotlight is not redrawn (a stale frame stays stale).
-    withoutActions([&] { rig.view.beamLayer->setFrame(QRectF()); });
+    withoutActions([&] { rig.view.spotlight().beamLayer()->setFrame(QRectF()); });
     rig.trackAt({480, 810});
-    EXPECT_TRUE(rig.view.beamLayer->frame().isEmpty());
+    EXPECT_TRUE(rig.view.spotlight().beamLayer()->frame().isEmpty());
 
     rig.trackAt({960, 540});
     EXPECT_EQ(rig.view.pointer(), PicturePoint(0.5, 0.5));
-    EXPECT_FALSE(rig.view.beamLayer->frame().isEmpty());
+    EXPECT_FALSE(rig.view.spotlight().beamLayer()->frame().isEmpty());
 
     // Over one of our own windows the stage loses the pointer.
     rig.trackAt({960, 540}, 0, true);
@@ -231,7 +231,7 @@ void clickIn(QWindow& window) {
 }
 
 std::size_t rings(const StageView& view) {
-    return view.rippleHost->sublayers().size();
+    return view.clickRings().rippleHost()->sublayers().size();
 }
 
 } // namespace

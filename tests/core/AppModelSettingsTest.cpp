@@ -26,7 +26,7 @@ TEST(ApplySettings, BeforeTheStageExistsOnlyTheStoredValueChanges) {
     EXPECT_TRUE(rig.sim.keyTap->isRunning());
     EXPECT_EQ(m.engine().frameRate, 60);
     EXPECT_EQ(view.settings().spotlightRadius, 0.3);
-    EXPECT_EQ(view.backdrop(), QColor(Qt::white));
+    EXPECT_EQ(view.settings().backdrop, QColor(Qt::white));
     EXPECT_EQ(view.settings().transition, StageSettings::Transition::cube);
     m.attachStageView(nullptr);
 }
@@ -99,7 +99,7 @@ TEST(ApplySettings, TheRunningCameraShowsItsPictureInTheBubble) {
     ASSERT_TRUE(m.settings().cameraOn());
     EXPECT_FALSE(m.errorMessage());
     EXPECT_EQ(rig.view.cameraPreview(), m.camera().previewLayer);
-    EXPECT_FALSE(rig.view.cameraShadowLayer->isHidden());
+    EXPECT_FALSE(rig.view.camera().cameraShadowLayer()->isHidden());
     EXPECT_EQ(m.cameras().size(), 2);
     rig.sim.camera->feed(SimCamera::pattern({1280, 720}, 1), rig.sim.clock->now());
     rig.settleCamera();
@@ -134,7 +134,7 @@ TEST(ApplySettings, TurningTheCameraOffEndsJustMe) {
     m.applySettings();
     EXPECT_FALSE(m.settings().soloOn());
     EXPECT_FALSE(rig.view.cameraPreview());
-    EXPECT_TRUE(rig.view.cameraShadowLayer->isHidden());
+    EXPECT_TRUE(rig.view.camera().cameraShadowLayer()->isHidden());
     EXPECT_FALSE(m.cameraControl().running());
 }
 
@@ -230,11 +230,11 @@ TEST(ApplySettings, KeycapsRetryTheKeyTapUntilItStarts) {
 
     rig.sim.permissions->inputAllowed = false;
     m.settings().setKeysOn(false);
-    const auto number = rig.view.keysNumber;
+    const auto number = rig.view.keycaps().number();
     m.applySettings();
     EXPECT_FALSE(rig.sim.keyTap->isRunning());
     EXPECT_FALSE(m.keysAllowed());
-    EXPECT_GT(rig.view.keysNumber, number); // pending keycaps are dropped
+    EXPECT_GT(rig.view.keycaps().number(), number); // pending keycaps are dropped
 }
 
 TEST(ApplySettings, QuietModeRecapturesOnlyADisplay) {

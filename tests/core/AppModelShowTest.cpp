@@ -101,18 +101,18 @@ TEST(Show, ARefusedPrivateWindowVeilsTheStageUntilAnotherSourceShows) {
     rig.showWindow();
     m.guarded().addApp("org.mail", "Mail");
     await(m.show(rig.source(rig.window(rig.mail, "Inbox"))));
-    ASSERT_TRUE(rig.view.veil());
-    EXPECT_EQ(rig.view.veil()->first, "Private window");
-    EXPECT_EQ(rig.view.veil()->second, "Not shared with the audience");
+    ASSERT_TRUE(rig.view.veil().text());
+    EXPECT_EQ(rig.view.veil().text()->first, "Private window");
+    EXPECT_EQ(rig.view.veil().text()->second, "Not shared with the audience");
     rig.sim.clock->advance(0.3);
-    EXPECT_DOUBLE_EQ(rig.view.veilLayer->presented<double>(LayerProperty::opacity), 1.0);
-    EXPECT_TRUE(rig.view.pictureHost->hasBlurFilter());
+    EXPECT_DOUBLE_EQ(rig.view.veil().veilLayer()->presented<double>(LayerProperty::opacity), 1.0);
+    EXPECT_TRUE(rig.view.pictureHost()->hasBlurFilter());
 
     rig.showWindow();
     rig.sim.clock->advance(0.3);
-    EXPECT_FALSE(rig.view.veil());
-    EXPECT_DOUBLE_EQ(rig.view.veilLayer->presented<double>(LayerProperty::opacity), 0.0);
-    EXPECT_FALSE(rig.view.pictureHost->hasBlurFilter());
+    EXPECT_FALSE(rig.view.veil().text());
+    EXPECT_DOUBLE_EQ(rig.view.veil().veilLayer()->presented<double>(LayerProperty::opacity), 0.0);
+    EXPECT_FALSE(rig.view.pictureHost()->hasBlurFilter());
 }
 
 TEST(Show, AFailedStartKeepsWhatWasOnStage) {
@@ -215,11 +215,11 @@ TEST(Show, TheSameSourceAgainClearsTheDrawingAndTheLineButNotTheNameTag) {
     const auto w = rig.showWindow();
     m.stageInk().addStroke(InkCanvas::DrawTool::pen, {{0.1, 0.1}, {0.9, 0.9}});
     m.setErrorMessage(QString("something"));
-    const auto nameNumber = rig.view.nameNumber;
+    const auto nameNumber = rig.view.nameTag().number();
     await(m.show(rig.source(w)));
     EXPECT_TRUE(m.stageInk().strokes().empty());
     EXPECT_FALSE(m.errorMessage());
-    EXPECT_EQ(rig.view.nameNumber, nameNumber);
+    EXPECT_EQ(rig.view.nameTag().number(), nameNumber);
 
     // Another source clears it too.
     m.stageInk().addStroke(InkCanvas::DrawTool::pen, {{0.1, 0.1}, {0.9, 0.9}});

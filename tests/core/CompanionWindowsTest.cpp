@@ -79,14 +79,14 @@ TEST(CompanionWindows, ADialogJoinsTheStageCroppedToTheWindowAndLeavesWithIt) {
     rig.tick();
     EXPECT_FALSE(rig.timer.companionScreen());
     const auto save = rig.dialog(rig.editor);
-    const int holds = int(rig.view.holdNumber);
+    const int holds = int(rig.view.transitions().holdNumber());
     rig.settle();
     EXPECT_EQ(rig.timer.companions(), std::vector<std::uint32_t>{save});
     EXPECT_EQ(rig.timer.companionScreen(), ScreenRect(0, 0, 1920, 1080));
     EXPECT_EQ(rig.m.engine().crop(), QRectF(100, 100, 640, 480));
     EXPECT_EQ(rig.sim.desktop->calls.filter("filter").last(), "filter display 1 with 2 windows");
-    EXPECT_EQ(rig.view.holdNumber, holds + 1); // one brief hold, released by the new frames
-    EXPECT_TRUE(rig.view.heldLayer->isHidden() || rig.view.fading);
+    EXPECT_EQ(rig.view.transitions().holdNumber(), holds + 1); // one brief hold, released by the new frames
+    EXPECT_TRUE(rig.view.transitions().heldLayer()->isHidden() || rig.view.transitions().fading());
     // The dialog shows in the picture, in the window's own frame.
     const QImage frame = rig.m.engine().latestFrame;
     EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::blue));
@@ -134,7 +134,7 @@ TEST(CompanionWindows, ARefusedSwitchReturnsToTheWindowAloneUncropped) {
     EXPECT_FALSE(rig.timer.companionScreen());
     EXPECT_FALSE(rig.m.engine().crop());
     EXPECT_EQ(rig.sim.desktop->calls.filter("configure").last(), "configure 640x480");
-    EXPECT_TRUE(rig.view.heldLayer->isHidden());
+    EXPECT_TRUE(rig.view.transitions().heldLayer()->isHidden());
     EXPECT_TRUE(
         log.lines.contains("Velantrix: couldn't show the window's dialogs: The display is not available."));
     // The picture is the whole window again, not a display-sized cut of it.

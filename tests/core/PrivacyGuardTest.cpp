@@ -215,7 +215,7 @@ TEST(PrivacyGuardSites, APrivateTabOnStageVeilsAndBadgesUntilTheTabChanges) {
     await(rig.model->show(rig.source(w)));
     rig.tick(); // the show's own line went; the next look brings the tab's back
     EXPECT_TRUE(rig.veiled());
-    EXPECT_EQ(rig.view.veil()->first, "Private tab");
+    EXPECT_EQ(rig.view.veil().text()->first, "Private tab");
     EXPECT_EQ(rig.status(), "A Gmail tab is private, so the stage is blurred. Switch tabs to show it again.");
     ASSERT_TRUE(rig.model->privateBadge().lastShown);
     EXPECT_EQ(rig.model->privateBadge().lastShown->windowID, w);
@@ -232,7 +232,7 @@ TEST(PrivacyGuardSites, APrivateTabOnStageVeilsAndBadgesUntilTheTabChanges) {
     rig.sim.desktop->setTitle(w, "Weather - Mozilla Firefox");
     rig.tick();
     EXPECT_FALSE(rig.veiled());
-    EXPECT_FALSE(rig.view.veil());
+    EXPECT_FALSE(rig.view.veil().text());
     EXPECT_EQ(rig.status(), "");
     EXPECT_FALSE(rig.model->privateBadge().visible);
 }

@@ -67,9 +67,9 @@ TEST(Scenes, TheSameSourceChangesTheLookUnderAHeldPicture) {
     rig.reload();
     StageScene s = rig.scene("Demo", rig.source(w));
     s.transition = QStringLiteral("fade");
-    const auto holds = rig.view.holdNumber;
+    const auto holds = rig.view.transitions().holdNumber();
     rig.m().applyScene(s);
-    EXPECT_GT(rig.view.holdNumber, holds) << "the picture is held while the look changes";
+    EXPECT_GT(rig.view.transitions().holdNumber(), holds) << "the picture is held while the look changes";
     EXPECT_TRUE(rig.m().settings().cameraOn());
     rig.sim.clock->advance(0.05);
     pump();

@@ -89,7 +89,7 @@ struct CameraDesktop {
     QPoint inWindow(QPointF p) { return QPoint(int(p.x()), int(window().height() - p.y())); }
     QPoint onScreen(QPointF p) { return window().mapToGlobal(inWindow(p)); }
     QRect bubble() {
-        const QRectF r = view().cameraFrame();
+        const QRectF r = view().camera().cameraFrame();
         return QRect(inWindow(QPointF(r.left(), r.bottom())), r.size().toSize());
     }
 };
@@ -121,7 +121,7 @@ TEST(CameraOnStage, TheBubbleShowsTheCameraAndFollowsTheMouse) {
     EXPECT_EQ(on.pixelColor(beside), before.pixelColor(beside));
 
     // Dragged to the middle of the stage.
-    const QPoint from = rig.onScreen(rig.view().cameraFrame().center());
+    const QPoint from = rig.onScreen(rig.view().camera().cameraFrame().center());
     const QPoint to = rig.window().mapToGlobal(rig.window().rect().center());
     pointerTo(from);
     xdotool({"mousedown", "1"});
@@ -150,11 +150,11 @@ TEST(CameraOnStage, TheBubbleShowsTheCameraAndFollowsTheMouse) {
     ASSERT_TRUE(waitUntil([&] { return rig.settings().cameraZoom() > 1; }));
     EXPECT_NEAR(rig.settings().cameraZoom(), 1.04, 1e-9);
     EXPECT_NEAR(rig.settings().cameraSize(), 0.30, 1e-9);
-    EXPECT_NEAR(rig.view().cameraFrame().height(), 0.30 * rig.window().height(), 1e-6);
+    EXPECT_NEAR(rig.view().camera().cameraFrame().height(), 0.30 * rig.window().height(), 1e-6);
 
     // Just me: the camera fills the stage and the mouse no longer moves it.
     rig.settings().setSoloOn(true);
-    ASSERT_TRUE(waitUntil([&] { return rig.view().cameraFrame() == rig.view().bounds(); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.view().camera().cameraFrame() == rig.view().bounds(); }));
     const QImage solo = rig.shot("solo");
     // The mirrored picture fills the window, zoomed by 1.04 and framed on the face.
     const QRectF video = rig.view().cameraPreview()->frame(); // y up, in the whole stage

@@ -47,7 +47,7 @@ TEST(HotkeysOnTheDesktop, AHeldShortcutShowsAsOneKeycap) {
     d.model.keys().onShortcut = [&, wired](int keyCode, int modifiers) {
         reports.emplace_back(keyCode, modifiers);
         wired(keyCode, modifiers);
-        shown << d.model.stageView()->keysText;
+        shown << d.model.stageView()->keycaps().text();
     };
 
     // Held well past the server's auto-repeat delay; the extra presses of the held K are what a

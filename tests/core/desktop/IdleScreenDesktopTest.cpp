@@ -61,24 +61,24 @@ TEST(IdleScreenOnTheDesktop, ACountdownShowsOnTheStageWithMusicUntilAWindowGoesO
     model.startCountdown(QDateTime::currentDateTimeUtc().addSecs(300), true);
     ASSERT_TRUE(waitUntil([&] { return model.countdownEnd().has_value(); })) << rig.status();
     EXPECT_TRUE(model.musicArmed());
-    EXPECT_EQ(view.idleTitleLayer->string(), "Starting soon");
+    EXPECT_EQ(view.idleScreen().idleTitleLayer()->string(), "Starting soon");
 
     const WId stageWindow = model.stage()->window->winId();
     const auto shot = [&] { return model.stage()->window->screen()->grabWindow(stageWindow).toImage(); };
     EXPECT_TRUE(waitUntil([&] {
         const QImage s = shot();
-        return lightShare(s, view, view.idleTitleLayer->frame()) > 0.02 &&
-               lightShare(s, view, view.countdownLayer->frame()) > 0.05;
+        return lightShare(s, view, view.idleScreen().idleTitleLayer()->frame()) > 0.02 &&
+               lightShare(s, view, view.idleScreen().countdownLayer()->frame()) > 0.05;
     })) << "the title and the digits never reached the stage window";
     const QImage seen = shot();
     const QDir shots(qEnvironmentVariable("VX_BINARY_DIR", QDir::tempPath()));
     seen.save(shots.filePath("idle-countdown.png"));
     // Beside the column the stage stays dark.
-    const QRectF title = view.idleTitleLayer->frame();
+    const QRectF title = view.idleScreen().idleTitleLayer()->frame();
     EXPECT_LT(lightShare(seen, view, QRectF(0, title.y(), 0.08 * view.bounds().width(), title.height())),
               0.001);
-    EXPECT_EQ(view.countdownLayer->string().size(), 4)
-        << view.countdownLayer->string().toStdString(); // "4:59"
+    EXPECT_EQ(view.idleScreen().countdownLayer()->string().size(), 4)
+        << view.idleScreen().countdownLayer()->string().toStdString(); // "4:59"
 
     EXPECT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5).value_or(0) > 500; }, 20))
         << "no music on the monitor, peak " << monitor.peakOfLast(0.5).value_or(-1) << "; " << rig.status()
@@ -107,8 +107,8 @@ TEST(IdleScreenOnTheDesktop, ACountdownShowsOnTheStageWithMusicUntilAWindowGoesO
     EXPECT_FALSE(model.countdownEnd());
     EXPECT_FALSE(model.musicArmed());
     EXPECT_TRUE(waitUntil([&] { return view.hasPicture(); }));
-    EXPECT_TRUE(view.idleTitleLayer->isHidden());
-    EXPECT_TRUE(view.idleBackgroundLayer->isHidden());
+    EXPECT_TRUE(view.idleScreen().idleTitleLayer()->isHidden());
+    EXPECT_TRUE(view.idleScreen().idleBackgroundLayer()->isHidden());
     EXPECT_TRUE(MonitorRecorder::waitFor([&] { return monitor.peakOfLast(0.5) == 0; }, 20))
         << "still sounding, peak " << monitor.peakOfLast(0.5).value_or(-1);
 }

@@ -42,7 +42,7 @@ TEST(PointerOnTheDesktop, ClicksRingMovesDrawAndOurWindowsHideTheCursor) {
     EXPECT_NEAR(view.pointer()->y, 0.5, 0.02);
 
     xdotool({"click", "1"});
-    EXPECT_TRUE(waitUntil([&] { return !view.rippleHost->sublayers().empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view.clickRings().rippleHost()->sublayers().empty(); }));
 
     // Over the stage window the pointer is not free: no pointer on stage, no captured cursor.
     pointerTo(model.stage()->window->geometry().center());

@@ -96,8 +96,8 @@ TEST(PrivacyOnTheDesktop, APrivateTabVeilsTheStageAndIsBadgedUntilItCloses) {
     ASSERT_TRUE(browser->ok());
     const QPoint centre = browser->centre();
     ASSERT_TRUE(waitUntil([&] { return stage.model.privacyGuard().siteHidden(); }, 5000)) << "never veiled";
-    ASSERT_TRUE(stage.model.stageView()->veil());
-    EXPECT_EQ(stage.model.stageView()->veil()->first, "Private tab");
+    ASSERT_TRUE(stage.model.stageView()->veil().text());
+    EXPECT_EQ(stage.model.stageView()->veil().text()->first, "Private tab");
     EXPECT_EQ(stage.rig.status(),
               "A Gmail tab is private, so the stage is blurred. Switch tabs to show it again.");
 
@@ -122,7 +122,7 @@ TEST(PrivacyOnTheDesktop, APrivateTabVeilsTheStageAndIsBadgedUntilItCloses) {
     browser.reset();
     EXPECT_TRUE(waitUntil([&] { return !stage.model.privacyGuard().siteHidden(); }, 5000))
         << "the veil stayed";
-    EXPECT_FALSE(stage.model.stageView()->veil());
+    EXPECT_FALSE(stage.model.stageView()->veil().text());
     EXPECT_FALSE(badge.visible);
     EXPECT_EQ(stage.rig.status(), "");
     EXPECT_TRUE(waitUntil([&] { return colourShare(stage.stagePicture(), Qt::blue, Area::whole) > kShows; }));
@@ -168,7 +168,7 @@ TEST(PrivacyOnTheDesktop, HardTitlesStillVeilTheStage) {
         const bool veiled = waitUntil([&] { return stage.model.privacyGuard().siteHidden(); }, 5000);
         EXPECT_TRUE(veiled) << "never veiled";
         if (!veiled) continue;
-        EXPECT_EQ(stage.model.stageView()->veil()->first, "Private tab");
+        EXPECT_EQ(stage.model.stageView()->veil().text()->first, "Private tab");
         EXPECT_EQ(stage.rig.status(), c.status.toStdString());
         // What the audience sees: the display blurred, no crisp blue left.
         EXPECT_TRUE(waitUntil(

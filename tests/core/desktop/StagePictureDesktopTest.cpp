@@ -52,7 +52,7 @@ TEST(StagePictureOnTheDesktop, ATallWindowGetsBlurredBarsAndTheCaptionStackSitsO
     const int midX = shot.width() / 2;
     const QColor live = shot.pixelColor(midX, shot.height() - int(0.08 * shot.height()));
     EXPECT_LT(live.red(), 120) << "no dark caption box at the bottom";
-    EXPECT_FALSE(view.captionBox->isHidden());
-    EXPECT_GT(view.captionBox->frame().y(), view.liveBox->frame().bottom());
-    EXPECT_GT(view.keysBox->frame().y(), view.captionBox->frame().bottom());
+    EXPECT_FALSE(view.captions().captionBox()->isHidden());
+    EXPECT_GT(view.captions().captionBox()->frame().y(), view.captions().liveBox()->frame().bottom());
+    EXPECT_GT(view.keycaps().keysBox()->frame().y(), view.captions().captionBox()->frame().bottom());
 }

@@ -140,15 +140,15 @@ TEST(StageWindowDesktop, NameTagAndKeycapsShowOnTheSharedPicture) {
             }
         return std::pair{dark, light};
     };
-    const auto [tagDark, tagLight] = look(stage.view->nameBox->frame());
-    const auto [keysDark, keysLight] = look(stage.view->keysBox->frame());
+    const auto [tagDark, tagLight] = look(stage.view->nameTag().nameBox()->frame());
+    const auto [keysDark, keysLight] = look(stage.view->keycaps().keysBox()->frame());
     EXPECT_GT(tagDark, 200);
     EXPECT_GT(tagLight, 20);
     EXPECT_GT(keysDark, 200);
     EXPECT_GT(keysLight, 20);
     EXPECT_EQ(qGray(shot.pixel(20, 20)), qGray(QColor(200, 200, 200).rgb())); // the picture around them
     // The application's icon sits at the tag's leading end.
-    const QRectF iconFrame = stage.view->nameIcon->frame().translated(stage.view->nameBox->frame().topLeft());
+    const QRectF iconFrame = stage.view->nameTag().nameIcon()->frame().translated(stage.view->nameTag().nameBox()->frame().topLeft());
     const QColor iconMiddle = shot.pixelColor(int(iconFrame.center().x()), int(540 - iconFrame.center().y()));
     EXPECT_GT(iconMiddle.red(), 200);
     EXPECT_LT(iconMiddle.blue(), 80);

@@ -2,7 +2,7 @@
 #include "stage/overlays/PresenterOverlays.h"
 #include "base/Clock.h"
 #include "platform/sim/SimPlatform.h"
-#include "stage/StageView.h"
+#include "stage/elements/Spotlight.h"
 #include "stage/ink/InkCanvas.h"
 #include "stage/layers/Transaction.h"
 
@@ -200,7 +200,7 @@ TEST(SpotlightOverlay, DimsAroundTheBeamAndStaysAwayWithoutTranslucency) {
         spot.dimOutside->setFrame(bounds);
         spot.dimHost->setOpacity(0.5);
         spot.placeBeam(bounds, beam);
-        spot.beamLayer->setContents(StageView::spotlightBeamImage(reach, 1));
+        spot.beamLayer->setContents(Spotlight::spotlightBeamImage(reach, 1));
     });
     spot.window.orderInFront();
     const QImage img = grabbed(spot.window);

@@ -74,7 +74,7 @@ TEST(PanelOnTheDesktop, AnEffectTileAndTheCameraCardDriveTheStage) {
     EXPECT_EQ(model.settings().stageText(), "Quarterly numbers, second column");
     EXPECT_TRUE(waitUntil([&] { return lowerWhite() < before - 0.03; }))
         << "the line of text never darkened the bottom of the stage";
-    EXPECT_FALSE(model.stage()->view->captionBox->isHidden());
+    EXPECT_FALSE(model.stage()->view->captions().captionBox()->isHidden());
 
     // The Camera tile brings its card; the top left dot moves the camera there.
     QTest::mouseClick(section->tiles()->tile("Camera"), Qt::LeftButton);
@@ -90,11 +90,11 @@ TEST(PanelOnTheDesktop, AnEffectTileAndTheCameraCardDriveTheStage) {
     // The stage's camera bubble goes to the top left (layer points: y grows upwards).
     StageView& view = *model.stage()->view;
     EXPECT_TRUE(waitUntil([&] {
-        const QRectF frame = view.cameraFrame();
+        const QRectF frame = view.camera().cameraFrame();
         return frame.center().x() < view.bounds().width() / 2 &&
                frame.center().y() > view.bounds().height() / 2;
     })) << "the camera stayed at "
-        << view.cameraFrame().x() << "," << view.cameraFrame().y();
+        << view.camera().cameraFrame().x() << "," << view.camera().cameraFrame().y();
 
     panel.raise();
     QTest::qWait(200);

@@ -60,7 +60,7 @@ TEST(LookTabOnTheDesktop, ThePanelOpensTheSettingsWindowAndTheStageFollowsALookS
     clickCentre(white);
     EXPECT_TRUE(waitUntil([&] { return model.settings().backdrop() == StageSettings::Backdrop::white; }))
         << "the click never reached the bar";
-    EXPECT_TRUE(waitUntil([&] { return model.stageView()->backdrop() == QColor(Qt::white); }))
+    EXPECT_TRUE(waitUntil([&] { return model.stageView()->settings().backdrop == QColor(Qt::white); }))
         << "the stage kept its backdrop";
 
     const QByteArray bin = qgetenv("VX_BINARY_DIR");

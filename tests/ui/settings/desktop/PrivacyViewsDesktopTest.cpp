@@ -111,7 +111,7 @@ TEST(PrivacyViewsOnTheDesktop, TheSectionLetsAnAppOnStageAndTheTabAddsASiteAndPa
                   {.geometry = "30x10+1560+600", .colour = "green", .windowClass = "firefox"});
     ASSERT_TRUE(browser.ok());
     ASSERT_TRUE(waitUntil([&] { return model.privacyGuard().siteHidden(); })) << "never veiled";
-    ASSERT_TRUE(model.stageView()->veil());
+    ASSERT_TRUE(model.stageView()->veil().text());
 
     // Pausing the guard on the tab lifts the veil and hides the panel's card.
     settings.raise();

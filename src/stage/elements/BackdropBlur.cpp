@@ -1,4 +1,4 @@
-#include "stage/BackdropBlur.h"
+#include "stage/elements/BackdropBlur.h"
 
 #include <algorithm>
 #include <array>

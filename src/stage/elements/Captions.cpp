@@ -1,6 +1,6 @@
-// The caption stack: live caption, stage text line and keycap strip, bottom up.
-#include "stage/StageView.h"
+#include "stage/elements/Captions.h"
 
+#include "stage/elements/ElementLooks.h"
 #include "stage/layers/Transaction.h"
 
 namespace vx {
@@ -13,11 +13,37 @@ double lineHeight(const QFont& font) {
 }
 } // namespace
 
-int StageView::liveCaptionLines(double height, const QFont& font) {
+Captions::Captions(const StageState& stage) : stage_(stage) {
+    withoutActions([&] {
+        darkBox(captionBox_, 0.74);
+        captionBox_->setHidden(true);
+        textLook(captionLabel_, Qt::white, Qt::AlignHCenter, TextTruncation::end);
+        captionBox_->addSublayer(captionLabel_);
+        darkBox(liveBox_, 0.74);
+        liveBox_->setOpacity(0);
+        textLook(liveLabel_, Qt::white, Qt::AlignHCenter, TextTruncation::none);
+        liveLabel_->setWrapped(true);
+        liveBox_->addSublayer(liveLabel_);
+    });
+}
+
+bool Captions::apply(const CaptionLook& look) {
+    if (look == look_) return false;
+    look_ = look;
+    return true;
+}
+
+bool Captions::setLiveCaption(const QString& text) {
+    if (text == live_) return false;
+    live_ = text;
+    return true;
+}
+
+int Captions::liveCaptionLines(double height, const QFont& font) {
     return std::round(height / lineHeight(font)) < 2 ? 1 : 2;
 }
 
-QString StageView::lastWordsThatFit(const QString& text, const QFont& font, int lines, double width) {
+QString Captions::lastWordsThatFit(const QString& text, const QFont& font, int lines, double width) {
     QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const double limit = lines * lineHeight(font) + 1;
     while (words.size() > 1) {
@@ -28,11 +54,11 @@ QString StageView::lastWordsThatFit(const QString& text, const QFont& font, int 
     return words.join(QLatin1Char(' '));
 }
 
-void StageView::layoutCaptions() {
-    const double w = width(), h = height();
-    if (h <= 0) return;
+std::optional<double> Captions::layout() {
+    const double w = stage_.width(), h = stage_.height();
+    if (h <= 0) return std::nullopt;
     const double base = 0.07 * h, gap = 0.02 * h;
-    const QString live = liveCaption_.trimmed();
+    const QString live = live_.trimmed();
     double stack = base;
     if (!live.isEmpty()) {
         withoutActions([&] {
@@ -45,40 +71,39 @@ void StageView::layoutCaptions() {
             const double textH = lines * 1.3 * f;
             const double boxH = pad + textH;
             const double boxW = std::min(maxW, std::max(measured.width(), 4 * f) + 2 * pad + 4);
-            liveBox->setFrame(QRectF(w / 2 - boxW / 2, base, boxW, boxH));
-            liveBox->setCornerRadius(std::min(pad, 0.3 * boxH));
-            liveLabel->setString(shown);
-            liveLabel->setFont(font);
-            liveLabel->setFrame(QRectF(pad, pad / 2 - 0.04 * f, boxW - 2 * pad, textH));
+            liveBox_->setFrame(QRectF(w / 2 - boxW / 2, base, boxW, boxH));
+            liveBox_->setCornerRadius(std::min(pad, 0.3 * boxH));
+            liveLabel_->setString(shown);
+            liveLabel_->setFont(font);
+            liveLabel_->setFrame(QRectF(pad, pad / 2 - 0.04 * f, boxW - 2 * pad, textH));
             stack = base + boxH + gap;
         });
     }
     // Hidden, the box keeps its last frame and text so that it fades out as it was.
     const double target = live.isEmpty() ? 0 : 1;
-    if (liveBox->opacity() != target)
+    if (liveBox_->opacity() != target)
         animateChanges(target > 0 ? 0.15 : 0.4, TimingCurve::standard(),
-                       [&] { liveBox->setOpacity(target); });
+                       [&] { liveBox_->setOpacity(target); });
     withoutActions([&] { stack = layoutCaptionBox(stack, gap); });
-    keysBottom = stack;
-    if (!keysText.isEmpty()) withoutActions([&] { layoutKeys(); });
+    return stack;
 }
 
-double StageView::layoutCaptionBox(double stack, double gap) {
-    const QString text = caption.trimmed();
-    const bool shown = captionOn && !text.isEmpty();
-    captionBox->setHidden(!shown);
+double Captions::layoutCaptionBox(double stack, double gap) {
+    const QString text = look_.caption.trimmed();
+    const bool shown = look_.captionOn && !text.isEmpty();
+    captionBox_->setHidden(!shown);
     if (!shown) return stack;
-    const double w = width(), h = height();
+    const double w = stage_.width(), h = stage_.height();
     const double f = std::max(13.0, 0.045 * h);
     const QFont font = TextLayer::systemFont(f, QFont::DemiBold);
     const double tw = TextLayer::lineWidth(font, text);
     const double pad = 0.9 * f, maxW = 0.86 * w, boxH = 2.1 * f, lineH = 1.3 * f;
     const double boxW = std::min(maxW, tw + 2 * pad + 4);
-    captionBox->setFrame(QRectF(w / 2 - boxW / 2, stack, boxW, boxH));
-    captionBox->setCornerRadius(0.32 * boxH);
-    captionLabel->setString(text);
-    captionLabel->setFont(font);
-    captionLabel->setFrame(QRectF(pad, (boxH - lineH) / 2 - 0.04 * f, boxW - 2 * pad, lineH));
+    captionBox_->setFrame(QRectF(w / 2 - boxW / 2, stack, boxW, boxH));
+    captionBox_->setCornerRadius(0.32 * boxH);
+    captionLabel_->setString(text);
+    captionLabel_->setFont(font);
+    captionLabel_->setFrame(QRectF(pad, (boxH - lineH) / 2 - 0.04 * f, boxW - 2 * pad, lineH));
     return stack + boxH + gap;
 }
 

@@ -1,11 +1,12 @@
-#include "stage/StageFixture.h"
+#include "stage/elements/ElementStage.h"
+#include "stage/elements/Veil.h"
 
 #include <gtest/gtest.h>
 
 namespace vx {
 namespace {
 
-const std::pair<QString, QString> kPrivate{"Private window", "Not shared with the audience"};
+const VeilText kPrivate{"Private window", "Not shared with the audience"};
 
 // Vertical black and white stripes two pixels wide: detail that a blur wipes out.
 QImage stripes(QSize size) {
@@ -16,10 +17,17 @@ QImage stripes(QSize size) {
     return img;
 }
 
-struct VeilFixture : StageFixture {
-    VeilFixture() : StageFixture(QSizeF(640, 360)) {
-        capture->setContents(stripes(QSize(640, 360)));
-        view.setHasPicture(true);
+// A striped picture under the veil on a 640 x 360 stage.
+struct VeilStage : ElementStage {
+    Layer::Ptr picture = Layer::make();
+    Veil veil{state, picture};
+    VeilStage() : ElementStage(QSizeF(640, 360)) {
+        withoutActions([&] {
+            picture->setFrame(state.bounds());
+            picture->setContents(stripes(QSize(640, 360)));
+        });
+        add({picture, veil.veilLayer()});
+        withoutActions([&] { veil.layout(); });
     }
     // Difference between the lightest and darkest red along a stretch of row y, well off the
     // card and the picture's edges.
@@ -39,16 +47,16 @@ struct VeilFixture : StageFixture {
                 hi = std::max(hi, at(x, y).red());
         return hi;
     }
-    double veilOpacity() const { return view.veilLayer->presented<double>(LayerProperty::opacity); }
+    double veilOpacity() const { return veil.veilLayer()->presented<double>(LayerProperty::opacity); }
 };
 
-TEST(StageVeil, CardCentredOverABlurredPicture) {
-    VeilFixture s;
+TEST(Veil, CardCentredOverABlurredPicture) {
+    VeilStage s;
     EXPECT_GT(s.contrast(40), 200);
-    s.view.setVeil(kPrivate);
+    s.veil.set(kPrivate);
     // The picture is blurred from the start; the darkening fades in over 0.25 s.
-    EXPECT_TRUE(s.view.pictureHost->hasBlurFilter());
-    EXPECT_DOUBLE_EQ(s.view.pictureHost->blurRadius(), 36);
+    EXPECT_TRUE(s.picture->hasBlurFilter());
+    EXPECT_DOUBLE_EQ(s.picture->blurRadius(), 36);
     s.advance(0.1);
     EXPECT_GT(s.veilOpacity(), 0.0);
     EXPECT_LT(s.veilOpacity(), 1.0);
@@ -57,14 +65,14 @@ TEST(StageVeil, CardCentredOverABlurredPicture) {
     EXPECT_DOUBLE_EQ(s.veilOpacity(), 1.0);
 
     // Geometry on a 360-high stage: title 18 points, subtitle at its minimum of 11.
-    const QRectF card = s.view.veilCard->frame();
+    const QRectF card = s.veil.veilCard()->frame();
     EXPECT_EQ(card.center(), QPointF(320, 180));
     const double block = 1.5 * 18 + 1.6 * 11;
     EXPECT_NEAR(card.height(), block + 1.2 * 1.1 * 18, 1e-9);
-    const QRectF title = s.view.veilTitleLayer->frame();
-    const QRectF subtitle = s.view.veilSubtitleLayer->frame();
-    EXPECT_EQ(s.view.veilTitleLayer->string(), "Private window");
-    EXPECT_EQ(s.view.veilSubtitleLayer->string(), "Not shared with the audience");
+    const QRectF title = s.veil.veilTitleLayer()->frame();
+    const QRectF subtitle = s.veil.veilSubtitleLayer()->frame();
+    EXPECT_EQ(s.veil.veilTitleLayer()->string(), "Private window");
+    EXPECT_EQ(s.veil.veilSubtitleLayer()->string(), "Not shared with the audience");
     EXPECT_NEAR(title.bottom(), 180 + block / 2, 1e-9); // y up: bottom() is the upper edge
     EXPECT_NEAR(subtitle.top(), 180 - block / 2, 1e-9);
     EXPECT_NEAR(title.top(), subtitle.bottom(), 1e-9);
@@ -87,53 +95,54 @@ TEST(StageVeil, CardCentredOverABlurredPicture) {
     EXPECT_LT(s.contrast(40), 30);
 }
 
-TEST(StageVeil, ClearingRestoresTheSharpPicture) {
-    VeilFixture s;
-    s.view.setVeil(kPrivate);
+TEST(Veil, ClearingRestoresTheSharpPicture) {
+    VeilStage s;
+    s.veil.set(kPrivate);
     s.advance(0.3);
-    s.view.setVeil(std::nullopt);
+    s.veil.set(std::nullopt);
     s.advance(0.1);
     EXPECT_GT(s.veilOpacity(), 0.0);
     s.advance(0.2);
     EXPECT_DOUBLE_EQ(s.veilOpacity(), 0.0);
-    EXPECT_FALSE(s.view.pictureHost->hasBlurFilter());
+    EXPECT_FALSE(s.picture->hasBlurFilter());
     EXPECT_GT(s.contrast(40), 200);
-    EXPECT_EQ(s.at(320, 180), s.view.captureLayer->contents().pixelColor(320, 179));
+    EXPECT_EQ(s.at(320, 180), s.picture->contents().pixelColor(320, 179));
 
     // Veiled again while the veil is still lifting: the blur stays with the new veil, and the
     // fade keeps its length under Reduce Motion.
     s.sim.reduceMotion->setOn(true);
-    s.view.setVeil(kPrivate);
+    s.veil.set(kPrivate);
     s.advance(0.3);
-    s.view.setVeil(std::nullopt);
+    s.veil.set(std::nullopt);
     s.advance(0.1);
-    s.view.setVeil(kPrivate);
+    s.veil.set(kPrivate);
     EXPECT_LT(s.contrast(40), 30);
     s.advance(0.1);
     EXPECT_LT(s.veilOpacity(), 1.0);
     s.advance(0.5);
     EXPECT_DOUBLE_EQ(s.veilOpacity(), 1.0);
-    EXPECT_TRUE(s.view.pictureHost->hasBlurFilter());
+    EXPECT_TRUE(s.picture->hasBlurFilter());
     EXPECT_LT(s.contrast(40), 30);
 }
 
-TEST(StageVeil, NoneWhileUnveiledAndZeroHeightLeaveNothingShown) {
-    VeilFixture s;
-    s.view.setVeil(std::nullopt); // none while none is shown
+TEST(Veil, NoneWhileUnveiledAndZeroHeightLeaveNothingShown) {
+    VeilStage s;
+    s.veil.set(std::nullopt); // none while none is shown
     s.advance(0.3);
     EXPECT_DOUBLE_EQ(s.veilOpacity(), 0.0);
-    EXPECT_FALSE(s.view.pictureHost->hasBlurFilter());
+    EXPECT_FALSE(s.picture->hasBlurFilter());
     EXPECT_GT(s.contrast(40), 200);
 
-    s.view.setSize(QSizeF(640, 0));
-    s.view.setVeil(kPrivate);
-    EXPECT_EQ(s.view.veilLayer->frame(), QRectF(0, 0, 640, 0));
-    EXPECT_TRUE(s.view.veilCard->frame().isEmpty());
-    EXPECT_TRUE(s.view.veilTitleLayer->string().isEmpty());
+    s.state.size = QSizeF(640, 0);
+    s.veil.set(kPrivate);
+    EXPECT_EQ(s.veil.veilLayer()->frame(), QRectF(0, 0, 640, 0));
+    EXPECT_TRUE(s.veil.veilCard()->frame().isEmpty());
+    EXPECT_TRUE(s.veil.veilTitleLayer()->string().isEmpty());
     // Grown again, the layout lays the card out.
-    s.view.setSize(QSizeF(640, 360));
-    EXPECT_EQ(s.view.veilCard->frame().center(), QPointF(320, 180));
-    EXPECT_EQ(s.view.veilTitleLayer->string(), "Private window");
+    s.state.size = QSizeF(640, 360);
+    withoutActions([&] { s.veil.layout(); });
+    EXPECT_EQ(s.veil.veilCard()->frame().center(), QPointF(320, 180));
+    EXPECT_EQ(s.veil.veilTitleLayer()->string(), "Private window");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "stage/IdleScreenText.h"
+#include "stage/elements/IdleScreenText.h"
 
 #include <QStringList>
 

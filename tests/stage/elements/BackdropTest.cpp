@@ -1,29 +1,32 @@
-#include "StageFixture.h"
+#include "stage/elements/Backdrop.h"
+#include "stage/elements/BackdropBlur.h"
+#include "stage/elements/ElementStage.h"
 
 #include "base/SerialQueue.h"
-#include "stage/BackdropBlur.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-using namespace vx;
-
+namespace vx {
 namespace {
 
 // A 16:9 stage showing a 4:3 frame with the blurred backdrop chosen; blurs wait on a manual queue.
-struct Backdrop : StageFixture {
+struct BlurredBars : ElementStage {
+    Layer::Ptr capture = Layer::make();
+    Backdrop backdrop{state, capture, sim.clock};
     std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>("velantrix.backdrop");
-    Backdrop() {
-        view.setBackdropQueue(queue);
-        view.setSourceAspect(4.0 / 3.0);
-        frame(Qt::red, QSize(320, 240));
-        view.setHasPicture(true);
+
+    BlurredBars() : ElementStage(QSizeF(320, 180)) {
+        add({backdrop.blurLayer()});
+        withoutActions([&] { backdrop.layout(); });
+        backdrop.setQueue(queue);
+        state.sourceAspect = 4.0 / 3.0;
+        state.hasPicture = true;
+        frame(Qt::red);
         blurred(true);
     }
     void frame(QColor colour, QSize size = QSize(320, 240)) { capture->setContents(solid(colour, size)); }
-    void blurred(bool on) {
-        tune([&](StageView::Settings& s) { s.blurredBackdrop = on; });
-    }
+    void blurred(bool on) { backdrop.apply({.blurredBackdrop = on}); }
     // The worker runs the blur and its result reaches the main thread.
     void finishBlur() {
         queue->drain();
@@ -31,9 +34,7 @@ struct Backdrop : StageFixture {
     }
 };
 
-} // namespace
-
-TEST(StageBackdrop, BlurredOnlyBesideAFittedPictureOfAnotherShape) {
+TEST(Backdrop, BlurredOnlyBesideAFittedPictureOfAnotherShape) {
     struct Case {
         const char* what;
         bool blurred, picture, fill;
@@ -49,23 +50,24 @@ TEST(StageBackdrop, BlurredOnlyBesideAFittedPictureOfAnotherShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StageFixture s;
-        s.view.setBackdropQueue(std::make_shared<ManualQueue>("velantrix.backdrop"));
-        s.view.setSourceAspect(c.aspect);
-        s.frame(Qt::red);
-        s.view.setHasPicture(c.picture);
-        s.tune([&](StageView::Settings& v) {
-            v.blurredBackdrop = c.blurred;
-            v.fill = c.fill;
-        });
-        EXPECT_EQ(s.view.needsBackdropBlur(), c.expected);
-        EXPECT_EQ(s.view.blurLayer->isHidden(), !c.expected);
-        EXPECT_EQ(s.view.blurRefreshing(), c.expected);
+        ElementStage s(QSizeF(320, 180));
+        auto capture = Layer::make();
+        capture->setContents(ElementStage::solid(Qt::red));
+        Backdrop backdrop(s.state, capture, s.sim.clock);
+        backdrop.setQueue(std::make_shared<ManualQueue>("velantrix.backdrop"));
+        s.state.sourceAspect = c.aspect;
+        s.state.hasPicture = c.picture;
+        s.state.fill = c.fill;
+        backdrop.apply({.blurredBackdrop = c.blurred});
+        backdrop.update();
+        EXPECT_EQ(backdrop.needsBlur(), c.expected);
+        EXPECT_EQ(backdrop.blurLayer()->isHidden(), !c.expected);
+        EXPECT_EQ(backdrop.refreshing(), c.expected);
     }
 }
 
-TEST(StageBackdrop, OneBlurInFlightAndOnlyForAChangedFrame) {
-    Backdrop s;
+TEST(Backdrop, OneBlurInFlightAndOnlyForAChangedFrame) {
+    BlurredBars s;
     EXPECT_EQ(s.queue->pending(), 1u);
     s.advance(0.5); // an unchanged frame, and a blur still running
     EXPECT_EQ(s.queue->pending(), 1u);
@@ -73,8 +75,9 @@ TEST(StageBackdrop, OneBlurInFlightAndOnlyForAChangedFrame) {
     s.advance(0.125);
     EXPECT_EQ(s.queue->pending(), 1u);
     s.finishBlur();
-    EXPECT_FALSE(s.view.blurBusy);
-    EXPECT_EQ(s.view.blurLayer->contents().size(), QSize(158, 118));
+    EXPECT_FALSE(s.backdrop.busy());
+    EXPECT_EQ(s.backdrop.blurLayer()->contents().size(), QSize(158, 118));
+    EXPECT_EQ(s.backdrop.shownBlur(), s.backdrop.blurLayer()->contents());
     // The blue frame arrived while busy: the next tick sends it, then nothing until it changes.
     s.advance(0.125);
     EXPECT_EQ(s.queue->pending(), 1u);
@@ -93,28 +96,46 @@ TEST(StageBackdrop, OneBlurInFlightAndOnlyForAChangedFrame) {
     EXPECT_GT(settled.green(), settled.blue());
 }
 
-TEST(StageBackdrop, SwitchingOffEmptiesAtOnceAndDropsTheBlurInFlight) {
-    Backdrop s;
+TEST(Backdrop, SwitchingOffEmptiesAtOnceAndDropsTheBlurInFlight) {
+    BlurredBars s;
     s.finishBlur();
-    ASSERT_FALSE(s.view.blurLayer->contents().isNull());
+    ASSERT_FALSE(s.backdrop.blurLayer()->contents().isNull());
     s.frame(Qt::blue);
     s.advance(0.125);
     ASSERT_EQ(s.queue->pending(), 1u);
     s.blurred(false);
-    EXPECT_TRUE(s.view.blurLayer->isHidden());
-    EXPECT_TRUE(s.view.blurLayer->contents().isNull());
-    EXPECT_FALSE(s.view.blurRefreshing());
+    EXPECT_TRUE(s.backdrop.blurLayer()->isHidden());
+    EXPECT_TRUE(s.backdrop.blurLayer()->contents().isNull());
+    EXPECT_TRUE(s.backdrop.shownBlur().isNull());
+    EXPECT_FALSE(s.backdrop.refreshing());
     // Back on before the old blur lands: the old frame's blur is not shown.
     s.blurred(true);
     s.finishBlur();
-    EXPECT_TRUE(s.view.blurLayer->contents().isNull());
-    EXPECT_FALSE(s.view.blurBusy);
+    EXPECT_TRUE(s.backdrop.blurLayer()->contents().isNull());
+    EXPECT_FALSE(s.backdrop.busy());
     s.advance(0.125);
     s.finishBlur();
-    EXPECT_FALSE(s.view.blurLayer->contents().isNull());
+    EXPECT_FALSE(s.backdrop.blurLayer()->contents().isNull());
 }
 
-TEST(StageBackdrop, PipelineScalesDropsTheEdgeBlursAndDarkens) {
+TEST(Backdrop, ABlurLandingAfterTheBackdropIsGoneIsDropped) {
+    ElementStage s(QSizeF(320, 180));
+    auto capture = Layer::make();
+    capture->setContents(ElementStage::solid(Qt::red, QSize(320, 240)));
+    auto queue = std::make_shared<ManualQueue>("velantrix.backdrop");
+    s.state.sourceAspect = 4.0 / 3.0;
+    s.state.hasPicture = true;
+    {
+        Backdrop backdrop(s.state, capture, s.sim.clock);
+        backdrop.setQueue(queue);
+        backdrop.apply({.blurredBackdrop = true});
+        ASSERT_EQ(queue->pending(), 1u);
+    }
+    queue->drain();
+    QCoreApplication::processEvents(); // would touch the backdrop that is gone
+}
+
+TEST(Backdrop, PipelineScalesDropsTheEdgeBlursAndDarkens) {
     struct Case {
         QSize frame;
         QSize expected;
@@ -127,15 +148,14 @@ TEST(StageBackdrop, PipelineScalesDropsTheEdgeBlursAndDarkens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame.width());
-        EXPECT_EQ(blurredBackdropImage(StageFixture::solid(Qt::white, c.frame)).size(), c.expected);
+        EXPECT_EQ(blurredBackdropImage(ElementStage::solid(Qt::white, c.frame)).size(), c.expected);
     }
     // White darkened by 1.6 stops in linear light is about a third of the light: 156 encoded.
-    const QImage white = blurredBackdropImage(StageFixture::solid(Qt::white, QSize(1920, 1080)));
+    const QImage white = blurredBackdropImage(ElementStage::solid(Qt::white, QSize(1920, 1080)));
     for (const QPoint p : {QPoint(0, 0), QPoint(79, 44), QPoint(157, 87)})
         EXPECT_NEAR(white.pixelColor(p).red(), 156, 2);
     // Half black, half white: the edge between them is soft.
-    QImage halves = StageFixture::solid(Qt::black, QSize(1920, 1080));
-    halves.fill(Qt::black);
+    QImage halves = ElementStage::solid(Qt::black, QSize(1920, 1080));
     for (int y = 0; y < 1080; ++y)
         for (int x = 960; x < 1920; ++x)
             halves.setPixel(x, y, qRgb(255, 255, 255));
@@ -147,11 +167,14 @@ TEST(StageBackdrop, PipelineScalesDropsTheEdgeBlursAndDarkens) {
     EXPECT_LT(middle, 140);
 }
 
-TEST(StageBackdrop, ImmediateBlurFillsTheLayerAtOnce) {
-    Backdrop s;
-    s.view.blurBackdropNow();
-    EXPECT_EQ(s.view.blurLayer->contents().size(), QSize(158, 118));
+TEST(Backdrop, ImmediateBlurFillsTheLayerAtOnce) {
+    BlurredBars s;
+    s.backdrop.blurNow();
+    EXPECT_EQ(s.backdrop.blurLayer()->contents().size(), QSize(158, 118));
     s.blurred(false);
-    s.view.blurBackdropNow(); // not chosen: nothing
-    EXPECT_TRUE(s.view.blurLayer->contents().isNull());
+    s.backdrop.blurNow(); // not chosen: nothing
+    EXPECT_TRUE(s.backdrop.blurLayer()->contents().isNull());
 }
+
+} // namespace
+} // namespace vx
