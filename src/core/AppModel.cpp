@@ -60,9 +60,9 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     captioner_ = std::make_unique<LiveCaptioner>(platform_);
     captionControl_ = std::make_unique<CaptionControl>(static_cast<CaptionControl::Host&>(*this), platform_,
                                                        *settings_, *captioner_);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     captionControl_->offerTranscript = [this, alive](std::vector<CaptionLine> lines, QDateTime date) {
-        if (!alive.expired()) keepTranscript(std::move(lines), date);
+        if (alive) keepTranscript(std::move(lines), date);
     };
     sceneControl_ =
         std::make_unique<SceneControl>(static_cast<SceneControl::Host&>(*this), platform_, *settings_,
@@ -108,6 +108,10 @@ void AppModel::setSources(QList<StageSource> value) {
 }
 void AppModel::setFrozen(bool value) {
     assign(Property::frozen, frozen_, value);
+    if (value)
+        engine_->hold(HoldReason::presenter);
+    else
+        engine_->release(HoldReason::presenter);
 }
 void AppModel::setPins(const PinSlots& value) {
     assign(Property::pins, pins_, value);
@@ -307,9 +311,9 @@ void AppModel::updateMusic() {
         }
         if (musicArmed_ && !musicLimit_) {
             musicLimit_ = std::make_unique<Timer>(platform_.clock);
-            std::weak_ptr<bool> alive = alive_;
+            const auto alive = lifetime_.token();
             musicLimit_->start(3600, false, [this, alive] {
-                if (alive.expired()) return;
+                if (!alive) return;
                 musicLimit_.reset();
                 setMusicArmed(false);
             });
@@ -407,9 +411,9 @@ void AppModel::clearStage() {
 }
 
 void AppModel::stageCloseRequested() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     onMain([this, alive] {
-        if (!alive.expired()) spawn(takeEverythingOffStage(), "take everything off stage");
+        if (alive) spawn(takeEverythingOffStage(), "take everything off stage");
     });
 }
 

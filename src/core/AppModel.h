@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "core/CameraControl.h"
 #include "core/CaptionControl.h"
@@ -25,7 +26,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -114,7 +114,7 @@ public:
     void setSources(QList<StageSource> value);
     const std::optional<StageSource>& current() const override { return current_; }
     void setCurrent(std::optional<StageSource> value) override;
-    bool frozen() const override { return frozen_; }
+    bool frozen() const { return frozen_; }
     void setFrozen(bool value) override;
     const PinSlots& pins() const override { return pins_; }
     void setPins(const PinSlots& value) override;
@@ -325,8 +325,6 @@ public:
     // Every action runs the same operation whether a hot key, a menu or the control panel asked.
     // Returns at once; the asynchronous actions run as main-thread tasks.
     void perform(StageAction action);
-    // The hot keys' handler: performs the action while the model still exists.
-    static void hotkeyPressed(QPointer<AppModel> model, StageAction action);
     // Grabs one hot key per bound action, after releasing all of them; none while the shortcut
     // store is suspended. A refused combination clears `hotkeysRegistered` and is named on the
     // status line.
@@ -435,6 +433,10 @@ private:
     QCoro::Task<> recaptureDisplay(CaptureDisplay display) override {
         return show_->recaptureDisplay(display);
     }
+    QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) override {
+        return show_->retarget(std::move(filter), size, crop);
+    }
+    void releaseHoldOnNewPicture() override { show_->releaseHoldOnNewPicture(); }
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
     void applyMusicSettings() override;
@@ -526,7 +528,7 @@ private:
     // Reloads asked for, and the newest of them that a reload begun since has served.
     quint64 reloadsAsked_ = 0;
     quint64 reloadsServed_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

@@ -24,13 +24,15 @@ void AppModel::registerHotkeys() {
     // The settings window is recording a combination: no hot key may fire meanwhile.
     if (shortcuts_->suspended()) return;
     bool ok = true;
-    const QPointer<AppModel> self(this);
+    const auto alive = lifetime_.token();
     const auto& bindings = shortcuts_->bindings();
     for (StageAction action : allCases<StageAction>()) {
         const auto it = bindings.constFind(rawValue(action));
         if (it == bindings.constEnd()) continue;
         if (!center.registerHotkey(hotkeyID(action), it->keyCode, it->modifiers,
-                                   [self, action] { hotkeyPressed(self, action); }))
+                                   [this, alive, action] {
+                                       if (alive) perform(action);
+                                   }))
             ok = false;
     }
     setHotkeysRegistered(ok);
@@ -52,10 +54,6 @@ void AppModel::reportHotkeyFailures() {
     else if (more > 1)
         text += QStringLiteral(" %1 more shortcuts couldn't be registered either.").arg(more);
     setErrorMessage(text);
-}
-
-void AppModel::hotkeyPressed(QPointer<AppModel> model, StageAction action) {
-    if (model) model->perform(action);
 }
 
 // --- dispatch --------------------------------------------------------------------------------------
@@ -190,20 +188,20 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
         setErrorMessage(orThat(app->name) + QStringLiteral(" has no window to share."));
         co_return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     ShareableContent content;
     try {
         content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
     } catch (const std::exception& e) {
-        if (!alive.expired())
+        if (alive)
             setErrorMessage(QStringLiteral("Couldn't capture the focused window: ") + failureText(e));
         co_return;
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     for (const CaptureWindow& w : content.windows) {
         if (w.windowID != *windowID) continue;
         co_await show(StageSource::fromWindow(w, platform_.appIcon), std::nullopt, false);
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         co_await reloadSources();
         co_return;
     }
@@ -213,10 +211,10 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
 }
 
 QCoro::Task<> AppModel::shareScreenUnderPointer() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     if (displaySources().isEmpty()) {
         co_await reloadSources();
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
     }
     const QList<StageSource> displays = displaySources();
     if (displays.isEmpty()) co_return;
@@ -251,9 +249,9 @@ QCoro::Task<> AppModel::showPinnedSlot(int slot) {
     if (slot < 0 || slot > 8 || !pins_[std::size_t(slot)]) co_return;
     const PinnedSource pin = *pins_[std::size_t(slot)];
     count(Telemetry::Feature::pinnedSource);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     co_await reloadSources();
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (const auto source = resolvePin(pin)) {
         co_await show(*source, std::nullopt, false);
         co_return;
@@ -307,8 +305,6 @@ void AppModel::toggleFreeze() {
     if (!current_) return;
     setFrozen(!frozen_);
     if (frozen_) count(Telemetry::Feature::freeze);
-    // A picture the privacy guard holds stays held after unfreezing.
-    engine_->frozen = frozen_ || guard_->held();
 }
 
 void AppModel::clearEffects() {

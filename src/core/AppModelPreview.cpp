@@ -63,16 +63,16 @@ void AppModel::checkStageOutOfSight(bool closing) {
 }
 
 void AppModel::previewStopped() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     platform_.clock->schedule(2.0, [this, alive] {
-        if (!alive.expired()) updatePreview();
+        if (alive) updatePreview();
     });
 }
 
 QCoro::Task<> AppModel::restartPreview() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     co_await preview().stopPreview();
-    if (!alive.expired()) updatePreview();
+    if (alive) updatePreview();
 }
 
 } // namespace vx

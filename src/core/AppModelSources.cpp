@@ -29,13 +29,13 @@ QCoro::Task<> AppModel::reloadSources() {
     // stale answer can never bring back a window the guard has since hidden. A reload that began
     // after this call and has finished already serves it.
     const quint64 asked = ++reloadsAsked_;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const std::shared_ptr<AsyncMutex> reloads = reloads_;
     ShareableContent content;
     PrivacyGuard::Hidden hidden;
     {
         auto lock = co_await reloads->lock();
-        if (alive.expired() || reloadsServed_ >= asked) co_return;
+        if (!alive || reloadsServed_ >= asked) co_return;
         reloadsServed_ = reloadsAsked_;
         setHasScreenAccess(platform_.permissions->screenRecordingAllowed());
         timer_->sourcesReloaded();
@@ -46,7 +46,7 @@ QCoro::Task<> AppModel::reloadSources() {
         try {
             content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
         } catch (const std::exception& e) {
-            if (alive.expired()) co_return;
+            if (!alive) co_return;
             setSources({});
             if (hasScreenAccess_)
                 setErrorMessage(QStringLiteral("Couldn't list screens and windows: ") + failureText(e));
@@ -54,7 +54,7 @@ QCoro::Task<> AppModel::reloadSources() {
                 setErrorMessage(std::nullopt);
             co_return;
         }
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
 
         const qint64 ownPid = platform_.ownPid;
         hidden = guard_->takeContent(content);

@@ -60,11 +60,11 @@ private:
 void AppModel::start() {
     if (started_ || isSample()) return;
     started_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // Every callback holds the model weakly and does nothing once it is gone.
     auto weak = [this, alive](auto fn) {
         return [this, alive, fn](auto&&... args) {
-            if (!alive.expired()) fn(this, std::forward<decltype(args)>(args)...);
+            if (alive) fn(this, std::forward<decltype(args)>(args)...);
         };
     };
 
@@ -87,7 +87,7 @@ void AppModel::start() {
 
     // The stage window around the capture engine's layer; it shows the cover's line the model
     // publishes.
-    stage_ = std::make_unique<StageWindowController>(engine_->layer, platform_);
+    stage_ = std::make_unique<StageWindowController>(engine_->layer(), platform_);
     attachStageView(stage_->view);
     stageView_->onCameraMoved = weak([](AppModel* m, QPointF p) { m->cameraMoved(p.x(), p.y()); });
     camera_->onAspect = weak([](AppModel* m, double aspect) { m->cameraAspectChanged(aspect); });

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "stage/camera/CameraController.h"
 #include "stage/layers/Layer.h"
 
@@ -60,7 +61,7 @@ private:
     QString deviceInUse_;
     QPointF faceTarget_{0.5, 0.5};
     bool faceGliding_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

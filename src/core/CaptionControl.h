@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "captions/LiveCaptioner.h"
 #include "model/StageSettings.h"
 #include "platform/Platform.h"
@@ -92,7 +93,7 @@ private:
     double offset_ = 0;
     QDateTime began_;
     bool othersInUse_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

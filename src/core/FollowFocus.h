@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
@@ -85,7 +86,7 @@ private:
     std::optional<CancelToken> followTask_;
     std::optional<CancelToken> shareListTask_;
     double lastFollowCheck_ = -1e9;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

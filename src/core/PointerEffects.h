@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Coordinates.h"
 #include "model/StageSource.h"
 #include "platform/Platform.h"
@@ -111,7 +112,7 @@ private:
         double at = 0;
     };
     std::optional<LastKeys> lastKeys_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

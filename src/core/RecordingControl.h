@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "base/SerialQueue.h"
 #include "captions/CaptionLine.h"
@@ -106,7 +107,7 @@ private:
     int saving_ = 0; // save flows under way
     bool offered_ = false;
     bool finishing_ = false; // the program quits
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

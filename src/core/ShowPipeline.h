@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
 #include "platform/ContentFilter.h"
@@ -15,7 +16,8 @@ class StageView;
 
 // Putting a source on stage and taking it off: the capture start or retarget, the hold and
 // release of the picture around it, refusing a guarded window, and what the stream still shows
-// when requests overtake each other. Main thread only.
+// when requests overtake each other. The one owner of the live capture: every start, retarget
+// and stop of the engine goes through it. Main thread only.
 class ShowPipeline {
 public:
     // What the show pipeline needs of the model.
@@ -23,7 +25,6 @@ public:
     public:
         virtual const std::optional<StageSource>& current() const = 0;
         virtual void setCurrent(std::optional<StageSource> source) = 0;
-        virtual bool frozen() const = 0;
         virtual void setFrozen(bool frozen) = 0;
         virtual bool following() const = 0;
         virtual void setFollowing(bool following) = 0;
@@ -61,6 +62,11 @@ public:
     // Captures the display on stage again with the display filter as it is now; a filter that
     // cannot be applied takes the display off stage.
     QCoro::Task<> recaptureDisplay(CaptureDisplay display);
+    // Points the running capture at other content (the guard's filter, the shared window's
+    // companions); throws CaptureError. A show or take-off in between overtakes it as usual.
+    QCoro::Task<> retarget(ContentFilter filter, QSizeF size, std::optional<QRectF> crop);
+    // The view keeps its held picture until the second frame of the new content is shown.
+    void releaseHoldOnNewPicture();
     // Nothing on stage any more: the model's state, the view and the tracking say so.
     void clearStage();
     // The capture engine's reports.
@@ -85,7 +91,7 @@ private:
         QSizeF pixels;
     };
     std::optional<OvertakenShow> overtakenShow_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx
