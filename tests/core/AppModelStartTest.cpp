@@ -123,7 +123,7 @@ TEST(Start, TheFirstApplyBringsEverySettingIn) {
     m.settings().setFrameRate(60);
     m.start();
     EXPECT_EQ(m.stage()->view->backdrop(), QColor(Qt::white));
-    EXPECT_EQ(m.engine().frameRate, 60);
+    EXPECT_EQ(m.engine().frameRate(), 60);
     EXPECT_TRUE(m.mainTimer().timer());
 }
 

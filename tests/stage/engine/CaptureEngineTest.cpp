@@ -1,6 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "stage/CaptureEngine.h"
 #include "base/TraceLog.h"
+#include "support/RecordingCapture.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <thread>
 
 using namespace vx;
+using vx::test::RecordingCapture;
 
 namespace {
 
@@ -36,24 +38,6 @@ std::optional<QString> run(QCoro::Task<> task) {
     return error;
 }
 
-// Forwards to the scripted desktop and keeps the last stream's handlers, so a test can hand the
-// engine frames the desktop would never produce.
-class RecordingCapture final : public ScreenCapture {
-public:
-    explicit RecordingCapture(std::shared_ptr<SimDesktop> d) : desktop(std::move(d)) {}
-    QCoro::Task<ShareableContent> shareableContent(ContentQuery q) override {
-        return desktop->shareableContent(q);
-    }
-    std::shared_ptr<CaptureStream> makeStream(ContentFilter f, StreamConfiguration c,
-                                              StreamHandlers h) override {
-        ++made;
-        handlers = h;
-        return desktop->makeStream(std::move(f), std::move(c), std::move(h));
-    }
-    std::shared_ptr<SimDesktop> desktop;
-    StreamHandlers handlers;
-    int made = 0;
-};
 
 struct Rig {
     std::shared_ptr<SimDesktop> desktop = std::make_shared<SimDesktop>();
