@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "base/Clock.h"
 #include "idle/Countdown.h"
 #include "idle/IdleMedia.h"
@@ -23,18 +24,14 @@ struct Platform;
 class IdleControl {
 public:
     // What the idle screen needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
-        virtual StageView* stageView() const = 0;
         virtual QCoro::Task<> takeEverythingOffStage() = 0;
         // The published end of the countdown.
         virtual void publishCountdownEnd(std::optional<QDateTime> end) = 0;
         virtual void setMusicArmed(bool value) = 0;
         virtual bool musicPreviewing() const = 0;
         virtual void setMusicPreviewing(bool value) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
         // The saved scene whose id has this text form.
         virtual bool hasScene(const QString& id) const = 0;
         virtual void applySceneWithID(const QString& id) = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "base/Lifetime.h"
 #include "base/Async.h"
 #include "base/Coordinates.h"
@@ -24,9 +25,8 @@ class StageView;
 class MainTimer {
 public:
     // What the timer needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual const QList<StageSource>& sources() const = 0;
         // The privacy guard watches: the list is not empty and the guard not paused.
         virtual bool guardWatching() const = 0;
@@ -47,8 +47,6 @@ public:
         virtual void sourceResized(QSizeF pixels) = 0;
         // The interval changed; pointer effects drop what they no longer need.
         virtual void intervalChanged() = 0;
-        // The stage's view, which holds the picture across a companion switch; null without one.
-        virtual StageView* stageView() const = 0;
         // The capture's owner points it at the window with or without its companions; throws
         // CaptureError.
         virtual QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "model/StageSource.h"
@@ -35,14 +36,11 @@ class StageView;
 class PrivacyGuard {
 public:
     // What the guard needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual bool guardPaused() const = 0;
         virtual const QSet<QString>& mutedPrivacy() const = 0;
         virtual const std::optional<QString>& errorMessage() const = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual StageView* stageView() const = 0;
         virtual QCoro::Task<> takeOffStage(bool animated) = 0;
         // The capture's owner points it at the guard's new filter; throws CaptureError.
         virtual QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "base/Lifetime.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
@@ -21,19 +22,15 @@ class StageView;
 class ShowPipeline {
 public:
     // What the show pipeline needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual void setCurrent(std::optional<StageSource> source) = 0;
         virtual void setFrozen(bool frozen) = 0;
         virtual bool following() const = 0;
         virtual void setFollowing(bool following) = 0;
         virtual void stopCountdown() = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
         virtual void setLastSetup(std::optional<LastSetup> setup) = 0;
         virtual void saveLastSetup() = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
-        virtual StageView* stageView() const = 0;
         // The privacy guard's part.
         virtual bool isGuardedApp(const std::optional<QString>& appId) const = 0;
         virtual ContentFilter displayFilter(const CaptureDisplay& display) const = 0;
