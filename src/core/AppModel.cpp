@@ -36,8 +36,8 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     shortcuts_ = std::make_unique<ShortcutStore>(standardDefaults_);
     sceneStore_ = std::make_unique<SceneStore>(appDefaults_);
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
-    previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
+    previewControl_ = std::make_unique<PreviewControl>(static_cast<PreviewControl::Host&>(*this), platform_);
     camera_ = std::make_unique<CameraController>(platform_);
     recorder_ = std::make_unique<StageRecorder>(platform_);
     // The controllers own the overlays: the glow, the badge, the drawings and the spotlight.
@@ -168,7 +168,7 @@ void AppModel::setGuardPaused(bool value) {
 }
 
 void AppModel::setHasScreenAccess(bool value) {
-    if (assign(Property::hasScreenAccess, hasScreenAccess_, value)) updatePreview();
+    if (assign(Property::hasScreenAccess, hasScreenAccess_, value)) previewControl_->update();
 }
 
 void AppModel::setMutedPrivacy(QSet<QString> value) {

@@ -8,6 +8,7 @@
 #include "core/MainTimer.h"
 #include "core/MeetingControl.h"
 #include "core/PointerEffects.h"
+#include "core/PreviewControl.h"
 #include "core/PrivacyGuard.h"
 #include "core/RecordingControl.h"
 #include "core/SceneControl.h"
@@ -60,7 +61,8 @@ class AppModel : public QObject,
                  private CaptionControl::Host,
                  private SceneControl::Host,
                  private MeetingControl::Host,
-                 private IdleControl::Host {
+                 private IdleControl::Host,
+                 private PreviewControl::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -169,7 +171,7 @@ public:
     GlowOverlay& glow() const { return timer_->glow(); }
     InkOverlay& inkOverlay() const { return pointer_->inkOverlay(); }
     SpotlightOverlay& spotlightOverlay() const { return pointer_->spotlightOverlay(); }
-    const Layer::Ptr& previewLayer() const { return previewLayer_; }
+    const Layer::Ptr& previewLayer() const { return previewControl_->layer(); }
     const Platform& platform() const { return platform_; }
     const Services& services() const { return services_; }
     std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
@@ -184,6 +186,7 @@ public:
     CameraControl& cameraControl() const { return *cameraControl_; }
     RecordingControl& recording() const { return *recording_; }
     const IdleControl& idleControl() const { return *idle_; }
+    PreviewControl& previewControl() const { return *previewControl_; }
     // The idle screen's media: the settings window's picture, video and music choices.
     IdleMedia& idleMedia() const { return idle_->media(); }
 
@@ -234,13 +237,8 @@ public:
     void skipNextSourceChapter() { recording_->skipNextSourceChapter(); }
 
     // --- live preview and stage out of sight ------------------------------------------------------
-    // The control panel's live copy of the stage window, drawn into previewLayer(); made on first use.
-    StagePreview& preview();
-    // Preview views now visible; each view reports when it is shown or hidden.
-    int previewsShown() const { return previewsShown_; }
-    void previewViewShown(bool shown);
-    // Streams the preview while a preview view is visible and screen recording is allowed, else stops it.
-    void updatePreview();
+    // Each preview view reports when it is shown or hidden; the preview streams while one shows.
+    void previewViewShown(bool shown) { previewControl_->viewShown(shown); }
     // Updates stageOutOfSight from the stage window; `closing`: the window is about to close.
     // Coming back into sight restarts the preview.
     void checkStageOutOfSight(bool closing);
@@ -292,7 +290,6 @@ public:
     // --- callbacks from the media objects and the stage window ------------------------------------
     // start() connects them; all run on the main thread and hold the model weakly.
     void captureStopped(const CaptureError& error) { show_->captureStopped(error); }
-    void previewStopped();
     void firstFrame() { show_->firstFrame(); }
     // The key watcher's reports, shown as keycaps.
     void showPressedKeys(int keyCode, int modifiers) { pointer_->showPressedKeys(keyCode, modifiers); }
@@ -399,7 +396,6 @@ private:
     void followingDidChange(bool old);
     void guardPausedDidChange(bool old);
     void reportHotkeyFailures();
-    QCoro::Task<> restartPreview();
 
     // --- the controllers' view of the model
     void offerFix(const QString& label, const QString& target) override;
@@ -493,7 +489,6 @@ private:
     std::unique_ptr<StageSettings> settings_;
     std::unique_ptr<ShortcutStore> shortcuts_;
     std::unique_ptr<PrivacyList> guarded_;
-    Layer::Ptr previewLayer_;
     std::unique_ptr<CaptureEngine> engine_;
     std::unique_ptr<CameraController> camera_;
     std::unique_ptr<StageRecorder> recorder_;
@@ -519,9 +514,7 @@ private:
     bool started_ = false;
     std::unique_ptr<StageWindowController> stage_;
     StageView* stageView_ = nullptr;
-    // --- live preview and stage out of sight ---
-    std::unique_ptr<StagePreview> preview_;
-    int previewsShown_ = 0;
+    std::unique_ptr<PreviewControl> previewControl_;
     std::unique_ptr<Timer> musicLimit_;
     // Shared so a reload still waiting for its turn survives the model.
     std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
