@@ -38,6 +38,8 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
     previewControl_ = std::make_unique<PreviewControl>(static_cast<PreviewControl::Host&>(*this), platform_);
+    hotkeys_ = std::make_unique<Hotkeys>(static_cast<Hotkeys::Host&>(*this), *services_.hotkeys, *shortcuts_,
+                                         platform_.keyNames);
     camera_ = std::make_unique<CameraController>(platform_);
     recorder_ = std::make_unique<StageRecorder>(platform_);
     // The controllers own the overlays: the glow, the badge, the drawings and the spotlight.

@@ -4,6 +4,7 @@
 #include "core/CameraControl.h"
 #include "core/CaptionControl.h"
 #include "core/FollowFocus.h"
+#include "core/Hotkeys.h"
 #include "core/IdleControl.h"
 #include "core/MainTimer.h"
 #include "core/MeetingControl.h"
@@ -62,7 +63,8 @@ class AppModel : public QObject,
                  private SceneControl::Host,
                  private MeetingControl::Host,
                  private IdleControl::Host,
-                 private PreviewControl::Host {
+                 private PreviewControl::Host,
+                 private Hotkeys::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -126,7 +128,7 @@ public:
     bool hasScreenAccess() const override { return hasScreenAccess_; }
     void setHasScreenAccess(bool value);
     bool hotkeysRegistered() const { return hotkeysRegistered_; }
-    void setHotkeysRegistered(bool value);
+    void setHotkeysRegistered(bool value) override;
     const std::optional<QString>& errorMessage() const override { return errorMessage_; }
     void setErrorMessage(std::optional<QString> value) override;
     const std::optional<ErrorFix>& errorFix() const { return errorFix_; }
@@ -321,11 +323,10 @@ public:
     // --- stage actions, hot keys and pointer monitors --------------------------------------------
     // Every action runs the same operation whether a hot key, a menu or the control panel asked.
     // Returns at once; the asynchronous actions run as main-thread tasks.
-    void perform(StageAction action);
-    // Grabs one hot key per bound action, after releasing all of them; none while the shortcut
-    // store is suspended. A refused combination clears `hotkeysRegistered` and is named on the
-    // status line.
-    void registerHotkeys();
+    void perform(StageAction action) override;
+    // Grabs one hot key per bound action afresh; a refused combination clears
+    // `hotkeysRegistered` and is named on the status line.
+    void registerHotkeys() { hotkeys_->registerAll(); }
     QCoro::Task<> shareFocusedWindow();
     QCoro::Task<> shareScreenUnderPointer();
     // `step` +1 or -1; both ends wrap around.
@@ -395,7 +396,6 @@ private:
     void errorMessageDidChange(const std::optional<QString>& old);
     void followingDidChange(bool old);
     void guardPausedDidChange(bool old);
-    void reportHotkeyFailures();
 
     // --- the controllers' view of the model
     void offerFix(const QString& label, const QString& target) override;
@@ -515,6 +515,7 @@ private:
     std::unique_ptr<StageWindowController> stage_;
     StageView* stageView_ = nullptr;
     std::unique_ptr<PreviewControl> previewControl_;
+    std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<Timer> musicLimit_;
     // Shared so a reload still waiting for its turn survives the model.
     std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();

@@ -1,60 +1,13 @@
-// Stage actions: hot-key registration, dispatch and the operations behind each action.
+// Stage actions: dispatch and the operations behind each action.
 #include "core/AppModel.h"
 #include "core/ModelTexts.h"
 
-#include "model/HotkeyCenter.h"
 #include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
 #include "base/TraceLog.h"
 #include "stage/CaptureEngine.h"
 
 namespace vx {
-
-namespace {
-
-const QString kHotkeyFailurePrefix = QStringLiteral("Couldn't register the shortcut ");
-
-} // namespace
-
-// --- hot keys ------------------------------------------------------------------------------------
-
-void AppModel::registerHotkeys() {
-    HotkeyCenter& center = *services_.hotkeys;
-    center.unregisterAll();
-    // The settings window is recording a combination: no hot key may fire meanwhile.
-    if (shortcuts_->suspended()) return;
-    bool ok = true;
-    const auto alive = lifetime_.token();
-    const auto& bindings = shortcuts_->bindings();
-    for (StageAction action : allCases<StageAction>()) {
-        const auto it = bindings.constFind(rawValue(action));
-        if (it == bindings.constEnd()) continue;
-        if (!center.registerHotkey(hotkeyID(action), it->keyCode, it->modifiers,
-                                   [this, alive, action] {
-                                       if (alive) perform(action);
-                                   }))
-            ok = false;
-    }
-    setHotkeysRegistered(ok);
-    reportHotkeyFailures();
-}
-
-void AppModel::reportHotkeyFailures() {
-    const auto& failures = services_.hotkeys->failures();
-    if (failures.empty()) {
-        if (errorMessage_ && errorMessage_->startsWith(kHotkeyFailurePrefix)) setErrorMessage(std::nullopt);
-        return;
-    }
-    const HotkeyFailure& first = failures.front();
-    QString text = kHotkeyFailurePrefix + first.combo.displayText(platform_.keyNames.get()) +
-                   QStringLiteral(" for \u201c") + title(StageAction(first.id - 1)) +
-                   QStringLiteral("\u201d: ") + grabResultText(first.reason) + QLatin1Char('.');
-    if (const std::size_t more = failures.size() - 1; more == 1)
-        text += QStringLiteral(" 1 more shortcut couldn't be registered either.");
-    else if (more > 1)
-        text += QStringLiteral(" %1 more shortcuts couldn't be registered either.").arg(more);
-    setErrorMessage(text);
-}
 
 // --- dispatch --------------------------------------------------------------------------------------
 
