@@ -195,11 +195,11 @@ void AppModel::setMuted(const QString& key, bool muted) {
 }
 
 void AppModel::setMusicArmed(bool value) {
-    if (assign(Property::musicArmed, musicArmed_, value)) updateMusic();
+    if (assign(Property::musicArmed, musicArmed_, value)) idle_->updateMusic();
 }
 
 void AppModel::setMusicPreviewing(bool value) {
-    if (assign(Property::musicPreviewing, musicPreviewing_, value)) updateMusic();
+    if (assign(Property::musicPreviewing, musicPreviewing_, value)) idle_->updateMusic();
 }
 
 void AppModel::updateCoverText() {
@@ -242,8 +242,7 @@ void AppModel::currentDidChange(const std::optional<StageSource>& old) {
     updateCoverText();
     if (stage_) stage_->updateNote();
     updateTimer();
-    if (!old && current_ && musicArmed_) setMusicArmed(false);
-    updateMusic();
+    idle_->currentChanged(old.has_value());
     recording_->currentChanged(old);
 }
 
@@ -296,43 +295,6 @@ void AppModel::intervalChanged() {
 
 bool AppModel::guardWatching() const {
     return !guarded_->isEmpty() && !guardPaused_;
-}
-
-void AppModel::updateMusic() {
-    const bool shouldPlay = musicPreviewing_ || (musicArmed_ && !current_);
-    const auto url = settings_->musicURL();
-    if (shouldPlay && url) {
-        music_->volume = settings_->musicVolume();
-        try {
-            music_->play(*url, 2.5);
-        } catch (const MusicError& e) {
-            setMusicArmed(false);
-            setMusicPreviewing(false);
-            setErrorMessage(QStringLiteral("Velantrix couldn't play the music: ") + e.description());
-            return;
-        }
-        if (musicArmed_ && !musicLimit_) {
-            musicLimit_ = std::make_unique<Timer>(platform_.clock);
-            const auto alive = lifetime_.token();
-            musicLimit_->start(3600, false, [this, alive] {
-                if (!alive) return;
-                musicLimit_.reset();
-                setMusicArmed(false);
-            });
-        }
-        return;
-    }
-    if (music_->isPlaying) {
-        music_->isPlaying = false;
-        HoldMusic* m = music_.get();
-        music_->ramp(0, 1.5, [m] { m->stopPlayback(); });
-    }
-    musicLimit_.reset();
-}
-
-void AppModel::applyMusicSettings() {
-    // A new track moves the music there; a new volume alone never restarts it.
-    if (idle_->musicSettingsChanged()) updateMusic();
 }
 
 SoundChoice AppModel::stageSoundApp() const {

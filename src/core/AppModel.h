@@ -148,7 +148,7 @@ public:
     const QSet<QString>& mutedPrivacy() const override { return mutedPrivacy_; }
     void setMutedPrivacy(QSet<QString> value);
     const std::optional<QDateTime>& countdownEnd() const { return countdownEnd_; }
-    bool musicArmed() const { return musicArmed_; }
+    bool musicArmed() const override { return musicArmed_; }
     void setMusicArmed(bool value) override;
     bool musicPreviewing() const override { return musicPreviewing_; }
     void setMusicPreviewing(bool value) override;
@@ -225,7 +225,6 @@ public:
     // --- reactions and helpers -----------------------------------------------------------------
     QString audienceLine() const;
     void updateTimer() override;
-    void updateMusic();
     SoundChoice stageSoundApp() const override;
     void unveil() override;
     QList<StageSource> displaySources() const;
@@ -342,7 +341,7 @@ public:
         return recording_->stop(std::move(message));
     }
     void toggleFollow();
-    void toggleMusic();
+    void toggleMusic() { idle_->toggleMusic(); }
     // `slot` 0 to 8.
     QCoro::Task<> showPinnedSlot(int slot);
     void applySceneSlot(int index) { sceneControl_->applySceneSlot(index); }
@@ -435,7 +434,7 @@ private:
     void releaseHoldOnNewPicture() override { show_->releaseHoldOnNewPicture(); }
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
-    void applyMusicSettings() override;
+    void applyMusicSettings() override { idle_->applyMusicSettings(); }
     void publishCountdownEnd(std::optional<QDateTime> end) override;
     bool hasScene(const QString& id) const override;
     void applySceneWithID(const QString& id) override;
@@ -516,7 +515,6 @@ private:
     StageView* stageView_ = nullptr;
     std::unique_ptr<PreviewControl> previewControl_;
     std::unique_ptr<Hotkeys> hotkeys_;
-    std::unique_ptr<Timer> musicLimit_;
     // Shared so a reload still waiting for its turn survives the model.
     std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
     // Reloads asked for, and the newest of them that a reload begun since has served.

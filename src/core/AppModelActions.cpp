@@ -281,14 +281,4 @@ void AppModel::toggleFollow() {
     spawn(takeOffStage(true), "take off stage");
 }
 
-void AppModel::toggleMusic() {
-    if (musicArmed_) {
-        setMusicArmed(false);
-        return;
-    }
-    count(Telemetry::Feature::holdMusic);
-    setMusicPreviewing(false);
-    setMusicArmed(true);
-}
-
 } // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "idle/Countdown.h"
 #include "idle/IdleMedia.h"
@@ -29,6 +30,7 @@ public:
         virtual QCoro::Task<> takeEverythingOffStage() = 0;
         // The published end of the countdown.
         virtual void publishCountdownEnd(std::optional<QDateTime> end) = 0;
+        virtual bool musicArmed() const = 0;
         virtual void setMusicArmed(bool value) = 0;
         virtual bool musicPreviewing() const = 0;
         virtual void setMusicPreviewing(bool value) = 0;
@@ -63,9 +65,16 @@ public:
     // "Listen" and "Stop listening": the track plays for at most 30 seconds whatever is on stage.
     void toggleMusicPreview();
     void endMusicPreview();
+    // The presenter's music key: arms the hold music, or disarms it.
+    void toggleMusic();
+    // Plays the music while it is previewed, or armed with nothing on stage; else fades it out.
+    // Armed music disarms itself after an hour.
+    void updateMusic();
+    // A source came on stage or went off; a source put on an empty stage disarms the music.
+    void currentChanged(bool wasOnStage);
     // The music settings changed: a new volume applies at once, a new track moves the music there
-    // or starts music that is wanted. True when the music has to be re-decided.
-    bool musicSettingsChanged();
+    // or starts music that is wanted; a new volume alone never restarts it.
+    void applyMusicSettings();
 
     const Countdown& countdown() const { return countdown_; }
     const IdleVideo& video() const { return video_; }
@@ -80,11 +89,14 @@ private:
     Host& host_;
     StageSettings& settings_;
     HoldMusic& music_;
+    std::shared_ptr<Clock> clock_;
     Countdown countdown_;
     IdleVideo video_;
     IdleMedia media_;
     Timer previewLimit_;
+    std::unique_ptr<Timer> musicLimit_;
     StageView* view_ = nullptr;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx
