@@ -38,6 +38,7 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
     previewControl_ = std::make_unique<PreviewControl>(static_cast<PreviewControl::Host&>(*this), platform_);
+    sourceList_ = std::make_unique<SourceList>(static_cast<SourceList::Host&>(*this), platform_, isSample());
     hotkeys_ = std::make_unique<Hotkeys>(static_cast<Hotkeys::Host&>(*this), *services_.hotkeys, *shortcuts_,
                                          platform_.keyNames);
     camera_ = std::make_unique<CameraController>(platform_);

@@ -15,6 +15,7 @@
 #include "core/SceneControl.h"
 #include "core/Services.h"
 #include "core/SettingsApplier.h"
+#include "core/SourceList.h"
 #include "core/ShowPipeline.h"
 #include "model/StageAction.h"
 #include "model/StageSettings.h"
@@ -64,7 +65,8 @@ class AppModel : public QObject,
                  private MeetingControl::Host,
                  private IdleControl::Host,
                  private PreviewControl::Host,
-                 private Hotkeys::Host {
+                 private Hotkeys::Host,
+                 private SourceList::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -115,7 +117,7 @@ public:
 
     // --- published state -----------------------------------------------------------------------
     const QList<StageSource>& sources() const override { return sources_; }
-    void setSources(QList<StageSource> value);
+    void setSources(QList<StageSource> value) override;
     const std::optional<StageSource>& current() const override { return current_; }
     void setCurrent(std::optional<StageSource> value) override;
     bool frozen() const { return frozen_; }
@@ -126,7 +128,7 @@ public:
     // Lists the cameras present now (the settings window asks each time it shows them).
     void refreshCameras() { setCameras(camera_->availableCameras()); }
     bool hasScreenAccess() const override { return hasScreenAccess_; }
-    void setHasScreenAccess(bool value);
+    void setHasScreenAccess(bool value) override;
     bool hotkeysRegistered() const { return hotkeysRegistered_; }
     void setHotkeysRegistered(bool value) override;
     const std::optional<QString>& errorMessage() const override { return errorMessage_; }
@@ -245,7 +247,7 @@ public:
     void checkStageOutOfSight(bool closing);
 
     // --- sources and access ----------------------------------------------------------------------
-    QCoro::Task<> reloadSources() override;
+    QCoro::Task<> reloadSources() override { return sourceList_->reload(); }
     void requestScreenAccess();
     void recheckScreenAccess();
     std::optional<std::uint32_t> frontWindowID(qint64 pid, double minWidth, double minHeight) const;
@@ -264,7 +266,7 @@ public:
     bool isMuted(const QString& key) const { return guard_->isMuted(key); }
     QSet<QString> unmutedGuardedIDs(const QSet<QString>& ids) const { return guard_->unmutedGuardedIDs(ids); }
     ContentFilter displayFilter(const CaptureDisplay& display) const override;
-    QCoro::Task<> applyGuard(bool hiddenChanged) { return guard_->applyGuard(hiddenChanged); }
+    QCoro::Task<> applyGuard(bool hiddenChanged) override { return guard_->applyGuard(hiddenChanged); }
     void reportPrivateApp(const QString& name) { guard_->reportPrivateApp(name); }
     void showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID,
                           const QString& name, bool onList) override;
@@ -445,6 +447,8 @@ private:
     bool guardWatching() const override;
     bool pictureHeld() const override { return frozen_ || guard_->held() || guard_->veiled(); }
     void startSourceReload() override { spawn(reloadSources(), "source reload"); }
+    void sourcesReloading() override { timer_->sourcesReloaded(); }
+    SourceList::Hidden takeContent(const ShareableContent& content) override;
     void checkGuard() override { guard_->checkGuard(); }
     bool overlaysNeedExactFrame() const override { return pointer_->overlaysNeedExactFrame(); }
     void hideOverlays() override { pointer_->hideOverlays(); }
@@ -515,11 +519,7 @@ private:
     StageView* stageView_ = nullptr;
     std::unique_ptr<PreviewControl> previewControl_;
     std::unique_ptr<Hotkeys> hotkeys_;
-    // Shared so a reload still waiting for its turn survives the model.
-    std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
-    // Reloads asked for, and the newest of them that a reload begun since has served.
-    quint64 reloadsAsked_ = 0;
-    quint64 reloadsServed_ = 0;
+    std::unique_ptr<SourceList> sourceList_;
     Lifetime lifetime_; // last: ends first
 };
 
