@@ -249,6 +249,14 @@ public:
     // --- sources and access ----------------------------------------------------------------------
     QCoro::Task<> reloadSources() override { return sourceList_->reload(); }
     void requestScreenAccess();
+    // The desktop's settings for an access the program lacks (`pane` as an error fix names it).
+    void openAccessSettings(const QString& pane);
+    // Asks to listen to the keyboard for the keycaps, then shows them if allowed.
+    void requestKeyAccess();
+    // The applications running now, for the privacy list's choices.
+    std::vector<RunningApplication> runningApplications() const;
+    // The titles of the browser windows on screen, for matching private tabs.
+    QStringList openBrowserTitles() const;
     void recheckScreenAccess();
     std::optional<std::uint32_t> frontWindowID(qint64 pid, double minWidth, double minHeight) const;
     std::optional<QString> windowTitle(std::uint32_t number) const;

@@ -1,10 +1,12 @@
-// What the source list and the controllers ask of windows, and screen-recording access.
+// What the source list, the controllers and the views ask of windows, applications and access.
 #include "core/AppModel.h"
 
 #include "core/CompanionWindows.h"
 #include "core/ModelTexts.h"
 
 #include "base/Defaults.h"
+#include "privacy/PrivacyList.h"
+#include "stage/KeyWatcher.h"
 
 namespace vx {
 
@@ -45,6 +47,23 @@ void AppModel::recheckScreenAccess() {
     if (hasScreenAccess_ || !platform_.permissions->screenRecordingAllowed()) return;
     setHasScreenAccess(true);
     spawn(reloadSources(), "source reload");
+}
+
+void AppModel::openAccessSettings(const QString& pane) {
+    platform_.permissions->openAccessSettings(pane);
+}
+
+void AppModel::requestKeyAccess() {
+    KeyWatcher::requestAccess(*platform_.permissions);
+    updateKeycaps();
+}
+
+std::vector<RunningApplication> AppModel::runningApplications() const {
+    return platform_.workspace ? platform_.workspace->runningApplications() : std::vector<RunningApplication>{};
+}
+
+QStringList AppModel::openBrowserTitles() const {
+    return PrivacyList::openBrowserTitles(platform_.windowList->onScreenWindows());
 }
 
 } // namespace vx
