@@ -36,8 +36,11 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     shortcuts_ = std::make_unique<ShortcutStore>(standardDefaults_);
     sceneStore_ = std::make_unique<SceneStore>(appDefaults_);
     guarded_ = std::make_unique<PrivacyList>(appDefaults_);
-    previewLayer_ = Layer::make();
     engine_ = std::make_unique<CaptureEngine>(platform_.screenCapture);
+    previewControl_ = std::make_unique<PreviewControl>(static_cast<PreviewControl::Host&>(*this), platform_);
+    sourceList_ = std::make_unique<SourceList>(static_cast<SourceList::Host&>(*this), platform_, isSample());
+    hotkeys_ = std::make_unique<Hotkeys>(static_cast<Hotkeys::Host&>(*this), *services_.hotkeys, *shortcuts_,
+                                         platform_.keyNames);
     camera_ = std::make_unique<CameraController>(platform_);
     recorder_ = std::make_unique<StageRecorder>(platform_);
     // The controllers own the overlays: the glow, the badge, the drawings and the spotlight.
@@ -60,9 +63,9 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     captioner_ = std::make_unique<LiveCaptioner>(platform_);
     captionControl_ = std::make_unique<CaptionControl>(static_cast<CaptionControl::Host&>(*this), platform_,
                                                        *settings_, *captioner_);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     captionControl_->offerTranscript = [this, alive](std::vector<CaptionLine> lines, QDateTime date) {
-        if (!alive.expired()) keepTranscript(std::move(lines), date);
+        if (alive) keepTranscript(std::move(lines), date);
     };
     sceneControl_ =
         std::make_unique<SceneControl>(static_cast<SceneControl::Host&>(*this), platform_, *settings_,
@@ -108,6 +111,10 @@ void AppModel::setSources(QList<StageSource> value) {
 }
 void AppModel::setFrozen(bool value) {
     assign(Property::frozen, frozen_, value);
+    if (value)
+        engine_->hold(HoldReason::presenter);
+    else
+        engine_->release(HoldReason::presenter);
 }
 void AppModel::setPins(const PinSlots& value) {
     assign(Property::pins, pins_, value);
@@ -164,7 +171,7 @@ void AppModel::setGuardPaused(bool value) {
 }
 
 void AppModel::setHasScreenAccess(bool value) {
-    if (assign(Property::hasScreenAccess, hasScreenAccess_, value)) updatePreview();
+    if (assign(Property::hasScreenAccess, hasScreenAccess_, value)) previewControl_->update();
 }
 
 void AppModel::setMutedPrivacy(QSet<QString> value) {
@@ -189,11 +196,11 @@ void AppModel::setMuted(const QString& key, bool muted) {
 }
 
 void AppModel::setMusicArmed(bool value) {
-    if (assign(Property::musicArmed, musicArmed_, value)) updateMusic();
+    if (assign(Property::musicArmed, musicArmed_, value)) idle_->updateMusic();
 }
 
 void AppModel::setMusicPreviewing(bool value) {
-    if (assign(Property::musicPreviewing, musicPreviewing_, value)) updateMusic();
+    if (assign(Property::musicPreviewing, musicPreviewing_, value)) idle_->updateMusic();
 }
 
 void AppModel::updateCoverText() {
@@ -236,8 +243,7 @@ void AppModel::currentDidChange(const std::optional<StageSource>& old) {
     updateCoverText();
     if (stage_) stage_->updateNote();
     updateTimer();
-    if (!old && current_ && musicArmed_) setMusicArmed(false);
-    updateMusic();
+    idle_->currentChanged(old.has_value());
     recording_->currentChanged(old);
 }
 
@@ -290,43 +296,6 @@ void AppModel::intervalChanged() {
 
 bool AppModel::guardWatching() const {
     return !guarded_->isEmpty() && !guardPaused_;
-}
-
-void AppModel::updateMusic() {
-    const bool shouldPlay = musicPreviewing_ || (musicArmed_ && !current_);
-    const auto url = settings_->musicURL();
-    if (shouldPlay && url) {
-        music_->volume = settings_->musicVolume();
-        try {
-            music_->play(*url, 2.5);
-        } catch (const MusicError& e) {
-            setMusicArmed(false);
-            setMusicPreviewing(false);
-            setErrorMessage(QStringLiteral("Velantrix couldn't play the music: ") + e.description());
-            return;
-        }
-        if (musicArmed_ && !musicLimit_) {
-            musicLimit_ = std::make_unique<Timer>(platform_.clock);
-            std::weak_ptr<bool> alive = alive_;
-            musicLimit_->start(3600, false, [this, alive] {
-                if (alive.expired()) return;
-                musicLimit_.reset();
-                setMusicArmed(false);
-            });
-        }
-        return;
-    }
-    if (music_->isPlaying) {
-        music_->isPlaying = false;
-        HoldMusic* m = music_.get();
-        music_->ramp(0, 1.5, [m] { m->stopPlayback(); });
-    }
-    musicLimit_.reset();
-}
-
-void AppModel::applyMusicSettings() {
-    // A new track moves the music there; a new volume alone never restarts it.
-    if (idle_->musicSettingsChanged()) updateMusic();
 }
 
 SoundChoice AppModel::stageSoundApp() const {
@@ -407,9 +376,9 @@ void AppModel::clearStage() {
 }
 
 void AppModel::stageCloseRequested() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     onMain([this, alive] {
-        if (!alive.expired()) spawn(takeEverythingOffStage(), "take everything off stage");
+        if (alive) spawn(takeEverythingOffStage(), "take everything off stage");
     });
 }
 

@@ -1,17 +1,21 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "core/CameraControl.h"
 #include "core/CaptionControl.h"
 #include "core/FollowFocus.h"
+#include "core/Hotkeys.h"
 #include "core/IdleControl.h"
 #include "core/MainTimer.h"
 #include "core/MeetingControl.h"
 #include "core/PointerEffects.h"
+#include "core/PreviewControl.h"
 #include "core/PrivacyGuard.h"
 #include "core/RecordingControl.h"
 #include "core/SceneControl.h"
 #include "core/Services.h"
 #include "core/SettingsApplier.h"
+#include "core/SourceList.h"
 #include "core/ShowPipeline.h"
 #include "model/StageAction.h"
 #include "model/StageSettings.h"
@@ -25,7 +29,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -60,7 +63,10 @@ class AppModel : public QObject,
                  private CaptionControl::Host,
                  private SceneControl::Host,
                  private MeetingControl::Host,
-                 private IdleControl::Host {
+                 private IdleControl::Host,
+                 private PreviewControl::Host,
+                 private Hotkeys::Host,
+                 private SourceList::Host {
     Q_OBJECT
 public:
     // The published properties, each announced when it really changed. `guarded` announces a
@@ -111,10 +117,10 @@ public:
 
     // --- published state -----------------------------------------------------------------------
     const QList<StageSource>& sources() const override { return sources_; }
-    void setSources(QList<StageSource> value);
+    void setSources(QList<StageSource> value) override;
     const std::optional<StageSource>& current() const override { return current_; }
     void setCurrent(std::optional<StageSource> value) override;
-    bool frozen() const override { return frozen_; }
+    bool frozen() const { return frozen_; }
     void setFrozen(bool value) override;
     const PinSlots& pins() const override { return pins_; }
     void setPins(const PinSlots& value) override;
@@ -122,9 +128,9 @@ public:
     // Lists the cameras present now (the settings window asks each time it shows them).
     void refreshCameras() { setCameras(camera_->availableCameras()); }
     bool hasScreenAccess() const override { return hasScreenAccess_; }
-    void setHasScreenAccess(bool value);
+    void setHasScreenAccess(bool value) override;
     bool hotkeysRegistered() const { return hotkeysRegistered_; }
-    void setHotkeysRegistered(bool value);
+    void setHotkeysRegistered(bool value) override;
     const std::optional<QString>& errorMessage() const override { return errorMessage_; }
     void setErrorMessage(std::optional<QString> value) override;
     const std::optional<ErrorFix>& errorFix() const { return errorFix_; }
@@ -144,7 +150,7 @@ public:
     const QSet<QString>& mutedPrivacy() const override { return mutedPrivacy_; }
     void setMutedPrivacy(QSet<QString> value);
     const std::optional<QDateTime>& countdownEnd() const { return countdownEnd_; }
-    bool musicArmed() const { return musicArmed_; }
+    bool musicArmed() const override { return musicArmed_; }
     void setMusicArmed(bool value) override;
     bool musicPreviewing() const override { return musicPreviewing_; }
     void setMusicPreviewing(bool value) override;
@@ -169,7 +175,7 @@ public:
     GlowOverlay& glow() const { return timer_->glow(); }
     InkOverlay& inkOverlay() const { return pointer_->inkOverlay(); }
     SpotlightOverlay& spotlightOverlay() const { return pointer_->spotlightOverlay(); }
-    const Layer::Ptr& previewLayer() const { return previewLayer_; }
+    const Layer::Ptr& previewLayer() const { return previewControl_->layer(); }
     const Platform& platform() const { return platform_; }
     const Services& services() const { return services_; }
     std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
@@ -184,6 +190,7 @@ public:
     CameraControl& cameraControl() const { return *cameraControl_; }
     RecordingControl& recording() const { return *recording_; }
     const IdleControl& idleControl() const { return *idle_; }
+    PreviewControl& previewControl() const { return *previewControl_; }
     // The idle screen's media: the settings window's picture, video and music choices.
     IdleMedia& idleMedia() const { return idle_->media(); }
 
@@ -220,7 +227,6 @@ public:
     // --- reactions and helpers -----------------------------------------------------------------
     QString audienceLine() const;
     void updateTimer() override;
-    void updateMusic();
     SoundChoice stageSoundApp() const override;
     void unveil() override;
     QList<StageSource> displaySources() const;
@@ -234,20 +240,23 @@ public:
     void skipNextSourceChapter() { recording_->skipNextSourceChapter(); }
 
     // --- live preview and stage out of sight ------------------------------------------------------
-    // The control panel's live copy of the stage window, drawn into previewLayer(); made on first use.
-    StagePreview& preview();
-    // Preview views now visible; each view reports when it is shown or hidden.
-    int previewsShown() const { return previewsShown_; }
-    void previewViewShown(bool shown);
-    // Streams the preview while a preview view is visible and screen recording is allowed, else stops it.
-    void updatePreview();
+    // Each preview view reports when it is shown or hidden; the preview streams while one shows.
+    void previewViewShown(bool shown) { previewControl_->viewShown(shown); }
     // Updates stageOutOfSight from the stage window; `closing`: the window is about to close.
     // Coming back into sight restarts the preview.
     void checkStageOutOfSight(bool closing);
 
     // --- sources and access ----------------------------------------------------------------------
-    QCoro::Task<> reloadSources() override;
+    QCoro::Task<> reloadSources() override { return sourceList_->reload(); }
     void requestScreenAccess();
+    // The desktop's settings for an access the program lacks (`pane` as an error fix names it).
+    void openAccessSettings(const QString& pane);
+    // Asks to listen to the keyboard for the keycaps, then shows them if allowed.
+    void requestKeyAccess();
+    // The applications running now, for the privacy list's choices.
+    std::vector<RunningApplication> runningApplications() const;
+    // The titles of the browser windows on screen, for matching private tabs.
+    QStringList openBrowserTitles() const;
     void recheckScreenAccess();
     std::optional<std::uint32_t> frontWindowID(qint64 pid, double minWidth, double minHeight) const;
     std::optional<QString> windowTitle(std::uint32_t number) const;
@@ -265,7 +274,7 @@ public:
     bool isMuted(const QString& key) const { return guard_->isMuted(key); }
     QSet<QString> unmutedGuardedIDs(const QSet<QString>& ids) const { return guard_->unmutedGuardedIDs(ids); }
     ContentFilter displayFilter(const CaptureDisplay& display) const override;
-    QCoro::Task<> applyGuard(bool hiddenChanged) { return guard_->applyGuard(hiddenChanged); }
+    QCoro::Task<> applyGuard(bool hiddenChanged) override { return guard_->applyGuard(hiddenChanged); }
     void reportPrivateApp(const QString& name) { guard_->reportPrivateApp(name); }
     void showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID,
                           const QString& name, bool onList) override;
@@ -292,7 +301,6 @@ public:
     // --- callbacks from the media objects and the stage window ------------------------------------
     // start() connects them; all run on the main thread and hold the model weakly.
     void captureStopped(const CaptureError& error) { show_->captureStopped(error); }
-    void previewStopped();
     void firstFrame() { show_->firstFrame(); }
     // The key watcher's reports, shown as keycaps.
     void showPressedKeys(int keyCode, int modifiers) { pointer_->showPressedKeys(keyCode, modifiers); }
@@ -324,13 +332,10 @@ public:
     // --- stage actions, hot keys and pointer monitors --------------------------------------------
     // Every action runs the same operation whether a hot key, a menu or the control panel asked.
     // Returns at once; the asynchronous actions run as main-thread tasks.
-    void perform(StageAction action);
-    // The hot keys' handler: performs the action while the model still exists.
-    static void hotkeyPressed(QPointer<AppModel> model, StageAction action);
-    // Grabs one hot key per bound action, after releasing all of them; none while the shortcut
-    // store is suspended. A refused combination clears `hotkeysRegistered` and is named on the
-    // status line.
-    void registerHotkeys();
+    void perform(StageAction action) override;
+    // Grabs one hot key per bound action afresh; a refused combination clears
+    // `hotkeysRegistered` and is named on the status line.
+    void registerHotkeys() { hotkeys_->registerAll(); }
     QCoro::Task<> shareFocusedWindow();
     QCoro::Task<> shareScreenUnderPointer();
     // `step` +1 or -1; both ends wrap around.
@@ -346,7 +351,7 @@ public:
         return recording_->stop(std::move(message));
     }
     void toggleFollow();
-    void toggleMusic();
+    void toggleMusic() { idle_->toggleMusic(); }
     // `slot` 0 to 8.
     QCoro::Task<> showPinnedSlot(int slot);
     void applySceneSlot(int index) { sceneControl_->applySceneSlot(index); }
@@ -400,8 +405,6 @@ private:
     void errorMessageDidChange(const std::optional<QString>& old);
     void followingDidChange(bool old);
     void guardPausedDidChange(bool old);
-    void reportHotkeyFailures();
-    QCoro::Task<> restartPreview();
 
     // --- the controllers' view of the model
     void offerFix(const QString& label, const QString& target) override;
@@ -435,9 +438,13 @@ private:
     QCoro::Task<> recaptureDisplay(CaptureDisplay display) override {
         return show_->recaptureDisplay(display);
     }
+    QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) override {
+        return show_->retarget(std::move(filter), size, crop);
+    }
+    void releaseHoldOnNewPicture() override { show_->releaseHoldOnNewPicture(); }
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
-    void applyMusicSettings() override;
+    void applyMusicSettings() override { idle_->applyMusicSettings(); }
     void publishCountdownEnd(std::optional<QDateTime> end) override;
     bool hasScene(const QString& id) const override;
     void applySceneWithID(const QString& id) override;
@@ -448,6 +455,8 @@ private:
     bool guardWatching() const override;
     bool pictureHeld() const override { return frozen_ || guard_->held() || guard_->veiled(); }
     void startSourceReload() override { spawn(reloadSources(), "source reload"); }
+    void sourcesReloading() override { timer_->sourcesReloaded(); }
+    SourceList::Hidden takeContent(const ShareableContent& content) override;
     void checkGuard() override { guard_->checkGuard(); }
     bool overlaysNeedExactFrame() const override { return pointer_->overlaysNeedExactFrame(); }
     void hideOverlays() override { pointer_->hideOverlays(); }
@@ -491,7 +500,6 @@ private:
     std::unique_ptr<StageSettings> settings_;
     std::unique_ptr<ShortcutStore> shortcuts_;
     std::unique_ptr<PrivacyList> guarded_;
-    Layer::Ptr previewLayer_;
     std::unique_ptr<CaptureEngine> engine_;
     std::unique_ptr<CameraController> camera_;
     std::unique_ptr<StageRecorder> recorder_;
@@ -517,16 +525,10 @@ private:
     bool started_ = false;
     std::unique_ptr<StageWindowController> stage_;
     StageView* stageView_ = nullptr;
-    // --- live preview and stage out of sight ---
-    std::unique_ptr<StagePreview> preview_;
-    int previewsShown_ = 0;
-    std::unique_ptr<Timer> musicLimit_;
-    // Shared so a reload still waiting for its turn survives the model.
-    std::shared_ptr<AsyncMutex> reloads_ = std::make_shared<AsyncMutex>();
-    // Reloads asked for, and the newest of them that a reload begun since has served.
-    quint64 reloadsAsked_ = 0;
-    quint64 reloadsServed_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<PreviewControl> previewControl_;
+    std::unique_ptr<Hotkeys> hotkeys_;
+    std::unique_ptr<SourceList> sourceList_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

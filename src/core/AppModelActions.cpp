@@ -1,62 +1,13 @@
-// Stage actions: hot-key registration, dispatch and the operations behind each action.
+// Stage actions: dispatch and the operations behind each action.
 #include "core/AppModel.h"
 #include "core/ModelTexts.h"
 
-#include "model/HotkeyCenter.h"
 #include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
 #include "base/TraceLog.h"
 #include "stage/CaptureEngine.h"
 
 namespace vx {
-
-namespace {
-
-const QString kHotkeyFailurePrefix = QStringLiteral("Couldn't register the shortcut ");
-
-} // namespace
-
-// --- hot keys ------------------------------------------------------------------------------------
-
-void AppModel::registerHotkeys() {
-    HotkeyCenter& center = *services_.hotkeys;
-    center.unregisterAll();
-    // The settings window is recording a combination: no hot key may fire meanwhile.
-    if (shortcuts_->suspended()) return;
-    bool ok = true;
-    const QPointer<AppModel> self(this);
-    const auto& bindings = shortcuts_->bindings();
-    for (StageAction action : allCases<StageAction>()) {
-        const auto it = bindings.constFind(rawValue(action));
-        if (it == bindings.constEnd()) continue;
-        if (!center.registerHotkey(hotkeyID(action), it->keyCode, it->modifiers,
-                                   [self, action] { hotkeyPressed(self, action); }))
-            ok = false;
-    }
-    setHotkeysRegistered(ok);
-    reportHotkeyFailures();
-}
-
-void AppModel::reportHotkeyFailures() {
-    const auto& failures = services_.hotkeys->failures();
-    if (failures.empty()) {
-        if (errorMessage_ && errorMessage_->startsWith(kHotkeyFailurePrefix)) setErrorMessage(std::nullopt);
-        return;
-    }
-    const HotkeyFailure& first = failures.front();
-    QString text = kHotkeyFailurePrefix + first.combo.displayText(platform_.keyNames.get()) +
-                   QStringLiteral(" for \u201c") + title(StageAction(first.id - 1)) +
-                   QStringLiteral("\u201d: ") + grabResultText(first.reason) + QLatin1Char('.');
-    if (const std::size_t more = failures.size() - 1; more == 1)
-        text += QStringLiteral(" 1 more shortcut couldn't be registered either.");
-    else if (more > 1)
-        text += QStringLiteral(" %1 more shortcuts couldn't be registered either.").arg(more);
-    setErrorMessage(text);
-}
-
-void AppModel::hotkeyPressed(QPointer<AppModel> model, StageAction action) {
-    if (model) model->perform(action);
-}
 
 // --- dispatch --------------------------------------------------------------------------------------
 
@@ -190,20 +141,20 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
         setErrorMessage(orThat(app->name) + QStringLiteral(" has no window to share."));
         co_return;
     }
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     ShareableContent content;
     try {
         content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
     } catch (const std::exception& e) {
-        if (!alive.expired())
+        if (alive)
             setErrorMessage(QStringLiteral("Couldn't capture the focused window: ") + failureText(e));
         co_return;
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     for (const CaptureWindow& w : content.windows) {
         if (w.windowID != *windowID) continue;
         co_await show(StageSource::fromWindow(w, platform_.appIcon), std::nullopt, false);
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         co_await reloadSources();
         co_return;
     }
@@ -213,10 +164,10 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
 }
 
 QCoro::Task<> AppModel::shareScreenUnderPointer() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     if (displaySources().isEmpty()) {
         co_await reloadSources();
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
     }
     const QList<StageSource> displays = displaySources();
     if (displays.isEmpty()) co_return;
@@ -251,9 +202,9 @@ QCoro::Task<> AppModel::showPinnedSlot(int slot) {
     if (slot < 0 || slot > 8 || !pins_[std::size_t(slot)]) co_return;
     const PinnedSource pin = *pins_[std::size_t(slot)];
     count(Telemetry::Feature::pinnedSource);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     co_await reloadSources();
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (const auto source = resolvePin(pin)) {
         co_await show(*source, std::nullopt, false);
         co_return;
@@ -307,8 +258,6 @@ void AppModel::toggleFreeze() {
     if (!current_) return;
     setFrozen(!frozen_);
     if (frozen_) count(Telemetry::Feature::freeze);
-    // A picture the privacy guard holds stays held after unfreezing.
-    engine_->frozen = frozen_ || guard_->held();
 }
 
 void AppModel::clearEffects() {
@@ -330,16 +279,6 @@ void AppModel::toggleFollow() {
     }
     unveil();
     spawn(takeOffStage(true), "take off stage");
-}
-
-void AppModel::toggleMusic() {
-    if (musicArmed_) {
-        setMusicArmed(false);
-        return;
-    }
-    count(Telemetry::Feature::holdMusic);
-    setMusicPreviewing(false);
-    setMusicArmed(true);
 }
 
 } // namespace vx

@@ -8,17 +8,17 @@
 namespace vx {
 
 void AppModel::connectCaptions() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     captioner_->onText = [this, alive](const QString& text) {
-        if (!alive.expired()) captionControl_->showLiveCaption(text);
+        if (alive) captionControl_->showLiveCaption(text);
     };
     captioner_->onFailure = [this, alive](const std::exception& error) {
-        if (alive.expired()) return;
+        if (!alive) return;
         captionControl_->failed(error);
         captionControl_->stopped();
     };
     captioner_->onOthersUnheard = [this, alive](const std::exception& error) {
-        if (!alive.expired()) captionControl_->othersUnheard(error);
+        if (alive) captionControl_->othersUnheard(error);
     };
 }
 
@@ -51,14 +51,14 @@ bool AppModel::markSceneChapter(const QString& title) {
 }
 
 void AppModel::keepTranscript(std::vector<CaptionLine> lines, const QDateTime& date) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     TranscriptSavePanel::open(std::move(lines), date,
                               {[this, alive](const QString& path) {
-                                   if (!alive.expired() && platform_.fileViewer)
+                                   if (alive && platform_.fileViewer)
                                        platform_.fileViewer->reveal(path);
                                },
                                [this, alive](const QString& message) {
-                                   if (!alive.expired()) setErrorMessage(message);
+                                   if (alive) setErrorMessage(message);
                                }});
 }
 

@@ -11,12 +11,27 @@
 #include "stage/overlays/PresenterOverlays.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 namespace vx {
 
 namespace {
+
+// Shown, not minimised, mapped and at least partly on some screen. A window on another virtual
+// desktop is unmapped by the window manager, so it counts as not exposed.
+bool inSight(const QWidget& window) {
+    if (!window.isVisible() || window.isMinimized()) return false;
+    if (const QWindow* handle = window.windowHandle()) {
+        const QWindow::Visibility v = handle->visibility();
+        if (v == QWindow::Hidden || v == QWindow::Minimized || !handle->isExposed()) return false;
+    }
+    const QRect frame = window.frameGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(frame)) return true;
+    return false;
+}
 
 // Reports the stage window's moves, resizes, showing, hiding, minimising, change of screen and
 // exposure. Lives as long as the window.
@@ -60,23 +75,21 @@ private:
 void AppModel::start() {
     if (started_ || isSample()) return;
     started_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // Every callback holds the model weakly and does nothing once it is gone.
     auto weak = [this, alive](auto fn) {
         return [this, alive, fn](auto&&... args) {
-            if (!alive.expired()) fn(this, std::forward<decltype(args)>(args)...);
+            if (alive) fn(this, std::forward<decltype(args)>(args)...);
         };
     };
 
     // Does nothing unless the build names a check-in address.
     if (services_.telemetry) services_.telemetry->start();
 
-    previewLayer_->setContentsGravity(ContentsGravity::resizeAspect);
-    previewLayer_->setBackgroundColor(Qt::black);
+    previewControl_->start();
 
     // The media objects report on the main thread.
     engine_->onStop = weak([](AppModel* m, const CaptureError& e) { m->captureStopped(e); });
-    preview().onStop = weak([](AppModel* m) { m->previewStopped(); });
     engine_->onFirstFrame = weak([](AppModel* m) { m->firstFrame(); });
     recorder_->onFailure = weak([](AppModel* m, const QString& text) { m->recording_->recorderFailed(text); });
     keys_->onShortcut =
@@ -87,7 +100,7 @@ void AppModel::start() {
 
     // The stage window around the capture engine's layer; it shows the cover's line the model
     // publishes.
-    stage_ = std::make_unique<StageWindowController>(engine_->layer, platform_);
+    stage_ = std::make_unique<StageWindowController>(engine_->layer(), platform_);
     attachStageView(stage_->view);
     stageView_->onCameraMoved = weak([](AppModel* m, QPointF p) { m->cameraMoved(p.x(), p.y()); });
     camera_->onAspect = weak([](AppModel* m, double aspect) { m->cameraAspectChanged(aspect); });
@@ -118,7 +131,7 @@ void AppModel::start() {
                                    m->checkStageOutOfSight(false);
                            }));
     checkStageOutOfSight(false);
-    updatePreview();
+    previewControl_->update();
 
     // Store subscriptions arrive on a later turn of the main loop and see the new value.
     connect(guarded_.get(), &PrivacyList::willChange, this, &AppModel::privacyListChanged,
@@ -161,7 +174,7 @@ void AppModel::settingsChanged() {
 }
 
 void AppModel::stageWindowResized() {
-    if (preview_ && preview_->isRunning() && preview_->window()) preview_->reconfigure();
+    previewControl_->stageResized();
 }
 
 void AppModel::privacyListChanged() {
@@ -174,6 +187,14 @@ void AppModel::privacyListChanged() {
 
 void AppModel::appActivated(const RunningApplication& application) {
     follow_->appActivated(application);
+}
+
+void AppModel::checkStageOutOfSight(bool closing) {
+    if (!stage_) return;
+    const bool out = closing || !inSight(*stage_->window);
+    // Going out of sight only raises the notice; coming back starts the preview afresh.
+    if (assign(Property::stageOutOfSight, stageOutOfSight_, out) && !out)
+        spawn(previewControl_->restart(), "preview restart");
 }
 
 } // namespace vx

@@ -43,7 +43,7 @@ Layer::Ptr CameraControl::picture() const {
 }
 
 QCoro::Task<> CameraControl::start() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     QString failure;
     try {
         co_await camera_.start(settings_.cameraDeviceID());
@@ -52,7 +52,7 @@ QCoro::Task<> CameraControl::start() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (!failure.isEmpty()) {
         host_.setErrorMessage(failure);
         running_ = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "stage/camera/CameraController.h"
 #include "stage/layers/Layer.h"
 
@@ -19,10 +21,8 @@ class StageView;
 class CameraControl {
 public:
     // What the camera needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual StageView* stageView() const = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
         // The cameras offered in the settings window.
         virtual void setCameras(QList<CameraController::Device> devices) = 0;
         virtual void saveLastSetup() = 0;
@@ -60,7 +60,7 @@ private:
     QString deviceInUse_;
     QPointF faceTarget_{0.5, 0.5};
     bool faceGliding_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

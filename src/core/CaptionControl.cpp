@@ -82,11 +82,11 @@ void CaptionControl::update() {
 
 // A session's first run checks the switch again once started; a failed restart ends the session.
 QCoro::Task<> CaptionControl::startRun(bool others, bool first) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     try {
         co_await captioner_.start(settings_.microphoneID(), settings_.captionLanguage(), others);
     } catch (const std::exception& e) {
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         if (first) {
             failed(e);
             host_.setCaptionsRunning(false);
@@ -97,7 +97,7 @@ QCoro::Task<> CaptionControl::startRun(bool others, bool first) {
         }
         co_return;
     }
-    if (alive.expired() || !first) co_return;
+    if (!alive || !first) co_return;
     if (!settings_.liveCaptionsOn()) {
         captioner_.stop();
         host_.setCaptionsRunning(false);
@@ -128,9 +128,9 @@ void CaptionControl::stopped() {
     if (settings_.liveCaptionsOn()) settings_.setLiveCaptionsOn(false);
     if (settings_.keepTranscript() && !joined.empty() && offerTranscript) {
         const QDateTime now = platform_.clock->wallNow();
-        std::weak_ptr<bool> alive = alive_;
+        const auto alive = lifetime_.token();
         onMain([this, alive, joined, now] {
-            if (!alive.expired()) offerTranscript(joined, now);
+            if (alive) offerTranscript(joined, now);
         });
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "captions/LiveCaptioner.h"
 #include "model/StageSettings.h"
 #include "platform/Platform.h"
@@ -24,15 +26,12 @@ public:
     using Line = LiveCaptioner::Line;
 
     // What captions need of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
         virtual bool captionsRunning() const = 0;
         virtual void setCaptionsRunning(bool running) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
         // The status line's fix button, set after the message.
         virtual void offerFix(const QString& label, const QString& target) = 0;
-        virtual StageView* stageView() const = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
         virtual const std::optional<QDateTime>& recordingSince() const = 0;
         // The running recording keeps these lines, already timed to it, for its subtitles.
         virtual void keepRecordingCaptions(std::vector<LiveCaptioner::Line> lines) = 0;
@@ -92,7 +91,7 @@ private:
     double offset_ = 0;
     QDateTime began_;
     bool othersInUse_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

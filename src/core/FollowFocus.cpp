@@ -68,9 +68,9 @@ std::optional<std::uint32_t> FollowFocus::frontWindowOf(qint64 pid, double minWi
 // --- follow focus ------------------------------------------------------------------------------------
 
 void FollowFocus::appActivated(const RunningApplication& application) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     onMain([this, alive, application] {
-        if (alive.expired()) return;
+        if (!alive) return;
         startFollowTask();
         keepStageFirstInShareList(application);
     });
@@ -115,18 +115,18 @@ void FollowFocus::startFollowTask() {
     if (followTask_) followTask_->cancel();
     const CancelToken token;
     followTask_ = token;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     spawn(
-        [](FollowFocus* self, std::weak_ptr<bool> alive, CancelToken token) -> QCoro::Task<> {
+        [](FollowFocus* self, Lifetime::Token alive, CancelToken token) -> QCoro::Task<> {
             co_await sleepFor(self->platform_.clock, 0.15);
-            if (token.cancelled() || alive.expired()) co_return;
+            if (token.cancelled() || !alive) co_return;
             co_await self->followFront(token);
         }(this, alive, token),
         "follow focus");
 }
 
 QCoro::Task<> FollowFocus::followFront(CancelToken token) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // Only the task that still owns the handle clears it: a cancelled one was replaced.
     auto finish = [this, token] {
         if (!token.cancelled()) followTask_.reset();
@@ -162,10 +162,10 @@ QCoro::Task<> FollowFocus::followFront(CancelToken token) {
         content = co_await platform_.screenCapture->shareableContent(ContentQuery{true, true});
     } catch (const std::exception&) {
         // The next check tries again.
-        if (!alive.expired()) finish();
+        if (alive) finish();
         co_return;
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     // The presenter may have moved on while the answer was on its way.
     if (token.cancelled() || !host_.following() || frontWindow() != front) {
         finish();
@@ -174,7 +174,7 @@ QCoro::Task<> FollowFocus::followFront(CancelToken token) {
     for (const CaptureWindow& w : content.windows) {
         if (w.windowID != front.window) continue;
         co_await host_.show(StageSource::fromWindow(w, platform_.appIcon), std::nullopt, true);
-        if (!alive.expired()) finish();
+        if (alive) finish();
         co_return;
     }
     // Left out of the answer: the window keeps itself out of capture.
@@ -215,10 +215,10 @@ void FollowFocus::keepStageFirstInShareList(const RunningApplication& app) {
 }
 
 QCoro::Task<> FollowFocus::orderStageBelow(RunningApplication app, CancelToken token) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // The meeting application orders its own windows after its activation first.
     co_await sleepFor(platform_.clock, 0.25);
-    if (token.cancelled() || alive.expired()) co_return;
+    if (token.cancelled() || !alive) co_return;
     const auto front = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
     if (!front || front->pid != app.pid) co_return;
     const auto window = frontWindowOf(app.pid, 200, 120);

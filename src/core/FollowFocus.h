@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
@@ -17,9 +19,8 @@ namespace vx {
 class FollowFocus {
 public:
     // What follow focus needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual bool following() const = 0;
         virtual bool hasScreenAccess() const = 0;
         virtual bool isGuardedApp(const std::optional<QString>& appId) const = 0;
@@ -32,7 +33,6 @@ public:
         virtual void unveil() = 0;
         virtual void showPrivateBadge(std::optional<qint64> pid, std::optional<std::uint32_t> windowID,
                                       const QString& name, bool onList) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
         virtual QCoro::Task<> show(StageSource source, std::optional<StageSettings::Transition> transition,
                                    bool keepFollowing) = 0;
         // The stage window, once it exists.
@@ -85,7 +85,7 @@ private:
     std::optional<CancelToken> followTask_;
     std::optional<CancelToken> shareListTask_;
     double lastFollowCheck_ = -1e9;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

@@ -15,7 +15,7 @@ constexpr QSize kVideoSize{1920, 1080};
 } // namespace
 
 IdleControl::IdleControl(Host& host, StageSettings& settings, const Platform& platform, HoldMusic& music)
-    : host_(host), settings_(settings), music_(music), countdown_(platform.clock),
+    : host_(host), settings_(settings), music_(music), clock_(platform.clock), countdown_(platform.clock),
       video_(platform, kVideoSize),
       media_(
           settings, platform, [this](FileChoice choice) { return host_.chooseFile(std::move(choice)); },
@@ -114,11 +114,58 @@ void IdleControl::endMusicPreview() {
     host_.setMusicPreviewing(false);
 }
 
-bool IdleControl::musicSettingsChanged() {
+void IdleControl::applyMusicSettings() {
     music_.volume = settings_.musicVolume();
     music_.applyVolume();
     // Also when nothing plays: music armed while no track could play starts with a playable one.
-    return music_.url != settings_.musicURL();
+    if (music_.url != settings_.musicURL()) updateMusic();
+}
+
+void IdleControl::toggleMusic() {
+    if (host_.musicArmed()) {
+        host_.setMusicArmed(false);
+        return;
+    }
+    host_.count(Telemetry::Feature::holdMusic);
+    host_.setMusicPreviewing(false);
+    host_.setMusicArmed(true);
+}
+
+void IdleControl::currentChanged(bool wasOnStage) {
+    if (!wasOnStage && host_.current() && host_.musicArmed()) host_.setMusicArmed(false);
+    updateMusic();
+}
+
+void IdleControl::updateMusic() {
+    const bool armed = host_.musicArmed();
+    const bool shouldPlay = host_.musicPreviewing() || (armed && !host_.current());
+    const auto url = settings_.musicURL();
+    if (shouldPlay && url) {
+        music_.volume = settings_.musicVolume();
+        try {
+            music_.play(*url, 2.5);
+        } catch (const MusicError& e) {
+            host_.setMusicArmed(false);
+            host_.setMusicPreviewing(false);
+            host_.setErrorMessage(QStringLiteral("Velantrix couldn't play the music: ") + e.description());
+            return;
+        }
+        if (armed && !musicLimit_) {
+            musicLimit_ = std::make_unique<Timer>(clock_);
+            musicLimit_->start(3600, false, [this, alive = lifetime_.token()] {
+                if (!alive) return;
+                musicLimit_.reset();
+                host_.setMusicArmed(false);
+            });
+        }
+        return;
+    }
+    if (music_.isPlaying) {
+        music_.isPlaying = false;
+        HoldMusic* m = &music_;
+        music_.ramp(0, 1.5, [m] { m->stopPlayback(); });
+    }
+    musicLimit_.reset();
 }
 
 } // namespace vx

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "idle/Countdown.h"
 #include "idle/IdleMedia.h"
@@ -23,18 +25,15 @@ struct Platform;
 class IdleControl {
 public:
     // What the idle screen needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
-        virtual StageView* stageView() const = 0;
         virtual QCoro::Task<> takeEverythingOffStage() = 0;
         // The published end of the countdown.
         virtual void publishCountdownEnd(std::optional<QDateTime> end) = 0;
+        virtual bool musicArmed() const = 0;
         virtual void setMusicArmed(bool value) = 0;
         virtual bool musicPreviewing() const = 0;
         virtual void setMusicPreviewing(bool value) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
         // The saved scene whose id has this text form.
         virtual bool hasScene(const QString& id) const = 0;
         virtual void applySceneWithID(const QString& id) = 0;
@@ -66,9 +65,16 @@ public:
     // "Listen" and "Stop listening": the track plays for at most 30 seconds whatever is on stage.
     void toggleMusicPreview();
     void endMusicPreview();
+    // The presenter's music key: arms the hold music, or disarms it.
+    void toggleMusic();
+    // Plays the music while it is previewed, or armed with nothing on stage; else fades it out.
+    // Armed music disarms itself after an hour.
+    void updateMusic();
+    // A source came on stage or went off; a source put on an empty stage disarms the music.
+    void currentChanged(bool wasOnStage);
     // The music settings changed: a new volume applies at once, a new track moves the music there
-    // or starts music that is wanted. True when the music has to be re-decided.
-    bool musicSettingsChanged();
+    // or starts music that is wanted; a new volume alone never restarts it.
+    void applyMusicSettings();
 
     const Countdown& countdown() const { return countdown_; }
     const IdleVideo& video() const { return video_; }
@@ -83,11 +89,14 @@ private:
     Host& host_;
     StageSettings& settings_;
     HoldMusic& music_;
+    std::shared_ptr<Clock> clock_;
     Countdown countdown_;
     IdleVideo video_;
     IdleMedia media_;
     Timer previewLimit_;
+    std::unique_ptr<Timer> musicLimit_;
     StageView* view_ = nullptr;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

@@ -42,11 +42,11 @@ void MainTimer::update() {
     const double wanted = interval();
     if (timer_ && timer_->isActive() && std::abs(timer_->interval() - wanted) < 0.001) return;
     timer_ = std::make_unique<Timer>(platform_.clock);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // Each firing runs the tick as its own main-thread task, never inside the timer's callback.
     timer_->start(wanted, true, [this, alive] {
         onMain([this, alive] {
-            if (!alive.expired()) fire();
+            if (alive) fire();
         });
     });
     host_.intervalChanged();
@@ -175,7 +175,7 @@ void MainTimer::checkWindowShape(const ScreenRect& rect) {
     const double now = platform_.clock->now();
     if (now - shapeChecked_ < 1.0 || companionScreen_) return;
     if (host_.pictureHeld()) return;
-    const QImage& frame = engine_.latestFrame;
+    const QImage& frame = engine_.latestFrame();
     if (frame.isNull()) return;
     shapeChecked_ = now;
     // A frame of another shape may still belong to the previous source.

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "base/Coordinates.h"
 #include "model/StageSource.h"
@@ -23,9 +25,8 @@ class StageView;
 class MainTimer {
 public:
     // What the timer needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual const QList<StageSource>& sources() const = 0;
         // The privacy guard watches: the list is not empty and the guard not paused.
         virtual bool guardWatching() const = 0;
@@ -46,8 +47,11 @@ public:
         virtual void sourceResized(QSizeF pixels) = 0;
         // The interval changed; pointer effects drop what they no longer need.
         virtual void intervalChanged() = 0;
-        // The stage's view, which holds the picture across a companion switch; null without one.
-        virtual StageView* stageView() const = 0;
+        // The capture's owner points it at the window with or without its companions; throws
+        // CaptureError.
+        virtual QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) = 0;
+        // The view's hold ends with the second frame of the new content.
+        virtual void releaseHoldOnNewPicture() = 0;
 
     protected:
         ~Host() = default;
@@ -127,7 +131,7 @@ private:
     double lastCompanionCheck_ = -1e9;
     // Companion runs never overlap: each waits for the one before.
     std::shared_ptr<AsyncMutex> companionRuns_ = std::make_shared<AsyncMutex>();
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

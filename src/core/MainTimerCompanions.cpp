@@ -32,11 +32,11 @@ void MainTimer::checkCompanions(std::uint32_t windowID) {
 }
 
 void MainTimer::restartCompanions() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     spawn(
-        [](MainTimer* self, std::weak_ptr<bool> alive, std::shared_ptr<AsyncMutex> runs) -> QCoro::Task<> {
+        [](MainTimer* self, Lifetime::Token alive, std::shared_ptr<AsyncMutex> runs) -> QCoro::Task<> {
             auto turn = co_await runs->lock();
-            if (alive.expired()) co_return;
+            if (!alive) co_return;
             co_await self->showCompanions();
         }(this, alive, companionRuns_),
         "companion windows");
@@ -50,11 +50,11 @@ QCoro::Task<> MainTimer::showCompanions() {
     const QRectF kept = sourceRect_->qt();
     const QString id = current->id;
     const ContentFilter alone = ContentFilter::window(*shared);
-    const QSizeF size = engine_.frameSize;
-    std::weak_ptr<bool> alive = alive_;
+    const QSizeF size = engine_.frameSize();
+    const auto alive = lifetime_.token();
     // Whether this run still speaks for what is on stage.
     auto overtaken = [&] {
-        return alive.expired() || generation != companionSwitch_ || !host_.current() ||
+        return !alive || generation != companionSwitch_ || !host_.current() ||
                host_.current()->id != id;
     };
 
@@ -63,12 +63,12 @@ QCoro::Task<> MainTimer::showCompanions() {
         companionScreen_.reset();
         if (StageView* view = host_.stageView()) view->holdPicture(true);
         try {
-            co_await engine_.startCapture(alone, size, std::nullopt);
+            co_await host_.retargetCapture(alone, size, std::nullopt);
         } catch (const std::exception& e) {
-            if (!alive.expired()) companionStarted(false, failureText(e));
+            if (alive) companionStarted(false, failureText(e));
             co_return;
         }
-        if (!alive.expired()) companionStarted(true, {});
+        if (alive) companionStarted(true, {});
         co_return;
     }
 
@@ -94,21 +94,21 @@ QCoro::Task<> MainTimer::showCompanions() {
     if (StageView* view = host_.stageView()) view->holdPicture(true);
     std::optional<QString> failure;
     try {
-        co_await engine_.startCapture(ContentFilter::displayIncluding(*display, std::move(included)), size,
-                                      crop);
+        co_await host_.retargetCapture(ContentFilter::displayIncluding(*display, std::move(included)), size,
+                                       crop);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     companionStarted(!failure, failure.value_or(QString()));
     // The stream may have taken the display's crop before refusing the display: back to the window
     // alone, so the audience never sees the lone window cut by the display's crop.
     if (!failure || overtaken()) co_return;
     companionScreen_.reset();
     try {
-        co_await engine_.startCapture(alone, size, std::nullopt);
+        co_await host_.retargetCapture(alone, size, std::nullopt);
     } catch (const std::exception& e) {
-        if (!alive.expired()) companionStarted(false, failureText(e));
+        if (alive) companionStarted(false, failureText(e));
     }
 }
 
@@ -118,11 +118,7 @@ void MainTimer::companionStarted(bool ok, const QString& failure) {
         logLine(QStringLiteral("Velantrix: couldn't show the window's dialogs: ") + failure);
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
-    engine_.awaited = CaptureEngine::Awaited{2, [this, alive] {
-                                                 if (alive.expired()) return;
-                                                 if (StageView* view = host_.stageView()) view->releaseHold();
-                                             }};
+    host_.releaseHoldOnNewPicture();
 }
 
 } // namespace vx

@@ -18,17 +18,17 @@ MeetingControl::MeetingControl(Host& host, const Platform& platform, StageSettin
 MeetingControl::~MeetingControl() = default;
 
 void MeetingControl::start() {
-    std::weak_ptr<bool> alive = alive_;
-    watcher_.allowed = [this, alive] { return !alive.expired() && promptAllowed(); };
+    const auto alive = lifetime_.token();
+    watcher_.allowed = [this, alive] { return alive && promptAllowed(); };
     watcher_.onPutFirst = [this, alive] {
-        if (!alive.expired()) host_.bringStageForward();
+        if (alive) host_.bringStageForward();
     };
     watcher_.start();
     notes_.onEdit = [this, alive](const QUuid& id, const QString& text) {
-        if (!alive.expired()) saveSceneNotes(id, text);
+        if (alive) saveSceneNotes(id, text);
     };
     QObject::connect(&scenes_, &SceneStore::changed, &scenes_, [this, alive] {
-        if (!alive.expired()) scenesChanged();
+        if (alive) scenesChanged();
     });
 }
 

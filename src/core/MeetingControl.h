@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "meeting/MeetingWatcher.h"
 #include "meeting/NotesWindow.h"
 #include "model/StageSettings.h"
@@ -50,7 +51,7 @@ private:
     SceneStore& scenes_;
     MeetingWatcher watcher_;
     NotesWindow notes_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

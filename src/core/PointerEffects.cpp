@@ -180,9 +180,9 @@ void PointerEffects::installEventMonitors() {
 }
 
 void PointerEffects::mouseClicked() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     onMain([this, alive] {
-        if (alive.expired()) return;
+        if (!alive) return;
         if (StageView* view = host_.stageView()) view->rippleAtPointer();
     });
 }

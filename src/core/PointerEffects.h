@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "base/Coordinates.h"
 #include "model/StageSource.h"
 #include "platform/Platform.h"
@@ -23,10 +25,8 @@ class StageView;
 class PointerEffects {
 public:
     // What the pointer effects need of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
-        virtual StageView* stageView() const = 0;
         // The shared window's frame on screen, and whether it is on a screen at all.
         virtual const std::optional<ScreenRect>& sourceRect() const = 0;
         virtual bool sourceOnScreen() const = 0;
@@ -34,7 +34,6 @@ public:
         // Veiled, or a private tab showing: the cursor stays out of the picture.
         virtual bool privacyVeiled() const = 0;
         virtual void setKeysAllowed(bool allowed) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
 
     protected:
         ~Host() = default;
@@ -111,7 +110,7 @@ private:
         double at = 0;
     };
     std::optional<LastKeys> lastKeys_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

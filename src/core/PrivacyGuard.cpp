@@ -125,11 +125,11 @@ QCoro::Task<> PrivacyGuard::applyGuard(bool /*hiddenChanged*/) {
     // one: an earlier update may have failed.
     const std::optional<StageSource> current = host_.current();
     if (!current) co_return;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     if (const auto* w = current->window()) {
         if (!w->owningApplication || !isGuardedApp(w->owningApplication->appId)) co_return;
         co_await host_.takeOffStage(false);
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         host_.setErrorMessage(current->detail +
                               QStringLiteral(" is on your privacy list, so it was taken off stage."));
         co_return;
@@ -176,18 +176,18 @@ QSet<qint64> PrivacyGuard::newGuardedPIDs() const {
 
 void PrivacyGuard::hold() {
     guardHold_ = true;
-    engine_.frozen = true;
+    engine_.hold(HoldReason::guard);
 }
 
 void PrivacyGuard::endHold() {
     guardHold_ = false;
+    engine_.release(HoldReason::guard);
 }
 
 void PrivacyGuard::reviewHold() {
     if (!guardHold_) return;
     if (!watching() || !displayOnStage() || newGuardedPIDs().isEmpty()) {
-        guardHold_ = false;
-        engine_.frozen = host_.frozen();
+        endHold();
         if (host_.errorMessage() && host_.errorMessage()->startsWith(kHeldPrefix))
             host_.setErrorMessage(std::nullopt);
         return;
@@ -203,22 +203,22 @@ QCoro::Task<bool> PrivacyGuard::updateFilter(CaptureDisplay display) {
         co_return true;
     const ContentFilter wanted = displayFilter(display);
     if (*running == wanted) co_return true;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     bool ok = true;
     try {
-        co_await engine_.startCapture(wanted,
-                                      captureSize(wanted.contentRect().size(), wanted.pointPixelScale()));
+        co_await host_.retargetCapture(wanted, captureSize(wanted.contentRect().size(), wanted.pointPixelScale()),
+                                       std::nullopt);
     } catch (const std::exception&) {
         ok = false;
     }
-    if (!ok && !alive.expired()) scheduleRetry();
+    if (!ok && alive) scheduleRetry();
     co_return ok;
 }
 
 QCoro::Task<> PrivacyGuard::guardDisplay(CaptureDisplay display) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const bool updated = co_await updateFilter(display);
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     // The capture still shows what it should leave out: the picture stays still meanwhile.
     if (!updated && !newGuardedPIDs().isEmpty() && displayOnStage()) hold();
     reviewHold();
@@ -226,9 +226,9 @@ QCoro::Task<> PrivacyGuard::guardDisplay(CaptureDisplay display) {
 
 void PrivacyGuard::scheduleRetry() {
     if (retryTimer_.isActive()) return;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     retryTimer_.start(kRetryInterval, false, [this, alive] {
-        if (alive.expired()) return;
+        if (!alive) return;
         if (const CaptureDisplay* d = displayOnStage()) spawn(guardDisplay(*d), "display filter retry");
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "model/StageSource.h"
@@ -35,16 +36,14 @@ class StageView;
 class PrivacyGuard {
 public:
     // What the guard needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
-        virtual bool frozen() const = 0;
         virtual bool guardPaused() const = 0;
         virtual const QSet<QString>& mutedPrivacy() const = 0;
         virtual const std::optional<QString>& errorMessage() const = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual StageView* stageView() const = 0;
         virtual QCoro::Task<> takeOffStage(bool animated) = 0;
+        // The capture's owner points it at the guard's new filter; throws CaptureError.
+        virtual QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) = 0;
         virtual QCoro::Task<> reloadSources() = 0;
 
     protected:
@@ -169,7 +168,6 @@ private:
     const StageSettings& settings_;
     CaptureEngine& engine_;
     PrivateBadge badge_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     bool veiled_ = false;
     bool siteHidden_ = false;

@@ -110,7 +110,7 @@ QCoro::Task<> RecordingControl::start() {
     const QSizeF points = view->bounds().size();
     const QSize pixels = view->compositor().outputSize();
     const double scale = pixels.isEmpty() || points.width() <= 0 ? 1.0 : pixels.width() / points.width();
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     std::optional<QString> failure;
     try {
         auto starting = recorder_.start(points, scale, settings_.recordVoice(), settings_.microphoneID(),
@@ -122,7 +122,7 @@ QCoro::Task<> RecordingControl::start() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (failure) {
         host_.setErrorMessage(*failure);
         host_.setRecordingBusy(false);
@@ -162,10 +162,10 @@ QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {
         captions.push_back(std::move(line));
     skipChapter_ = false;
     frames_.stop();
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     auto stopping = recorder_.stop();
     const StageRecorder::Stopped stopped = co_await stopping;
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     host_.setRecordingSince(std::nullopt);
     host_.setRecordingBusy(false);
     // The recorder's own word on an unfinished movie goes after the reason it was stopped.
@@ -181,7 +181,7 @@ QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {
         subtitles = LiveCaptioner::srtTranscript(captions, double(start.msecsTo(now)) / 1000.0);
     auto saving = save(*stopped.movie, subtitles);
     co_await saving;
-    if (alive.expired()) co_return; // the take waits for the next launch
+    if (!alive) co_return; // the take waits for the next launch
     auto discarding = discard(stopped.take);
     co_await discarding;
 }
@@ -195,33 +195,33 @@ QCoro::Task<> RecordingControl::discard(std::shared_ptr<Take> take) {
 QCoro::Task<> RecordingControl::offerInterrupted() {
     if (offered_) co_return;
     offered_ = true;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // A quit waits for a panel showing (the save flow), never for the takes after it.
     auto claiming = onFiles([this] { return interrupted_.claim(); });
     const std::vector<std::shared_ptr<Take>> takes = co_await claiming;
     int unreadable = 0;
     for (const std::shared_ptr<Take>& take : takes) {
-        if (alive.expired() || finishing_) co_return;
+        if (!alive || finishing_) co_return;
         auto finishing = onFiles([this, take] { return interrupted_.finish(*take); });
         const InterruptedTakes::Recovered found = co_await finishing;
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         if (finishing_ && found.movie) co_return; // offered again at the next launch
         if (found.asideIn) host_.setErrorMessage(unreadableKept(++unreadable, *found.asideIn));
         if (found.message) host_.setErrorMessage(found.message);
         if (!found.movie) continue;
         auto saving = save(*found.movie, std::nullopt, take->started());
         co_await saving;
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         auto discarding = discard(take);
         co_await discarding;
     }
 }
 
 QCoro::Task<> RecordingControl::finish() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     finishing_ = true;
     for (;;) {
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         if (isRecording() && !host_.recordingBusy()) {
             auto stopping = stop(std::nullopt);
             co_await stopping;
@@ -234,10 +234,10 @@ QCoro::Task<> RecordingControl::finish() {
 }
 
 void RecordingControl::recorderFailed(const QString& text) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     spawn(
-        [](RecordingControl* self, std::weak_ptr<bool> alive, QString text) -> QCoro::Task<> {
-            if (alive.expired()) co_return;
+        [](RecordingControl* self, Lifetime::Token alive, QString text) -> QCoro::Task<> {
+            if (!alive) co_return;
             auto stopping = self->stop(stoppedLine(text));
             co_await stopping;
         }(this, alive, text),
@@ -263,10 +263,10 @@ void RecordingControl::keepCaptions(const std::vector<CaptionLine>& lines) {
 
 QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subtitles,
                                      std::optional<QDateTime> earlier) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     ++saving_;
     const auto done = qScopeGuard([this, alive] {
-        if (!alive.expired()) --saving_;
+        if (alive) --saving_;
     });
     for (;;) {
         // Awaitables are named first: temporaries inside a co_await expression are not safe with
@@ -276,11 +276,11 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
         auto choosing = panels_->chooseSaveLocation(
             moviePanel(panels_->moviesFolder(), proposedName(named), earlier.has_value()));
         const std::optional<QString> target = co_await choosing;
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         if (!target) {
             auto asking = panels_->ask(throwAwayQuestion());
             const std::optional<int> answer = co_await asking;
-            if (alive.expired()) co_return;
+            if (!alive) co_return;
             // Only a clear "Throw Away" loses the movie; a question closed otherwise asks again.
             if (answer == 1) {
                 QFile::remove(movie);
@@ -290,7 +290,7 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
         }
         auto placing = onFiles([movie, to = *target] { return placeMovie(movie, to); });
         const std::optional<QString> error = co_await placing;
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         if (error) {
             host_.setErrorMessage(movieNotPlaced(*error));
             continue;
@@ -299,7 +299,7 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
         if (subtitles && !subtitles->isEmpty()) {
             auto writing = saveCaptions(*subtitles, *target);
             const std::optional<QString> srt = co_await writing;
-            if (alive.expired()) co_return;
+            if (!alive) co_return;
             if (srt) shown.push_back(*srt);
         }
         panels_->reveal(shown);
@@ -308,17 +308,17 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
 }
 
 QCoro::Task<std::optional<QString>> RecordingControl::saveCaptions(QString text, QString movie) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     // Beside the movie only when no file of that name is there: someone else's file is never replaced.
     auto besideMovie = onFiles([text, movie] { return writeSubtitlesBeside(movie, text); });
     const std::optional<QString> beside = co_await besideMovie;
-    if (alive.expired() || beside) co_return beside;
+    if (!alive || beside) co_return beside;
     auto choosing = panels_->chooseSaveLocation(captionsPanel(subtitlesPath(movie)));
     const std::optional<QString> target = co_await choosing;
-    if (alive.expired() || !target) co_return std::nullopt;
+    if (!alive || !target) co_return std::nullopt;
     auto writing = onFiles([text, to = *target] { return writeSubtitles(to, text); });
     const std::optional<QString> error = co_await writing;
-    if (alive.expired()) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (error) {
         host_.setErrorMessage(captionsNotPlaced(*error));
         co_return std::nullopt;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "base/SerialQueue.h"
 #include "captions/CaptionLine.h"
@@ -26,18 +28,13 @@ class StageView;
 class RecordingControl {
 public:
     // What recording needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        // The stage view whose pictures are recorded; none before the stage window exists.
-        virtual StageView* stageView() const = 0;
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual SoundChoice stageSoundApp() const = 0;
         virtual const std::optional<QDateTime>& recordingSince() const = 0;
         virtual void setRecordingSince(std::optional<QDateTime> value) = 0;
         virtual bool recordingBusy() const = 0;
         virtual void setRecordingBusy(bool value) = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
         // The lines of the caption run under way that fall between `start` and `now`, timed from
         // `start`; empty while no captions run.
         virtual std::vector<CaptionLine> runningCaptions(const QDateTime& start, const QDateTime& now) = 0;
@@ -106,7 +103,7 @@ private:
     int saving_ = 0; // save flows under way
     bool offered_ = false;
     bool finishing_ = false; // the program quits
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
 #include "platform/Platform.h"
@@ -25,17 +26,13 @@ class StageView;
 class SceneControl : private LastSetupHost {
 public:
     // What scenes and profiles need of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual std::optional<StageSource> resolvePin(const PinnedSource& pin) const = 0;
         virtual QCoro::Task<> show(StageSource source, std::optional<StageSettings::Transition> transition,
                                    bool keepFollowing) = 0;
         virtual QCoro::Task<> reloadSources() = 0;
         virtual void startSourceReload() = 0;
-        virtual StageView* stageView() const = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
         // Marks a chapter titled so while a recording with chapters runs; false when none runs.
         virtual bool markSceneChapter(const QString& title) = 0;
         // Whether the next change of source marks no chapter of its own.

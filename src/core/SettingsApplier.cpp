@@ -123,8 +123,8 @@ void SettingsApplier::apply() {
         stage->setAspect(stageAspectFor(s.stageShape()));
         stage->setParked(s.stageHidden());
     }
-    if (engine_.frameRate != s.frameRate()) {
-        engine_.frameRate = int(s.frameRate());
+    if (engine_.frameRate() != s.frameRate()) {
+        engine_.setFrameRate(int(s.frameRate()));
         spawn(engine_.reconfigure(), "capture reconfiguration");
     }
     host_.applyCamera();

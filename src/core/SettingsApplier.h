@@ -1,4 +1,5 @@
 #pragma once
+#include "core/StageHost.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
 #include "platform/Platform.h"
@@ -19,10 +20,8 @@ class StageWindowController;
 class SettingsApplier {
 public:
     // What applying the settings needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
-        virtual StageView* stageView() const = 0;
         virtual StageWindowController* stage() const = 0;
         // Live captions start, stop or restart as the settings now ask.
         virtual void updateCaptions() = 0;

@@ -14,7 +14,7 @@ ShowPipeline::ShowPipeline(Host& host, const Platform& platform, const StageSett
 
 QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings::Transition> transition,
                                  bool keepFollowing) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     if (!keepFollowing && host_.following()) host_.setFollowing(false);
     host_.stopCountdown();
 
@@ -42,13 +42,12 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
     host_.resetCompanions();
     host_.setFrozen(false);
     host_.endGuardHold();
-    engine_.frozen = false;
 
     traceSwitch("show");
     try {
         co_await engine_.startCapture(*filter, pixels, std::nullopt);
     } catch (const std::exception& e) {
-        if (alive.expired() || request != stageRequest_) co_return;
+        if (!alive || request != stageRequest_) co_return;
         if (StageView* view = host_.stageView()) view->dropHold();
         // The stream kept what an overtaken show put there; the model says so.
         if (auto overtaken = std::exchange(overtakenShow_, std::nullopt))
@@ -57,7 +56,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
                               failureText(e));
         co_return;
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     traceSwitch("capture started");
     if (request != stageRequest_) {
         overtakenShow_ = OvertakenShow{source, filter->pointPixelScale(), pixels};
@@ -95,17 +94,23 @@ void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF
     host_.sourceChanged(scale);
     if (view) view->setSourceAspect(pixels.width() / pixels.height());
     host_.setErrorMessage(std::nullopt);
-    std::weak_ptr<bool> alive = alive_;
-    engine_.awaited = CaptureEngine::Awaited{2, [this, alive] {
-                                                 if (alive.expired()) return;
-                                                 if (StageView* shown = host_.stageView())
-                                                     shown->releaseHold();
-                                             }};
+    releaseHoldOnNewPicture();
+}
+
+void ShowPipeline::releaseHoldOnNewPicture() {
+    engine_.afterFrames(2, [this, alive = lifetime_.token()] {
+        if (!alive) return;
+        if (StageView* view = host_.stageView()) view->releaseHold();
+    });
+}
+
+QCoro::Task<> ShowPipeline::retarget(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
+    return engine_.startCapture(std::move(filter), size, crop);
 }
 
 QCoro::Task<> ShowPipeline::takeOffStage(bool animated) {
     const quint64 request = ++stageRequest_;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     if (StageView* view = host_.stageView()) {
         if (animated)
             view->holdPicture(false);
@@ -113,7 +118,7 @@ QCoro::Task<> ShowPipeline::takeOffStage(bool animated) {
             view->dropHold();
     }
     co_await engine_.stopCapture();
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     overtakenShow_.reset();
     // The capture is stopped whatever came after, so the model says so; a newer show owns the
     // held picture and the status line.
@@ -125,7 +130,7 @@ QCoro::Task<> ShowPipeline::takeOffStage(bool animated) {
 
 QCoro::Task<> ShowPipeline::recaptureDisplay(CaptureDisplay display) {
     const ContentFilter filter = host_.displayFilter(display);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     QString failure;
     try {
         co_await engine_.startCapture(filter,
@@ -133,7 +138,7 @@ QCoro::Task<> ShowPipeline::recaptureDisplay(CaptureDisplay display) {
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
-    if (failure.isEmpty() || alive.expired()) co_return;
+    if (failure.isEmpty() || !alive) co_return;
     // The running stream still has the old filter, which may show a guarded application or
     // notifications the presenter asked to leave out: the display comes off stage rather than
     // going on as if it had been applied.
@@ -141,7 +146,7 @@ QCoro::Task<> ShowPipeline::recaptureDisplay(CaptureDisplay display) {
     const auto* shown = current ? current->display() : nullptr;
     if (!shown || shown->displayID != display.displayID) co_return;
     co_await takeOffStage(false);
-    if (!alive.expired()) host_.setErrorMessage(QStringLiteral("Capture stopped: ") + failure);
+    if (alive) host_.setErrorMessage(QStringLiteral("Capture stopped: ") + failure);
 }
 
 void ShowPipeline::clearStage() {
@@ -149,7 +154,6 @@ void ShowPipeline::clearStage() {
     host_.setCurrent(std::nullopt);
     host_.setFrozen(false);
     host_.endGuardHold();
-    engine_.frozen = false;
     if (StageView* view = host_.stageView()) view->setHasPicture(false);
     host_.clearTracking();
 }

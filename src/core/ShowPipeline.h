@@ -1,4 +1,6 @@
 #pragma once
+#include "core/StageHost.h"
+#include "base/Lifetime.h"
 #include "model/StageSettings.h"
 #include "model/StageSource.h"
 #include "platform/ContentFilter.h"
@@ -15,24 +17,20 @@ class StageView;
 
 // Putting a source on stage and taking it off: the capture start or retarget, the hold and
 // release of the picture around it, refusing a guarded window, and what the stream still shows
-// when requests overtake each other. Main thread only.
+// when requests overtake each other. The one owner of the live capture: every start, retarget
+// and stop of the engine goes through it. Main thread only.
 class ShowPipeline {
 public:
     // What the show pipeline needs of the model.
-    class Host {
+    class Host : public virtual StageHost {
     public:
-        virtual const std::optional<StageSource>& current() const = 0;
         virtual void setCurrent(std::optional<StageSource> source) = 0;
-        virtual bool frozen() const = 0;
         virtual void setFrozen(bool frozen) = 0;
         virtual bool following() const = 0;
         virtual void setFollowing(bool following) = 0;
         virtual void stopCountdown() = 0;
-        virtual void setErrorMessage(std::optional<QString> message) = 0;
         virtual void setLastSetup(std::optional<LastSetup> setup) = 0;
         virtual void saveLastSetup() = 0;
-        virtual void count(Telemetry::Feature feature) = 0;
-        virtual StageView* stageView() const = 0;
         // The privacy guard's part.
         virtual bool isGuardedApp(const std::optional<QString>& appId) const = 0;
         virtual ContentFilter displayFilter(const CaptureDisplay& display) const = 0;
@@ -61,6 +59,11 @@ public:
     // Captures the display on stage again with the display filter as it is now; a filter that
     // cannot be applied takes the display off stage.
     QCoro::Task<> recaptureDisplay(CaptureDisplay display);
+    // Points the running capture at other content (the guard's filter, the shared window's
+    // companions); throws CaptureError. A show or take-off in between overtakes it as usual.
+    QCoro::Task<> retarget(ContentFilter filter, QSizeF size, std::optional<QRectF> crop);
+    // The view keeps its held picture until the second frame of the new content is shown.
+    void releaseHoldOnNewPicture();
     // Nothing on stage any more: the model's state, the view and the tracking say so.
     void clearStage();
     // The capture engine's reports.
@@ -85,7 +88,7 @@ private:
         QSizeF pixels;
     };
     std::optional<OvertakenShow> overtakenShow_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

@@ -3,7 +3,6 @@
 #include "base/TraceLog.h"
 #include "stage/layers/Transaction.h"
 
-#include <QPointer>
 #include <cmath>
 
 namespace vx {
@@ -41,13 +40,22 @@ void logIgnored(const char* what, const std::exception_ptr& error) {
 } // namespace
 
 CaptureEngine::CaptureEngine(std::shared_ptr<ScreenCapture> service)
-    : layer(Layer::make()), service_(std::move(service)),
+    : layer_(Layer::make()), service_(std::move(service)),
       frames_(this, [this](Arrived frame) { showFrame(frame.stream, frame.image); }) {
-    layer->setName("capture");
-    layer->setContentsGravity(ContentsGravity::resizeAspect);
+    layer_->setName("capture");
+    layer_->setContentsGravity(ContentsGravity::resizeAspect);
 }
 
 CaptureEngine::~CaptureEngine() = default;
+
+void CaptureEngine::afterFrames(int frames, std::function<void()> then) {
+    countdown_ = Countdown{frames, std::move(then)};
+}
+
+std::optional<int> CaptureEngine::framesAwaited() const {
+    if (!countdown_) return std::nullopt;
+    return countdown_->frames;
+}
 
 StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
     StreamConfiguration c;
@@ -56,7 +64,7 @@ StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
     c.scalesToFit = true;
     c.showsCursor = cursorShown_;
     c.pixelFormat = StreamConfiguration::PixelFormat::BGRA;
-    c.minimumFrameInterval = 1.0 / std::max(frameRate, 1);
+    c.minimumFrameInterval = 1.0 / std::max(frameRate_, 1);
     c.sourceRect = crop_;
     return c;
 }
@@ -78,14 +86,13 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
         filter_ = std::move(filter);
     } else {
         const quint64 number = nextStreamNumber_++;
-        QPointer<CaptureEngine> self(this);
         StreamHandlers handlers;
         handlers.frame = [frames = frames_.sender(), number](const CaptureFrame& frame) {
             if (!frame.image.isNull()) frames.put(Arrived{number, frame.image});
         };
-        handlers.stopped = [self, number](const CaptureError& error) {
-            onMain([self, number, error] {
-                if (self) self->streamStopped(number, error);
+        handlers.stopped = [this, alive, number](const CaptureError& error) {
+            onMain([this, alive, number, error] {
+                if (alive) streamStopped(number, error);
             });
         };
         auto stream = service_->makeStream(filter, configuration, std::move(handlers));
@@ -95,7 +102,7 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
         filter_ = std::move(filter);
         streamNumber_ = number;
     }
-    frameSize = size;
+    frameSize_ = size;
     wantedSize_ = size;
     framesShown_ = 0; // the frames from here on show the new content
 }
@@ -109,9 +116,9 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     streamNumber_ = 0;
     filter_.reset();
     gotFrame_ = false;
-    frozen = false;
-    awaited.reset();
-    latestFrame = QImage();
+    holds_.clear();
+    countdown_.reset();
+    latestFrame_ = QImage();
     frames_.clear();
     if (stream) {
         try {
@@ -130,7 +137,7 @@ QCoro::Task<> CaptureEngine::reconfigure() {
     if (!alive || !stream_) co_return;
     auto stream = stream_;
     try {
-        co_await stream->updateConfiguration(makeConfiguration(frameSize));
+        co_await stream->updateConfiguration(makeConfiguration(frameSize_));
     } catch (...) {
         logIgnored("reconfiguring the capture", std::current_exception());
     }
@@ -153,13 +160,13 @@ void CaptureEngine::applyLater(StreamConfiguration configuration) {
 void CaptureEngine::showCursor(bool shown) {
     if (shown == cursorShown_) return;
     cursorShown_ = shown;
-    if (stream_) applyLater(makeConfiguration(frameSize));
+    if (stream_) applyLater(makeConfiguration(frameSize_));
 }
 
 void CaptureEngine::updateCrop(const QRectF& rect) {
     if (!stream_ || !crop_ || rect == *crop_) return;
     crop_ = rect;
-    applyLater(makeConfiguration(wantedSize_.value_or(frameSize)));
+    applyLater(makeConfiguration(wantedSize_.value_or(frameSize_)));
 }
 
 QCoro::Task<> CaptureEngine::resize(QSizeF size) {
@@ -168,12 +175,12 @@ QCoro::Task<> CaptureEngine::resize(QSizeF size) {
     resizing_ = true;
     const auto alive = lifetime_.token();
     try {
-        while (stream_ && wantedSize_ && *wantedSize_ != frameSize) {
+        while (stream_ && wantedSize_ && *wantedSize_ != frameSize_) {
             const QSizeF w = *wantedSize_;
             auto stream = stream_;
             co_await stream->updateConfiguration(makeConfiguration(w));
             if (!alive) co_return;
-            frameSize = w;
+            frameSize_ = w;
         }
     } catch (...) {
         if (!alive) co_return;
@@ -183,28 +190,31 @@ QCoro::Task<> CaptureEngine::resize(QSizeF size) {
 }
 
 void CaptureEngine::setLayerContents(const QImage& image) {
-    withoutActions([&] { layer->setContents(image); });
+    withoutActions([&] { layer_->setContents(image); });
 }
 
 void CaptureEngine::showFrame(quint64 streamNumber, const QImage& image) {
     // Frames of a stream that was stopped or replaced never reach the picture.
-    if (frozen || !stream_ || streamNumber != streamNumber_) return;
-    latestFrame = image;
+    if (held() || !stream_ || streamNumber != streamNumber_) return;
+    latestFrame_ = image;
     setLayerContents(image);
     if (framesShown_ < 2) traceSwitch(++framesShown_ == 1 ? "frame 1" : "frame 2");
-    if (awaited) {
-        if (awaited->frames > 1) {
-            --awaited->frames;
-        } else {
-            auto then = std::move(awaited->then);
-            awaited.reset();
-            if (then) then();
-        }
-    }
+    countFrame();
     if (!gotFrame_) {
         gotFrame_ = true;
         if (onFirstFrame) onFirstFrame();
     }
+}
+
+void CaptureEngine::countFrame() {
+    if (!countdown_) return;
+    if (countdown_->frames > 1) {
+        --countdown_->frames;
+        return;
+    }
+    auto then = std::move(countdown_->then);
+    countdown_.reset();
+    if (then) then();
 }
 
 void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& error) {
@@ -212,8 +222,8 @@ void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& erro
     stream_.reset();
     streamNumber_ = 0;
     filter_.reset();
-    latestFrame = QImage();
-    awaited.reset();
+    latestFrame_ = QImage();
+    countdown_.reset();
     setLayerContents(QImage());
     if (onStop) onStop(error);
 }

@@ -10,12 +10,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace vx {
 
 // The pixel size of a capture from a size in points and a scale: each side at least 2, the
 // longer side at most 2560 with the aspect kept, both rounded to even numbers.
 QSizeF captureSize(QSizeF points, double scale);
+
+// Why the picture stays as it is while the stream runs on.
+enum class HoldReason {
+    presenter, // the presenter froze it
+    guard,     // the stream may show a guarded application until its filter is applied
+};
 
 // Streams what is on stage (one display or one window) and shows every frame as the contents of
 // `layer`. A running stream is retargeted rather than replaced. Main thread only; frames arrive
@@ -27,20 +34,28 @@ public:
     explicit CaptureEngine(std::shared_ptr<ScreenCapture> service);
     ~CaptureEngine() override;
 
-    // A countdown of shown frames; `then` runs once when it reaches its end.
-    struct Awaited {
-        int frames = 0;
-        std::function<void()> then;
-    };
-
-    const Layer::Ptr layer;
     std::function<void(const CaptureError&)> onStop;
     std::function<void()> onFirstFrame;
-    QSizeF frameSize{1920, 1080};
-    QImage latestFrame; // null: none
-    bool frozen = false;
-    int frameRate = 30;
-    std::optional<Awaited> awaited;
+
+    // The picture: every shown frame becomes its contents.
+    const Layer::Ptr& layer() const { return layer_; }
+    QSizeF frameSize() const { return frameSize_; }
+    const QImage& latestFrame() const { return latestFrame_; } // null: none
+
+    // The picture stays as it is while any reason holds it; frames arriving meanwhile are dropped.
+    void hold(HoldReason reason) { holds_.insert(reason); }
+    void release(HoldReason reason) { holds_.erase(reason); }
+    bool held() const { return !holds_.empty(); }
+
+    // Runs `then` once `frames` more frames have been shown. There is one picture to wait for:
+    // a newer countdown replaces a pending one, and a stop drops it without running it.
+    void afterFrames(int frames, std::function<void()> then);
+    // The frames the pending countdown still waits for; none without one.
+    std::optional<int> framesAwaited() const;
+
+    int frameRate() const { return frameRate_; }
+    // Applies to streams started from here on; reconfigure() applies it to the running one.
+    void setFrameRate(int rate) { frameRate_ = rate; }
 
     bool cursorShown() const { return cursorShown_; }
     bool isRunning() const { return stream_ != nullptr; }
@@ -74,9 +89,21 @@ private:
     void showFrame(quint64 streamNumber, const QImage& image);
     void streamStopped(quint64 streamNumber, const CaptureError& error);
     void setLayerContents(const QImage& image);
+    void countFrame();
     // Applies a configuration to the running stream in a detached task, ignoring errors.
     void applyLater(StreamConfiguration configuration);
 
+    struct Countdown {
+        int frames = 0;
+        std::function<void()> then;
+    };
+
+    const Layer::Ptr layer_;
+    QSizeF frameSize_{1920, 1080};
+    QImage latestFrame_;
+    int frameRate_ = 30;
+    std::set<HoldReason> holds_;
+    std::optional<Countdown> countdown_;
     std::shared_ptr<ScreenCapture> service_;
     std::shared_ptr<CaptureStream> stream_;
     quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped

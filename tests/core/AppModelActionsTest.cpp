@@ -210,16 +210,16 @@ TEST(Actions, FreezeOnlyWithSomethingOnStageAndAGuardHoldOutlastsIt) {
     AppModel& m = rig.m();
     rig.perform(StageAction::freeze);
     EXPECT_FALSE(m.frozen());
-    EXPECT_FALSE(m.engine().frozen);
+    EXPECT_FALSE(m.engine().held());
 
     rig.showWindow();
     rig.perform(StageAction::freeze);
     EXPECT_TRUE(m.frozen());
-    EXPECT_TRUE(m.engine().frozen);
+    EXPECT_TRUE(m.engine().held());
     m.holdForGuard();
     rig.perform(StageAction::freeze);
     EXPECT_FALSE(m.frozen());
-    EXPECT_TRUE(m.engine().frozen) << "the privacy guard still holds the picture";
+    EXPECT_TRUE(m.engine().held()) << "the privacy guard still holds the picture";
 }
 
 TEST(Actions, ClearTurnsOffTheStageEffectsOnly) {

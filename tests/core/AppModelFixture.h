@@ -3,6 +3,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "privacy/PrivacyList.h"
 #include "stage/CaptureEngine.h"
+#include "support/RecordingCapture.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -33,6 +34,8 @@ inline void await(QCoro::Task<> task, const std::function<void()>& turn = [] { p
 // A model over the sim platform with a scripted desktop: one display and two applications.
 struct ModelRig {
     SimPlatform sim;
+    // The model's capture service: the scripted desktop, with the last stream's handlers kept.
+    std::shared_ptr<RecordingCapture> capture = std::make_shared<RecordingCapture>(sim.desktop);
     std::unique_ptr<AppModel> model;
     RunningApplication editor, mail;
 
@@ -46,6 +49,7 @@ struct ModelRig {
         measureShape = services.measureWindowShape;
         services.measureWindowShape = [this](const QImage& frame) { return measureShape(frame); };
         Platform platform = sim.platform();
+        platform.screenCapture = capture;
         platform.makeQueue = [this](const QString& label) -> std::unique_ptr<SerialQueue> {
             auto queue = std::make_unique<ManualQueue>(label);
             if (label == "velantrix.camera" || label == "velantrix.face") cameraQueues.push_back(queue.get());

@@ -15,11 +15,11 @@ struct PreviewRig : ModelRig {
         model->start();
         pump();
         model->checkStageOutOfSight(false);
-        model->updatePreview();
+        model->previewControl().update();
     }
     QWidget& window() { return *model->stage()->window; }
-    bool streaming() { return model->preview().isRunning(); }
-    quint64 stream() { return model->preview().streamNumber(); }
+    bool streaming() { return model->previewControl().preview().isRunning(); }
+    quint64 stream() { return model->previewControl().preview().streamNumber(); }
 };
 
 TEST(AppModelPreview, NothingStreamsBeforeStart) {
@@ -27,8 +27,8 @@ TEST(AppModelPreview, NothingStreamsBeforeStart) {
     rig.model->previewViewShown(true);
     rig.model->setHasScreenAccess(false);
     rig.model->setHasScreenAccess(true);
-    EXPECT_EQ(rig.model->previewsShown(), 1);
-    EXPECT_FALSE(rig.model->preview().isRunning());
+    EXPECT_EQ(rig.model->previewControl().viewsShown(), 1);
+    EXPECT_FALSE(rig.model->previewControl().preview().isRunning());
     rig.model->checkStageOutOfSight(true);
     EXPECT_FALSE(rig.model->stageOutOfSight()) << "no stage window yet";
 }
@@ -43,7 +43,7 @@ TEST(AppModelPreview, StreamsOnlyWhileAViewIsShownAndAccessIsGranted) {
     }
     m.previewViewShown(true);
     m.previewViewShown(true);
-    EXPECT_EQ(m.previewsShown(), 2);
+    EXPECT_EQ(m.previewControl().viewsShown(), 2);
     ASSERT_TRUE(rig.streaming());
     const quint64 stream = rig.stream();
     m.previewViewShown(false);
@@ -52,7 +52,7 @@ TEST(AppModelPreview, StreamsOnlyWhileAViewIsShownAndAccessIsGranted) {
     m.previewViewShown(false);
     EXPECT_FALSE(rig.streaming());
     m.previewViewShown(false);
-    EXPECT_EQ(m.previewsShown(), 0);
+    EXPECT_EQ(m.previewControl().viewsShown(), 0);
 
     // Revoking screen recording stops a shown preview; granting it starts it again.
     m.previewViewShown(true);
@@ -69,12 +69,12 @@ TEST(AppModelPreview, ThePreviewLayerShowsTheStagePicture) {
     m.previewViewShown(true);
     rig.model->stage()->view->picture(); // what the stage window paints
     rig.sim.clock->advance(0.05);
-    m.preview().queue().drain();
+    m.previewControl().preview().queue().drain();
     pump();
     const QImage& shown = m.previewLayer()->contents();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.width(), 800);
-    EXPECT_EQ(m.preview().window(), &rig.window());
+    EXPECT_EQ(m.previewControl().preview().window(), &rig.window());
 }
 
 TEST(AppModelPreview, OutOfSight) {
@@ -144,8 +144,8 @@ TEST(AppModelPreview, AStoppedPreviewIsTriedAgainTwoSecondsLaterAsOftenAsItStops
     for (int stop = 0; stop < 2; ++stop) {
         const quint64 stream = rig.stream();
         ASSERT_TRUE(rig.streaming());
-        await(m.preview().stopPreview()); // as the stream's stop with an error leaves it
-        m.previewStopped();
+        await(m.previewControl().preview().stopPreview()); // as the stream's stop with an error leaves it
+        m.previewControl().streamStopped();
         rig.sim.clock->advance(1.9);
         pump();
         EXPECT_FALSE(rig.streaming()) << stop;

@@ -15,16 +15,16 @@ TEST(ApplySettings, BeforeTheStageExistsOnlyTheStoredValueChanges) {
     m.settings().setFrameRate(60);
     m.applySettings();
     EXPECT_EQ(rig.sim.keyTap->startCount(), 0);
-    EXPECT_EQ(m.engine().frameRate, 30);
+    EXPECT_EQ(m.engine().frameRate(), 30);
 
-    StageView view(m.engine().layer, rig.sim.clock, rig.sim.reduceMotion);
+    StageView view(m.engine().layer(), rig.sim.clock, rig.sim.reduceMotion);
     m.attachStageView(&view);
     m.settings().setSpotlightRadius(0.3);
     m.settings().setBackdrop(StageSettings::Backdrop::white);
     m.settings().setTransition(StageSettings::Transition::cube);
     m.applySettings();
     EXPECT_TRUE(rig.sim.keyTap->isRunning());
-    EXPECT_EQ(m.engine().frameRate, 60);
+    EXPECT_EQ(m.engine().frameRate(), 60);
     EXPECT_EQ(view.settings().spotlightRadius, 0.3);
     EXPECT_EQ(view.settings().backdrop, QColor(Qt::white));
     EXPECT_EQ(view.settings().transition, StageSettings::Transition::cube);
@@ -201,7 +201,7 @@ TEST(ApplySettings, ANewFrameRateReconfiguresTheRunningStreamOnce) {
     m.settings().setFrameRate(60);
     m.applySettings();
     pump();
-    EXPECT_EQ(m.engine().frameRate, 60);
+    EXPECT_EQ(m.engine().frameRate(), 60);
     EXPECT_EQ(configures(), before + 1);
     m.settings().setFrameRate(60);
     m.applySettings();

@@ -47,11 +47,11 @@ TEST(Show, AWindowGoesOnStage) {
     EXPECT_EQ(LastSetup::fromData(*rig.sim.defaults->standard()->dataValue("lastSetup"))->source->title,
               "Doc");
     EXPECT_TRUE(m.engine().isRunning());
-    ASSERT_TRUE(m.engine().awaited);
-    EXPECT_EQ(m.engine().awaited->frames, 2);
+    ASSERT_TRUE(m.engine().framesAwaited());
+    EXPECT_EQ(m.engine().framesAwaited(), 2);
     frames(rig, 2);
-    EXPECT_FALSE(m.engine().awaited);
-    EXPECT_EQ(m.engine().layer->contents().pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_FALSE(m.engine().framesAwaited());
+    EXPECT_EQ(m.engine().layer()->contents().pixelColor(10, 10), QColor(Qt::red));
 }
 
 TEST(Show, SwitchingRetargetsTheOneStream) {
@@ -186,7 +186,7 @@ TEST(Show, OverlappingRequestsEndWithWhatTheStreamShows) {
         EXPECT_EQ(m.engine().isRunning(), !expected.isEmpty());
         if (!expected.isEmpty()) {
             frames(rig, 1);
-            EXPECT_EQ(m.engine().layer->contents().pixelColor(10, 10),
+            EXPECT_EQ(m.engine().layer()->contents().pixelColor(10, 10),
                       QColor(expected == idA ? Qt::red : Qt::blue));
         }
         if (c.newer == Newer::failingShow)
@@ -249,7 +249,7 @@ TEST(TakeOffStage, StopsTheCaptureAndClearsTheStage) {
     EXPECT_FALSE(m.frozen());
     EXPECT_FALSE(m.errorMessage());
     EXPECT_FALSE(m.engine().isRunning());
-    EXPECT_TRUE(m.engine().layer->contents().isNull());
+    EXPECT_TRUE(m.engine().layer()->contents().isNull());
 }
 
 TEST(ApplyGuard, AGuardedWindowOnStageIsTakenOffAtTheNextReload) {

@@ -38,11 +38,11 @@ TEST(Start, ASecondStartWiresNothingAgain) {
 
     // One observer: a resize of the stage window reconfigures the preview once, to its new size.
     m.previewViewShown(true);
-    ASSERT_TRUE(m.preview().isRunning());
+    ASSERT_TRUE(m.previewControl().preview().isRunning());
     stage->window->resize(960, 540);
     pump();
-    ASSERT_TRUE(m.preview().configuration());
-    EXPECT_EQ(m.preview().configuration()->size, StagePreview::makeConfiguration(QSizeF(960, 540)).size);
+    ASSERT_TRUE(m.previewControl().preview().configuration());
+    EXPECT_EQ(m.previewControl().preview().configuration()->size, StagePreview::makeConfiguration(QSizeF(960, 540)).size);
 }
 
 TEST(Start, TheSampleModelIsNeverStarted) {
@@ -123,7 +123,7 @@ TEST(Start, TheFirstApplyBringsEverySettingIn) {
     m.settings().setFrameRate(60);
     m.start();
     EXPECT_EQ(m.stage()->view->settings().backdrop, QColor(Qt::white));
-    EXPECT_EQ(m.engine().frameRate, 60);
+    EXPECT_EQ(m.engine().frameRate(), 60);
     EXPECT_TRUE(m.mainTimer().timer());
 }
 

@@ -156,12 +156,12 @@ TEST(MainTimer, TheWindowShapeIsMeasuredAtMostOnceASecondAndOnlyWhenPlausible) {
         return std::optional(WindowShape{2, 2, 2, 2, radius});
     };
     rig.showWindow({100, 100, 640, 480});
-    ASSERT_FALSE(m.engine().latestFrame.isNull());
+    ASSERT_FALSE(m.engine().latestFrame().isNull());
     rig.sim.clock->advance(0.3); // a show leaves 0.25 s before the first measurement
     rig.tick();
     ASSERT_EQ(measured, 1);
     ASSERT_TRUE(m.mainTimer().sourceShape());
-    const double k = 640.0 / m.engine().latestFrame.width(); // pixels to points
+    const double k = 640.0 / m.engine().latestFrame().width(); // pixels to points
     EXPECT_DOUBLE_EQ(m.mainTimer().sourceShape()->radius, 12 * k);
     rig.tick();
     EXPECT_EQ(measured, 1) << "at most once a second";

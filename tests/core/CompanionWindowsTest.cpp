@@ -88,7 +88,7 @@ TEST(CompanionWindows, ADialogJoinsTheStageCroppedToTheWindowAndLeavesWithIt) {
     EXPECT_EQ(rig.view.transitions().holdNumber(), holds + 1); // one brief hold, released by the new frames
     EXPECT_TRUE(rig.view.transitions().heldLayer()->isHidden() || rig.view.transitions().fading());
     // The dialog shows in the picture, in the window's own frame.
-    const QImage frame = rig.m.engine().latestFrame;
+    const QImage frame = rig.m.engine().latestFrame();
     EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::blue));
     EXPECT_EQ(frame.pixelColor(5, 5), QColor(Qt::red));
 
@@ -138,7 +138,7 @@ TEST(CompanionWindows, ARefusedSwitchReturnsToTheWindowAloneUncropped) {
     EXPECT_TRUE(
         log.lines.contains("Velantrix: couldn't show the window's dialogs: The display is not available."));
     // The picture is the whole window again, not a display-sized cut of it.
-    const QImage frame = rig.m.engine().latestFrame;
+    const QImage frame = rig.m.engine().latestFrame();
     EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::red));
     // The same dialog is not tried again on every firing.
     const auto filters = rig.sim.desktop->calls.filter("filter").size();

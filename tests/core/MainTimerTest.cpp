@@ -31,6 +31,10 @@ struct TimerHost final : MainTimer::Host {
     void sourceResized(QSizeF) override {}
     void intervalChanged() override {}
     StageView* stageView() const override { return nullptr; }
+    void setErrorMessage(std::optional<QString>) override {}
+    void count(Telemetry::Feature) override {}
+    QCoro::Task<> retargetCapture(ContentFilter, QSizeF, std::optional<QRectF>) override { co_return; }
+    void releaseHoldOnNewPicture() override {}
 };
 
 struct TimerRig {

@@ -27,7 +27,7 @@ struct GuardRig : StagedRig {
     }
     // Whether the secret's colour reached the stage's picture.
     bool secretShown() const {
-        const QImage frame = model->engine().latestFrame;
+        const QImage frame = model->engine().latestFrame();
         return !frame.isNull() && frame.pixelColor(200, 200) == QColor(Qt::red);
     }
     std::uint32_t secretWindow() { return window(secret, "Secret plans", {100, 100, 640, 480}, Qt::red); }
@@ -50,7 +50,7 @@ TEST(PrivacyGuardHold, AGuardedWindowMadeWhileADisplayIsOnStageNeverShows) {
     pump(10);
     EXPECT_TRUE(rig.model->privacyGuard().filteredPIDs().contains(rig.secret.pid));
     EXPECT_FALSE(rig.held());
-    EXPECT_FALSE(rig.model->engine().frozen);
+    EXPECT_FALSE(rig.model->engine().held());
     EXPECT_EQ(rig.status(), "");
     rig.frames(2);
     EXPECT_FALSE(rig.secretShown());
@@ -63,7 +63,7 @@ TEST(PrivacyGuardHold, AGuardedWindowMadeWhileADisplayIsOnStageNeverShows) {
 TEST(PrivacyGuardHold, AFailingFilterUpdateKeepsTheHoldAndRetriesEachSecond) {
     GuardRig rig;
     rig.secretWindow(); // not announced: the timer's check finds it
-    const QSizeF shown = rig.model->engine().latestFrame.size();
+    const QSizeF shown = rig.model->engine().latestFrame().size();
     auto failUpdate = [&] { rig.sim.desktop->failNext(SimDesktop::Operation::Filter, refused()); };
     failUpdate();
     rig.tick(); // holds at once, then reloads; the reload lists the secret as hidden, the update fails
@@ -94,7 +94,7 @@ TEST(PrivacyGuardHold, AFailingFilterUpdateKeepsTheHoldAndRetriesEachSecond) {
     EXPECT_EQ(rig.status(), "");
     rig.frames(2);
     EXPECT_FALSE(rig.secretShown());
-    EXPECT_EQ(rig.model->engine().latestFrame.size(), shown);
+    EXPECT_EQ(rig.model->engine().latestFrame().size(), shown);
 }
 
 TEST(PrivacyGuardHold, PausingReleasesTheHoldAndRestoresThePresentersFreeze) {
@@ -107,7 +107,7 @@ TEST(PrivacyGuardHold, PausingReleasesTheHoldAndRestoresThePresentersFreeze) {
     rig.model->setGuardPaused(true);
     pump(20);
     EXPECT_FALSE(rig.held());
-    EXPECT_TRUE(rig.model->engine().frozen);
+    EXPECT_TRUE(rig.model->engine().held());
     EXPECT_EQ(rig.status(), "");
 }
 

@@ -7,7 +7,7 @@ namespace vx::test {
 
 // A model with a stage view of its own, as the stage window would attach it.
 struct StagedRig : ModelRig {
-    StageView view{model->engine().layer, sim.clock, sim.reduceMotion};
+    StageView view{model->engine().layer(), sim.clock, sim.reduceMotion};
 
     StagedRig() {
         view.setSize(QSizeF(1280, 720));

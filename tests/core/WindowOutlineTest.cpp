@@ -24,7 +24,8 @@ TEST(WindowOutline, TheGlowFollowsTheMeasuredOutlineOfATranslucentWindowOnly) {
         p.setBrush(Qt::red);
         p.drawRoundedRect(QRectF(20, 20, 600, 440), 10, 10);
     }
-    m.engine().latestFrame = translucent;
+    rig.capture->handlers.frame(CaptureFrame{translucent, 1});
+    pump();
     rig.sim.clock->advance(0.3);
     rig.tick();
     ASSERT_TRUE(m.mainTimer().sourceShape());
@@ -34,7 +35,8 @@ TEST(WindowOutline, TheGlowFollowsTheMeasuredOutlineOfATranslucentWindowOnly) {
     EXPECT_DOUBLE_EQ(m.glow().radius, shape.radius + 1.5);
     EXPECT_EQ(m.glow().window.frame, QRectF(120 - 14, 120 - 14, 600 + 28, 440 + 28));
 
-    m.engine().latestFrame = translucent.convertToFormat(QImage::Format_RGB32);
+    rig.capture->handlers.frame(CaptureFrame{translucent.convertToFormat(QImage::Format_RGB32), 2});
+    pump();
     rig.sim.clock->advance(1.0);
     rig.tick();
     EXPECT_EQ(m.mainTimer().sourceShape(), shape);

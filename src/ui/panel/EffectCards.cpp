@@ -12,7 +12,6 @@
 #include "controls/SymbolView.h"
 #include "controls/Typography.h"
 #include "core/AppModel.h"
-#include "stage/KeyWatcher.h"
 #include "stage/ink/InkCanvas.h"
 #include "ui/panel/CornerPicker.h"
 #include "ui/panel/EffectColorRow.h"
@@ -204,9 +203,7 @@ QWidget* keysCard(AppModel& model, QWidget* body) {
     line->addWidget(new PillButton(
         QStringLiteral("Allow"), QStringLiteral("lock.open"), QString(),
         [weak] {
-            if (!weak) return;
-            KeyWatcher::requestAccess(*weak->platform().permissions);
-            weak->updateKeycaps();
+            if (weak) weak->requestKeyAccess();
         },
         warning));
     column->addWidget(warning);

@@ -156,7 +156,7 @@ void PanelFooter::openFix() {
     if (url.isValid() && !url.scheme().isEmpty())
         QDesktopServices::openUrl(url);
     else
-        context_.model.platform().permissions->openAccessSettings(fix->target);
+        context_.model.openAccessSettings(fix->target);
 }
 
 void PanelFooter::paintEvent(QPaintEvent*) {

@@ -212,10 +212,8 @@ void PrivacySection::rebuildChips() {
 
     AppModel& model = context_.model;
     const PrivacyList& list = model.guarded();
-    const auto& workspace = model.platform().workspace;
-    const std::vector<RunningApplication> running = list.apps().isEmpty() || !workspace
-                                                        ? std::vector<RunningApplication>{}
-                                                        : workspace->runningApplications();
+    const std::vector<RunningApplication> running =
+        list.apps().isEmpty() ? std::vector<RunningApplication>{} : model.runningApplications();
     const auto entries = DesktopEntryIndex::system();
     auto add = [&](const QString& key, const QString& title, const QIcon& icon, const QString& symbol) {
         auto* chip =

@@ -138,8 +138,7 @@ void PrivacyTab::refreshApps(std::optional<std::vector<RunningApplication>> runn
 }
 
 std::vector<RunningApplication> PrivacyTab::runningApps() const {
-    const auto& workspace = model_.platform().workspace;
-    return workspace ? workspace->runningApplications() : std::vector<RunningApplication>{};
+    return model_.runningApplications();
 }
 
 void PrivacyTab::refreshCandidates() {

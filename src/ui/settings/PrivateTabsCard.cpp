@@ -144,7 +144,7 @@ std::optional<QString> PrivateTabsCard::testLine(const QStringList& titles, cons
 }
 
 QStringList PrivateTabsCard::browserTitles() const {
-    return PrivacyList::openBrowserTitles(model_.platform().windowList->onScreenWindows());
+    return model_.openBrowserTitles();
 }
 
 void PrivateTabsCard::refresh() {

@@ -1,6 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "stage/CaptureEngine.h"
 #include "base/TraceLog.h"
+#include "support/RecordingCapture.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <thread>
 
 using namespace vx;
+using vx::test::RecordingCapture;
 
 namespace {
 
@@ -36,24 +38,6 @@ std::optional<QString> run(QCoro::Task<> task) {
     return error;
 }
 
-// Forwards to the scripted desktop and keeps the last stream's handlers, so a test can hand the
-// engine frames the desktop would never produce.
-class RecordingCapture final : public ScreenCapture {
-public:
-    explicit RecordingCapture(std::shared_ptr<SimDesktop> d) : desktop(std::move(d)) {}
-    QCoro::Task<ShareableContent> shareableContent(ContentQuery q) override {
-        return desktop->shareableContent(q);
-    }
-    std::shared_ptr<CaptureStream> makeStream(ContentFilter f, StreamConfiguration c,
-                                              StreamHandlers h) override {
-        ++made;
-        handlers = h;
-        return desktop->makeStream(std::move(f), std::move(c), std::move(h));
-    }
-    std::shared_ptr<SimDesktop> desktop;
-    StreamHandlers handlers;
-    int made = 0;
-};
 
 struct Rig {
     std::shared_ptr<SimDesktop> desktop = std::make_shared<SimDesktop>();
@@ -88,7 +72,7 @@ struct Rig {
         return old;
     }
     QColor shown() const {
-        const QImage& img = engine.layer->contents();
+        const QImage& img = engine.layer()->contents();
         return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
     }
 };
@@ -120,7 +104,7 @@ TEST(CaptureEngine, RetargetAppliesTheSizeFirstAndARefusedFilterKeepsTheOldWindo
     ASSERT_GE(r.desktop->calls.size(), 2);
     EXPECT_TRUE(r.desktop->calls[0].startsWith("configure 1280x720"));
     EXPECT_TRUE(r.desktop->calls[1].startsWith("filter"));
-    EXPECT_EQ(r.engine.frameSize, QSizeF(800, 600)); // kept on failure
+    EXPECT_EQ(r.engine.frameSize(), QSizeF(800, 600)); // kept on failure
     r.frames();
     EXPECT_EQ(r.shown(), QColor(Qt::red));
     EXPECT_EQ(r.capture->made, 1);
@@ -140,7 +124,7 @@ TEST(CaptureEngine, ResizesDuringOneUpdateApplyOnlyTheLast) {
     for (int i = 0; i < 20; ++i)
         pump();
     EXPECT_EQ(r.desktop->calls, (QStringList{"configure 100x100", "configure 300x300"}));
-    EXPECT_EQ(r.engine.frameSize, QSizeF(300, 300));
+    EXPECT_EQ(r.engine.frameSize(), QSizeF(300, 300));
 }
 
 TEST(CaptureEngine, ACropUpdateOnAStreamStartedWithoutACropDoesNothing) {
@@ -153,15 +137,23 @@ TEST(CaptureEngine, ACropUpdateOnAStreamStartedWithoutACropDoesNothing) {
     EXPECT_FALSE(r.engine.crop());
 }
 
-TEST(CaptureEngine, TheCountdownIgnoresFramesDroppedWhileFrozen) {
+TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheCountdownIgnoresItsFrames) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    const qint64 before = r.engine.latestFrame().cacheKey();
     int released = 0;
-    r.engine.awaited = CaptureEngine::Awaited{2, [&] { ++released; }};
-    r.engine.frozen = true;
-    r.frames(3);
+    r.engine.afterFrames(2, [&] { ++released; });
+    r.engine.hold(HoldReason::presenter);
+    r.engine.hold(HoldReason::guard);
+    r.frames(2);
+    r.engine.release(HoldReason::presenter);
+    EXPECT_TRUE(r.engine.held()) << "the guard still holds it";
+    r.frames(2);
     EXPECT_EQ(released, 0);
-    r.engine.frozen = false;
+    EXPECT_EQ(r.engine.latestFrame().cacheKey(), before);
+    r.engine.release(HoldReason::guard);
+    EXPECT_FALSE(r.engine.held());
     r.frames(1);
     EXPECT_EQ(released, 0);
     r.frames(1);
@@ -191,7 +183,7 @@ TEST(CaptureEngine, TheFirstFrameIsAnnouncedAgainAfterAStopNotAfterAStopWithErro
     pump();
     ASSERT_EQ(r.stops.size(), 1u);
     EXPECT_FALSE(r.engine.isRunning());
-    EXPECT_TRUE(r.engine.layer->contents().isNull());
+    EXPECT_TRUE(r.engine.layer()->contents().isNull());
     ASSERT_FALSE(r.start(r.second));
     r.frames();
     EXPECT_EQ(r.firstFrames, 2);
@@ -202,12 +194,12 @@ TEST(CaptureEngine, ASampleWithoutAPictureChangesNothing) {
     ASSERT_FALSE(r.start(r.first));
     r.frames();
     int released = 0;
-    r.engine.awaited = CaptureEngine::Awaited{1, [&] { ++released; }};
-    const QImage before = r.engine.latestFrame;
+    r.engine.afterFrames(1, [&] { ++released; });
+    const QImage before = r.engine.latestFrame();
     r.capture->handlers.frame(CaptureFrame{});
     pump();
     EXPECT_EQ(released, 0);
-    EXPECT_EQ(r.engine.latestFrame.cacheKey(), before.cacheKey());
+    EXPECT_EQ(r.engine.latestFrame().cacheKey(), before.cacheKey());
 }
 
 TEST(CaptureEngine, TwoStartsFromIdleMakeOneStream) {
@@ -261,11 +253,12 @@ TEST(CaptureEngine, StopClearsThePictureAndTheCountdownWithoutRunningIt) {
     ASSERT_FALSE(r.start(r.first));
     r.frames();
     bool ran = false;
-    r.engine.awaited = CaptureEngine::Awaited{2, [&] { ran = true; }};
+    r.engine.afterFrames(2, [&] { ran = true; });
     run(r.engine.stopCapture());
-    EXPECT_TRUE(r.engine.layer->contents().isNull());
-    EXPECT_TRUE(r.engine.latestFrame.isNull());
-    EXPECT_FALSE(r.engine.awaited);
+    EXPECT_TRUE(r.engine.layer()->contents().isNull());
+    EXPECT_TRUE(r.engine.latestFrame().isNull());
+    EXPECT_FALSE(r.engine.framesAwaited());
+    EXPECT_FALSE(r.engine.held());
     EXPECT_FALSE(ran);
 }
 
@@ -292,7 +285,7 @@ TEST(CaptureEngine, FramesArrivingWhileTheMainThreadIsBusyDoNotQueue) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
     int released = 0;
-    r.engine.awaited = CaptureEngine::Awaited{2, [&] { ++released; }};
+    r.engine.afterFrames(2, [&] { ++released; });
     // The capture thread delivers 60 frames while the main thread does nothing but wait.
     int mostAlive = 0;
     std::thread capture([&, deliver = r.capture->handlers.frame] {
@@ -355,7 +348,7 @@ TEST(CaptureEngine, IgnoredFailuresAreLogged) {
 
 TEST(CaptureEngine, ConfigurationFollowsTheSettings) {
     Rig r;
-    r.engine.frameRate = 60;
+    r.engine.setFrameRate(60);
     auto c = r.engine.makeConfiguration({1280, 720});
     EXPECT_EQ(c.width, 1280);
     EXPECT_EQ(c.height, 720);
@@ -363,6 +356,6 @@ TEST(CaptureEngine, ConfigurationFollowsTheSettings) {
     EXPECT_TRUE(c.scalesToFit);
     EXPECT_TRUE(c.showsCursor);
     EXPECT_FALSE(c.sourceRect);
-    r.engine.frameRate = 0;
+    r.engine.setFrameRate(0);
     EXPECT_DOUBLE_EQ(r.engine.makeConfiguration({2, 2}).minimumFrameInterval, 1.0);
 }

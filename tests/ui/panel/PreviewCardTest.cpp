@@ -144,20 +144,20 @@ TEST_F(PreviewCardTest, VisibilityIsReportedOncePerChange) {
 
 TEST_F(PreviewCardTest, TheModelCountsTheVisibleCards) {
     open();
-    EXPECT_EQ(model().previewsShown(), 1);
+    EXPECT_EQ(model().previewControl().viewsShown(), 1);
     ControlPanelView window(model(), {}, true);
     window.resize(400, 700);
     window.show();
     pump();
-    EXPECT_EQ(model().previewsShown(), 2);
+    EXPECT_EQ(model().previewControl().viewsShown(), 2);
     panel->hide();
     pump();
-    EXPECT_EQ(model().previewsShown(), 1);
+    EXPECT_EQ(model().previewControl().viewsShown(), 1);
     panel.reset();
-    EXPECT_EQ(model().previewsShown(), 1);
+    EXPECT_EQ(model().previewControl().viewsShown(), 1);
     window.hide();
     pump();
-    EXPECT_EQ(model().previewsShown(), 0);
+    EXPECT_EQ(model().previewControl().viewsShown(), 0);
 }
 
 } // namespace
