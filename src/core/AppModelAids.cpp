@@ -54,8 +54,7 @@ void AppModel::keepTranscript(std::vector<CaptionLine> lines, const QDateTime& d
     std::weak_ptr<bool> alive = alive_;
     TranscriptSavePanel::open(std::move(lines), date,
                               {[this, alive](const QString& path) {
-                                   if (!alive.expired() && platform_.fileViewer)
-                                       platform_.fileViewer->reveal(path);
+                                   if (!alive.expired()) platform_.fileViewer->reveal(path);
                                },
                                [this, alive](const QString& message) {
                                    if (!alive.expired()) setErrorMessage(message);

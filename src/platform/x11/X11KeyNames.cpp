@@ -1,4 +1,5 @@
 #include "platform/x11/X11KeyNames.h"
+#include "base/LogCategories.h"
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XkbKeyNames.h"
@@ -51,8 +52,8 @@ X11KeyNames::X11KeyNames() : d(std::make_unique<Impl>()) {
     if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &base,
                                      nullptr)) {
-        logLine(
-            QStringLiteral("Velantrix: the X server has no keyboard extension; keys are named by number"));
+        qCWarning(lcKeys).noquote() << QStringLiteral(
+            "Velantrix: the X server has no keyboard extension; keys are named by number");
         return;
     }
     d->xkbEventBase = base;

@@ -1,4 +1,5 @@
 #include "platform/x11/X11PointerMonitor.h"
+#include "base/LogCategories.h"
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ModifierMap.h"
@@ -139,7 +140,7 @@ bool X11PointerMonitor::start() {
     if (d->running) return true;
     if (!d->x || !d->opcode) return false;
     if (!d->select(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION)) {
-        logLine(QStringLiteral("Velantrix: could not listen to the pointer"));
+        qCWarning(lcPointer).noquote() << QStringLiteral("Velantrix: could not listen to the pointer");
         return false;
     }
     d->readButtonMap();
