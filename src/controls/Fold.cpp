@@ -18,7 +18,9 @@ Fold::Fold(std::shared_ptr<Defaults> defaults, QString key, QWidget* content, QO
     content_->setGraphicsEffect(fade_);
     closed_ = defaults_->boolFor(key_);
     openness_ = closed_ ? 0.0 : 1.0;
-    content_->setVisible(!closed_);
+    // A content not laid into its parent yet shows along with it; shown now, it would open as a
+    // window of its own for a moment.
+    if (closed_ || content_->parentWidget()) content_->setVisible(!closed_);
     connect(defaults_.get(), &Defaults::changed, this, [this](const QString& key) {
         if (key == key_) sync();
     });

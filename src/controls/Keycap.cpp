@@ -3,6 +3,7 @@
 #include "controls/Painting.h"
 #include "controls/Palette.h"
 #include "controls/Typography.h"
+#include "model/KeyCombo.h"
 
 #include <QPainter>
 
@@ -21,7 +22,7 @@ Keycap::Keycap(const QString& text, QWidget* parent) : QWidget(parent) {
 
 void Keycap::setText(const QString& text) {
     text_ = text;
-    setAccessibleName(text);
+    setAccessibleName(KeyCombo::spokenText(text));
     updateGeometry();
     update();
 }

@@ -5,8 +5,8 @@
 
 namespace vx {
 
-// A keyboard shortcut drawn as a key cap: its display text on a softly filled, outlined rounded
-// rectangle.
+// A keyboard shortcut drawn as a key cap: its display text ("Ctrl+Alt+V") on a softly filled,
+// outlined rounded rectangle, read out by the keys' names.
 class Keycap : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:

@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QJsonValue>
+#include <QStringList>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vx {
 
@@ -21,14 +23,34 @@ const QHash<int, QString>& functionKeyNames() {
 
 struct SpecialKey {
     int keyCode;
-    const char* symbol;
+    const char* name;
     Qt::Key qtKey;
 };
 
+// Named as PC keyboards print them; arrows keep their arrows.
 constexpr SpecialKey kSpecialKeys[] = {
-    {36, "↩", Qt::Key_Return},    {48, "⇥", Qt::Key_Tab},    {49, "Space", Qt::Key_Space},
-    {51, "⌫", Qt::Key_Backspace}, {53, "⎋", Qt::Key_Escape}, {123, "←", Qt::Key_Left},
-    {124, "→", Qt::Key_Right},    {125, "↓", Qt::Key_Down},  {126, "↑", Qt::Key_Up},
+    {36, "Enter", Qt::Key_Return},        {48, "Tab", Qt::Key_Tab},  {49, "Space", Qt::Key_Space},
+    {51, "Backspace", Qt::Key_Backspace}, {53, "Esc", Qt::Key_Escape}, {123, "←", Qt::Key_Left},
+    {124, "→", Qt::Key_Right},            {125, "↓", Qt::Key_Down},  {126, "↑", Qt::Key_Up},
+};
+
+// The modifiers in the order they are written, each with its bit and how it is read out.
+struct ModifierName {
+    int bit;
+    const char* name;
+    const char* spoken;
+};
+constexpr ModifierName kModifierNames[] = {
+    {KeyCombo::control, "Ctrl", "Control"},
+    {KeyCombo::option, "Alt", "Alt"},
+    {KeyCombo::shift, "Shift", "Shift"},
+    {KeyCombo::command, "Super", "Super"},
+};
+
+// Key names a screen reader would misread or skip.
+constexpr std::pair<const char*, const char*> kSpokenKeys[] = {
+    {"Esc", "Escape"},       {"←", "Left arrow"}, {"→", "Right arrow"},
+    {"↑", "Up arrow"},       {"↓", "Down arrow"},
 };
 
 const SpecialKey* special(int keyCode) {
@@ -45,32 +67,11 @@ std::optional<int> integer(const QJsonValue& v) {
     return int(d);
 }
 
-// "⌘" stands for the Super key on this desktop and is read out so.
-const std::pair<QChar, const char*> kSpokenGlyphs[] = {
-    {QChar(0x2303), "Control "}, {QChar(0x2325), "Option "},    {QChar(0x21E7), "Shift "},
-    {QChar(0x2318), "Super "},   {QChar(0x2190), "Left arrow"}, {QChar(0x2192), "Right arrow"},
-    {QChar(0x2191), "Up arrow"}, {QChar(0x2193), "Down arrow"}, {QChar(0x232B), "Delete"},
-    {QChar(0x21A9), "Return"},   {QChar(0x21E5), "Tab"},        {QChar(0x238B), "Escape"},
-};
-
 } // namespace
-
-QString spokenKeys(const QString& keyText) {
-    QString out;
-    for (const QChar c : keyText) {
-        const auto* hit = std::find_if(std::begin(kSpokenGlyphs), std::end(kSpokenGlyphs),
-                                       [c](const auto& g) { return g.first == c; });
-        if (hit != std::end(kSpokenGlyphs))
-            out += QLatin1String(hit->second);
-        else
-            out += c;
-    }
-    return out;
-}
 
 QString KeyCombo::keyName(int keyCode, const KeyNames* layout) {
     if (auto it = functionKeyNames().constFind(keyCode); it != functionKeyNames().constEnd()) return *it;
-    if (const SpecialKey* k = special(keyCode)) return QString::fromUtf8(k->symbol);
+    if (const SpecialKey* k = special(keyCode)) return QString::fromUtf8(k->name);
     if (layout)
         if (auto name = layout->layoutName(keyCode); name && !name->isEmpty()) return name->toUpper();
     return QStringLiteral("Key ") + QString::number(keyCode);
@@ -78,11 +79,44 @@ QString KeyCombo::keyName(int keyCode, const KeyNames* layout) {
 
 QString KeyCombo::displayText(const KeyNames* layout) const {
     QString text;
-    if (modifiers & control) text += QStringLiteral("⌃");
-    if (modifiers & option) text += QStringLiteral("⌥");
-    if (modifiers & shift) text += QStringLiteral("⇧");
-    if (modifiers & command) text += QStringLiteral("⌘");
+    for (const ModifierName& m : kModifierNames)
+        if (modifiers & m.bit) text += QLatin1String(m.name) + QLatin1Char('+');
     return text + keyName(keyCode, layout);
+}
+
+QStringList KeyCombo::caps(const QString& displayText) {
+    QStringList caps;
+    QStringView rest(displayText);
+    // Only leading names followed by "+" are modifiers, so a key named "+" stays a key.
+    for (bool more = true; more;) {
+        more = false;
+        for (const ModifierName& m : kModifierNames) {
+            const QLatin1String name(m.name);
+            if (rest.startsWith(name) && rest.mid(name.size()).startsWith(QLatin1Char('+'))) {
+                caps << QString(name);
+                rest = rest.mid(name.size() + 1);
+                more = true;
+            }
+        }
+    }
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!rest.isEmpty() && blank(rest.front()))
+        rest = rest.mid(1);
+    while (!rest.isEmpty() && blank(rest.back()))
+        rest.chop(1);
+    if (!rest.isEmpty()) caps << rest.toString();
+    return caps;
+}
+
+QString KeyCombo::spokenText(const QString& displayText) {
+    QStringList words = caps(displayText);
+    for (QString& word : words) {
+        for (const ModifierName& m : kModifierNames)
+            if (word == QLatin1String(m.name)) word = QLatin1String(m.spoken);
+        for (const auto& [name, spoken] : kSpokenKeys)
+            if (word == QString::fromUtf8(name)) word = QString::fromUtf8(spoken);
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 std::optional<QKeyCombination> KeyCombo::keyboardShortcut(const KeyNames* layout) const {

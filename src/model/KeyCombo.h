@@ -22,11 +22,17 @@ struct KeyCombo {
     int modifiers = 0;
     friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
 
-    // "⌃⌥⇧⌘" (each only when set, in that order; ⌘ is Super) and the key's name.
+    // As Linux desktops write a combination: "Ctrl+Alt+Shift+Super+" (each only when set, in that
+    // order) and the key's name, e.g. "Ctrl+Alt+Tab".
     QString displayText(const KeyNames* layout) const;
-    // F-keys, fixed symbols, then what the layout prints on the key in upper case, else "Key <code>".
-    // `layout` may be null (no layout).
+    // F-keys, the names PC keyboards print ("Tab", "Enter", "Backspace", "Esc", "Space", arrows), then
+    // what the layout prints on the key in upper case, else "Key <code>". `layout` may be null.
     static QString keyName(int keyCode, const KeyNames* layout);
+    // A display text cut into its key caps: each leading modifier name, then the rest as one key
+    // without surrounding blanks ("Ctrl+Alt++" gives Ctrl, Alt and +).
+    static QStringList caps(const QString& displayText);
+    // A display text as it is read out: "Ctrl+Alt+Tab" reads "Control Alt Tab", arrows by name.
+    static QString spokenText(const QString& displayText);
     // The menu key equivalent; none for function keys and keys without a one-character name.
     std::optional<QKeyCombination> keyboardShortcut(const KeyNames* layout) const;
     // Modifier bits of a keyboard event's modifiers (Ctrl, Alt, Shift, Super); others are ignored.
@@ -37,10 +43,6 @@ struct KeyCombo {
     QJsonObject toJson() const;
     static std::optional<KeyCombo> fromJson(const QJsonValue& value);
 };
-
-// A key text read out: each shortcut glyph replaced by its spoken name ("⌃⌥⇥" reads "Control
-// Option Tab"); other characters stay.
-QString spokenKeys(const QString& keyText);
 
 inline size_t qHash(const KeyCombo& c, size_t seed = 0) {
     return qHashMulti(seed, c.keyCode, c.modifiers);

@@ -8,6 +8,7 @@
 #include "render/SampleModel.h"
 #include "controls/SymbolIcon.h"
 #include "core/Services.h"
+#include "model/KeyCombo.h"
 #include "model/StageSettings.h"
 #include "platform/sim/SimPlatform.h"
 #include "stage/StageView.h"
@@ -173,7 +174,7 @@ int renderStage(const QStringList& arguments, std::shared_ptr<Defaults> appDefau
                  : QStringLiteral(
                        "So this is the latency panel, and you can see the spike right after the deploy"));
         view.layoutCaptions();
-        view.showKeys(QStringLiteral("⌃⇧F"));
+        view.showKeys(KeyCombo{3, KeyCombo::control | KeyCombo::shift}.displayText(platform.keyNames.get()));
     }
     view.layout();
     if (args.has("--blurred")) {

@@ -115,7 +115,20 @@ bool hasDisplay() {
     return false;
 }
 
+QtMessageHandler qtMessages = nullptr;
+
+// Qt notes that it made up a runtime folder when the session gives none (a cron job, a CI
+// container). The render modes draw off screen and need no session, so a successful run stays
+// silent there; every other message goes on as before.
+void renderMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, "
+                                                                 "defaulting to ")))
+        return;
+    qtMessages(type, context, message);
+}
+
 int runMode(const LaunchPlan& plan, int argc, char** argv) {
+    qtMessages = qInstallMessageHandler(renderMessages);
     // No mode shows a window; the probe opens an X connection of its own.
     if (!prepareOffscreen()) {
         printError("render failed: could not create a private temporary folder");

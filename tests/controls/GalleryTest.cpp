@@ -32,8 +32,8 @@ protected:
         auto* keys = new QHBoxLayout;
         keys->setSpacing(6);
         keys->addWidget(new SectionTitle("Shortcuts"), 1);
-        keys->addWidget(new Keycap("⌃⌥S"));
-        keys->addWidget(new Keycap("⌘1"));
+        keys->addWidget(new Keycap("Ctrl+Alt+S"));
+        keys->addWidget(new Keycap("Super+1"));
         column->addLayout(keys);
 
         auto* sectionBody = new QWidget;

@@ -54,9 +54,26 @@ TEST_F(Sections, FoldedSectionSpeaksItsSummaryAndUnfoldsOnClick) {
     EXPECT_EQ(axHelp(header), "Hides this section");
 }
 
+// Counts the times a widget is shown as a window of its own.
+struct WindowShows : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && static_cast<QWidget*>(watched)->isWindow()) ++count;
+        return false;
+    }
+};
+
 TEST_F(Sections, EmptySummaryIsSpokenAsCollapsedAndMissingKeyMeansOpen) {
-    auto open = section("", "sectionClosed.sources");
+    // An open section's content, made without a parent, shows only inside the section.
+    auto* content = new QWidget;
+    content->setFixedSize(200, 60);
+    WindowShows asWindow;
+    content->installEventFilter(&asWindow);
+    auto open = std::make_unique<CollapsibleSection>("Sources", "", defaults, "sectionClosed.sources", nullptr,
+                                                     content);
     shown(*open);
+    EXPECT_EQ(asWindow.count, 0);
+    EXPECT_TRUE(content->isVisible());
     EXPECT_FALSE(open->closed());
     EXPECT_EQ(axValue(open->header()), "Expanded");
 
@@ -226,11 +243,11 @@ TEST_F(Buttons, BrandFieldEditsItsBindingAndIsNamedByItsPlaceholder) {
 }
 
 TEST_F(Buttons, KeycapSizeFollowsItsText) {
-    Keycap key("⌃⌥K");
+    Keycap key("Ctrl+Alt+K");
     const QImage img = shown(key);
     const QFontMetricsF fm(key.font());
-    EXPECT_EQ(key.width(), int(std::ceil(fm.horizontalAdvance("⌃⌥K") + 12)));
-    EXPECT_EQ(axName(&key), "⌃⌥K");
+    EXPECT_EQ(key.width(), int(std::ceil(fm.horizontalAdvance("Ctrl+Alt+K") + 12)));
+    EXPECT_EQ(axName(&key), "Control Alt K");
     // Ink at 10 % over the body of the cap, with a border of ink at 14 % over that.
     const QColor body = over(inkOver(0.10));
     EXPECT_TRUE(near(pixel(img, 3, img.height() / 2), body, 1));

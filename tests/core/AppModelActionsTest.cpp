@@ -88,7 +88,7 @@ TEST(Hotkeys, ARefusedCombinationIsReportedAndTheOthersStillWork) {
     EXPECT_FALSE(m.hotkeysRegistered());
     EXPECT_EQ(m.services().hotkeys->registeredCount(), 35u);
     EXPECT_EQ(m.errorMessage(),
-              QStringLiteral("Couldn't register the shortcut \u2303\u2325S for \u201cSpotlight\u201d: "
+              QStringLiteral("Couldn't register the shortcut Ctrl+Alt+S for \u201cSpotlight\u201d: "
                              "another program holds this combination."));
     EXPECT_FALSE(rig.press(kCtrlAltS));
     EXPECT_FALSE(m.settings().spotlightOn());
@@ -111,7 +111,7 @@ TEST(Hotkeys, WithoutAKeyboardServiceEveryFailureIsCounted) {
     EXPECT_FALSE(m.hotkeysRegistered());
     EXPECT_EQ(
         m.errorMessage(),
-        QStringLiteral("Couldn't register the shortcut \u2303\u2325\u21e5 for \u201cPut the window I'm in on "
+        QStringLiteral("Couldn't register the shortcut Ctrl+Alt+Tab for \u201cPut the window I'm in on "
                        "stage\u201d: no keyboard service. 35 more shortcuts couldn't be registered either."));
 }
 

@@ -38,38 +38,56 @@ TEST(KeyCombo, DisplayTextsAndKeyNames) {
     custom.setUntranslatable(50);
     custom.setName(12, QStringLiteral("ß"));
     custom.setName(0, QStringLiteral("\u0444")); // ф
+    custom.setName(24, QStringLiteral("+"));
     struct Case {
         KeyCombo combo;
         const KeyNames* layout;
         const char* text;
     } cases[] = {
-        {{48, 0x1800}, &us, "⌃⌥⇥"},    {{13, 0x1800}, &us, "⌃⌥W"},
-        {{47, 0x1800}, &us, "⌃⌥."},    {{18, 0x1900}, &us, "⌃⌥⌘1"},
-        {{21, 0x1A00}, &us, "⌃⌥⇧4"},   {{40, 0x1B00}, &us, "⌃⌥⇧⌘K"},
-        {{122, 0x100}, &us, "⌘F1"},    {{111, 0}, &us, "F12"},
-        {{36, 0x200}, &us, "⇧↩"},      {{49, 0}, &us, "Space"},
-        {{53, 0}, &us, "⎋"},           {{51, 0}, &us, "⌫"},
-        {{126, 0x1000}, &us, "⌃↑"},    {{50, 0}, &custom, "Key 50"},
-        {{12, 0x800}, &custom, "⌥SS"}, {{0, 0x1000}, &custom, "⌃\u0424"},
-        {{0, 0}, nullptr, "Key 0"},    {{115, 0}, &us, "Key 115"}, // Home prints nothing
+        {{48, 0x1800}, &us, "Ctrl+Alt+Tab"},      {{13, 0x1800}, &us, "Ctrl+Alt+W"},
+        {{47, 0x1800}, &us, "Ctrl+Alt+."},        {{18, 0x1900}, &us, "Ctrl+Alt+Super+1"},
+        {{21, 0x1A00}, &us, "Ctrl+Alt+Shift+4"},  {{40, 0x1B00}, &us, "Ctrl+Alt+Shift+Super+K"},
+        {{122, 0x100}, &us, "Super+F1"},          {{111, 0}, &us, "F12"},
+        {{36, 0x200}, &us, "Shift+Enter"},        {{49, 0}, &us, "Space"},
+        {{53, 0}, &us, "Esc"},                    {{51, 0}, &us, "Backspace"},
+        {{126, 0x1000}, &us, "Ctrl+↑"},           {{50, 0}, &custom, "Key 50"},
+        {{12, 0x800}, &custom, "Alt+SS"},         {{0, 0x1000}, &custom, "Ctrl+\u0424"},
+        {{0, 0}, nullptr, "Key 0"},               {{115, 0}, &us, "Key 115"}, // Home prints nothing
+        {{24, 0x1000}, &custom, "Ctrl++"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.combo.displayText(c.layout), QString::fromUtf8(c.text))
             << c.combo.keyCode << " " << c.combo.modifiers;
 }
 
-TEST(KeyCombo, GlyphsAreSpokenByName) {
-    // Every glyph is read out by name; other characters stay.
-    const std::pair<QString, QString> cases[] = {
-        {"⌃⌥⇥", "Control Option Tab"},
-        {"⇧⌘←", "Shift Super Left arrow"},
-        {"⌃⎋", "Control Escape"},
-        {"⌥↩", "Option Return"},
-        {"⌫→↑↓", "DeleteRight arrowUp arrowDown arrow"},
-        {"⌃F5", "Control F5"},
+TEST(KeyCombo, CapsAndSpokenForm) {
+    const struct {
+        const char* text;
+        QStringList caps;
+        const char* spoken;
+    } cases[] = {
+        {"Ctrl+Alt+Tab", {"Ctrl", "Alt", "Tab"}, "Control Alt Tab"},
+        {"Ctrl+Alt+V", {"Ctrl", "Alt", "V"}, "Control Alt V"},
+        {"Shift+Super+Space", {"Shift", "Super", "Space"}, "Shift Super Space"},
+        {"Ctrl+Esc", {"Ctrl", "Esc"}, "Control Escape"},
+        {"Alt+Enter", {"Alt", "Enter"}, "Alt Enter"},
+        {"Shift+Super+←", {"Shift", "Super", "←"}, "Shift Super Left arrow"},
+        {"Ctrl+↑", {"Ctrl", "↑"}, "Control Up arrow"},
+        {"Backspace", {"Backspace"}, "Backspace"},
+        {"Ctrl+F5", {"Ctrl", "F5"}, "Control F5"},
+        // A key named "+" or after a modifier's name stays one key.
+        {"Ctrl++", {"Ctrl", "+"}, "Control +"},
+        {"Ctrl+Alt+Shift+Super+K", {"Ctrl", "Alt", "Shift", "Super", "K"}, "Control Alt Shift Super K"},
+        {"Super+ K \t", {"Super", "K"}, "Super K"},
+        {"Alt", {"Alt"}, "Alt"},
+        {"Ctrlx+A", {"Ctrlx+A"}, "Ctrlx+A"},
+        {"", {}, ""},
     };
-    for (const auto& [keys, spoken] : cases)
-        EXPECT_EQ(spokenKeys(keys), spoken) << keys.toStdString();
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(KeyCombo::caps(text), c.caps) << c.text;
+        EXPECT_EQ(KeyCombo::spokenText(text), QString::fromUtf8(c.spoken)) << c.text;
+    }
 }
 
 TEST(KeyCombo, MenuKeyEquivalents) {

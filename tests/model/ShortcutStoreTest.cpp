@@ -2,6 +2,8 @@
 #include "base/Defaults.h"
 #include "platform/sim/SimKeyNames.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -36,22 +38,22 @@ struct Store {
 TEST(ShortcutStore, DefaultTable) {
     SimKeyNames us;
     const std::map<StageAction, const char*> expected{
-        {StageAction::shareWindow, "⌃⌥⇥"},  {StageAction::shareScreen, "⌃⌥W"},
-        {StageAction::follow, "⌃⌥A"},       {StageAction::stop, "⌃⌥X"},
-        {StageAction::next, "⌃⌥."},         {StageAction::previous, "⌃⌥,"},
-        {StageAction::camera, "⌃⌥V"},       {StageAction::solo, "⌃⌥M"},
-        {StageAction::spotlight, "⌃⌥S"},    {StageAction::halo, "⌃⌥H"},
-        {StageAction::zoom, "⌃⌥Z"},         {StageAction::draw, "⌃⌥P"},
-        {StageAction::text, "⌃⌥Y"},         {StageAction::freeze, "⌃⌥B"},
-        {StageAction::clear, "⌃⌥O"},        {StageAction::record, "⌃⌥R"},
-        {StageAction::liveCaptions, "⌃⌥L"}, {StageAction::keys, "⌃⌥N"},
-        {StageAction::quiet, "⌃⌥Q"},        {StageAction::scene1, "⌃⌥⌘1"},
-        {StageAction::scene4, "⌃⌥⌘4"},      {StageAction::profile1, "⌃⌥⇧1"},
-        {StageAction::profile4, "⌃⌥⇧4"},    {StageAction::slot1, "⌃⌥1"},
-        {StageAction::slot2, "⌃⌥2"},        {StageAction::slot3, "⌃⌥3"},
-        {StageAction::slot4, "⌃⌥4"},        {StageAction::slot5, "⌃⌥5"},
-        {StageAction::slot6, "⌃⌥6"},        {StageAction::slot7, "⌃⌥7"},
-        {StageAction::slot8, "⌃⌥8"},        {StageAction::slot9, "⌃⌥9"},
+        {StageAction::shareWindow, "Ctrl+Alt+Tab"},  {StageAction::shareScreen, "Ctrl+Alt+W"},
+        {StageAction::follow, "Ctrl+Alt+A"},       {StageAction::stop, "Ctrl+Alt+X"},
+        {StageAction::next, "Ctrl+Alt+."},         {StageAction::previous, "Ctrl+Alt+,"},
+        {StageAction::camera, "Ctrl+Alt+V"},       {StageAction::solo, "Ctrl+Alt+M"},
+        {StageAction::spotlight, "Ctrl+Alt+S"},    {StageAction::halo, "Ctrl+Alt+H"},
+        {StageAction::zoom, "Ctrl+Alt+Z"},         {StageAction::draw, "Ctrl+Alt+P"},
+        {StageAction::text, "Ctrl+Alt+Y"},         {StageAction::freeze, "Ctrl+Alt+B"},
+        {StageAction::clear, "Ctrl+Alt+O"},        {StageAction::record, "Ctrl+Alt+R"},
+        {StageAction::liveCaptions, "Ctrl+Alt+L"}, {StageAction::keys, "Ctrl+Alt+N"},
+        {StageAction::quiet, "Ctrl+Alt+Q"},        {StageAction::scene1, "Ctrl+Alt+Super+1"},
+        {StageAction::scene4, "Ctrl+Alt+Super+4"},      {StageAction::profile1, "Ctrl+Alt+Shift+1"},
+        {StageAction::profile4, "Ctrl+Alt+Shift+4"},    {StageAction::slot1, "Ctrl+Alt+1"},
+        {StageAction::slot2, "Ctrl+Alt+2"},        {StageAction::slot3, "Ctrl+Alt+3"},
+        {StageAction::slot4, "Ctrl+Alt+4"},        {StageAction::slot5, "Ctrl+Alt+5"},
+        {StageAction::slot6, "Ctrl+Alt+6"},        {StageAction::slot7, "Ctrl+Alt+7"},
+        {StageAction::slot8, "Ctrl+Alt+8"},        {StageAction::slot9, "Ctrl+Alt+9"},
     };
     const auto defaults = ShortcutStore::defaultBindings();
     EXPECT_EQ(defaults.size(), 36);
@@ -77,7 +79,7 @@ TEST(ShortcutStore, FirstLaunchUsesDefaultsAndMarksEveryActionKnown) {
 }
 
 TEST(ShortcutStore, MergesDefaultsOfNewActionsAndKeepsThem) {
-    // An older version knew neither record nor zoom; shareWindow was moved to ⌃⌥R.
+    // An older version knew neither record nor zoom; shareWindow was moved to Ctrl+Alt+R.
     Store s;
     s.setStored(R"({"shareWindow":{"keyCode":15,"modifiers":6144},"camera":{"keyCode":9,"modifiers":6144}})");
     {
@@ -122,12 +124,29 @@ TEST(ShortcutStore, MergeFollowsTheKnownList) {
     }
     // A default whose combination another action holds is not merged even for a new action.
     Store s;
-    s.setStored(R"({"stop":{"keyCode":25,"modifiers":6144}})"); // ⌃⌥9
+    s.setStored(R"({"stop":{"keyCode":25,"modifiers":6144}})"); // Ctrl+Alt+9
     auto known = allNames();
     known.removeAll("slot9");
     s.setKnown(known);
     ShortcutStore store(s.defaults);
     EXPECT_FALSE(store.combo(StageAction::slot9).has_value());
+}
+
+TEST(ShortcutStore, SettingsWrittenBeforeLoadAndSaveInTheSameForm) {
+    Store s;
+    const QByteArray written = R"({"shareWindow":{"keyCode":48,"modifiers":6144},)"
+                               R"("scene1":{"keyCode":18,"modifiers":6400},"zoom":{"keyCode":6,"modifiers":4608}})";
+    s.setStored(written);
+    s.setKnown(allNames());
+    ShortcutStore store(s.defaults);
+    SimKeyNames us;
+    EXPECT_EQ(store.combo(StageAction::shareWindow)->displayText(&us), "Ctrl+Alt+Tab");
+    EXPECT_EQ(store.combo(StageAction::scene1)->displayText(&us), "Ctrl+Alt+Super+1");
+    EXPECT_EQ(store.combo(StageAction::zoom)->displayText(&us), "Ctrl+Shift+Z");
+    store.save();
+    EXPECT_EQ(QJsonDocument::fromJson(s.defaults->dataValue("shortcuts").value_or(QByteArray())).object(),
+              QJsonDocument::fromJson(written).object())
+        << "key codes and modifier bits, never the names shown";
 }
 
 TEST(ShortcutStore, UnreadableDataFallsBackToDefaults) {
@@ -182,7 +201,7 @@ TEST(ShortcutStore, BindingMovesACombinationAndSaves) {
     store.onChange = [&] { ++changes; };
     QSignalSpy published(&store, &ShortcutStore::bindingsChanged);
 
-    store.setCombo(KeyCombo{1, kCtrlOpt}, StageAction::draw); // ⌃⌥S, spotlight's
+    store.setCombo(KeyCombo{1, kCtrlOpt}, StageAction::draw); // Ctrl+Alt+S, spotlight's
     EXPECT_FALSE(store.combo(StageAction::spotlight).has_value());
     EXPECT_EQ(store.combo(StageAction::draw), (KeyCombo{1, kCtrlOpt}));
     EXPECT_EQ(s.stored(), store.bindings());

@@ -40,11 +40,36 @@ TEST(RenderPanel, OutcomesByArguments) {
         if (*c.error)
             EXPECT_TRUE(r.err.contains(c.error)) << what << r.err.toStdString();
         else
-            EXPECT_FALSE(r.err.contains("failed")) << what << r.err.toStdString();
+            EXPECT_EQ(r.err, "") << what;
     }
     // --stdout writes no file, and no run touches the presenter's settings.
     EXPECT_FALSE(QFile::exists(QDir(rig.folder()).filePath("velantrix-panel.png")));
     EXPECT_FALSE(QDir(QDir(rig.home.path()).filePath("config/velantrix")).exists());
+}
+
+// A script tells a clean run from a noisy one by standard error alone.
+TEST(RenderModes, SuccessfulRunsPrintNothingOnStandardError) {
+    RenderRig rig;
+    const struct {
+        QStringList args;
+        bool sessionless;
+    } cases[] = {
+        {{"--render-stage", "--stdout"}, false},
+        {{"--render-stage", "--features", "--stdout"}, false},
+        {{"--render-stage", "--idle", "--countdown", "--stdout"}, false},
+        {{"--render-panel", "--welcome", "3", "--stdout"}, false},
+        {{"--render-panel", "--settings", "--stdout"}, false},
+        {{"--render-scene", "--list"}, false},
+        {{"--render-stage", "--stdout"}, true},
+        {{"--render-panel", "--stdout"}, true},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = rig.run(c.args, {.sessionless = c.sessionless});
+        const std::string what = c.args.join(' ').toStdString() + (c.sessionless ? " (no session)" : "");
+        EXPECT_EQ(r.exitCode, 0) << what;
+        EXPECT_FALSE(r.out.isEmpty()) << what;
+        EXPECT_EQ(r.err, "") << what;
+    }
 }
 
 TEST(RenderPanel, DarkUnlessLightAtTwicePointSize) {

@@ -27,6 +27,7 @@ struct RenderRig {
         QByteArray input;   // the program's whole standard input
         QString display;    // its DISPLAY, none when empty
         QString outputFile; // takes standard output instead of the pipe, when given
+        bool sessionless;   // no XDG_RUNTIME_DIR, as under cron or in a bare container
     };
     ProgramRun run(const QStringList& args, const Extras& extras = {}) const {
         QProcess p;
@@ -35,7 +36,10 @@ struct RenderRig {
         env.insert("HOME", home.path());
         env.insert("TMPDIR", tmp());
         env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", home.path());
+        if (extras.sessionless)
+            env.remove("XDG_RUNTIME_DIR");
+        else
+            env.insert("XDG_RUNTIME_DIR", home.path());
         env.remove("DISPLAY");
         if (!extras.display.isEmpty()) env.insert("DISPLAY", extras.display);
         env.remove("QT_QPA_PLATFORM");

@@ -211,7 +211,7 @@ QWidget* keysCard(AppModel& model, QWidget* body) {
         warning));
     column->addWidget(warning);
     column->addWidget(
-        new Footnote(QStringLiteral("Shortcuts with ⌘, ⌃ or ⌥ show at the bottom of the stage while "
+        new Footnote(QStringLiteral("Shortcuts with Super, Ctrl or Alt show at the bottom of the stage while "
                                     "something is on it. Velantrix's own shortcuts and ordinary typing "
                                     "never show."),
                      body));

@@ -22,7 +22,6 @@ namespace vx {
 namespace {
 constexpr double kPoints = 11.5;
 
-
 // A button in the desktop's own style; its title is plain text, never a mnemonic.
 QPushButton* footerButton(const QString& title, QWidget* parent) {
     auto* b = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
@@ -73,7 +72,8 @@ void ShortcutHint::refresh() {
     const auto combo = context_.model.shortcuts().combo(action_);
     keyText_ = combo ? combo->displayText(context_.model.platform().keyNames.get()) : QString();
     keycap_->setText(keyText_);
-    setAccessibleName(keyText_.isEmpty() ? QString() : spokenKeys(keyText_) + QStringLiteral(": ") + label_);
+    setAccessibleName(keyText_.isEmpty() ? QString()
+                                         : KeyCombo::spokenText(keyText_) + QStringLiteral(": ") + label_);
     setVisible(!keyText_.isEmpty());
 }
 

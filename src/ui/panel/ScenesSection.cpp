@@ -81,7 +81,8 @@ QSize SceneSwitchButton::sizeHint() const {
 QRectF SceneSwitchButton::notesRect() const {
     if (!row_->hasNotes()) return {};
     const double side = SymbolIcon::side(kNotesPoints);
-    const double right = keycap_->isVisible() ? keycap_->geometry().left() - kGap : width();
+    // isHidden, not isVisible: a panel drawn off screen is never shown, yet its key caps are there.
+    const double right = !keycap_->isHidden() ? keycap_->geometry().left() - kGap : width();
     return {right - side, height() / 2.0 - side / 2, side, side};
 }
 
@@ -116,7 +117,7 @@ void SceneSwitchButton::paintEvent(QPaintEvent*) {
         SymbolIcon::paint(p, notes, QStringLiteral("note.text"), Palette::primaryInk().in(this, 0.5));
         trailing = notes.left();
         after = true;
-    } else if (keycap_->isVisible()) {
+    } else if (!keycap_->isHidden()) {
         trailing = keycap_->geometry().left();
         after = true;
     }
@@ -193,7 +194,6 @@ void SceneRow::setScene(const StageScene& scene, int index, int count, const QSt
     switch_->setAccessibleDescription(scene.summary());
     Keycap* cap = switch_->keycap();
     cap->setText(keys);
-    cap->setAccessibleName(spokenKeys(keys));
     cap->setVisible(!keys.isEmpty());
     menu_->setAccessibleName(scene.name + QStringLiteral(" options, transition ") +
                              transitionTitle(transition()));

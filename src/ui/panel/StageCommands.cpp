@@ -7,7 +7,6 @@
 #include "scenes/SceneStore.h"
 
 #include <QDesktopServices>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -27,9 +26,11 @@ StageCommands::StageCommands(AppModel& model, Hooks hooks, QObject* parent)
 QString StageCommands::keyHint(StageAction action) const {
     const std::optional<KeyCombo> combo = model_.shortcuts().combo(action);
     if (!combo) return {};
-    const std::optional<QKeyCombination> key = combo->keyboardShortcut(model_.platform().keyNames.get());
-    if (!key) return {};
-    return QKeySequence(*key).toString(QKeySequence::NativeText);
+    const KeyNames* names = model_.platform().keyNames.get();
+    // Only keys a menu could take as its own, written as the panel and the settings write them
+    // (Qt's own text would say "Meta" for Super).
+    if (!combo->keyboardShortcut(names)) return {};
+    return combo->displayText(names);
 }
 
 QAction* StageCommands::add(QMenu& menu, const QString& title, std::optional<StageAction> key,

@@ -31,7 +31,7 @@ public:
     // The glyphs are spoken by name.
     QString accessibleValue() const override {
         if (recording) return QStringLiteral("Waiting for keys");
-        return text() == QLatin1String("None") ? text() : spokenKeys(text());
+        return text() == QLatin1String("None") ? text() : KeyCombo::spokenText(text());
     }
     QSize sizeHint() const override {
         const QFontMetrics m(font());

@@ -113,12 +113,12 @@ void ShortcutsTab::build() {
         column->addWidget(new SectionTitle(heading, body_));
         if (!text.isEmpty()) column->addWidget(note(text, body_));
         if (first)
-            // The symbols are read out as the keys they stand for.
+            // The short key names are read out in full.
             column->itemAt(column->count() - 1)
                 ->widget()
                 ->setAccessibleName(
                     QStringLiteral("Click a shortcut, then press the keys you want. Include Control, "
-                                   "Option or Super. Escape cancels, Delete removes it."));
+                                   "Alt or Super. Escape cancels, Backspace removes it."));
         auto* list = new GroupList(body_);
         for (StageAction a : actions)
             list->add(new ShortcutRow(a, model_.shortcuts(), names, detailFor(a), list));
@@ -127,7 +127,8 @@ void ShortcutsTab::build() {
     group(
         QStringLiteral("Shortcuts"),
         QStringLiteral(
-            "Click a shortcut, then press the keys you want. Include ⌃, ⌥ or ⌘. Esc cancels, ⌫ removes it."),
+            "Click a shortcut, then press the keys you want. Include Ctrl, Alt or Super. Esc cancels, Backspace "
+            "removes it."),
         StageActions::generalActions(), true);
     group(QStringLiteral("Pinned sources"),
           QStringLiteral("Pin a screen or window in the main window to give it a number."),

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStringList>
 #include <cmath>
 #include <array>
 
@@ -195,12 +196,10 @@ void MiniWindow::paintPicture(QPainter& p, const QRectF& area, const QColor& ink
     }
 }
 
-std::optional<QString> HeroKey::modifierWord(const QString& label) {
-    static const std::array<std::pair<const char16_t*, const char*>, 5> words{
-        {{u"⌃", "control"}, {u"⌥", "option"}, {u"⇧", "shift"}, {u"⌘", "command"}, {u"🌐", "fn"}}};
-    for (const auto& [glyph, word] : words)
-        if (label == QString::fromUtf16(glyph)) return QString::fromLatin1(word);
-    return std::nullopt;
+bool HeroKey::isModifier(const QString& label) {
+    static const QStringList names{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Shift"),
+                                   QStringLiteral("Super")};
+    return names.contains(label);
 }
 
 double HeroKey::plainPoints(const QString& label) {
@@ -208,7 +207,7 @@ double HeroKey::plainPoints(const QString& label) {
 }
 
 QSizeF HeroKey::size() const {
-    if (modifierWord(label)) return {74, 54};
+    if (isModifier(label)) return {74, 54};
     const double width = std::max(54.0, textWidth(label, plainPoints(label), QFont::Medium));
     return {width + (label.size() >= 3 ? 20 : 0), 54};
 }
@@ -235,17 +234,9 @@ void HeroKey::paintFace(QPainter& p, QPointF topLeft, const QWidget* w, bool lit
 void HeroKey::paintLabel(QPainter& p, QPointF topLeft, const QWidget* w) const {
     const QRectF key(topLeft, size());
     p.setPen(mixColor(Palette::primaryInk().in(w, 0.85), Palette::onBrand(), lit));
-    if (auto word = modifierWord(label)) {
-        const QRectF face = key.adjusted(9, 0, -9, 0);
-        const double glyphHeight = QFontMetricsF(uiFont(17)).height();
-        const double wordHeight = QFontMetricsF(uiFont(10, QFont::Medium)).height();
-        const double top = face.center().y() - (glyphHeight + 6 + wordHeight) / 2;
-        p.setFont(uiFont(17));
-        p.drawText(QRectF(face.left(), top, face.width(), glyphHeight), Qt::AlignRight | Qt::AlignVCenter,
-                   label);
-        p.setFont(uiFont(10, QFont::Medium));
-        p.drawText(QRectF(face.left(), top + glyphHeight + 6, face.width(), wordHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, *word);
+    if (isModifier(label)) {
+        p.setFont(uiFont(15, QFont::Medium));
+        p.drawText(key.adjusted(10, 0, -10, -8), Qt::AlignLeft | Qt::AlignBottom, label);
     } else {
         p.setFont(uiFont(plainPoints(label), QFont::Medium));
         p.drawText(key, Qt::AlignCenter, label);

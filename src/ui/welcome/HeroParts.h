@@ -96,8 +96,8 @@ struct HeroKey {
     QString label;
     double lit = 0;
 
-    // The word under a modifier glyph ("command" for ⌘); none for any other label.
-    static std::optional<QString> modifierWord(const QString& label);
+    // Ctrl, Alt, Shift and Super: drawn wider, their name low on the left as PC keyboards print it.
+    static bool isModifier(const QString& label);
     // The label's size on a plain face: 22 points, or 15 for three characters and more.
     static double plainPoints(const QString& label);
     QSizeF size() const;

@@ -4,6 +4,7 @@
 #include "controls/Palette.h"
 #include "controls/SymbolIcon.h"
 #include "controls/Typography.h"
+#include "model/KeyCombo.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -192,8 +193,8 @@ void PermissionHero::paintMoving(QPainter& p, const QRectF& card, const QRect& d
 KeycapsHero::KeycapsHero(QStringList keys, QString caption, bool done, QWidget* parent)
     : Hero(parent), keys_(std::move(keys)), caption_(std::move(caption)), done_(done), stepTween_(this),
       change_(this) {
-    setAccessibleName(QStringLiteral("Picture: the shortcut ") + keys_.join(u' ') + QStringLiteral(". ") +
-                      caption_);
+    setAccessibleName(QStringLiteral("Picture: the shortcut ") + KeyCombo::spokenText(keys_.join(u'+')) +
+                      QStringLiteral(". ") + caption_);
     setTick(kTick, [this] { tick(); });
     for (int i = 0; i < keys_.size(); ++i) {
         keySizes_ << HeroKey{keys_[i]}.size();

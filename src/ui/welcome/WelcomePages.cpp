@@ -5,6 +5,7 @@
 #include "controls/Palette.h"
 #include "controls/SymbolIcon.h"
 #include "controls/Typography.h"
+#include "model/KeyCombo.h"
 #include "telemetry/UsageDataCard.h"
 #include "ui/welcome/CapsuleButton.h"
 #include "ui/welcome/HeroParts.h"
@@ -77,7 +78,7 @@ void meetingPage(WelcomePageContent& c, const WelcomeFacts& facts) {
 
 void tryPage(WelcomePageContent& c, const WelcomeFacts& facts) {
     const WelcomeTryProgress& progress = facts.progress;
-    const QStringList keys = keyLabels(facts.shortcutText);
+    const QStringList keys = KeyCombo::caps(facts.shortcutText);
     const bool nothingElse = facts.accessAllowed && progress.nothingElseToSwitchTo(idsOf(facts.offer));
     if (progress.tryFinished())
         c.title = QStringLiteral("That's all there is to it");

@@ -26,7 +26,7 @@ struct WelcomeFacts {
     WelcomeTryProgress progress;
     // The try page's offer (tryPageSources).
     QList<StageSource> offer;
-    // The share-window shortcut as text ("⌃⌥⇥"); empty while it has none.
+    // The share-window shortcut as text ("Ctrl+Alt+Tab"); empty while it has none.
     QString shortcutText;
     // The usage reporter has a check-in address, so the meeting page holds the consent card.
     bool usageCard = false;

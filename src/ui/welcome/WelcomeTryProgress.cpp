@@ -50,29 +50,4 @@ QList<StageSource> tryPageSources(const QList<StageSource>& windows, const QList
     return offer.mid(0, 3);
 }
 
-QStringList keyLabels(const QString& shortcutText) {
-    static const QStringList modifiers{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧"),
-                                       QStringLiteral("⌘"), QStringLiteral("🌐")};
-    QStringList labels;
-    QString rest;
-    // Walk whole characters: the globe glyph is a surrogate pair.
-    for (qsizetype i = 0; i < shortcutText.size();) {
-        const qsizetype n = shortcutText.at(i).isHighSurrogate() && i + 1 < shortcutText.size() ? 2 : 1;
-        const QString ch = shortcutText.mid(i, n);
-        if (modifiers.contains(ch))
-            labels << ch;
-        else
-            rest += ch;
-        i += n;
-    }
-    qsizetype from = 0, to = rest.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(rest.at(from)))
-        ++from;
-    while (to > from && blank(rest.at(to - 1)))
-        --to;
-    if (to > from) labels << rest.mid(from, to - from);
-    return labels;
-}
-
 } // namespace vx

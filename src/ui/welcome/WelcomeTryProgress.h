@@ -35,7 +35,4 @@ QString welcomeStepText(qint64 page);
 // most one window is open.
 QList<StageSource> tryPageSources(const QList<StageSource>& windows, const QList<StageSource>& displays);
 
-// The key caps of a shortcut text: each modifier glyph alone, then everything else as one label.
-QStringList keyLabels(const QString& shortcutText);
-
 } // namespace vx

@@ -63,16 +63,16 @@ TEST(HotkeysOnTheDesktop, AHeldShortcutShowsAsOneKeycap) {
 
     constexpr int kCtrlAlt = 0x1800;
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{40, kCtrlAlt}, {38, kCtrlAlt}}));
-    EXPECT_EQ(shown, (QStringList{"\u2303\u2325K", "\u2303\u2325J"}));
+    EXPECT_EQ(shown, (QStringList{"Ctrl+Alt+K", "Ctrl+Alt+J"}));
 }
 
 TEST(HotkeysOnTheDesktop, AShortcutAnotherClientHoldsIsReportedAsNotRegistered) {
     X11Hotkeys otherClient; // its own connection: another X client as far as the server knows
-    ASSERT_EQ(otherClient.grab({1, 0x1800}), GrabResult::grabbed); // spotlight's ⌃⌥S
+    ASSERT_EQ(otherClient.grab({1, 0x1800}), GrabResult::grabbed); // spotlight's Ctrl+Alt+S
     DesktopModel d;
     EXPECT_FALSE(d.model.hotkeysRegistered());
     EXPECT_EQ(d.model.errorMessage().value_or(QString()),
               QStringLiteral(
-                  "Couldn't register the shortcut \u2303\u2325S for \u201cSpotlight\u201d: another program "
+                  "Couldn't register the shortcut Ctrl+Alt+S for \u201cSpotlight\u201d: another program "
                   "holds this combination."));
 }

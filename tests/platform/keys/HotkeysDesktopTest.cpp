@@ -19,7 +19,7 @@ struct Hotkeys : ::testing::Test {
     bool add(std::uint32_t id, KeyCombo c) {
         return center.registerHotkey(id, c.keyCode, c.modifiers, [this, id] { ++fired[id]; });
     }
-    // Presses `combo`, then the sentinel ⌃⌥K (id 99) and waits for it, so anything the first press
+    // Presses `combo`, then the sentinel Ctrl+Alt+K (id 99) and waits for it, so anything the first press
     // caused has arrived.
     void pressThenSentinel(const QString& combo) {
         const int before = fired[99];
@@ -105,7 +105,7 @@ TEST_F(Hotkeys, UnregisteredKeysReachTheFocusedApplicationAgain) {
 TEST_F(Hotkeys, PositionsStayOnAnotherLayout) {
     ASSERT_EQ(run("setxkbmap", {"fr"}), 0);
     settle(200);                              // let the mapping change arrive, so the grabs are renewed
-    ASSERT_TRUE(add(3, KeyCombo{0, 0x1800})); // ⌃⌥ and the key US keyboards call A
+    ASSERT_TRUE(add(3, KeyCombo{0, 0x1800})); // Ctrl+Alt and the key US keyboards call A
     ASSERT_TRUE(add(99, kCtrlAltK));
     xdotool({"key", "ctrl+alt+q"}); // AZERTY prints Q on that key
     const bool fired3 = waitUntil([&] { return fired[3] == 1; });

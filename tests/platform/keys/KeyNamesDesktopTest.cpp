@@ -8,10 +8,10 @@ using namespace vx::keystest;
 TEST(X11KeyNames, FollowsTheServersLayout) {
     X11KeyNames names;
     EXPECT_EQ(names.layoutName(0), QStringLiteral("a"));
-    EXPECT_EQ((KeyCombo{13, 0x1800}.displayText(&names)), QStringLiteral("⌃⌥W"));
+    EXPECT_EQ((KeyCombo{13, 0x1800}.displayText(&names)), QStringLiteral("Ctrl+Alt+W"));
     ASSERT_EQ(run("setxkbmap", {"fr"}), 0);
     EXPECT_EQ(names.layoutName(0), QStringLiteral("q"));
-    EXPECT_EQ((KeyCombo{13, 0x1800}.displayText(&names)), QStringLiteral("⌃⌥Z"));
+    EXPECT_EQ((KeyCombo{13, 0x1800}.displayText(&names)), QStringLiteral("Ctrl+Alt+Z"));
     ASSERT_EQ(run("setxkbmap", {"us"}), 0);
     EXPECT_EQ(names.layoutName(0), QStringLiteral("a"));
 }

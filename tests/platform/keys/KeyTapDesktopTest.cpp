@@ -60,7 +60,7 @@ TEST_F(Tap, HeldCombinationIsOnePressAndModifiersAreTracked) {
     const auto p = presses();
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0].keyCode, 40);
-    EXPECT_EQ(p[0].modifiers, 0x1800); // ⌃⌥K, once however long it was held
+    EXPECT_EQ(p[0].modifiers, 0x1800); // Ctrl+Alt+K, once however long it was held
     EXPECT_EQ(p[1].modifiers, 0x1B00);
     EXPECT_EQ(p[2].keyCode, 0);
     EXPECT_EQ(p[2].modifiers, 0x200);

@@ -17,6 +17,7 @@ TEST(ProbeTabs, ReportsTheBrowserWindowsOnScreen) {
     const QString display = qEnvironmentVariable("DISPLAY");
     const ProgramRun first = rig.run({"--probe-tabs"}, {.display = display});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.err, "") << "a clean run is silent";
     // Front to back: the window activated last comes first.
     const QStringList lines = QString::fromUtf8(first.out).split('\n');
     ASSERT_EQ(lines.size(), 3) << first.out.toStdString();

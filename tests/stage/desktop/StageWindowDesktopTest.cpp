@@ -118,7 +118,7 @@ TEST(StageWindowDesktop, NameTagAndKeycapsShowOnTheSharedPicture) {
         p.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
     }
     stage.view->setNameTagNow(icon, "Text Editor");
-    stage.view->showKeys(QString::fromUtf8("⌃⇧P"));
+    stage.view->showKeys(QStringLiteral("Ctrl+Shift+P"));
     waitFor([] { return false; }, 0.5); // the keycaps' fade-in is over, their 1.4 s are not
     const QImage shot = stage.window->screen()
                             ->grabWindow(stage.window->winId())

@@ -89,8 +89,8 @@ TEST_F(ControlPanelTest, TheTrayPanelAsAPresenterSeesIt) {
 
     // Hints for the two default shortcuts at the footer's two edges.
     PanelFooter* footer = panel->footer();
-    EXPECT_EQ(footer->shareHint()->keyText(), "⌃⌥⇥");
-    EXPECT_EQ(axName(footer->shareHint()), "Control Option Tab: share the window you're in");
+    EXPECT_EQ(footer->shareHint()->keyText(), "Ctrl+Alt+Tab");
+    EXPECT_EQ(axName(footer->shareHint()), "Control Alt Tab: share the window you're in");
     EXPECT_TRUE(footer->stopHint()->isVisible());
     EXPECT_LT(footer->shareHint()->geometry().right(), footer->stopHint()->geometry().left());
     EXPECT_EQ(footer->stopHint()->geometry().right(), 400 - 16 - 1);
@@ -389,6 +389,12 @@ TEST_F(ControlPanelTest, HintsFollowTheShortcutStore) {
     EXPECT_FALSE(footer->shareHint()->isVisible());
     EXPECT_TRUE(footer->stopHint()->isVisible());
     EXPECT_EQ(footer->stopHint()->geometry().right(), 400 - 16 - 1);
+
+    // A new binding shows and is read out by the keys' names.
+    model().shortcuts().setCombo(KeyCombo{123, KeyCombo::shift | KeyCombo::command}, StageAction::stop);
+    pump();
+    EXPECT_EQ(footer->stopHint()->keyText(), "Shift+Super+←");
+    EXPECT_EQ(axName(footer->stopHint()), "Shift Super Left arrow: off stage");
 }
 
 TEST_F(ControlPanelTest, MenuTextsShowAmpersandsAsWritten) {

@@ -226,7 +226,7 @@ TEST_F(EffectsSectionTest, EachEffectTileSpeaksAndSwitchesItsEffect) {
     // A new shortcut shows at once; one taken away leaves the tile its three lines.
     const KeyCombo combo{0x07, ModifierBit::control | ModifierBit::option};
     model().shortcuts().setCombo(combo, StageAction::zoom);
-    EXPECT_EQ(tile("Zoom")->keys(), combo.displayText(model().platform().keyNames.get()));
+    EXPECT_EQ(tile("Zoom")->keys(), "Ctrl+Alt+X");
     model().shortcuts().setCombo(std::nullopt, StageAction::zoom);
     EXPECT_EQ(tile("Zoom")->keys(), "");
     pump();
@@ -531,7 +531,7 @@ TEST_F(EffectsSectionTest, KeysCardAsksForTheKeyboardUntilAllowed) {
     EXPECT_FALSE(allow->isVisibleTo(options().card(Card::keys)));
     EXPECT_EQ(
         footnotes(Card::keys),
-        QStringList{"Shortcuts with ⌘, ⌃ or ⌥ show at the bottom of the stage while something is on it. "
+        QStringList{"Shortcuts with Super, Ctrl or Alt show at the bottom of the stage while something is on it. "
                     "Velantrix's own shortcuts and ordinary typing never show."});
 }
 

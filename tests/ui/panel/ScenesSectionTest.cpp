@@ -114,7 +114,8 @@ TEST_F(ScenesSectionTest, RowTextsKeysNotesAndTransition) {
     pump();
     EXPECT_FALSE(rows()[0]->switchButton()->keycap()->isVisible());
     EXPECT_TRUE(rows()[1]->switchButton()->keycap()->isVisible());
-    EXPECT_EQ(rows()[1]->switchButton()->keycap()->text(), "⌃⌥2");
+    EXPECT_EQ(rows()[1]->switchButton()->keycap()->text(), "Ctrl+Alt+2");
+    EXPECT_EQ(axName(rows()[1]->switchButton()->keycap()), "Control Alt 2");
 
     // Notes: present and not empty show the mark and the menu offers them.
     model().saveSceneNotes(stored(0).id, "Say hello");
@@ -191,6 +192,12 @@ TEST_F(ScenesSectionTest, RowsAsAPresenterSeesThem) {
     // The badge sits 10 in from the trailing edge.
     EXPECT_EQ(row->menuButton()->geometry().right(), row->width() - 1 - 10);
     EXPECT_LT(row->switchButton()->keycap()->geometry().right(), row->menuButton()->geometry().left());
+    // The notes mark and the texts keep clear of the key cap also where the panel is drawn
+    // without being shown (the render modes).
+    panel->hide();
+    EXPECT_LT(row->switchButton()->notesRect().right(), row->switchButton()->keycap()->geometry().left());
+    panel->show();
+    pump();
 
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         theme->setAppearance(appearance);

@@ -69,9 +69,8 @@ TEST_F(StageCommandsTest, GlobalShortcutsShowAsHints) {
     ShortcutStore& keys = model().shortcuts();
     keys.setCombo(KeyCombo{0, KeyCombo::command | KeyCombo::shift}, StageAction::shareScreen); // A
     keys.setCombo(KeyCombo{96, KeyCombo::control | KeyCombo::option}, StageAction::next);      // F5
-    const QString a = QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_A).toString(QKeySequence::NativeText);
     const QStringList shown = titles(&StageCommands::fillStage);
-    EXPECT_EQ(shown[0], "Share This Screen\t" + a);
+    EXPECT_EQ(shown[0], "Share This Screen\tShift+Super+A");
     EXPECT_EQ(shown[2], "Next Source");     // a function key gives no key equivalent
     EXPECT_EQ(shown[3], "Previous Source"); // unbound
 }

@@ -207,6 +207,7 @@ TEST_F(ShortcutsTest, ACombinationMovesFromAnotherActionAndOneRowRecordsAtATime)
     EXPECT_TRUE(store().suspended());
     press(view.get(), v.keyCode, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(bound(StageAction::solo), v);
+    EXPECT_EQ(solo->keyCap()->text(), "Ctrl+Alt+V");
     EXPECT_FALSE(bound(StageAction::camera));
     EXPECT_EQ(camera->keyCap()->text(), "None");
     EXPECT_FALSE(store().suspended());
@@ -221,6 +222,17 @@ TEST_F(ShortcutsTest, ACombinationMovesFromAnotherActionAndOneRowRecordsAtATime)
     solo->keyCap()->click();
     view->close();
     EXPECT_FALSE(store().suspended());
+}
+
+TEST_F(ShortcutsTest, TheHintNamesTheKeysOfThisKeyboard) {
+    const QList<InkText*> texts = tab().findChildren<InkText*>();
+    const auto hint = std::find_if(texts.begin(), texts.end(),
+                                   [](InkText* t) { return t->text().startsWith("Click a shortcut"); });
+    ASSERT_NE(hint, texts.end());
+    EXPECT_EQ((*hint)->text(), "Click a shortcut, then press the keys you want. Include Ctrl, Alt or Super. Esc "
+                               "cancels, Backspace removes it.");
+    EXPECT_EQ((*hint)->accessibleName(), "Click a shortcut, then press the keys you want. Include Control, Alt "
+                                         "or Super. Escape cancels, Backspace removes it.");
 }
 
 TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
@@ -282,14 +294,14 @@ TEST_F(ShortcutsTest, TheKeyCapSpeaksForTheRowWithTheKeysReadOut) {
     store().setCombo(KeyCombo{tabKey, KeyCombo::control | KeyCombo::option}, StageAction::zoom);
     store().setCombo(std::nullopt, StageAction::spotlight);
     ShortcutRow* zoom = row(StageAction::zoom);
-    EXPECT_EQ(zoom->keyCap()->text(), "⌃⌥⇥");
-    EXPECT_EQ(axValue(zoom->keyCap()), "Control Option Tab");
+    EXPECT_EQ(zoom->keyCap()->text(), "Ctrl+Alt+Tab");
+    EXPECT_EQ(axValue(zoom->keyCap()), "Control Alt Tab");
     EXPECT_EQ(axValue(row(StageAction::spotlight)->keyCap()), "None");
     EXPECT_EQ(axHelp(zoom->keyCap()), "Press to record a new shortcut");
     zoom->keyCap()->click();
     EXPECT_EQ(axValue(zoom->keyCap()), "Waiting for keys");
     zoom->keyCap()->click();
-    EXPECT_EQ(axValue(zoom->keyCap()), "Control Option Tab");
+    EXPECT_EQ(axValue(zoom->keyCap()), "Control Alt Tab");
 
     // The title and the detail are not read a second time.
     PinSlots pins;

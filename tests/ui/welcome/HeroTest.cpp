@@ -74,7 +74,7 @@ protected:
 } // namespace
 
 TEST_F(HeroTest, KeyCapsLightOneAfterAnotherThenHoldAndGoDark) {
-    auto hero = std::make_unique<KeycapsHero>(QStringList{"⌃", "⌥", "⇥"}, "caption", false);
+    auto hero = std::make_unique<KeycapsHero>(QStringList{"Ctrl", "Alt", "Tab"}, "caption", false);
     show(hero);
     QList<int> lit;
     for (int i = 0; i < 8; ++i) {
@@ -88,12 +88,12 @@ TEST_F(HeroTest, KeyCapsLightOneAfterAnotherThenHoldAndGoDark) {
     tick(3 * KeycapsHero::kTick);
     EXPECT_EQ(litKeys(*hero), 3);
     EXPECT_EQ(hero->step(), at);
-    EXPECT_EQ(hero->accessibleName(), "Picture: the shortcut ⌃ ⌥ ⇥. caption");
+    EXPECT_EQ(hero->accessibleName(), "Picture: the shortcut Control Alt Tab. caption");
 }
 
 TEST_F(HeroTest, UnderReduceMotionNothingMoves) {
     reduceMotion->setOn(true);
-    auto keys = std::make_unique<KeycapsHero>(QStringList{"⌘", "K"}, "c", false);
+    auto keys = std::make_unique<KeycapsHero>(QStringList{"Super", "K"}, "c", false);
     auto menu = std::make_unique<MenuBarHero>();
     auto meeting = std::make_unique<MeetingHero>();
     show(keys);
@@ -136,16 +136,15 @@ TEST_F(HeroTest, BuildingBlocksPickTheirFaceFromTheirFields) {
 
     const struct {
         const char* label;
-        const char* word;
+        bool modifier;
         double points;
-    } keys[] = {{"⌘", "command", 0}, {"🌐", "fn", 0},       {"⇥", nullptr, 22},
-                {"F1", nullptr, 22}, {"F12", nullptr, 15}, {"Space", nullptr, 15}};
+    } keys[] = {{"Ctrl", true, 0},    {"Alt", true, 0},     {"Shift", true, 0},     {"Super", true, 0},
+                {"←", false, 22},     {"F1", false, 22},    {"F12", false, 15},     {"Space", false, 15},
+                {"Tab", false, 15},   {"Backspace", false, 15}};
     for (const auto& k : keys) {
         const QString label = QString::fromUtf8(k.label);
-        const auto word = HeroKey::modifierWord(label);
-        EXPECT_EQ(word.has_value(), k.word != nullptr) << k.label;
-        if (k.word) {
-            EXPECT_EQ(*word, k.word);
+        EXPECT_EQ(HeroKey::isModifier(label), k.modifier) << k.label;
+        if (k.modifier) {
             EXPECT_EQ(HeroKey{label}.size(), QSizeF(74, 54));
         } else {
             EXPECT_EQ(HeroKey::plainPoints(label), k.points) << k.label;
@@ -226,7 +225,7 @@ TEST_F(HeroTest, FramesRepaintWhatMovesAndAddUpToTheWholePicture) {
     EXPECT_EQ(permissionPaints.paints, 0);
     EXPECT_FALSE(permission->animationRunning());
 
-    auto keys = std::make_unique<KeycapsHero>(QStringList{"⌃", "⌥", "⇥"}, "caption", false);
+    auto keys = std::make_unique<KeycapsHero>(QStringList{"Ctrl", "Alt", "Tab"}, "caption", false);
     show(keys);
     play(KeycapsHero::kTick + 0.05); // the first key half-way down
     EXPECT_EQ(stale(*keys), 0);

@@ -54,23 +54,6 @@ TEST(WelcomeFlow, PageNumbersAreClampedWhereverAPageIsLookedUp) {
     EXPECT_EQ(welcomeAccentColor(facts), Palette::brandAmber());
 }
 
-TEST(WelcomeFlow, KeyLabelsSplitModifierGlyphsFromTheKey) {
-    const struct {
-        QString text;
-        QStringList labels;
-    } cases[] = {{"⌃⌥⇥", {"⌃", "⌥", "⇥"}},
-                 {"⇧⌘Space", {"⇧", "⌘", "Space"}},
-                 {"⌘ K", {"⌘", "K"}},
-                 {"⌥", {"⌥"}},
-                 {"", {}},
-                 {"A⌘B", {"⌘", "AB"}},
-                 {"🌐F5", {"🌐", "F5"}},
-                 {"⌃\t F12 \t", {"⌃", "F12"}},
-                 {"⌃\n", {"⌃", "\n"}}};
-    for (const auto& c : cases)
-        EXPECT_EQ(keyLabels(c.text), c.labels) << c.text.toStdString();
-}
-
 TEST(WelcomeFlow, TheTryPageOffersUpToThreeWindowsToppedUpWithDisplays) {
     const struct {
         int windows, displays;
@@ -130,22 +113,22 @@ TEST(WelcomeFlow, TryPageTextsFollowProgressAccessAndShortcut) {
         bool keyboardHint;
         int listed;
     } cases[] = {
-        {false, none, 2, "⌃⌥⇥", "Try it once", "Once screen recording is allowed", Illustration::keycaps,
+        {false, none, 2, "Ctrl+Alt+Tab", "Try it once", "Once screen recording is allowed", Illustration::keycaps,
          false, true, 0},
         {false, none, 2, "", "Try it once", "Once screen recording is allowed", Illustration::menuBar, false,
          false, 0},
-        {true, none, 2, "⌃⌥⇥", "Try it once", "Pick one of your windows below", Illustration::keycaps, false,
+        {true, none, 2, "Ctrl+Alt+Tab", "Try it once", "Pick one of your windows below", Illustration::keycaps, false,
          false, 2},
-        {true, none, 0, "⌃⌥⇥", "Try it once", "Pick one of your windows below", Illustration::keycaps, false,
+        {true, none, 0, "Ctrl+Alt+Tab", "Try it once", "Pick one of your windows below", Illustration::keycaps, false,
          true, 0},
-        {true, first, 2, "⌃⌥⇥", "Now pick a different one below", "Pick a different one.",
+        {true, first, 2, "Ctrl+Alt+Tab", "Now pick a different one below", "Pick a different one.",
          Illustration::keycaps, false, false, 2},
-        {true, first, 1, "⌃⌥⇥", "It's on stage", "There's nothing else open to switch to right now.",
+        {true, first, 1, "Ctrl+Alt+Tab", "It's on stage", "There's nothing else open to switch to right now.",
          Illustration::keycaps, true, false, 1},
         {true, finished, 2, "", "That's all there is to it",
          "The stage switched and the share stayed the same.", Illustration::menuBar, false, false, 2},
         // Without access "nothing else" never holds, even when only the tried source is open.
-        {false, first, 1, "⌃⌥⇥", "Now pick a different one below", "Once screen recording is allowed",
+        {false, first, 1, "Ctrl+Alt+Tab", "Now pick a different one below", "Once screen recording is allowed",
          Illustration::keycaps, false, true, 0},
     };
     for (const auto& c : cases) {
@@ -160,6 +143,7 @@ TEST(WelcomeFlow, TryPageTextsFollowProgressAccessAndShortcut) {
         EXPECT_EQ(page.title, c.title);
         EXPECT_TRUE(page.body.startsWith(c.bodyStart)) << page.body.toStdString();
         EXPECT_EQ(page.illustration, c.picture);
+        if (c.picture == Illustration::keycaps) EXPECT_EQ(page.keys, (QStringList{"Ctrl", "Alt", "Tab"}));
         EXPECT_EQ(page.done, c.done);
         EXPECT_EQ(page.hint.has_value(), c.keyboardHint);
         if (c.keyboardHint)

@@ -221,6 +221,16 @@ TEST_F(WelcomeTryTest, APickFromTheListPutsTheSourceOnStage) {
     EXPECT_FALSE(model().following());
 }
 
+TEST_F(WelcomeTryTest, TheTryPageShowsTheShortcutWithThisKeyboardsKeys) {
+    setAccess(false);
+    open(3);
+    auto* keys = qobject_cast<KeycapsHero*>(view->pageView()->hero());
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->keys(), (QStringList{"Ctrl", "Alt", "Tab"}));
+    EXPECT_EQ(view->pageView()->hint()->text(),
+              "Anywhere on your desktop, press Ctrl+Alt+Tab to put the window you're in on stage.");
+}
+
 TEST_F(WelcomeTryTest, WithoutAShortcutTheTryPageShowsTheTrayPicture) {
     model().shortcuts().setCombo(std::nullopt, StageAction::shareWindow);
     setAccess(false);

@@ -45,11 +45,11 @@ TEST(XkbKeyNames, LayoutsNameTheSamePositions) {
 TEST(XkbKeyNames, DisplayTextsOnOtherLayouts) {
     const auto fr = layout("fr"), de = layout("de");
     ASSERT_TRUE(fr && de);
-    EXPECT_EQ((KeyCombo{0, 0x1800}.displayText(fr.get())), QStringLiteral("⌃⌥Q"));
-    EXPECT_EQ((KeyCombo{13, 0x1900}.displayText(fr.get())), QStringLiteral("⌃⌥⌘Z"));
-    EXPECT_EQ((KeyCombo{48, 0x1800}.displayText(fr.get())), QStringLiteral("⌃⌥⇥"));
-    EXPECT_EQ((KeyCombo{16, 0x1800}.displayText(de.get())), QStringLiteral("⌃⌥Z"));
-    EXPECT_EQ((KeyCombo{41, 0x200}.displayText(de.get())), QStringLiteral("⇧Ö"));
+    EXPECT_EQ((KeyCombo{0, 0x1800}.displayText(fr.get())), QStringLiteral("Ctrl+Alt+Q"));
+    EXPECT_EQ((KeyCombo{13, 0x1900}.displayText(fr.get())), QStringLiteral("Ctrl+Alt+Super+Z"));
+    EXPECT_EQ((KeyCombo{48, 0x1800}.displayText(fr.get())), QStringLiteral("Ctrl+Alt+Tab"));
+    EXPECT_EQ((KeyCombo{16, 0x1800}.displayText(de.get())), QStringLiteral("Ctrl+Alt+Z"));
+    EXPECT_EQ((KeyCombo{41, 0x200}.displayText(de.get())), QStringLiteral("Shift+Ö"));
     EXPECT_EQ((KeyCombo{46, 0x1800}.keyboardShortcut(fr.get())),
               QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Comma));
     EXPECT_EQ((KeyCombo{117, 0}.displayText(de.get())), QStringLiteral("Key 117"));

@@ -55,7 +55,7 @@ TEST(ShortcutRecorderOnTheDesktop, AGlobalShortcutIsRecordedInsteadOfRunAndTheHo
     ASSERT_TRUE(spotlight);
     const bool zoomBefore = model.settings().zoomOn();
 
-    // ⌃⌥Z runs the zoom everywhere, except while a row records.
+    // Ctrl+Alt+Z runs the zoom everywhere, except while a row records.
     spotlight->keyCap()->click();
     output("xdotool", {"key", "ctrl+alt+z"});
     ASSERT_TRUE(waitUntil([&] { return !spotlight->recording(); })) << "the key never reached the recorder";
