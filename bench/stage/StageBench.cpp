@@ -1,7 +1,8 @@
 // Composing the stage picture: 1920 x 1080 from a 2560 x 1440 capture, with the name tag and click
 // rings up, and every transition at its midpoint; and the letterbox backdrop's blur of one such
 // frame, which runs on its own worker. Each prints its time per picture as a ratio of one frame at
-// 60 fps (16.7 ms); below 1 fits.
+// 60 fps (16.7 ms; below 1 fits) and, since machines differ, as a ratio to a reference timed in
+// the same run: one plain smooth scaled draw of the capture frame into a stage-sized picture.
 #include "platform/sim/SimPlatform.h"
 #include "stage/BackdropBlur.h"
 #include "stage/StageView.h"
@@ -16,6 +17,10 @@ namespace vx {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// Per picture, set by the reference benchmark, which runs first.
+double referenceSeconds = 0;
+double referenceCpuSeconds = 0;
 
 QImage desktopLikeFrame(int shade) {
     QImage img(2560, 1440, QImage::Format_RGB32);
@@ -55,23 +60,53 @@ double processCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Composes one picture per iteration, each after a new capture frame. `frame_ratio` is the time
-// per picture, `cpu_ratio` the CPU time of all threads per picture, which a busy machine disturbs
-// less; both as a share of a 60 fps frame.
-void composeFrames(benchmark::State& state, Stage& s) {
+// Times `picture` once per iteration after `prepare`. `frame_ratio` is the time per picture,
+// `cpu_ratio` the CPU time of all threads per picture, which a busy machine disturbs less; both as
+// a share of a 60 fps frame. `ref_ratio` and `ref_cpu_ratio` are the same as a ratio to the
+// reference.
+template <class Prepare, class Picture>
+void timePictures(benchmark::State& state, Prepare prepare, Picture picture, bool reference = false) {
     std::chrono::duration<double> spent{0};
     double cpu = 0;
     for (auto _ : state) {
-        s.newFrame();
+        prepare();
         const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(s.view.picture());
+        benchmark::DoNotOptimize(picture());
         spent += std::chrono::steady_clock::now() - start;
         cpu += processCpuSeconds() - cpuStart;
     }
-    state.counters["frame_ratio"] = spent.count() / double(state.iterations()) / kFrameSeconds;
-    state.counters["cpu_ratio"] = cpu / double(state.iterations()) / kFrameSeconds;
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double seconds = spent.count() / n, cpuSeconds = cpu / n;
+    if (reference) referenceSeconds = seconds, referenceCpuSeconds = cpuSeconds;
+    state.counters["frame_ratio"] = seconds / kFrameSeconds;
+    state.counters["cpu_ratio"] = cpuSeconds / kFrameSeconds;
+    state.counters["ref_ratio"] = referenceSeconds > 0 ? seconds / referenceSeconds : 0;
+    state.counters["ref_cpu_ratio"] = referenceCpuSeconds > 0 ? cpuSeconds / referenceCpuSeconds : 0;
 }
+
+// Composes one picture per iteration, each after a new capture frame.
+void composeFrames(benchmark::State& state, Stage& s) {
+    timePictures(
+        state, [&] { s.newFrame(); }, [&] { return s.view.picture(); });
+}
+
+// The reference: the capture frame drawn smoothly scaled into a stage-sized picture, nothing else.
+void BM_Reference(benchmark::State& state) {
+    const QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
+    QImage stage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int next = 0;
+    timePictures(
+        state, [] {},
+        [&] {
+            QPainter p(&stage);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(QRectF(stage.rect()), frames[next++ % 2]);
+            return stage.constBits();
+        },
+        true);
+}
+BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StageWithNameTagAndRings(benchmark::State& state) {
     Stage s;
@@ -107,15 +142,9 @@ BENCHMARK(BM_TransitionMidpoint)
 // One refresh of the blurred backdrop: the whole pipeline on a new capture frame.
 void BM_BackdropRefresh(benchmark::State& state) {
     const QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
-    std::chrono::duration<double> spent{0};
     int next = 0;
-    for (auto _ : state) {
-        const QImage& frame = frames[next++ % 2];
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(blurredBackdropImage(frame));
-        spent += std::chrono::steady_clock::now() - start;
-    }
-    state.counters["frame_ratio"] = spent.count() / double(state.iterations()) / kFrameSeconds;
+    timePictures(
+        state, [] {}, [&] { return blurredBackdropImage(frames[next++ % 2]); });
 }
 BENCHMARK(BM_BackdropRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -22,7 +22,6 @@
 #include "platform/media/QtAudioOutput.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11LaunchWatch.h"
-#include "platform/x11/X11OverlaySupport.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
 #include "platform/x11/X11WindowSharing.h"
 
@@ -62,7 +61,7 @@ Platform makeLinuxPlatform() {
     p.audioOutput = std::make_shared<QtAudioOutput>();
     p.soundDecoder = std::make_shared<FfmpegSoundFileDecoder>();
     p.videoDecoder = std::make_shared<FfmpegVideoLoopDecoder>();
-    p.overlaySupport = makeX11OverlaySupport();
+    p.overlaySupport = x11.overlaySupport;
     p.speech = std::make_shared<LinuxSpeechRecognizer>();
     p.fileViewer = std::make_shared<DesktopFileViewer>();
     p.speechClassifier = std::make_shared<VoiceActivityDetector>();

@@ -61,7 +61,7 @@ std::vector<std::uint32_t> Property::cardinals() const {
     std::vector<std::uint32_t> out;
     if (format != 32) return out;
     out.resize(std::size_t(bytes.size()) / 4);
-    std::memcpy(out.data(), bytes.constData(), out.size() * 4);
+    if (!out.empty()) std::memcpy(out.data(), bytes.constData(), out.size() * 4);
     return out;
 }
 
@@ -78,7 +78,7 @@ std::unique_ptr<X11Connection> X11Connection::open() {
         auto it = xcb_setup_roots_iterator(xcb_get_setup(c->xcb_));
         for (int i = 0; i < DefaultScreen(display) && it.rem; ++i)
             xcb_screen_next(&it);
-        if (it.rem) c->screen_ = it.data;
+        if (it.rem) c->screen_ = it.data, c->screenNumber_ = DefaultScreen(display);
     }
     xcb_connection_t* x = c->xcb_;
 
@@ -223,13 +223,18 @@ xcb_visualtype_t* X11Connection::visual(xcb_visualid_t id) const {
     return nullptr;
 }
 
-bool selectRootInputEvents(X11Connection& c, std::uint32_t mask) {
+xcb_void_cookie_t requestRootInputEvents(X11Connection& c, std::uint32_t mask) {
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t bits;
     } m{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
-    xcb_generic_error_t* e =
-        xcb_request_check(c.xcb(), xcb_input_xi_select_events_checked(c.xcb(), c.root(), 1, &m.head));
+    const xcb_void_cookie_t cookie = xcb_input_xi_select_events_checked(c.xcb(), c.root(), 1, &m.head);
+    xcb_flush(c.xcb());
+    return cookie;
+}
+
+bool selectRootInputEvents(X11Connection& c, std::uint32_t mask) {
+    xcb_generic_error_t* e = xcb_request_check(c.xcb(), requestRootInputEvents(c, mask));
     if (!e) return true;
     free(e);
     return false;

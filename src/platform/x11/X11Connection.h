@@ -1,7 +1,7 @@
 #pragma once
 // A connection to the X server for one thread: Xlib display and xcb connection, atoms, the
-// extensions we use, capped property reads and event dispatch. Each thread that talks to the
-// server opens its own.
+// extensions we use, capped property reads and event dispatch. Each thread that reads replies or
+// events opens its own; requests without a reply may come from any thread (xcb keeps them in order).
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -99,6 +99,7 @@ public:
     xcb_connection_t* xcb() const { return xcb_; }
     xcb_screen_t* screen() const { return screen_; }
     xcb_window_t root() const { return screen_->root; }
+    int screenNumber() const { return screenNumber_; }
     xcb_atom_t atom(Atom a) const { return atoms_[std::size_t(a)]; }
     const Extensions& extensions() const { return ext_; }
     bool broken() const { return xcb_connection_has_error(xcb_) != 0; }
@@ -127,6 +128,7 @@ private:
     _XDisplay* display_ = nullptr;
     xcb_connection_t* xcb_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
+    int screenNumber_ = 0;
     std::array<xcb_atom_t, std::size_t(Atom::Count)> atoms_{};
     Extensions ext_;
     std::function<void(xcb_generic_event_t*)> handler_;
@@ -134,7 +136,10 @@ private:
     bool dispatchPending_ = false;
 };
 
-// Selects XInput 2 events of every master device on the root window; mask 0 stops them.
+// Selects XInput 2 events of every master device on the root window; mask 0 stops them. The
+// request goes at once; whether the server took it is in the cookie.
+xcb_void_cookie_t requestRootInputEvents(X11Connection& c, std::uint32_t mask);
+// The same, waiting for the answer.
 bool selectRootInputEvents(X11Connection& c, std::uint32_t mask);
 
 } // namespace vx::x11

@@ -3,9 +3,11 @@
 #include "platform/x11/X11Apps.h"
 #include "platform/x11/X11CaptureStream.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11OverlaySupport.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowScan.h"
 #include "base/Lifetime.h"
+#include "base/Mailbox.h"
 #include "base/OffMain.h"
 #include "platform/ScreenMapping.h"
 #include "base/SerialQueue.h"
@@ -19,43 +21,41 @@ using namespace x11;
 
 namespace {
 
-// The window list and the workspace share the main thread's connection and its events.
+// The window list and the workspace, answered from the window cache. Its snapshots arrive here
+// one at a time, and what changed between two of them becomes the workspace's signals.
 class X11Desktop final : public Workspace, public WindowList {
 public:
-    explicit X11Desktop(std::shared_ptr<X11Apps> apps)
-        : apps_(std::move(apps)), conn_(X11Connection::open()) {
-        if (!conn_) return;
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(conn_->xcb(), conn_->root(), XCB_CW_EVENT_MASK, &mask);
-        conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
-        const Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = false});
-        for (const RawWindow& w : scan.windows)
-            follow(w);
-        if (scan.active) activeWindow_ = scan.active;
-        xcb_flush(conn_->xcb());
+    using Snapshot = X11WindowCache::Snapshot;
+
+    X11Desktop(std::shared_ptr<X11Apps> apps, std::shared_ptr<X11WindowCache> cache)
+        : apps_(std::move(apps)), cache_(std::move(cache)),
+          updates_(this, [this](std::shared_ptr<const Snapshot> s) { follow(std::move(s)); }) {
+        seen_ = cache_->snapshot(); // what is there already is no news
+        cache_->subscribe(
+            [sender = updates_.sender()](std::shared_ptr<const Snapshot> s) { sender.put(std::move(s)); });
     }
 
     // --- WindowList: answered from the cache, never from the server ---------------------------
     std::vector<WindowInfo> onScreenWindows() override {
         std::vector<WindowInfo> out;
-        const auto snapshot = cache_.snapshot();
+        const auto snapshot = cache_->snapshot();
         for (const RawWindow& w : snapshot->windows)
             if (w.onScreen && !w.desktopElement) out.push_back(apps_->entry(w));
         return out;
     }
 
     WindowLookup lookUp(std::uint32_t number) override {
-        const auto snapshot = cache_.snapshot();
-        for (const RawWindow& w : snapshot->windows)
-            if (w.window == number) return {WindowLookup::Status::listed, apps_->entry(w)};
+        const auto snapshot = cache_->snapshot();
+        if (const RawWindow* w = snapshot->find(number))
+            return {WindowLookup::Status::listed, apps_->entry(*w)};
         // Missing from a list that is current and readable: gone for sure. Otherwise it may be
         // new, or the list could not be read: ask again later.
-        const bool definite = snapshot->readable && cache_.settled();
+        const bool definite = snapshot->readable && cache_->settled();
         return {definite ? WindowLookup::Status::gone : WindowLookup::Status::unreadable, std::nullopt};
     }
 
     std::optional<QRectF> displayFrame(std::uint32_t displayID) override {
-        const auto snapshot = cache_.snapshot();
+        const auto snapshot = cache_->snapshot();
         for (const RawDisplay& d : snapshot->displays)
             if (d.id == displayID) return ScreenMapping::current().toPoints(PixelRect(d.pixels)).qt();
         return std::nullopt;
@@ -78,23 +78,21 @@ public:
         return restack(ours, xcb_window_t(sibling), XCB_STACK_MODE_ABOVE);
     }
 
-    // --- Workspace ---------------------------------------------------------------------------
+    // --- Workspace: answered from the cache too ------------------------------------------------
     std::optional<RunningApplication> frontmostApplication() override {
-        if (!frontmost_ && conn_ && activeWindow_) frontmost_ = applicationOf(activeWindow_);
+        // From the snapshot the signals were made of, not a newer one: an answer ahead of them
+        // would make the next activation look like no change.
+        if (!frontmost_) frontmost_ = applicationOf(*seen_, seen_->active);
         return frontmost_;
     }
 
     std::vector<RunningApplication> runningApplications() override {
-        if (!conn_) return {apps_->own()};
-        const Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = false});
-        const std::vector<RawWindow> missing = apps_->missingIcons(scan.windows);
-        std::vector<xcb_window_t> windows;
-        for (const RawWindow& w : missing)
-            windows.push_back(w.window);
-        const std::vector<QImage> icons = readIcons(*conn_, windows);
-        for (std::size_t i = 0; i < missing.size(); ++i)
-            apps_->setIcon(missing[i], icons[i]);
-        return apps_->applications(scan.windows);
+        const auto snapshot = cache_->snapshot();
+        takeIcons(*snapshot);
+        std::vector<RawWindow> clients;
+        for (const RawWindow& w : snapshot->windows)
+            if (snapshot->isClient(w)) clients.push_back(w);
+        return apps_->applications(clients);
     }
 
 private:
@@ -102,9 +100,11 @@ private:
     // differ on a sibling (openbox lowers to the bottom whatever it is), so "directly below" is
     // asked as two raises: ours, then the other window over it.
     bool restack(WId ours, xcb_window_t sibling, std::uint32_t mode) {
-        if (!conn_ || !ours) return false;
-        xcb_connection_t* x = conn_->xcb();
-        const auto supported = managerSupports();
+        X11Connection* conn = cache_->requests();
+        if (!conn || !ours) return false;
+        xcb_connection_t* x = conn->xcb();
+        const auto snapshot = cache_->snapshot();
+        const auto& supported = snapshot->managerSupports;
         if (!supported) { // no manager: the top-levels are siblings of their own
             const std::uint32_t values[2] = {sibling, mode};
             const std::uint16_t mask = sibling ? XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE
@@ -113,11 +113,11 @@ private:
             xcb_flush(x);
             return true;
         }
-        const bool message = supported->count(conn_->atom(Atom::NetRestackWindow)) > 0;
+        const bool message = supported->count(conn->atom(Atom::NetRestackWindow)) > 0;
         if (message && sibling && mode == XCB_STACK_MODE_ABOVE) {
             // Directly above a sibling is asked as it is: raising ours would lift it over
             // whatever the presenter has in front.
-            sendRestack(xcb_window_t(ours), sibling, XCB_STACK_MODE_ABOVE);
+            sendRestack(*conn, xcb_window_t(ours), sibling, XCB_STACK_MODE_ABOVE);
             xcb_flush(x);
             return true;
         }
@@ -127,7 +127,7 @@ private:
                 xcb_configure_window(x, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
                 return;
             }
-            sendRestack(window, XCB_NONE, XCB_STACK_MODE_ABOVE);
+            sendRestack(*conn, window, XCB_NONE, XCB_STACK_MODE_ABOVE);
         };
         raise(xcb_window_t(ours));
         if (sibling && mode == XCB_STACK_MODE_BELOW) raise(sibling);
@@ -135,113 +135,82 @@ private:
         return true;
     }
 
-    void sendRestack(xcb_window_t window, xcb_window_t sibling, std::uint32_t mode) {
+    static void sendRestack(X11Connection& conn, xcb_window_t window, xcb_window_t sibling,
+                            std::uint32_t mode) {
         xcb_client_message_event_t m{};
         m.response_type = XCB_CLIENT_MESSAGE;
         m.format = 32;
         m.window = window;
-        m.type = conn_->atom(Atom::NetRestackWindow);
+        m.type = conn.atom(Atom::NetRestackWindow);
         m.data.data32[0] = 2; // from a pager-like source: honoured as asked
         m.data.data32[1] = sibling;
         m.data.data32[2] = mode;
-        xcb_send_event(conn_->xcb(), 0, conn_->root(),
+        xcb_send_event(conn.xcb(), 0, conn.root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&m));
     }
 
-    // The atoms of _NET_SUPPORTED; none without an EWMH window manager.
-    std::optional<std::set<xcb_atom_t>> managerSupports() {
-        auto cookie = conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetSupported), 16 * 1024);
-        const auto supported = conn_->readProperty(cookie);
-        if (!supported) return std::nullopt;
-        const auto atoms = supported->cardinals();
-        return std::set<xcb_atom_t>(atoms.begin(), atoms.end());
+    std::optional<RunningApplication> applicationOf(const Snapshot& snapshot, xcb_window_t window) {
+        const RawWindow* w = window ? snapshot.find(window) : nullptr;
+        if (!w || w->pid <= 0) return std::nullopt;
+        takeIcons(snapshot);
+        return apps_->application(*w);
     }
 
-    std::optional<RunningApplication> applicationOf(xcb_window_t window) {
-        const Scan scan = scanWindows(*conn_, {.only = {window}});
-        if (scan.windows.empty() || scan.windows.front().pid <= 0) return std::nullopt;
-        return apps_->application(scan.windows.front());
+    // Icons the cache has read for processes the applications do not know yet.
+    void takeIcons(const Snapshot& snapshot) {
+        for (const RawWindow& w : apps_->missingIcons(snapshot.windows))
+            if (auto it = snapshot.icons.find(w.pid); it != snapshot.icons.end())
+                apps_->setIcon(w, it->second);
     }
 
-    // Watches a client's properties and remembers its process and title.
-    void follow(const RawWindow& w) {
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(conn_->xcb(), w.window, XCB_CW_EVENT_MASK, &mask);
-        clients_[w.window] = Client{w.pid, w.title.value_or(QString())};
-    }
-
-    void handle(xcb_generic_event_t* event) {
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
-        const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (e->window == conn_->root()) {
-            if (e->atom == conn_->atom(Atom::NetActiveWindow))
-                activeChanged();
-            else if (e->atom == conn_->atom(Atom::NetClientList))
-                clientsChanged();
-        } else if (e->atom == conn_->atom(Atom::NetWmName) ||
-                   e->atom == conn_->atom(Atom::NetWmVisibleName) || e->atom == XCB_ATOM_WM_NAME) {
-            titleChanged(e->window);
-        }
-    }
-
-    void activeChanged() {
-        auto cookie = conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetActiveWindow), 4);
-        const auto p = conn_->readProperty(cookie);
-        const xcb_window_t active = p && !p->cardinals().empty() ? p->cardinals().front() : XCB_NONE;
-        // The window manager reports none for a moment on every switch: keep the last one.
-        if (!active || active == activeWindow_) return;
-        activeWindow_ = active;
-        Q_EMIT activeWindowChanged(active);
-        const auto app = applicationOf(active);
-        if (!app) return;
-        const bool changed = !frontmost_ || frontmost_->pid != app->pid;
-        frontmost_ = app;
-        if (changed) Q_EMIT applicationActivated(*app);
-    }
-
-    void clientsChanged() {
-        const Scan scan = scanWindows(*conn_, {.offScreen = true, .unmanaged = false});
+    // Titles of clients that changed, processes that showed their first client, and the active
+    // window, each announced once.
+    void follow(std::shared_ptr<const Snapshot> now) {
+        const auto before = std::exchange(seen_, now);
+        std::map<xcb_window_t, const RawWindow*> known;
         std::set<qint64> knownPids;
-        for (const auto& [window, client] : clients_)
-            knownPids.insert(client.pid);
-        std::map<xcb_window_t, Client> before = std::move(clients_);
-        clients_.clear();
+        for (const RawWindow& w : before->windows) {
+            if (!before->isClient(w)) continue;
+            known[w.window] = &w;
+            knownPids.insert(w.pid);
+        }
         std::set<qint64> announced;
-        for (const RawWindow& w : scan.windows) {
-            if (auto it = before.find(w.window); it != before.end()) {
-                clients_[w.window] = it->second;
+        for (const RawWindow& w : now->windows) {
+            if (!now->isClient(w)) continue;
+            if (const auto it = known.find(w.window); it != known.end()) {
+                const QString title = w.title.value_or(QString());
+                if (title != it->second->title.value_or(QString()))
+                    Q_EMIT windowTitleChanged(w.window, title);
                 continue;
             }
-            follow(w);
             if (w.pid > 0 && !knownPids.count(w.pid) && announced.insert(w.pid).second) {
+                takeIcons(*now);
                 const RunningApplication app = apps_->application(w);
                 Q_EMIT applicationWillLaunch(app);
                 Q_EMIT applicationDidLaunch(app);
             }
         }
-        xcb_flush(conn_->xcb());
+        if (now->active && now->active != before->active) {
+            activePending_ = true;
+            Q_EMIT activeWindowChanged(now->active);
+        }
+        // The active window may be listed a moment after it is named.
+        if (!activePending_) return;
+        const auto app = applicationOf(*now, now->active);
+        if (!app) return;
+        activePending_ = false;
+        const bool changed = !frontmost_ || frontmost_->pid != app->pid;
+        frontmost_ = app;
+        if (changed) Q_EMIT applicationActivated(*app);
     }
 
-    void titleChanged(xcb_window_t window) {
-        auto it = clients_.find(window);
-        if (it == clients_.end()) return;
-        const QString title = readTitle(*conn_, window).value_or(QString());
-        if (title == it->second.title) return; // one change often touches two properties
-        it->second.title = title;
-        Q_EMIT windowTitleChanged(window, title);
-    }
-
-    struct Client {
-        qint64 pid = 0;
-        QString title;
-    };
     std::shared_ptr<X11Apps> apps_;
-    std::unique_ptr<X11Connection> conn_;
-    X11WindowCache cache_;
-    std::map<xcb_window_t, Client> clients_;
-    xcb_window_t activeWindow_ = XCB_NONE;
+    std::shared_ptr<X11WindowCache> cache_;
+    std::shared_ptr<const Snapshot> seen_; // the last snapshot followed
     std::optional<RunningApplication> frontmost_;
+    bool activePending_ = false;
+    Mailbox<std::shared_ptr<const Snapshot>> updates_; // last: closed first
 };
 
 // What a content query brings back from the listing thread.
@@ -332,8 +301,10 @@ bool x11DisplayReachable() {
 
 X11Services makeX11Services() {
     auto apps = std::make_shared<X11Apps>();
-    auto desktop = std::make_shared<X11Desktop>(apps);
-    return X11Services{std::make_shared<X11ScreenCapture>(apps), desktop, desktop};
+    auto cache = std::make_shared<X11WindowCache>();
+    auto desktop = std::make_shared<X11Desktop>(apps, cache);
+    return X11Services{std::make_shared<X11ScreenCapture>(apps), desktop, desktop,
+                       makeX11OverlaySupport(cache)};
 }
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
 // The real capture service, window list and workspace of an X11 session. No X headers here.
+#include "platform/OverlaySupport.h"
 #include "platform/ScreenCapture.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
@@ -12,10 +13,13 @@ struct X11Services {
     std::shared_ptr<ScreenCapture> screenCapture;
     std::shared_ptr<WindowList> windowList;
     std::shared_ptr<Workspace> workspace;
+    // Answered from the same window list in memory.
+    std::shared_ptr<OverlaySupport> overlaySupport;
 };
 
 // Main thread, with a QGuiApplication. Without an X display the services still exist: the window
-// list is empty, the workspace silent, and every capture operation fails with NoDisplay.
+// list is empty, the workspace silent, the overlays only raised, and every capture operation fails
+// with NoDisplay.
 X11Services makeX11Services();
 
 // Whether an X display can be opened now (DISPLAY set and its server answering).

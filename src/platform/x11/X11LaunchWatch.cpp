@@ -1,8 +1,10 @@
 #include "platform/x11/X11LaunchWatch.h"
 
+#include "platform/AppIdentity.h"
 #include "platform/WindowText.h"
 #include "platform/x11/X11Apps.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Thread.h"
 #include "platform/x11/X11WindowScan.h"
 
 #include <map>
@@ -13,17 +15,23 @@ using namespace x11;
 
 namespace {
 
-// A window is followed from its creation until it maps or goes away: by then it has either named
-// its application or never will before it shows.
-class X11LaunchWatch final : public LaunchWatch {
+// On a thread of its own: a window is followed from its creation until it maps or goes away. By
+// then it has either named its application or never will before it shows. What a window says
+// about itself goes to the main thread, which knows the applications.
+class LaunchWatcher final : public QObject {
 public:
-    X11LaunchWatch() : conn_(X11Connection::open()) {
+    using Named = std::function<void(RawWindow)>;
+    explicit LaunchWatcher(Named named) : named_(std::move(named)) {}
+
+    void start() {
+        conn_ = X11Connection::open();
         if (!conn_) return;
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(conn_->xcb(), conn_->root(), XCB_CW_EVENT_MASK, &mask);
         conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
         xcb_flush(conn_->xcb());
     }
+    void stop() { conn_.reset(); }
 
 private:
     struct Young {
@@ -87,10 +95,12 @@ private:
         if (gtkId && gtkId->format == 8)
             raw.gtkApplicationId = boundText(QString::fromUtf8(gtkId->bytes), 256);
         if (raw.wmClass.isEmpty() && raw.wmInstance.isEmpty() && raw.gtkApplicationId.isEmpty()) return;
-        const RunningApplication owner = apps_.application(raw);
-        if (owner.appId.isEmpty() || owner.appId == it->second.reported) return;
-        it->second.reported = owner.appId;
-        Q_EMIT windowCreated(window, owner);
+        const QString appId = identifyApplication(raw.gtkApplicationId, raw.wmInstance, raw.wmClass,
+                                                  *DesktopEntryIndex::system())
+                                  .appId;
+        if (appId.isEmpty() || appId == it->second.reported) return;
+        it->second.reported = appId;
+        named_(std::move(raw));
     }
 
     void forget(xcb_window_t window, bool mapped) {
@@ -105,9 +115,28 @@ private:
         young_.erase(window);
     }
 
+    Named named_;
     std::unique_ptr<X11Connection> conn_;
-    X11Apps apps_;
     std::map<xcb_window_t, Young> young_;
+};
+
+class X11LaunchWatch final : public LaunchWatch {
+public:
+    // The thread ends before this object: nothing is posted to it once it is gone.
+    X11LaunchWatch()
+        : thread_(QStringLiteral("velantrix.launches"), [this](RawWindow raw) {
+              QMetaObject::invokeMethod(
+                  this, [this, raw = std::move(raw)] { named(raw); }, Qt::QueuedConnection);
+          }) {}
+
+private:
+    void named(const RawWindow& raw) {
+        const RunningApplication owner = apps_.application(raw);
+        if (!owner.appId.isEmpty()) Q_EMIT windowCreated(raw.window, owner);
+    }
+
+    X11Apps apps_;
+    X11Thread<LaunchWatcher> thread_; // last: stopped first
 };
 
 } // namespace

@@ -5,8 +5,10 @@
 
 namespace vx {
 
-// The pointer on $DISPLAY. Presses and moves come from XInput2 raw events on the root window, so
-// every application keeps its input; the query is one QueryPointer on the root.
+// The pointer on $DISPLAY. A thread of its own listens to XInput2 raw events on the root window (so
+// every application keeps its input) and reads the pointer after each burst of moves, presses, key
+// changes and windows coming or going; query() hands over the latest reading without asking the
+// server.
 class X11PointerMonitor final : public PointerMonitor {
     Q_OBJECT
 public:

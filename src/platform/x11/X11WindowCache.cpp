@@ -1,23 +1,35 @@
 #include "platform/x11/X11WindowCache.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <xcb/randr.h>
+#include <xcb/xfixes.h>
 #include <algorithm>
-#include <map>
-#include <set>
 
 namespace vx::x11 {
 
 namespace {
 constexpr auto kFirstReadingWait = std::chrono::seconds(2);
+// Without XFixes the compositing manager's selection is looked at this often.
+constexpr int kCompositorPollMs = 1000;
 } // namespace
+
+const RawWindow* X11WindowCache::Snapshot::find(xcb_window_t window) const {
+    for (const RawWindow& w : windows)
+        if (w.window == window) return &w;
+    return nullptr;
+}
 
 // The thread's side: its own connection, the events, and the readings.
 class X11WindowCache::Watcher final : public QObject {
 public:
-    explicit Watcher(X11WindowCache& cache) : cache_(cache), timer_(new QTimer(this)) {
+    explicit Watcher(X11WindowCache& cache)
+        : cache_(cache), timer_(new QTimer(this)), compositorPoll_(new QTimer(this)) {
         timer_->setSingleShot(true);
         connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
+        connect(compositorPoll_, &QTimer::timeout, this, [this] {
+            if (readCompositor()) publish();
+        });
     }
 
     void start() {
@@ -32,6 +44,8 @@ public:
                                        XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
                                            XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                            XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+            watchCompositor();
+            cache_.requests_ = conn_.get();
             conn_->watch([this](xcb_generic_event_t* e) { handle(e); });
         }
         refresh();
@@ -39,6 +53,8 @@ public:
 
     void stop() {
         timer_->stop();
+        compositorPoll_->stop();
+        cache_.requests_ = nullptr;
         conn_.reset();
     }
 
@@ -46,11 +62,18 @@ private:
     void handle(xcb_generic_event_t* event) {
         const xcb_window_t root = conn_->root();
         const std::uint8_t type = event->response_type & 0x7f;
-        if (conn_->extensions().randr &&
-            (type == conn_->extensions().randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-             type == conn_->extensions().randrEvent + XCB_RANDR_NOTIFY)) {
+        const Extensions& ext = conn_->extensions();
+        if (ext.randr && (type == ext.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                          type == ext.randrEvent + XCB_RANDR_NOTIFY)) {
             displaysChanged_ = true;
             schedule();
+            return;
+        }
+        if (ext.xfixes && type == ext.xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto* e = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+            if (e->selection == compositorSelection_ &&
+                std::exchange(compositing_, e->owner != XCB_NONE) != compositing_)
+                publish();
             return;
         }
         switch (type) {
@@ -60,6 +83,10 @@ private:
                 if (e->atom == conn_->atom(Atom::NetClientList) ||
                     e->atom == conn_->atom(Atom::NetClientListStacking))
                     markAll();
+                else if (e->atom == conn_->atom(Atom::NetActiveWindow))
+                    activeChanged_ = true, schedule();
+                else if (e->atom == conn_->atom(Atom::NetSupported))
+                    supportedChanged_ = true, schedule();
             } else if (followed_.count(e->window) && describesWindow(e->atom)) {
                 mark(e->window);
             }
@@ -133,7 +160,9 @@ private:
         if (!conn_ || conn_->broken()) {
             readable_ = false;
             windows_.clear();
-            all_ = order_ = false;
+            stacking_.clear();
+            icons_.clear();
+            all_ = order_ = activeChanged_ = supportedChanged_ = false;
             dirty_.clear();
             return publish();
         }
@@ -141,6 +170,8 @@ private:
             displaysChanged_ = false;
             displays_ = scanDisplays(*conn_);
         }
+        if (std::exchange(supportedChanged_, false)) readSupported();
+        if (std::exchange(activeChanged_, false)) readActive();
         if (all_) {
             readAll();
         } else {
@@ -149,6 +180,7 @@ private:
         }
         all_ = order_ = false;
         dirty_.clear();
+        readNewIcons();
         // Events that arrived while we waited for replies belong to this burst.
         while (xcb_generic_event_t* e = xcb_poll_for_queued_event(conn_->xcb())) {
             if (e->response_type != 0) handle(e);
@@ -163,6 +195,9 @@ private:
         readable_ = scan.complete;
         if (!readable_) return;
         windows_ = std::move(scan.windows);
+        stacking_ = std::move(scan.stacking);
+        managerLists_ = scan.managerLists;
+        if (scan.active) active_ = scan.active;
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         std::set<xcb_window_t> listed;
         for (const RawWindow& w : windows_) {
@@ -199,10 +234,10 @@ private:
 
     // Sorts by the current stacking of the top-levels, topmost first.
     void restack() {
-        const std::vector<xcb_window_t> children = rootChildren(*conn_);
+        stacking_ = rootChildren(*conn_);
         std::map<xcb_window_t, long> index;
-        for (std::size_t i = 0; i < children.size(); ++i)
-            index[children[i]] = long(i);
+        for (std::size_t i = 0; i < stacking_.size(); ++i)
+            index[stacking_[i]] = long(i);
         auto rank = [&](const RawWindow& w) {
             const auto it = index.find(w.topLevel);
             return it == index.end() ? -1L : it->second;
@@ -211,55 +246,128 @@ private:
                          [&](const RawWindow& a, const RawWindow& b) { return rank(a) > rank(b); });
     }
 
+    // The last window named active; the manager names none for a moment on every switch.
+    void readActive() {
+        const auto p =
+            conn_->readProperty(conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetActiveWindow), 4));
+        const auto values = p ? p->cardinals() : std::vector<std::uint32_t>{};
+        if (!values.empty() && values.front()) active_ = values.front();
+    }
+
+    void readSupported() {
+        const auto p = conn_->readProperty(
+            conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetSupported), 16 * 1024));
+        supports_.reset();
+        if (!p) return;
+        const auto atoms = p->cardinals();
+        supports_.emplace(atoms.begin(), atoms.end());
+    }
+
+    // Icons are read once per process, for the clients of processes not seen before.
+    void readNewIcons() {
+        const qint64 own = QCoreApplication::applicationPid();
+        std::set<qint64> present;
+        std::vector<std::pair<qint64, xcb_window_t>> wanted;
+        for (const RawWindow& w : windows_) {
+            if (w.pid <= 0 || w.pid == own || !(w.managed || !managerLists_)) continue;
+            if (present.insert(w.pid).second && !icons_.count(w.pid)) wanted.emplace_back(w.pid, w.window);
+        }
+        std::erase_if(icons_, [&](const auto& entry) { return !present.count(entry.first); });
+        if (wanted.empty()) return;
+        std::vector<xcb_window_t> windows;
+        for (const auto& [pid, window] : wanted)
+            windows.push_back(window);
+        const std::vector<QImage> images = readIcons(*conn_, windows);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            icons_[wanted[i].first] = images[i];
+    }
+
+    // The compositing manager owns a selection named after the screen.
+    void watchCompositor() {
+        xcb_connection_t* x = conn_->xcb();
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(conn_->screenNumber());
+        const auto atom = VX_REPLY(xcb_intern_atom, x, xcb_intern_atom(x, 0, name.size(), name.constData()));
+        if (!atom) return;
+        compositorSelection_ = atom->atom;
+        if (conn_->extensions().xfixes)
+            xcb_xfixes_select_selection_input(x, conn_->root(), compositorSelection_,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        else
+            compositorPoll_->start(kCompositorPollMs);
+        readCompositor();
+    }
+
+    // True when it changed.
+    bool readCompositor() {
+        if (!conn_ || !compositorSelection_) return false;
+        xcb_connection_t* x = conn_->xcb();
+        const auto owner =
+            VX_REPLY(xcb_get_selection_owner, x, xcb_get_selection_owner(x, compositorSelection_));
+        return std::exchange(compositing_, owner && owner->owner != XCB_NONE) != compositing_;
+    }
+
     // Settled unless another reading is already scheduled.
-    void publish() { cache_.publish(Snapshot{windows_, readable_, displays_}, !timer_->isActive()); }
+    void publish() {
+        cache_.publish(Snapshot{windows_, readable_, displays_, managerLists_, active_, stacking_, supports_,
+                                compositing_, icons_},
+                       !timer_->isActive());
+    }
 
     X11WindowCache& cache_;
     QTimer* timer_;
+    QTimer* compositorPoll_;
     std::unique_ptr<X11Connection> conn_;
     std::vector<RawWindow> windows_; // front to back
     std::set<xcb_window_t> followed_;
     std::set<xcb_window_t> dirty_;
     std::vector<RawDisplay> displays_;
+    std::vector<xcb_window_t> stacking_;
+    std::optional<std::set<xcb_atom_t>> supports_;
+    std::map<qint64, QImage> icons_;
+    xcb_window_t active_ = XCB_NONE;
+    xcb_atom_t compositorSelection_ = XCB_NONE;
+    bool compositing_ = false;
+    bool managerLists_ = false;
     bool displaysChanged_ = true;
+    bool supportedChanged_ = true;
+    bool activeChanged_ = false;
     bool all_ = true;
     bool order_ = false;
     bool readable_ = false;
 };
 
-X11WindowCache::X11WindowCache() : watcher_(new Watcher(*this)) {
-    thread_.setObjectName(QStringLiteral("velantrix.windows"));
-    watcher_->moveToThread(&thread_);
-    thread_.start();
-    Watcher* watcher = watcher_;
-    QMetaObject::invokeMethod(
-        watcher, [watcher] { watcher->start(); }, Qt::QueuedConnection);
+X11WindowCache::X11WindowCache() : thread_(QStringLiteral("velantrix.windows"), *this) {
     // The first reading takes a few milliseconds; readers at start-up get the list, not nothing.
     std::unique_lock lock(mutex_);
     published_.wait_for(lock, kFirstReadingWait, [this] { return snapshot_ != nullptr; });
 }
 
-X11WindowCache::~X11WindowCache() {
-    Watcher* watcher = watcher_;
-    QMetaObject::invokeMethod(
-        watcher, [watcher] { watcher->stop(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete watcher_;
-}
+X11WindowCache::~X11WindowCache() = default;
 
 std::shared_ptr<const X11WindowCache::Snapshot> X11WindowCache::snapshot() const {
     std::lock_guard lock(mutex_);
     return snapshot_ ? snapshot_ : std::make_shared<const Snapshot>();
 }
 
+void X11WindowCache::subscribe(Published published) {
+    std::lock_guard lock(mutex_);
+    subscribers_.push_back(std::move(published));
+}
+
 void X11WindowCache::publish(Snapshot snapshot, bool settled) {
+    auto shared = std::make_shared<const Snapshot>(std::move(snapshot));
+    std::vector<Published> subscribers;
     {
         std::lock_guard lock(mutex_);
-        snapshot_ = std::make_shared<const Snapshot>(std::move(snapshot));
+        snapshot_ = shared;
         settled_ = settled;
+        subscribers = subscribers_;
     }
     published_.notify_all();
+    for (const Published& p : subscribers)
+        p(shared);
 }
 
 } // namespace vx::x11

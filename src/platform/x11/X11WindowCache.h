@@ -1,15 +1,20 @@
 #pragma once
 // The window list kept in memory. A thread of its own watches the server's events (the root's
-// client list and stacking, map, configure and destroy of its children, and each listed window's
-// properties, configuration and destruction, and the displays) and re-reads only what changed, so
-// readers on the main thread never wait for the server.
+// client list, stacking, active window and supported hints, map, configure and destroy of its
+// children, each listed window's properties, configuration and destruction, the displays and the
+// compositing manager's selection) and re-reads only what changed, so readers on the main thread
+// never wait for the server.
+#include "platform/x11/X11Thread.h"
 #include "platform/x11/X11WindowScan.h"
 
-#include <QThread>
+#include <QImage>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace vx::x11 {
 
@@ -21,7 +26,22 @@ public:
         bool readable = false; // the list could be read
         // The displays in X pixels, re-read when the server announces a change of them.
         std::vector<RawDisplay> displays;
+        // A window manager names the clients; without one every top-level counts as a client.
+        bool managerLists = false;
+        // The last window the manager called active (it names none for a moment on every switch).
+        xcb_window_t active = XCB_NONE;
+        std::vector<xcb_window_t> stacking; // the root's children, bottom to top
+        // The hints the window manager supports; none without one that says.
+        std::optional<std::set<xcb_atom_t>> managerSupports;
+        bool compositing = false; // a compositing manager owns its selection
+        // `_NET_WM_ICON` of one client window per process, null where it has none.
+        std::map<qint64, QImage> icons;
+
+        // The clients: managed windows, or every listed one without a manager.
+        bool isClient(const RawWindow& w) const { return w.managed || !managerLists; }
+        const RawWindow* find(xcb_window_t window) const;
     };
+    using Published = std::function<void(std::shared_ptr<const Snapshot>)>;
 
     // Starts watching and waits (briefly) for the first reading of the list.
     X11WindowCache();
@@ -34,6 +54,11 @@ public:
     // Whether every change announced so far is in the snapshot; until then a window missing from
     // it may just be new.
     bool settled() const { return settled_; }
+    // Called on the cache's thread with each new snapshot, from now on.
+    void subscribe(Published published);
+    // The cache's connection, for requests without a reply from any thread (xcb keeps them in
+    // order); what it changes lasts as long as the cache. Null without a display.
+    X11Connection* requests() const { return requests_; }
 
 private:
     class Watcher;
@@ -43,9 +68,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable published_;
     std::shared_ptr<const Snapshot> snapshot_;
+    std::vector<Published> subscribers_;
     std::atomic<bool> settled_{false};
-    QThread thread_;
-    Watcher* watcher_ = nullptr; // lives on thread_
+    std::atomic<X11Connection*> requests_{nullptr};
+    X11Thread<Watcher> thread_; // last: stopped first
 };
 
 } // namespace vx::x11

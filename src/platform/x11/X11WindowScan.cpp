@@ -212,9 +212,11 @@ Scan scanWindows(X11Connection& c, const ScanOptions& options) {
     auto tree = VX_REPLY(xcb_query_tree, x, treeCookie);
     if (!tree) return scan;
     scan.complete = true;
+    scan.managerLists = clientProperty.has_value();
     const auto childSpan =
         valuesOf(xcb_query_tree_children(tree.get()), xcb_query_tree_children_length(tree.get()));
-    const std::vector<xcb_window_t> children(childSpan.begin(), childSpan.end());
+    scan.stacking.assign(childSpan.begin(), childSpan.end());
+    const std::vector<xcb_window_t>& children = scan.stacking;
     std::map<xcb_window_t, std::size_t> stackIndex;
     for (std::size_t i = 0; i < children.size(); ++i)
         stackIndex[children[i]] = i;

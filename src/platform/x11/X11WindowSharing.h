@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/WindowSharing.h"
 
+#include <QObject>
 #include <memory>
 
 namespace vx {
@@ -19,7 +20,11 @@ public:
     void keepAspect(WId window, QSizeF aspect) override;
 
 private:
+    struct Hinting;
+    void finishHinting();
     std::unique_ptr<x11::X11Connection> conn_; // the redirection lasts as long as it
+    std::unique_ptr<Hinting> hinting_;         // an aspect waiting for the hints it goes into
+    QObject context_;                          // ends the polls with this object
 };
 
 } // namespace vx

@@ -56,6 +56,45 @@ QPainterPath boundsPath(const QRectF& b, double radius) {
 
 bool anyRunning(const Layer& l);
 
+// Whether the root's own background alone paints the whole picture opaque.
+bool coversPicture(const Layer& root, double now) {
+    if (root.isHidden() || !root.animationKeys().empty()) return false;
+    const LayerValues v = root.presentedValues(now);
+    return val<QColor>(v, LayerProperty::backgroundColor).alpha() == 255 &&
+           val<double>(v, LayerProperty::opacity) >= 1 && val<double>(v, LayerProperty::cornerRadius) <= 0 &&
+           val<QMatrix4x4>(v, LayerProperty::transform).isIdentity() &&
+           !val<QRectF>(v, LayerProperty::bounds).isEmpty();
+}
+
+// The tiles of a premultiplied picture that hold a pixel that isn't fully transparent, each grown
+// by a pixel for the reach of a smooth scale.
+QRegion occupiedTiles(const QImage& img) {
+    constexpr int tile = 16;
+    QRegion out;
+    const int w = img.width(), h = img.height();
+    for (int ty = 0; ty < h; ty += tile) {
+        const int th = std::min(tile, h - ty);
+        int runStart = -1;
+        auto endRun = [&](int tx) {
+            if (runStart < 0) return;
+            out += QRect(runStart - 1, ty - 1, tx - runStart + 2, th + 2).intersected(img.rect());
+            runStart = -1;
+        };
+        for (int tx = 0; tx < w; tx += tile) {
+            const int tw = std::min(tile, w - tx);
+            bool any = false;
+            for (int y = ty; y < ty + th && !any; ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(img.constScanLine(y)) + tx;
+                any = std::any_of(line, line + tw, [](quint32 px) { return px != 0; });
+            }
+            if (any && runStart < 0) runStart = tx;
+            if (!any) endRun(tx);
+        }
+        endRun(w);
+    }
+    return out;
+}
+
 } // namespace
 
 Compositor::Compositor(Layer::Ptr root) : root_(std::move(root)) {}
@@ -90,7 +129,8 @@ QImage Compositor::compose() {
     QImage img;
     if (!latest_.isNull() && latest_.size() == size && latest_.isDetached()) {
         img = std::move(latest_);
-        img.fill(Qt::transparent);
+        // A root that paints every pixel opaque overwrites the old picture anyway.
+        if (!coversPicture(*root_, ctx.now)) img.fill(Qt::transparent);
     } else {
         img = newLayerImage(size);
     }
@@ -271,11 +311,11 @@ QRectF paintedRegion(const Layer& layer, const LayerValues& v, bool masksToBound
 } // namespace
 
 QImage Compositor::renderPicture(const Layer& layer, const LayerValues& v, const QRectF& region, double scale,
-                                 Context& ctx) const {
+                                 Context& ctx, QImage reuse) const {
     const QSize pixels(std::max(1, int(std::ceil(region.width() * scale))),
                        std::max(1, int(std::ceil(region.height() * scale))));
     const QTransform localToImage(scale, 0, 0, -scale, -region.left() * scale, region.bottom() * scale);
-    QImage img = newLayerImage(pixels);
+    QImage img = reusedLayerImage(std::move(reuse), pixels);
     QPainter q(&img);
     q.setRenderHint(QPainter::SmoothPixmapTransform, true);
     q.setTransform(localToImage);
@@ -319,8 +359,8 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
         region = region.intersected(visible);
     }
     if (region.isEmpty() || region.width() * scale > 16384 || region.height() * scale > 16384) return;
-    auto imageToLocal = [&](double s) {
-        return QTransform(1 / s, 0, 0, -1 / s, region.left(), region.bottom());
+    auto imageToLocal = [](double s, const QRectF& area) {
+        return QTransform(1 / s, 0, 0, -1 / s, area.left(), area.bottom());
     };
 
     p.save();
@@ -330,7 +370,10 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
         // A shadow is soft: it is drawn from a small copy blurred by a few pixels.
         const double deviation = val<double>(v, LayerProperty::shadowRadius) * scale / 2;
         const double reduce = std::max(1.0, deviation / 2);
-        QImage tinted = renderPicture(layer, v, region, scale / reduce, ctx);
+        // Room for the blur to spread beyond the shape, or the glow ends in a straight edge.
+        const double spread = 1.5 * val<double>(v, LayerProperty::shadowRadius);
+        const QRectF shadowRegion = region.adjusted(-spread, -spread, spread, spread);
+        QImage tinted = renderPicture(layer, v, shadowRegion, scale / reduce, ctx);
         {
             QPainter tq(&tinted);
             tq.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -338,9 +381,20 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
         }
         tinted = blurImage(tinted, deviation / reduce);
         const QPointF off = val<QPointF>(v, LayerProperty::shadowOffset);
-        p.setTransform(imageToLocal(scale / reduce) * QTransform::fromTranslate(off.x(), off.y()) * device);
+        const QTransform shadowToDevice =
+            imageToLocal(scale / reduce, shadowRegion) * QTransform::fromTranslate(off.x(), off.y()) * device;
+        p.setTransform(shadowToDevice);
         p.setOpacity(opacity * std::clamp(shadowOpacity, 0.0, 1.0));
-        p.drawImage(0, 0, tinted);
+        // The glow of a thin shape (a ring) leaves most of its picture empty: scaling it up costs
+        // per covered pixel, so only the parts that hold anything are drawn.
+        const QRegion occupied =
+            shadowToDevice.type() <= QTransform::TxScale ? occupiedTiles(tinted) : QRegion(tinted.rect());
+        if (!occupied.isEmpty()) {
+            p.save();
+            if (occupied != QRegion(tinted.rect())) p.setClipRegion(occupied, Qt::IntersectClip);
+            p.drawImage(0, 0, tinted);
+            p.restore();
+        }
     }
     if (!pictureNeeded) {
         // Only the shadow needed a picture of its own; the layer itself is drawn directly.
@@ -362,14 +416,15 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
     if (layer.animatesOwnContent()) cacheable = false;
     if (!cacheable || cache.version != layer.rasterVersion_ || cache.scale != rasterScale ||
         cache.region != region || cache.image.isNull()) {
-        cache.image = renderPicture(layer, v, region, rasterScale, ctx);
+        // A picture redrawn every frame (a live capture) reuses its memory when nobody holds it.
+        cache.image = renderPicture(layer, v, region, rasterScale, ctx, std::move(cache.image));
         cache.version = layer.rasterVersion_;
         cache.scale = rasterScale;
         cache.region = region;
     }
     QImage picture = cache.image;
     if (blurPx > 0) picture = blurImage(picture, blurPx / reduce);
-    const QTransform toDevice = imageToLocal(rasterScale) * device;
+    const QTransform toDevice = imageToLocal(rasterScale, region) * device;
     p.setOpacity(opacity);
     if (!perspective || !drawProjectedAtHalf(p, picture, toDevice)) {
         p.setTransform(toDevice);
@@ -395,15 +450,19 @@ bool Compositor::drawProjectedAtHalf(QPainter& p, const QImage& picture, const Q
         QRect(0, 0, p.device()->width(), p.device()->height()));
     if (p.hasClipping()) area &= p.clipBoundingRect().toAlignedRect();
     if (area.isEmpty()) return true;
-    QImage half = newLayerImage(QSize((area.width() + 1) / 2, (area.height() + 1) / 2));
+    QImage half =
+        reusedLayerImage(std::move(halfScratch_), QSize((area.width() + 1) / 2, (area.height() + 1) / 2));
     {
         QPainter q(&half);
-        q.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        // Without antialiasing: the scaled-up copy softens the edges anyway, and a projected
+        // picture through the antialiasing rasterizer costs several times as much.
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
         q.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()) *
                        QTransform::fromScale(0.5, 0.5));
         q.drawImage(0, 0, picture);
     }
     p.drawImage(QRectF(area.topLeft(), QSizeF(half.size() * 2)), half);
+    halfScratch_ = std::move(half);
     return true;
 }
 

@@ -43,8 +43,9 @@ private:
     // Draws a picture under a perspective `toDevice` through a half-resolution copy; false when it
     // must be drawn directly.
     bool drawProjectedAtHalf(QPainter& p, const QImage& picture, const QTransform& toDevice) const;
+    // Draws the layer into a picture of its own; `reuse` lends its memory when it fits.
     QImage renderPicture(const Layer& layer, const LayerValues& v, const QRectF& region, double scale,
-                         Context& ctx) const;
+                         Context& ctx, QImage reuse = {}) const;
     void clipToShapeMask(QPainter& p, const Layer& layer, const QTransform& device, Context& ctx) const;
 
     Layer::Ptr root_;
@@ -53,6 +54,8 @@ private:
     std::uint64_t lastVersion_ = 0;
     double lastTime_ = 0;
     int composed_ = 0;
+    // The half-resolution projection's memory, kept between frames.
+    mutable QImage halfScratch_;
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace vx {
@@ -10,35 +11,74 @@ namespace vx {
 namespace {
 constexpr int kDotsPerMeter72 = 2835; // 72 dots per inch
 
-// One box pass of radius r along rows (horizontal) or columns, on premultiplied ARGB.
-void boxPass(QImage& img, int r, bool horizontal) {
+// Divides by `span` through a multiply: exact for the sums a box pass makes.
+struct Divider {
+    std::uint64_t m;
+    explicit Divider(int span)
+        : m(((std::uint64_t(1) << 32) + std::uint64_t(span) - 1) / std::uint64_t(span)) {}
+    quint32 operator()(quint32 n) const { return quint32((n * m) >> 32); }
+};
+
+quint32 packAverage(const quint32* sum, const Divider& div) {
+    return (div(sum[0]) << 24) | (div(sum[1]) << 16) | (div(sum[2]) << 8) | div(sum[3]);
+}
+
+void addPixel(quint32* sum, quint32 px) {
+    sum[0] += px >> 24, sum[1] += (px >> 16) & 0xff, sum[2] += (px >> 8) & 0xff, sum[3] += px & 0xff;
+}
+
+void subtractPixel(quint32* sum, quint32 px) {
+    sum[0] -= px >> 24, sum[1] -= (px >> 16) & 0xff, sum[2] -= (px >> 8) & 0xff, sum[3] -= px & 0xff;
+}
+
+// One box pass of radius r along each row, edges repeated, on premultiplied ARGB.
+void boxPassRows(QImage& img, int r) {
     const int w = img.width(), h = img.height();
-    const int lines = horizontal ? h : w;
-    const int len = horizontal ? w : h;
-    const int stride = int(img.bytesPerLine() / 4);
-    auto* base = reinterpret_cast<quint32*>(img.bits());
-    std::vector<quint32> line(static_cast<std::size_t>(len));
-    const int span = 2 * r + 1;
-    for (int l = 0; l < lines; ++l) {
-        quint32* start = horizontal ? base + std::ptrdiff_t(l) * stride : base + l;
-        const std::ptrdiff_t step = horizontal ? 1 : stride;
-        for (int i = 0; i < len; ++i)
-            line[std::size_t(i)] = start[i * step];
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](quint32 px, int sign) {
-            sum[0] += sign * int(px >> 24);
-            sum[1] += sign * int((px >> 16) & 0xff);
-            sum[2] += sign * int((px >> 8) & 0xff);
-            sum[3] += sign * int(px & 0xff);
-        };
-        auto at = [&](int i) { return line[std::size_t(std::clamp(i, 0, len - 1))]; };
-        for (int i = -r; i <= r; ++i)
-            add(at(i), 1);
-        for (int i = 0; i < len; ++i) {
-            start[i * step] = (quint32(sum[0] / span) << 24) | (quint32(sum[1] / span) << 16) |
-                              (quint32(sum[2] / span) << 8) | quint32(sum[3] / span);
-            add(at(i + r + 1), 1);
-            add(at(i - r), -1);
+    const Divider div(2 * r + 1);
+    std::vector<quint32> line(std::size_t(w + 2 * r + 1));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+        // The row with r copies of each end pixel on either side, and one more for the last step.
+        std::fill(line.begin(), line.begin() + r, row[0]);
+        std::copy(row, row + w, line.begin() + r);
+        std::fill(line.begin() + r + w, line.end(), row[w - 1]);
+        quint32 sum[4] = {0, 0, 0, 0};
+        for (int i = 0; i <= 2 * r; ++i)
+            addPixel(sum, line[std::size_t(i)]);
+        for (int x = 0; x < w; ++x) {
+            row[x] = packAverage(sum, div);
+            addPixel(sum, line[std::size_t(x + 2 * r + 1)]);
+            subtractPixel(sum, line[std::size_t(x)]);
+        }
+    }
+}
+
+// One box pass of radius r down each column, edges repeated. It walks the rows in order with one
+// running sum per column, so it reads memory in order as the row pass does.
+void boxPassColumns(QImage& img, int r, std::vector<quint32>& source) {
+    const int w = img.width(), h = img.height();
+    const Divider div(2 * r + 1);
+    source.resize(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
+        std::copy(row, row + w, source.begin() + std::ptrdiff_t(y) * w);
+    }
+    auto sourceRow = [&](int y) { return source.data() + std::ptrdiff_t(std::clamp(y, 0, h - 1)) * w; };
+    std::vector<quint32> sums(std::size_t(w) * 4, 0);
+    for (int i = -r; i <= r; ++i) {
+        const quint32* row = sourceRow(i);
+        for (int x = 0; x < w; ++x)
+            addPixel(&sums[std::size_t(x) * 4], row[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<quint32*>(img.scanLine(y));
+        const quint32* in = sourceRow(y + r + 1);
+        const quint32* gone = sourceRow(y - r);
+        for (int x = 0; x < w; ++x) {
+            quint32* sum = &sums[std::size_t(x) * 4];
+            out[x] = packAverage(sum, div);
+            addPixel(sum, in[x]);
+            subtractPixel(sum, gone[x]);
         }
     }
 }
@@ -51,6 +91,14 @@ QImage newLayerImage(QSize pixels) {
     img.setDotsPerMeterY(kDotsPerMeter72);
     img.fill(Qt::transparent);
     return img;
+}
+
+QImage reusedLayerImage(QImage reuse, QSize pixels) {
+    if (reuse.isNull() || reuse.size() != pixels.expandedTo(QSize(1, 1)) || !reuse.isDetached() ||
+        reuse.format() != QImage::Format_ARGB32_Premultiplied)
+        return newLayerImage(pixels);
+    reuse.fill(Qt::transparent);
+    return reuse;
 }
 
 const QImage& layerReferenceDevice() {
@@ -74,9 +122,10 @@ QImage blurImage(const QImage& image, double radius) {
     work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double deviation = radius / factor;
     const int k = std::max(1, int(std::lround((std::sqrt(1 + 4 * deviation * deviation) - 1) / 2)));
+    std::vector<quint32> scratch;
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(work, k, true);
-        boxPass(work, k, false);
+        boxPassRows(work, k);
+        boxPassColumns(work, k, scratch);
     }
     if (factor <= 1.0) return work;
     QImage out = newLayerImage(image.size());

@@ -9,6 +9,8 @@ namespace vx {
 // A new transparent picture for layer drawing: premultiplied ARGB at 72 dots per inch, so that
 // font points equal layer points.
 QImage newLayerImage(QSize pixels);
+// `reuse` cleared to transparent when it has that size and nobody else holds it, else a new picture.
+QImage reusedLayerImage(QImage reuse, QSize pixels);
 // The device text is measured on (the same resolution as newLayerImage).
 const QImage& layerReferenceDevice();
 // Mirrors the painter vertically within `rect`, so that pictures and text drawn into `rect`

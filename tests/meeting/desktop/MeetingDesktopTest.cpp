@@ -4,7 +4,6 @@
 #include "controls/InkText.h"
 #include "platform/pulse/PulseMicrophoneUse.h"
 #include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11OverlaySupport.h"
 
 #include "support/DesktopKit.h"
 #include "support/DisplayCapture.h"
@@ -150,7 +149,7 @@ bool onWorkspace(int n) {
 TEST(MeetingOnTheDesktop, TheNotesFollowThePresenterToEveryWorkspace) {
     ASSERT_EQ(run("wmctrl", {"-n", "2"}), 0);
     ASSERT_TRUE(waitUntil([] { return output("wmctrl", {"-d"}).count('\n') == 2; }, 5000));
-    NotesWindow notes(nullptr, makeX11OverlaySupport());
+    NotesWindow notes(nullptr, makeX11Services().overlaySupport);
     const NotesScene demo{QUuid::createUuid(), QStringLiteral("Demo"), QStringLiteral("Thank the team")};
     const QColor card = QColor::fromRgbF(0.955f, 0.95f, 0.94f);
     QTemporaryDir dir;

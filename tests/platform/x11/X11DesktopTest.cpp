@@ -193,9 +193,11 @@ TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
     EXPECT_EQ(services.workspace->frontmostApplication()->pid, red.pid);
     ASSERT_TRUE(succeeds("wmctrl",
                          {"-i", "-r", QString::number(red.window), "-N", QString::fromUtf8("Renamed – ü")}));
-    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }));
+    // The manager may show "Unnamed Window" for a moment while the name is rewritten.
+    ASSERT_TRUE(waitUntil([&] {
+        return !titles.isEmpty() && titles.last()[1].toString() == QString::fromUtf8("Renamed – ü");
+    }));
     EXPECT_EQ(titles.last()[0].value<std::uint32_t>(), red.window);
-    EXPECT_EQ(titles.last()[1].toString(), QString::fromUtf8("Renamed – ü"));
     EXPECT_TRUE(waitUntil([&] { return services.windowList->window(red.window)->name == "Renamed – ü"; }));
 }
 
@@ -219,6 +221,21 @@ TEST_F(X11Desktop, TheWindowListFollowsEventsAndKnowsWhenAWindowIsGone) {
         [&] { return services.windowList->lookUp(red.window).status == WindowLookup::Status::gone; }));
     for (const WindowInfo& w : services.windowList->onScreenWindows())
         EXPECT_NE(w.number, red.window);
+}
+
+// Answered from the window list in memory, the running applications still follow a window that
+// opens and one that closes.
+TEST_F(X11Desktop, RunningApplicationsFollowAWindowOpeningAndClosing) {
+    auto running = [&](qint64 pid) -> std::optional<RunningApplication> {
+        for (const RunningApplication& app : services.workspace->runningApplications())
+            if (app.pid == pid) return app;
+        return std::nullopt;
+    };
+    Term& red = xterm("red", "40x10+100+100", "Opening term");
+    ASSERT_TRUE(waitUntil([&] { return running(red.pid).has_value(); }, 5000)) << "never listed";
+    EXPECT_EQ(running(red.pid)->appId, "debian-xterm");
+    red.process->kill();
+    EXPECT_TRUE(waitUntil([&] { return !running(red.pid); }, 5000)) << "still listed after it closed";
 }
 
 TEST_F(X11Desktop, AWindowThatCannotBeGrabbedStopsItsStreamWithAnError) {

@@ -2,6 +2,7 @@
 #include "platform/x11/X11PointerMonitor.h"
 
 #include <QProcess>
+#include <functional>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -24,6 +25,21 @@ struct Pointer : ::testing::Test {
         monitor = std::make_unique<X11PointerMonitor>();
         QObject::connect(monitor.get(), &PointerMonitor::leftButtonDown, [this] { ++clicks; });
         QObject::connect(monitor.get(), &PointerMonitor::moved, [this] { ++moves; });
+    }
+    // The monitor's reading once it shows what is expected: it follows the pointer on a thread of
+    // its own. None when it never does.
+    std::optional<PointerState> readingWhere(const std::function<bool(const PointerState&)>& expected) {
+        std::optional<PointerState> state;
+        const bool seen = waitUntil(
+            [&] {
+                state = monitor->query();
+                return state && expected(*state);
+            },
+            3000);
+        return seen ? state : std::nullopt;
+    }
+    std::optional<PointerState> readingAt(QPoint p) {
+        return readingWhere([&](const PointerState& s) { return s.position == QPointF(p); });
     }
 };
 
@@ -77,23 +93,25 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
     ASSERT_TRUE(xterm.ok());
     const QPoint inXterm = xterm.centre();
     pointerTo(inXterm);
-    auto state = monitor->query();
+    auto state = readingAt(inXterm);
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->position, QPointF(inXterm));
     EXPECT_EQ(state->modifiers, 0);
     EXPECT_FALSE(state->overOwnWindow);
 
-    xdotool({"keydown", "ctrl"});
-    state = monitor->query();
-    xdotool({"keyup", "ctrl"});
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->modifiers, ModifierBit::control);
-    xdotool({"keydown", "ctrl+shift+alt+super"});
-    state = monitor->query();
-    xdotool({"keyup", "ctrl+shift+alt+super"});
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->modifiers,
-              ModifierBit::control | ModifierBit::shift | ModifierBit::option | ModifierBit::command);
+    // Modifiers pressed and released with the pointer still.
+    const struct {
+        const char* keys;
+        int modifiers;
+    } held[] = {{"ctrl", ModifierBit::control},
+                {"ctrl+shift+alt+super",
+                 ModifierBit::control | ModifierBit::shift | ModifierBit::option | ModifierBit::command}};
+    for (const auto& h : held) {
+        SCOPED_TRACE(h.keys);
+        xdotool({"keydown", h.keys});
+        EXPECT_TRUE(readingWhere([&](const PointerState& s) { return s.modifiers == h.modifiers; }));
+        xdotool({"keyup", h.keys});
+        EXPECT_TRUE(readingWhere([](const PointerState& s) { return s.modifiers == 0; }));
+    }
 
     // One of our own windows, framed by the window manager.
     QWidget ours;
@@ -104,10 +122,8 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
     settle(200); // the window manager places and frames it
     const QPoint onOurs = ours.mapToGlobal(QPoint(150, 100));
     pointerTo(onOurs);
-    state = monitor->query();
-    ASSERT_TRUE(state);
-    EXPECT_TRUE(state->overOwnWindow);
-    EXPECT_EQ(state->position, QPointF(onOurs));
+    EXPECT_TRUE(readingWhere(
+        [&](const PointerState& s) { return s.position == QPointF(onOurs) && s.overOwnWindow; }));
 
     // An overlay of ours that lets the pointer through does not count: the xterm is under it.
     QWidget overlay(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
@@ -116,6 +132,8 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
     overlay.show();
     ASSERT_TRUE(waitUntil([&] { return overlay.windowHandle() && overlay.windowHandle()->isExposed(); }));
     pointerTo(inXterm);
+    ASSERT_TRUE(readingAt(inXterm));
+    settle(100);
     state = monitor->query();
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->overOwnWindow);
@@ -124,9 +142,26 @@ TEST_F(Pointer, QueryGivesPositionModifiersAndWhetherOurWindowIsUnder) {
     ours.hide();
     settle(200);
     pointerTo(onOurs);
+    ASSERT_TRUE(readingAt(onOurs));
+    settle(100);
     state = monitor->query();
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->overOwnWindow);
+}
+
+// Our window shown under a pointer that does not move: the reading says so without a move.
+TEST_F(Pointer, AWindowOfOursOpeningUnderAStillPointerCounts) {
+    pointerTo({600, 500});
+    ASSERT_TRUE(readingAt({600, 500}));
+    QWidget ours;
+    ours.setGeometry(450, 350, 300, 300);
+    ours.show();
+    ASSERT_TRUE(waitUntil([&] { return ours.windowHandle() && ours.windowHandle()->isExposed(); }));
+    const QRect frame = ours.frameGeometry();
+    ASSERT_TRUE(frame.contains(600, 500)) << "the window manager put it elsewhere";
+    EXPECT_TRUE(readingWhere([](const PointerState& s) { return s.overOwnWindow; }));
+    ours.hide();
+    EXPECT_TRUE(readingWhere([](const PointerState& s) { return !s.overOwnWindow; }));
 }
 
 // A left-handed pointer: the button the server maps to the left one is what counts.

@@ -1,10 +1,16 @@
 #include "stage/layers/Compositor.h"
+#include "stage/layers/LayerPainting.h"
 #include "stage/layers/ShapeLayer.h"
 #include "stage/layers/TextLayer.h"
 #include "stage/layers/Transaction.h"
 #include "base/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <QPainterPath>
+#include <cmath>
+#include <functional>
+#include <random>
 
 namespace vx {
 namespace {
@@ -87,6 +93,27 @@ TEST(Compositor, ComposesOnlyWhenSomethingChangedAndNeverRewritesAHandedOutPictu
     s.compositor.frame();
     s.clock->advance(1);
     EXPECT_FALSE(s.compositor.needsFrame());
+}
+
+TEST(Compositor, AReusedPictureKeepsNothingOfTheLastWhereTheRootNoLongerPaints) {
+    // An opaque root overwrites the reused picture; once it stops covering every pixel, what it
+    // leaves open is transparent again rather than the last picture's.
+    Scene s;
+    s.root->setBackgroundColor(Qt::red);
+    EXPECT_TRUE(near(s.at(1, 1), Qt::red));
+    const std::vector<std::function<void()>> openings = {
+        [&] { s.root->setCornerRadius(20); },
+        [&] { s.root->setBackgroundColor(QColor(255, 0, 0, 128)); },
+        [&] { s.root->setOpacity(0.5); },
+    };
+    for (std::size_t i = 0; i < openings.size(); ++i) {
+        SCOPED_TRACE(i);
+        s.root->setBackgroundColor(Qt::red), s.root->setCornerRadius(0), s.root->setOpacity(1);
+        s.compositor.frame();
+        openings[i]();
+        const QImage img = s.compositor.frame();
+        EXPECT_LT(img.pixelColor(0, 0).alpha(), 255);
+    }
 }
 
 TEST(Compositor, ScalesTheTreeToTheOutputSize) {
@@ -172,6 +199,72 @@ TEST(Compositor, BlurSoftensEdgesAndShadowsSpread) {
     box->setShadowRadius(4);
     box->setShadowOffset(QPointF(-10, 0));
     EXPECT_GT(s.at(44, 50).red(), 60);
+}
+
+// Three box passes of radius k each way, edges repeated, done the plain way.
+QImage referenceBoxBlur(QImage img, int k) {
+    const int w = img.width(), h = img.height(), span = 2 * k + 1;
+    for (int pass = 0; pass < 6; ++pass) {
+        const QImage in = img.copy();
+        const bool rows = pass % 2 == 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum[4] = {0, 0, 0, 0};
+                for (int i = -k; i <= k; ++i) {
+                    const int sx = rows ? std::clamp(x + i, 0, w - 1) : x;
+                    const int sy = rows ? y : std::clamp(y + i, 0, h - 1);
+                    const QRgb px = reinterpret_cast<const QRgb*>(in.constScanLine(sy))[sx];
+                    sum[0] += qAlpha(px), sum[1] += qRed(px), sum[2] += qGreen(px), sum[3] += qBlue(px);
+                }
+                reinterpret_cast<QRgb*>(img.scanLine(y))[x] =
+                    qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
+            }
+    }
+    return img;
+}
+
+TEST(LayerPainting, BlurMatchesPlainBoxPassesExactly) {
+    // Radii up to 2 blur at full size.
+    std::mt19937 random(7);
+    QImage noise = newLayerImage(QSize(37, 23));
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            const int a = int(random() % 256);
+            noise.setPixel(
+                x, y, qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256), a)));
+        }
+    for (const auto& [radius, k] : {std::pair{1.0, 1}, std::pair{1.5, 1}, std::pair{2.0, 2}}) {
+        SCOPED_TRACE(radius);
+        EXPECT_EQ(blurImage(noise, radius), referenceBoxBlur(noise, k));
+    }
+}
+
+TEST(Compositor, ARingsGlowReachesAllAroundIt) {
+    // The glow of a thin ring leaves most of its picture empty; none of it may go missing, nor
+    // end at the edge of the ring's own box.
+    Scene s;
+    s.root->setFrame(QRectF(0, 0, 400, 400));
+    auto ring = ShapeLayer::make();
+    ring->setFrame(QRectF(0, 0, 400, 400));
+    QPainterPath circle;
+    circle.addEllipse(QPointF(200, 200), 150, 150);
+    ring->setPath(circle);
+    ring->setFillColor(Qt::transparent);
+    ring->setStrokeColor(Qt::white);
+    ring->setLineWidth(4);
+    ring->setShadowColor(Qt::red);
+    ring->setShadowOpacity(1);
+    ring->setShadowRadius(14);
+    s.root->addSublayer(ring);
+    EXPECT_TRUE(near(s.at(200, 200), Qt::black));
+    int least = 255, most = 0;
+    for (int i = 0; i < 64; ++i) {
+        const double a = 2 * M_PI * i / 64;
+        const int glow = s.at(200 + 160 * std::cos(a), 200 + 160 * std::sin(a)).red();
+        least = std::min(least, glow), most = std::max(most, glow);
+    }
+    EXPECT_GT(least, 5);
+    EXPECT_LT(most - least, 25);
 }
 
 TEST(Compositor, TextIsDrawnUprightInItsBox) {

@@ -1,0 +1,113 @@
+// How often the main thread waits for the X server while something is on stage: run inside
+// scripts/desktop-session (`scripts/desktop-session build/bench/desktop/main_thread_round_trips_bench`).
+// The stage model runs in this process on the Linux platform, with an application on the privacy
+// list, the spotlight on screen and the pointer moving. Every wait for a reply of the server is
+// counted (support/ServerWaits.h), by thread; the program's own waits on the main thread are listed
+// by function.
+#include "core/AppModel.h"
+#include "model/StageSettings.h"
+#include "privacy/PrivacyList.h"
+#include "stage/StageWindowController.h"
+
+#include "support/DesktopKit.h"
+#include "support/DesktopModel.h"
+#include "support/ServerWaits.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+
+using namespace vx;
+using namespace vx::desktoptest;
+
+namespace {
+
+constexpr int kSettleMs = 2000;
+constexpr int kMeasureMs = 10000;
+
+// Waits per second.
+struct Figures {
+    double ours, qt, otherMain, otherThreads;
+    std::map<WaitSite, long> sites;
+};
+
+Figures measure() {
+    settle(kSettleMs);
+    const ServerWaits before = serverWaits();
+    takeWaitSites();
+    settle(kMeasureMs);
+    const ServerWaits after = serverWaits();
+    const double s = kMeasureMs / 1000.0;
+    return {(after.ours - before.ours) / s, (after.qt - before.qt) / s,
+            (after.otherMain - before.otherMain) / s, (after.otherThreads - before.otherThreads) / s,
+            takeWaitSites()};
+}
+
+void report(const char* what, const Figures& f) {
+    std::printf("%s:\n", what);
+    std::printf("  main thread waits on the X server: %.1f per second (the program's own %.1f, Qt's %.1f, "
+                "other libraries %.1f)\n",
+                f.ours + f.qt + f.otherMain, f.ours, f.qt, f.otherMain);
+    std::printf("  waits on other threads: %.1f per second\n", f.otherThreads);
+    // Where the main thread waited, busiest first.
+    std::vector<std::pair<long, WaitSite>> order;
+    for (const auto& [site, n] : f.sites)
+        order.emplace_back(n, site);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (order.size() > 10) order.resize(10);
+    for (const auto& [n, site] : order)
+        std::printf("    %6.1f per second  %s\n", n * 1000.0 / kMeasureMs, qPrintable(describe(site)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "run inside scripts/desktop-session\n");
+        return 2;
+    }
+    if (!serverWaitsCounted()) {
+        std::fprintf(stderr, "the reply waits are not interposed (vx_count_server_waits)\n");
+        return 2;
+    }
+    Xterm plain(QStringLiteral("Plain Term"), {.geometry = "80x24+900+100", .colour = "blue"});
+    Xterm other(QStringLiteral("Other Term"), {.geometry = "60x20+1000+600", .focus = false});
+    if (!plain.ok()) {
+        std::fprintf(stderr, "no xterm\n");
+        return 1;
+    }
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
+    model.stage()->window->setGeometry(0, 0, 640, 360);
+    model.guarded().addApp(QStringLiteral("GuardedTerm"), QStringLiteral("Guarded Term"));
+    model.settings().setSpotlightOn(true);
+    model.settings().setSpotlightOnScreen(true);
+
+    // A hand on the mouse over the xterm, all the time.
+    pointerTo(plain.centre());
+    QProcess hand;
+    hand.start("sh", {"-c", "while :; do xdotool mousemove_relative -- 6 3; sleep 0.02; "
+                            "xdotool mousemove_relative -- -6 -3; sleep 0.02; done"});
+
+    await(model.reloadSources());
+    if (model.displaySources().isEmpty()) {
+        std::fprintf(stderr, "no display listed\n");
+        return 1;
+    }
+    await(model.show(model.displaySources().front()));
+    report("a display on stage, the privacy list watched, the pointer moving", measure());
+
+    if (!waitForSource(model, QStringLiteral("Plain Term"))) {
+        std::fprintf(stderr, "the xterm is not listed\n");
+        return 1;
+    }
+    run("xdotool", {"windowactivate", "--sync", plain.window()});
+    await(model.show(*findSource(model, QStringLiteral("Plain Term"))));
+    report("a window on stage, the spotlight over it on screen, the pointer moving", measure());
+
+    hand.kill();
+    hand.waitForFinished();
+    return 0;
+}
