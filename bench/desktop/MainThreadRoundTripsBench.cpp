@@ -39,8 +39,9 @@ Figures measure() {
     settle(kMeasureMs);
     const ServerWaits after = serverWaits();
     const double s = kMeasureMs / 1000.0;
-    return {(after.ours - before.ours) / s, (after.qt - before.qt) / s, (after.otherMain - before.otherMain) / s,
-            (after.otherThreads - before.otherThreads) / s, takeWaitSites()};
+    return {(after.ours - before.ours) / s, (after.qt - before.qt) / s,
+            (after.otherMain - before.otherMain) / s, (after.otherThreads - before.otherThreads) / s,
+            takeWaitSites()};
 }
 
 void report(const char* what, const Figures& f) {

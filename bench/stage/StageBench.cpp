@@ -87,7 +87,8 @@ void timePictures(benchmark::State& state, Prepare prepare, Picture picture, boo
 
 // Composes one picture per iteration, each after a new capture frame.
 void composeFrames(benchmark::State& state, Stage& s) {
-    timePictures(state, [&] { s.newFrame(); }, [&] { return s.view.picture(); });
+    timePictures(
+        state, [&] { s.newFrame(); }, [&] { return s.view.picture(); });
 }
 
 // The reference: the capture frame drawn smoothly scaled into a stage-sized picture, nothing else.
@@ -142,7 +143,8 @@ BENCHMARK(BM_TransitionMidpoint)
 void BM_BackdropRefresh(benchmark::State& state) {
     const QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
     int next = 0;
-    timePictures(state, [] {}, [&] { return blurredBackdropImage(frames[next++ % 2]); });
+    timePictures(
+        state, [] {}, [&] { return blurredBackdropImage(frames[next++ % 2]); });
 }
 BENCHMARK(BM_BackdropRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 

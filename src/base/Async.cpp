@@ -1,4 +1,5 @@
 #include "base/Async.h"
+#include "base/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,9 +16,9 @@ QCoro::Task<> guarded(QCoro::Task<> task, const char* what) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Velantrix:" << what << "failed:" << e.what();
+        qCWarning(lcTasks).noquote() << "Velantrix:" << what << "failed:" << e.what();
     } catch (...) {
-        qWarning().noquote() << "Velantrix:" << what << "failed";
+        qCWarning(lcTasks).noquote() << "Velantrix:" << what << "failed";
     }
 }
 } // namespace

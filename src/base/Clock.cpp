@@ -103,9 +103,9 @@ void Timer::start(double interval, bool repeating, std::function<void()> fn) {
 }
 
 void Timer::arm() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     id_ = clock_->schedule(interval_, [this, alive] {
-        if (alive.expired()) return;
+        if (!alive) return;
         id_ = 0;
         if (repeating_) arm();
         auto fn = fn_; // the callback may restart or stop this timer

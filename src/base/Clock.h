@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include <QDateTime>
 #include <cstdint>
 #include <functional>
@@ -82,7 +83,7 @@ private:
     double interval_ = 0;
     bool repeating_ = false;
     TimerId id_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

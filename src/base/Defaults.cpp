@@ -1,4 +1,5 @@
 #include "base/Defaults.h"
+#include "base/LogCategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,15 +209,17 @@ void Defaults::load() {
     if (!decoded) {
         // Nothing in it can be read: keep it so nothing is lost, then start from defaults.
         const QString aside = keepAside(false);
-        qWarning().noquote() << "Velantrix: settings file" << path_ << "could not be read; kept as" << aside;
+        qCWarning(lcSettings).noquote()
+            << "Velantrix: settings file" << path_ << "could not be read; kept as" << aside;
         return;
     }
     // Keep the file as it was, then write back what could be read so the next launch is clean.
     values_ = decoded->values;
     skipped_ = decoded->skipped;
     const QString aside = keepAside(true);
-    qWarning().noquote() << "Velantrix: settings" << skipped_.join(QStringLiteral(", ")) << "in" << path_
-                         << "could not be read and were skipped; the file was kept as" << aside;
+    qCWarning(lcSettings).noquote() << "Velantrix: settings" << skipped_.join(QStringLiteral(", ")) << "in"
+                                    << path_ << "could not be read and were skipped; the file was kept as"
+                                    << aside;
     if (brokenPath_.isEmpty()) return; // without a copy, the file stays as it is
     dirty_ = true;
     flush();
@@ -264,8 +267,8 @@ std::optional<QVariant> Defaults::object(const QString& key) const {
 void Defaults::set(const QString& key, const QVariant& value) {
     const QVariant v = normaliseDefaultsValue(value);
     if (!v.isValid()) {
-        qWarning().noquote() << "Velantrix: cannot store a value of type" << value.typeName() << "under"
-                             << key;
+        qCWarning(lcSettings).noquote()
+            << "Velantrix: cannot store a value of type" << value.typeName() << "under" << key;
         return;
     }
     values_.insert(key, v);
@@ -300,7 +303,7 @@ bool Defaults::flush() {
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly) || f.write(encode(values_)) < 0 || !f.commit()) {
         const QString reason = f.errorString();
-        qWarning().noquote() << "Velantrix: could not write settings to" << path_ << ":" << reason;
+        qCWarning(lcSettings).noquote() << "Velantrix: could not write settings to" << path_ << ":" << reason;
         Q_EMIT saveFailed(reason);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "base/StoredList.h"
+#include "base/LogCategories.h"
 
 #include "base/TraceLog.h"
 
@@ -23,9 +24,10 @@ bool keepAside(Defaults& defaults, const QString& storeKey, const QVariantList& 
         if (!kept.contains(item)) kept.append(item);
     if (existing && kept.size() == before) return false;
     defaults.set(asideKey, kept);
-    logLine(
-        QStringLiteral("Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
-            .arg(storeKey, asideKey));
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral(
+               "Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
+               .arg(storeKey, asideKey);
     return true;
 }
 

@@ -13,6 +13,19 @@ Q_LOGGING_CATEGORY(lcSwitchTrace, "app.velantrix.Velantrix.trace.switch", QtWarn
 namespace {
 QMutex captureMutex;
 LogCapture* activeCapture = nullptr;
+QtMessageHandler earlierHandler = nullptr;
+
+// A subsystem's log line (a category of this program's other than the traces) is kept by the
+// active capture, then printed as before. Any thread.
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static const QByteArray prefix = "app.velantrix.Velantrix.";
+    const QByteArray category(context.category ? context.category : "");
+    if (category.startsWith(prefix) && !category.startsWith(prefix + "trace")) {
+        QMutexLocker lock(&captureMutex);
+        if (activeCapture) activeCapture->lines.append(message);
+    }
+    if (earlierHandler) earlierHandler(type, context, message);
+}
 } // namespace
 
 void trace(const QString& line) {
@@ -49,12 +62,15 @@ void logLine(const QString& line) {
 
 LogCapture::LogCapture() {
     QMutexLocker lock(&captureMutex);
+    if (!activeCapture) earlierHandler = qInstallMessageHandler(captureHandler);
     activeCapture = this;
 }
 
 LogCapture::~LogCapture() {
     QMutexLocker lock(&captureMutex);
-    if (activeCapture == this) activeCapture = nullptr;
+    if (activeCapture != this) return;
+    activeCapture = nullptr;
+    qInstallMessageHandler(earlierHandler);
 }
 
 } // namespace vx

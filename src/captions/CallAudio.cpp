@@ -39,7 +39,6 @@ QCoro::Task<> CallAudio::start() {
                 if (auto s = weak.lock(); s && s->onStop) s->onStop(std::make_exception_ptr(error));
             });
         };
-        if (!input_) throw noSoundServer();
         try {
             return input_->openComputerSound({}, kSampleRate, 1, onChunk, onStop);
         } catch (const AudioInputError& e) {

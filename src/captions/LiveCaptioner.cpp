@@ -62,7 +62,7 @@ LiveCaptioner::LiveCaptioner(const Platform& platform)
       audioGate_(std::make_shared<QueueGate>(audioQueue_.get())) {}
 
 LiveCaptioner::~LiveCaptioner() {
-    alive_.reset();
+    lifetime_.end();
     audioGate_->close();
     microphone_.reset();
     meeting_.reset();
@@ -88,12 +88,12 @@ QCoro::Task<> LiveCaptioner::start(QString microphoneID, QString language, bool 
     if (running_) co_return;
     const int attempt = ++attempt_;
     lines_.clear();
-    const std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const std::shared_ptr<SpeechRecognizer> speech = platform_.speech;
 
     const bool allowed = co_await speech->requestAuthorization();
     if (!allowed) throw CaptionError(CaptionError::Code::speechDenied);
-    if (alive.expired() || attempt != attempt_ || running_) co_return;
+    if (!alive || attempt != attempt_ || running_) co_return;
 
     const QString locale = language.isEmpty() ? systemLocale() : language;
     auto recognizer = speech->recognizer(locale);
@@ -113,7 +113,7 @@ QCoro::Task<> LiveCaptioner::start(QString microphoneID, QString language, bool 
     } catch (...) {
         openError = std::current_exception();
     }
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (attempt != attempt_ || running_) {
         if (microphone) audioGate_->post([m = std::move(microphone)] {});
         co_return;
@@ -130,7 +130,7 @@ QCoro::Task<> LiveCaptioner::start(QString microphoneID, QString language, bool 
         router_.onRecognition = [this, alive, attempt](std::shared_ptr<SpeechRequest> request, int number,
                                                        Speaker speaker, double replayed) {
             onMain([this, alive, attempt, request, number, speaker, replayed] {
-                if (alive.expired()) return request->endAudio();
+                if (!alive) return request->endAudio();
                 beginHearing(request, number, speaker, replayed, attempt);
             });
         };
@@ -140,16 +140,15 @@ QCoro::Task<> LiveCaptioner::start(QString microphoneID, QString language, bool 
 }
 
 std::shared_ptr<AudioStream> LiveCaptioner::openMicrophone(const QString& id, int attempt,
-                                                           std::weak_ptr<bool> alive) {
+                                                           Lifetime::Token alive) {
     auto onChunk = [this, gate = audioGate_](AudioChunk chunk) {
         gate->post([this, chunk = std::move(chunk)] { router_.takeMicrophone(chunk); });
     };
     auto onStop = [this, alive, attempt](const AudioInputError& error) {
         onMain([this, alive, attempt, e = std::make_exception_ptr(error)] {
-            if (!alive.expired()) microphoneStopped(attempt, e);
+            if (alive) microphoneStopped(attempt, e);
         });
     };
-    if (!platform_.audioInput) throw noSoundServer();
     auto open = [&](const QString& device) {
         return platform_.audioInput->openMicrophone(device, SpeechRequest::kSampleRate, 1, onChunk, onStop);
     };
@@ -173,10 +172,10 @@ void LiveCaptioner::beginHearing(std::shared_ptr<SpeechRequest> request, int num
     if (!running_ || attempt != attempt_ || !recognizer_) return request->endAudio();
     current_ = number;
     currentStart_ = platform_.clock->now();
-    const std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     auto task = recognizer_->recognize(request, [this, alive, number](const SpeechUpdate& update) {
         onMain([this, alive, number, update] {
-            if (!alive.expired()) takeResult(update, number);
+            if (alive) takeResult(update, number);
         });
     });
     hearings_[number] =
@@ -239,8 +238,8 @@ void LiveCaptioner::insertLine(Line line) {
 void LiveCaptioner::showText(const QString& text) {
     if (onText) onText(text);
     const int number = ++silenceNumber_;
-    platform_.clock->schedule(4.0, [this, alive = std::weak_ptr<bool>(alive_), number] {
-        if (!alive.expired() && silenceNumber_ == number && onText) onText(QString());
+    platform_.clock->schedule(4.0, [this, alive = lifetime_.token(), number] {
+        if (alive && silenceNumber_ == number && onText) onText(QString());
     });
 }
 
@@ -274,13 +273,13 @@ std::vector<LiveCaptioner::Line> LiveCaptioner::linesSoFar() const {
 void LiveCaptioner::startMeetingAudio() {
     auto audio = std::make_shared<CallAudio>(platform_, audioGate_);
     const std::weak_ptr<CallAudio> weakAudio = audio;
-    const std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     audio->onSound = [this](const AudioChunk& chunk) { router_.takeMeeting(chunk); };
     audio->onSpeech = [this](bool speech) { voiceHeard(speech); };
     audio->onStop = [this, alive, weakAudio](std::exception_ptr error) {
         onMain([this, alive, weakAudio, error] {
             auto a = weakAudio.lock();
-            if (!alive.expired() && a) meetingStopped(a, error);
+            if (alive && a) meetingStopped(a, error);
         });
     };
     meeting_ = audio;
@@ -288,14 +287,14 @@ void LiveCaptioner::startMeetingAudio() {
 }
 
 QCoro::Task<> LiveCaptioner::startCall(std::shared_ptr<CallAudio> audio) {
-    const std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     std::exception_ptr error;
     try {
         co_await audio->start();
     } catch (...) {
         error = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!alive) {
         co_await audio->stop();
     } else if (error) {
         if (running_ && meeting_ == audio) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "CallAudio.h"
 #include "CaptionError.h"
 #include "CaptionLine.h"
@@ -68,7 +69,7 @@ private:
     };
 
     // Runs on the captions queue.
-    std::shared_ptr<AudioStream> openMicrophone(const QString& id, int attempt, std::weak_ptr<bool> alive);
+    std::shared_ptr<AudioStream> openMicrophone(const QString& id, int attempt, Lifetime::Token alive);
     void beginHearing(std::shared_ptr<SpeechRequest> request, int number, Speaker speaker, double replayed,
                       int attempt);
     void nextHearing(int number);
@@ -105,7 +106,7 @@ private:
     std::shared_ptr<AudioStream> microphone_;
     std::unique_ptr<SerialQueue> audioQueue_;
     std::shared_ptr<QueueGate> audioGate_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #include "controls/SymbolIcon.h"
+#include "base/LogCategories.h"
 
 #include <QFile>
 #include <QHash>
@@ -18,7 +19,7 @@ const QHash<QString, QString>& table() {
         QHash<QString, QString> out;
         QFile f(QStringLiteral(":/icons/symbols.json"));
         if (!f.open(QIODevice::ReadOnly)) {
-            qWarning("Velantrix: the icon table is missing from the program's resources");
+            qCWarning(lcUi, "Velantrix: the icon table is missing from the program's resources");
             return out;
         }
         const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
@@ -33,7 +34,7 @@ void warnUnknown(const QString& symbol) {
     static QSet<QString> warned;
     if (warned.contains(symbol)) return;
     warned.insert(symbol);
-    qWarning("Velantrix: no icon for the symbol \"%s\"", qPrintable(symbol));
+    qCWarning(lcUi, "Velantrix: no icon for the symbol \"%s\"", qPrintable(symbol));
 }
 
 } // namespace

@@ -125,7 +125,7 @@ QCoro::Task<> AppModel::shareFocusedWindow() {
         co_return;
     }
     count(Telemetry::Feature::focusedWindow);
-    const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto app = platform_.workspace->frontmostApplication();
     if (!app || app->pid == platform_.ownPid) {
         setErrorMessage(
             QStringLiteral("Switch to the window you want to share first, then press the shortcut."));
@@ -172,7 +172,7 @@ QCoro::Task<> AppModel::shareScreenUnderPointer() {
     const QList<StageSource> displays = displaySources();
     if (displays.isEmpty()) co_return;
     // Unreadable, the pointer counts as on no display.
-    const auto pointer = platform_.pointer ? platform_.pointer->query() : std::nullopt;
+    const auto pointer = platform_.pointer->query();
     std::optional<StageSource> chosen;
     for (const StageSource& source : displays) {
         const CaptureDisplay* d = source.display();

@@ -54,8 +54,7 @@ void AppModel::keepTranscript(std::vector<CaptionLine> lines, const QDateTime& d
     const auto alive = lifetime_.token();
     TranscriptSavePanel::open(std::move(lines), date,
                               {[this, alive](const QString& path) {
-                                   if (alive && platform_.fileViewer)
-                                       platform_.fileViewer->reveal(path);
+                                   if (alive) platform_.fileViewer->reveal(path);
                                },
                                [this, alive](const QString& message) {
                                    if (alive) setErrorMessage(message);

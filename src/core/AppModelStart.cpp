@@ -136,14 +136,11 @@ void AppModel::start() {
     // Store subscriptions arrive on a later turn of the main loop and see the new value.
     connect(guarded_.get(), &PrivacyList::willChange, this, &AppModel::privacyListChanged,
             Qt::QueuedConnection);
-    if (platform_.workspace) {
-        connect(platform_.workspace.get(), &Workspace::applicationWillLaunch, this, &AppModel::appWillLaunch);
-        connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this, &AppModel::appDidLaunch);
-        connect(platform_.workspace.get(), &Workspace::applicationActivated, this, &AppModel::appActivated);
-    }
+    connect(platform_.workspace.get(), &Workspace::applicationWillLaunch, this, &AppModel::appWillLaunch);
+    connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this, &AppModel::appDidLaunch);
+    connect(platform_.workspace.get(), &Workspace::applicationActivated, this, &AppModel::appActivated);
     // New windows are seen before they can show, so a guarded one is left out of the display.
-    if (platform_.launchWatch)
-        connect(platform_.launchWatch.get(), &LaunchWatch::windowCreated, this, &AppModel::windowCreated);
+    connect(platform_.launchWatch.get(), &LaunchWatch::windowCreated, this, &AppModel::windowCreated);
     loadPins();
     connectSetups();
     // A change of a binding or of `suspended` re-registers every hot key at once.

@@ -178,7 +178,7 @@ QString CaptionControl::othersUnheardMessage(const QString& description, bool sc
 }
 
 void CaptionControl::othersUnheard(const std::exception& error) {
-    const bool allowed = !platform_.permissions || platform_.permissions->screenRecordingAllowed();
+    const bool allowed = platform_.permissions->screenRecordingAllowed();
     host_.setErrorMessage(othersUnheardMessage(describe(error), allowed));
 }
 

@@ -77,7 +77,7 @@ void FollowFocus::appActivated(const RunningApplication& application) {
 }
 
 FollowFocus::FrontAnswer FollowFocus::frontWindow() const {
-    const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto app = platform_.workspace->frontmostApplication();
     if (!app || app->pid == platform_.ownPid) return {};
     if (isIgnoredFrontApp(app->appId)) return {};
     const auto number = frontWindowOf(app->pid, 200, 150);
@@ -136,7 +136,7 @@ QCoro::Task<> FollowFocus::followFront(CancelToken token) {
         co_return;
     }
     const FrontAnswer front = frontWindow();
-    const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto app = platform_.workspace->frontmostApplication();
     const QString appName = app ? app->name : QString();
     switch (front.kind) {
     case FrontAnswer::Kind::none:
@@ -178,7 +178,7 @@ QCoro::Task<> FollowFocus::followFront(CancelToken token) {
         co_return;
     }
     // Left out of the answer: the window keeps itself out of capture.
-    const auto nowApp = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto nowApp = platform_.workspace->frontmostApplication();
     const QString name = nowApp ? nowApp->name : QString();
     host_.veil(front.window);
     host_.showPrivateBadge(std::nullopt, front.window, orThis(name), false);
@@ -196,7 +196,7 @@ void FollowFocus::reportPrivateFront(const QString& name) {
 void FollowFocus::bringStageForward() {
     QWidget* window = host_.stageWindow();
     if (!window) return;
-    const auto app = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto app = platform_.workspace->frontmostApplication();
     if (app && app->pid != platform_.ownPid) {
         if (const auto front = frontWindowOf(app->pid, 200, 120)) {
             if (canBeOrdered(window)) platform_.windowList->orderBelow(window->winId(), *front);
@@ -219,7 +219,7 @@ QCoro::Task<> FollowFocus::orderStageBelow(RunningApplication app, CancelToken t
     // The meeting application orders its own windows after its activation first.
     co_await sleepFor(platform_.clock, 0.25);
     if (token.cancelled() || !alive) co_return;
-    const auto front = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto front = platform_.workspace->frontmostApplication();
     if (!front || front->pid != app.pid) co_return;
     const auto window = frontWindowOf(app.pid, 200, 120);
     if (!window) co_return;

@@ -76,7 +76,7 @@ std::optional<std::uint32_t> PointerEffects::currentWindowID() const {
 
 void PointerEffects::trackPointer() {
     const auto& current = host_.current();
-    if (!current || !platform_.pointer) return;
+    if (!current) return;
     // One read of the server: position, modifiers and the window under the pointer.
     const auto state = platform_.pointer->query();
     if (!state) return;
@@ -120,7 +120,7 @@ bool PointerEffects::isSourceFocused(std::uint32_t windowID) {
     if (focusCheck_ && focusCheck_->window == windowID && now - focusCheck_->at < 0.1)
         return focusCheck_->focused;
     bool focused = false;
-    const auto front = platform_.workspace ? platform_.workspace->frontmostApplication() : std::nullopt;
+    const auto front = platform_.workspace->frontmostApplication();
     if (front && front->pid != platform_.ownPid) {
         const auto frontWindow = platform_.windowList->frontWindow(front->pid, 200, 150);
         focused = frontWindow && (*frontWindow == windowID || host_.isCompanion(*frontWindow));
@@ -168,13 +168,12 @@ void PointerEffects::installEventMonitors() {
     if (localMonitor_) return;
     localMonitor_ = std::make_unique<LocalPointerMonitor>(this, platform_.pointer);
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(localMonitor_.get());
-    if (const auto& global = platform_.pointer) {
-        // The local monitor is the context: its end disconnects both.
-        QObject::connect(global.get(), &PointerMonitor::leftButtonDown, localMonitor_.get(),
-                         [this] { mouseClicked(); });
-        QObject::connect(global.get(), &PointerMonitor::moved, localMonitor_.get(), [this] { mouseMoved(); });
-        if (global->start()) return;
-    }
+    const auto& global = platform_.pointer;
+    // The local monitor is the context: its end disconnects both.
+    QObject::connect(global.get(), &PointerMonitor::leftButtonDown, localMonitor_.get(),
+                     [this] { mouseClicked(); });
+    QObject::connect(global.get(), &PointerMonitor::moved, localMonitor_.get(), [this] { mouseMoved(); });
+    if (global->start()) return;
     // The main timer still tracks the pointer everywhere.
     logLine(QStringLiteral("Velantrix: click rings follow clicks in Velantrix's own windows only"));
 }

@@ -31,10 +31,10 @@ QString Countdown::heading(const QString& idleTitle, const QString& countdownTit
 
 QCoro::Task<> Countdown::start(QDateTime end, bool clearFirst) {
     const int ticket = ++generation_;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     if (clearFirst && sourceOnStage && sourceOnStage() && takeEverythingOffStage) {
         co_await takeEverythingOffStage();
-        if (alive.expired() || ticket != generation_) co_return;
+        if (!alive || ticket != generation_) co_return;
     }
     // Nobody would see a countdown behind a picture.
     if (sourceOnStage && sourceOnStage()) co_return;

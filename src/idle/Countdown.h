@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "stage/elements/IdleScreenText.h"
 
@@ -63,7 +64,7 @@ private:
     int generation_ = 0;
     Timer tick_;
     Timer endTimer_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

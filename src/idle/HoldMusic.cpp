@@ -1,4 +1,5 @@
 #include "idle/HoldMusic.h"
+#include "base/LogCategories.h"
 
 #include "idle/LoopingPcm.h"
 #include "base/Async.h"
@@ -20,7 +21,7 @@ HoldMusic::HoldMusic(const Platform& platform)
       feed_(std::make_shared<DecodeQueue>(decoding_.get())), fade_(clock_) {}
 
 HoldMusic::~HoldMusic() {
-    alive_.reset();
+    lifetime_.end();
     playback_.reset();
     // An output that still pulls the track until it goes asks nothing of a queue that is gone.
     feed_->close();
@@ -31,8 +32,7 @@ double HoldMusic::bufferedSeconds() const {
 }
 
 void HoldMusic::play(const QString& file, double fade) {
-    if (!output_ || !decoder_ || !decoding_)
-        throw MusicError(QStringLiteral("No sound output is available."));
+    if (!decoding_) throw MusicError(QStringLiteral("No sound output is available."));
     if (sounding_ == file) {
         // Back to the track that sounds: a fade-out, or a change away from it, is called off.
         isPlaying = true;
@@ -64,7 +64,7 @@ void HoldMusic::play(const QString& file, double fade) {
 void HoldMusic::load(const QString& file) {
     if (inFlight_.count(file)) return;
     inFlight_.insert(file);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     auto source = std::make_shared<LoopingPcm>(decoder_, file, kFormat, kAheadSeconds, feed_);
     decoding_->post([this, alive, file, source] {
         QString error;
@@ -76,7 +76,7 @@ void HoldMusic::load(const QString& file) {
             error = QString::fromUtf8(e.what());
         }
         onMain([this, alive, file, source, error] {
-            if (!alive.expired()) loaded(file, error.isEmpty() ? source : nullptr, error);
+            if (alive) loaded(file, error.isEmpty() ? source : nullptr, error);
         });
     });
 }
@@ -122,14 +122,14 @@ void HoldMusic::startFile(const QString& file, std::shared_ptr<LoopingPcm> sourc
     sounding_.reset();
     changing_ = changeFaded_ = false;
     setLevel(0);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     playback_ = output_->play(
         source->format(), source,
         [this, alive, generation](const MediaError& e) {
-            if (!alive.expired()) outputFailed(generation, e.description());
+            if (alive) outputFailed(generation, e.description());
         },
         [this, alive, generation] {
-            if (!alive.expired() && generation == generation_) restartAfterConfigurationChange();
+            if (alive && generation == generation_) restartAfterConfigurationChange();
         });
     source_ = std::move(source);
     sounding_ = file;
@@ -242,7 +242,7 @@ void HoldMusic::fail(const QString& description) {
     if (onFailure)
         onFailure(description);
     else
-        logLine(QStringLiteral("Velantrix: hold music failed: ") + description);
+        qCWarning(lcIdle).noquote() << QStringLiteral("Velantrix: hold music failed: ") + description;
 }
 
 } // namespace vx

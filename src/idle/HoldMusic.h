@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "base/SerialQueue.h"
 #include "platform/SoundFileDecoder.h"
@@ -110,7 +111,7 @@ private:
     double rampDuration_ = 0;
     std::function<void()> rampCompletion_;
 
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #include "idle/IdleMedia.h"
+#include "base/LogCategories.h"
 
 #include "idle/HoldMusic.h"
 #include "base/OffMain.h"
@@ -198,14 +199,14 @@ IdleMedia::IdleMedia(StageSettings& settings, const Platform& platform, ChooseFi
       chooseFile_(std::move(chooseFile)), namesInUse_(std::move(namesInUse)) {}
 
 IdleMedia::~IdleMedia() {
-    alive_.reset();
+    lifetime_.end();
 }
 
 void IdleMedia::report(const QString& line) {
     if (onError)
         onError(line);
     else
-        logLine(QStringLiteral("Velantrix: ") + line);
+        qCWarning(lcIdle).noquote() << QStringLiteral("Velantrix: ") + line;
 }
 
 QString IdleMedia::mediaName(MediaKind kind) const {
@@ -240,19 +241,19 @@ void IdleMedia::assign(MediaKind kind, const QString& name) {
 }
 
 QCoro::Task<std::optional<QString>> IdleMedia::importFile(MediaKind kind) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const Import result = co_await importChecked(kind);
-    if (alive.expired()) co_return std::nullopt;
+    if (!alive) co_return std::nullopt;
     if (!result.refusal.isEmpty()) report(result.refusal);
     co_return result.name;
 }
 
 QCoro::Task<IdleMedia::Import> IdleMedia::importChecked(MediaKind kind) {
-    std::weak_ptr<bool> alive = alive_;
-    if (!chooseFile_ || !work_ || !paths_ || !clock_)
+    const auto alive = lifetime_.token();
+    if (!chooseFile_ || !work_ || paths_->mediaFolder().isEmpty() || !clock_)
         co_return Import{std::nullopt, kCouldNotUse + QStringLiteral("Importing files isn't available here.")};
     const auto chosen = co_await chooseFile_(fileChoice(kind));
-    if (alive.expired() || !chosen) co_return Import{};
+    if (!alive || !chosen) co_return Import{};
 
     static const QRegularExpression plainExtension(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
     const QString suffix = QFileInfo(*chosen).suffix();
@@ -288,11 +289,11 @@ QCoro::Task<IdleMedia::Import> IdleMedia::importChecked(MediaKind kind) {
 }
 
 QCoro::Task<bool> IdleMedia::chooseInto(MediaKind kind) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const int ticket = ++generation_[std::size_t(kind)];
     const QString before = mediaName(kind);
     const Import result = co_await importChecked(kind);
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     const bool overtaken = ticket != generation_[std::size_t(kind)] || mediaName(kind) != before;
     if (result.noSound && !overtaken) {
         // The copy is gone already; the music goes back to the first built-in track.
@@ -344,9 +345,9 @@ void IdleMedia::setBuiltinMusic(const QString& id) {
 }
 
 QCoro::Task<> IdleMedia::chooseIdleImage() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const bool chosen = co_await chooseInto(MediaKind::idle);
-    if (!alive.expired() && chosen) settings_.setIdleLogo(StageSettings::IdleLogo::own);
+    if (alive && chosen) settings_.setIdleLogo(StageSettings::IdleLogo::own);
 }
 
 QCoro::Task<> IdleMedia::setIdleLogo(StageSettings::IdleLogo logo) {

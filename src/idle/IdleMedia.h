@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "model/StageSettings.h"
 #include "base/SerialQueue.h"
 
@@ -115,7 +116,7 @@ private:
     NamesInUse namesInUse_;
     // Per kind; raised by every change of its setting, so an import overtaken meanwhile gives up.
     std::array<int, 5> generation_{};
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #include "idle/IdleVideo.h"
+#include "base/LogCategories.h"
 
 #include "base/Async.h"
 #include "platform/Platform.h"
@@ -14,7 +15,7 @@ IdleVideo::IdleVideo(const Platform& platform, QSize maxSize)
       maxSize_(maxSize) {}
 
 IdleVideo::~IdleVideo() {
-    alive_.reset();
+    lifetime_.end();
     loop_.reset();
 }
 
@@ -25,19 +26,20 @@ void IdleVideo::setFile(const std::optional<QString>& file) {
     loop_.reset();
     poster_ = QImage();
     frame_ = QImage();
-    if (!file || !decoder_) return;
+    if (!file) return;
     const int generation = generation_;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const QString name = QFileInfo(*file).fileName();
     loop_ = decoder_->loop(
         *file, maxSize_,
         [this, alive, generation](const QImage& img) {
-            if (alive.expired() || generation != generation_) return;
+            if (!alive || generation != generation_) return;
             frame_ = img;
             if (onFrame) onFrame();
         },
         [name](const MediaError& e) {
-            logLine(QStringLiteral("Velantrix: idle video “%1” can't play: %2").arg(name, e.description()));
+            qCWarning(lcIdle).noquote()
+                << QStringLiteral("Velantrix: idle video “%1” can't play: %2").arg(name, e.description());
         });
     loop_->setPaused(!showing_);
     loadPoster(*file);
@@ -51,7 +53,7 @@ void IdleVideo::setShowing(bool showing) {
 void IdleVideo::loadPoster(const QString& file) {
     if (!posters_) return;
     const int generation = generation_;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     posters_->post([this, alive, generation, file, size = maxSize_, decoder = decoder_] {
         QImage img;
         try {
@@ -60,7 +62,7 @@ void IdleVideo::loadPoster(const QString& file) {
             return; // the background stays empty until the video itself plays
         }
         onMain([this, alive, generation, img] {
-            if (alive.expired() || generation != generation_) return;
+            if (!alive || generation != generation_) return;
             poster_ = img;
             if (onPoster) onPoster();
         });

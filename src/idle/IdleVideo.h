@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/SerialQueue.h"
 #include "platform/VideoLoopDecoder.h"
 
@@ -46,7 +47,7 @@ private:
     std::unique_ptr<VideoLoop> loop_;
     QImage poster_;
     QImage frame_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

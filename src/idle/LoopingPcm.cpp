@@ -1,4 +1,5 @@
 #include "idle/LoopingPcm.h"
+#include "base/LogCategories.h"
 
 #include "base/TraceLog.h"
 
@@ -52,7 +53,7 @@ void LoopingPcm::decodeUntilFull() {
             got = stream_->read(ring_.data() + at * channels, want);
         } catch (const MediaError& e) {
             // A damaged stretch ends this pass; the next one starts from the top.
-            logLine(QStringLiteral("Velantrix: hold music: ") + e.description());
+            qCWarning(lcIdle).noquote() << QStringLiteral("Velantrix: hold music: ") + e.description();
         }
         if (got > 0) {
             passFrames_ += got;
@@ -71,7 +72,7 @@ bool LoopingPcm::nextPass() {
             stream_ = decoder_->open(path_, format_);
             return true;
         } catch (const MediaError& e) {
-            logLine(QStringLiteral("Velantrix: hold music ends: ") + e.description());
+            qCWarning(lcIdle).noquote() << QStringLiteral("Velantrix: hold music ends: ") + e.description();
         }
     }
     stream_.reset();

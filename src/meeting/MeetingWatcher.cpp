@@ -41,7 +41,7 @@ void MeetingWatcher::start() {
 }
 
 bool MeetingWatcher::micInUse() const {
-    return microphone_ && microphone_->inUse();
+    return microphone_->inUse();
 }
 
 void MeetingWatcher::check() {
@@ -63,9 +63,8 @@ void MeetingWatcher::check() {
 std::optional<QString> MeetingWatcher::meetingInSight() const {
     // Letter case aside: an id read from WM_CLASS may be capitalised either way.
     QSet<QString> running;
-    if (workspace_)
-        for (const RunningApplication& app : workspace_->runningApplications())
-            if (!app.appId.isEmpty()) running.insert(app.appId.toCaseFolded());
+    for (const RunningApplication& app : workspace_->runningApplications())
+        if (!app.appId.isEmpty()) running.insert(app.appId.toCaseFolded());
     for (const MeetingApp& app : meetingApps())
         for (const QString& id : app.ids)
             if (running.contains(id.toCaseFolded())) return app.name;
@@ -81,7 +80,6 @@ std::optional<QString> MeetingWatcher::meetingInSight() const {
 }
 
 QStringList MeetingWatcher::browserTitles() const {
-    if (!windowList_) return {};
     // Already cleaned of the browser's name and trailing symbols.
     return PrivacyList::openBrowserTitles(windowList_->onScreenWindows());
 }

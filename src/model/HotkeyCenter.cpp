@@ -1,4 +1,5 @@
 #include "model/HotkeyCenter.h"
+#include "base/LogCategories.h"
 
 #include "platform/GlobalHotkeys.h"
 #include "base/TraceLog.h"
@@ -12,15 +13,14 @@ HotkeyCenter::HotkeyCenter(std::shared_ptr<GlobalHotkeys> service, QObject* pare
 }
 
 HotkeyCenter::~HotkeyCenter() {
-    if (service_) unregisterAll();
+    unregisterAll();
 }
 
 void HotkeyCenter::install(std::shared_ptr<GlobalHotkeys> service) {
-    if (service_) unregisterAll();
+    if (service_) unregisterAll(); // none before the first
     QObject::disconnect(connection_);
     service_ = std::move(service);
-    if (service_)
-        connection_ = connect(service_.get(), &GlobalHotkeys::pressed, this, &HotkeyCenter::pressed);
+    connection_ = connect(service_.get(), &GlobalHotkeys::pressed, this, &HotkeyCenter::pressed);
 }
 
 bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
@@ -29,16 +29,17 @@ bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
     GrabResult result = GrabResult::unavailable;
     if (keyCode < 0 || modifiers < 0)
         result = GrabResult::unknownKey;
-    else if (service_)
+    else
         result = service_->grab(combo.hotkey());
     if (result != GrabResult::grabbed) {
         const HotkeyFailure failure{id, combo, result};
         failures_.push_back(failure);
-        logLine(QStringLiteral("Velantrix: shortcut %1 (key %2, modifiers 0x%3) not registered: %4")
-                    .arg(id)
-                    .arg(keyCode)
-                    .arg(modifiers, 0, 16)
-                    .arg(grabResultText(result)));
+        qCWarning(lcKeys).noquote()
+            << QStringLiteral("Velantrix: shortcut %1 (key %2, modifiers 0x%3) not registered: %4")
+                   .arg(id)
+                   .arg(keyCode)
+                   .arg(modifiers, 0, 16)
+                   .arg(grabResultText(result));
         Q_EMIT registrationFailed(failure);
         return false;
     }
@@ -48,7 +49,7 @@ bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
 }
 
 void HotkeyCenter::unregisterAll() {
-    if (service_) service_->ungrabAll();
+    service_->ungrabAll();
     refs_.clear();
     handlers_.clear();
     failures_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/KeyCombo.h"
+#include "platform/NullServices.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,7 +27,8 @@ struct HotkeyFailure {
 class HotkeyCenter : public QObject {
     Q_OBJECT
 public:
-    explicit HotkeyCenter(std::shared_ptr<GlobalHotkeys> service = nullptr, QObject* parent = nullptr);
+    explicit HotkeyCenter(std::shared_ptr<GlobalHotkeys> service = std::make_shared<NullGlobalHotkeys>(),
+                          QObject* parent = nullptr);
     ~HotkeyCenter() override;
     // Uses `service` from now on; what was registered before is unregistered first.
     void install(std::shared_ptr<GlobalHotkeys> service);

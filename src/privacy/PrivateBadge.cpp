@@ -49,7 +49,7 @@ PrivateBadge::PrivateBadge(const Platform& platform)
 }
 
 PrivateBadge::~PrivateBadge() {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 QSizeF PrivateBadge::layout(const QString& detail) {
@@ -105,17 +105,17 @@ void PrivateBadge::show(const QRectF& rect, std::uint32_t windowID, const QStrin
         animateChanges(kFadeIn, TimingCurve::linear(), [&] { window.content->setOpacity(1); });
     else
         withoutActions([&] { window.content->setOpacity(1); });
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     clock_->schedule(kShown, [this, alive, generation] {
-        if (alive.lock() && *alive.lock()) fadeOut(generation);
+        if (alive) fadeOut(generation);
     });
 }
 
 void PrivateBadge::fadeOut(int generation) {
     if (number != generation) return;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     auto done = [this, alive, generation] {
-        if (auto a = alive.lock(); a && *a && number == generation) orderOut();
+        if (alive && number == generation) orderOut();
     };
     if (!translucent()) {
         done();

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "stage/layers/TextLayer.h"
 #include "stage/overlays/PresenterOverlays.h"
 
@@ -60,7 +61,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<const OverlaySupport> support_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
     const Layer::Ptr capsule_;
     const Layer::Ptr lock_;
     const TextLayer::Ptr title_;

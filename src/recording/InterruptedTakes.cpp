@@ -1,4 +1,5 @@
 #include "recording/InterruptedTakes.h"
+#include "base/LogCategories.h"
 #include "recording/MovieFiles.h"
 
 #include "base/TraceLog.h"
@@ -22,8 +23,9 @@ std::optional<QString> InterruptedTakes::keptFolder() const {
     try {
         return privateFolder(folders_.kept);
     } catch (const RecorderError& e) {
-        logLine(QStringLiteral("Velantrix: earlier recordings stay in the temporary folder: ") +
-                e.description());
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: earlier recordings stay in the temporary folder: ") +
+                   e.description();
         return std::nullopt;
     }
 }
@@ -93,7 +95,8 @@ InterruptedTakes::Recovered InterruptedTakes::finish(Take& take) {
 InterruptedTakes::Recovered InterruptedTakes::putAside(Take& take) {
     const QString aside = asideFolder(QFileInfo(take.folder()).absolutePath());
     if (!take.putAside(aside)) {
-        logLine(QStringLiteral("Velantrix: an unreadable recording couldn't be put aside: ") + take.folder());
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: an unreadable recording couldn't be put aside: ") + take.folder();
         return {std::nullopt, std::nullopt, QFileInfo(take.folder()).absolutePath()};
     }
     return {std::nullopt, std::nullopt, aside};

@@ -1,4 +1,5 @@
 #include "recording/StageRecorder.h"
+#include "base/LogCategories.h"
 #include "recording/MovieFiles.h"
 #include "recording/StageRecorderLive.h"
 
@@ -47,8 +48,8 @@ RecorderError RecorderError::microphoneDenied() {
 StageRecorder::StageRecorder(const Platform& platform, QString temporaryRoot)
     : clock_(platform.clock), audio_(platform.audioInput), movies_(platform.movies),
       live_(std::make_unique<Live>()), queue_(platform.makeQueue(QStringLiteral("velantrix.recorder"))) {
-    if (platform.paths) folders_.kept = platform.paths->recordingsFolder();
-    if (temporaryRoot.isEmpty() && platform.paths) temporaryRoot = platform.paths->temporaryFolder();
+    folders_.kept = platform.paths->recordingsFolder();
+    if (temporaryRoot.isEmpty()) temporaryRoot = platform.paths->temporaryFolder();
     folders_.temporaryRoot = temporaryRoot.isEmpty() ? QDir::tempPath() : temporaryRoot;
 }
 
@@ -88,12 +89,12 @@ QCoro::Task<> StageRecorder::start(QSizeF stageSize, double scale, bool recordVo
     if (stageSize.isEmpty() || !(scale > 0)) throw RecorderError::noStage();
     const QSize size = pictureSize(stageSize, scale);
     frameRate = std::max(1, frameRate);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     auto op = offMain(onQueue(), [this, size, recordVoice, microphoneID, recordSound, sound, frameRate] {
         open(size, recordVoice, microphoneID, recordSound, sound, frameRate);
     });
     co_await op;
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     frameRate_ = frameRate;
     lastSlot_.reset();
     accepting_ = true;
@@ -101,8 +102,9 @@ QCoro::Task<> StageRecorder::start(QSizeF stageSize, double scale, bool recordVo
 
 std::unique_ptr<AudioStream> StageRecorder::openMicrophone(const QString& id) {
     try {
-        return audio_->openMicrophone(id, kSoundRate, kSoundChannels, deliverTo(Source::voice),
-                                      [](const AudioInputError& e) { logLine(e.description()); });
+        return audio_->openMicrophone(
+            id, kSoundRate, kSoundChannels, deliverTo(Source::voice),
+            [](const AudioInputError& e) { qCWarning(lcRecording).noquote() << e.description(); });
     } catch (const AudioInputError& e) {
         // A chosen microphone that is gone gives way to the default one.
         if (e.code() == AudioInputError::Code::NoDevice && !id.isEmpty()) return openMicrophone({});
@@ -120,21 +122,23 @@ void StageRecorder::open(QSize size, bool recordVoice, const QString& microphone
                          const Sound& sound, int frameRate) {
     // Sources that can't be opened are left out without a word; a refused microphone stops the start.
     std::unique_ptr<AudioStream> microphone, computer;
-    if (recordVoice && audio_) {
+    if (recordVoice) {
         try {
             microphone = openMicrophone(microphoneID);
         } catch (const AudioInputError& e) {
             if (e.code() == AudioInputError::Code::Denied) throw RecorderError::microphoneDenied();
-            logLine(QStringLiteral("Velantrix: recording without the microphone: ") + e.description());
+            qCWarning(lcRecording).noquote()
+                << QStringLiteral("Velantrix: recording without the microphone: ") + e.description();
         }
     }
-    if (recordSound && audio_) {
+    if (recordSound) {
         try {
-            computer = audio_->openComputerSound(computerSound(sound), kSoundRate, kSoundChannels,
-                                                 deliverTo(Source::sound),
-                                                 [](const AudioInputError& e) { logLine(e.description()); });
+            computer = audio_->openComputerSound(
+                computerSound(sound), kSoundRate, kSoundChannels, deliverTo(Source::sound),
+                [](const AudioInputError& e) { qCWarning(lcRecording).noquote() << e.description(); });
         } catch (const AudioInputError& e) {
-            logLine(QStringLiteral("Velantrix: recording without the computer's sound: ") + e.description());
+            qCWarning(lcRecording).noquote()
+                << QStringLiteral("Velantrix: recording without the computer's sound: ") + e.description();
         }
     }
     int tracks = 0;
@@ -205,9 +209,9 @@ void StageRecorder::reportWriterFailure() {
     l.failed = true;
     QString reason = l.writer->error();
     if (reason.isEmpty()) reason = QStringLiteral("unknown reason");
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     onMain([this, alive, reason] {
-        if (!alive.expired() && onFailure) onFailure(reason);
+        if (alive && onFailure) onFailure(reason);
     });
 }
 
@@ -251,7 +255,8 @@ QString StageRecorder::takesFolder() const {
         try {
             return privateFolder(folders_.kept);
         } catch (const RecorderError& e) {
-            logLine(QStringLiteral("Velantrix: recording into the temporary folder: ") + e.description());
+            qCWarning(lcRecording).noquote()
+                << QStringLiteral("Velantrix: recording into the temporary folder: ") + e.description();
         }
     }
     return recordingFolder(folders_.temporaryRoot);

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/DescribedError.h"
 #include "platform/AudioInput.h"
 #include "platform/Platform.h"
@@ -154,7 +155,7 @@ private:
     std::atomic<int> framesWaiting_ = 0;
     int frameRate_ = 30;
     std::optional<qint64> lastSlot_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
     std::unique_ptr<SerialQueue> queue_; // last: its jobs still run while the rest is alive
 };
 

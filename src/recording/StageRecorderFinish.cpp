@@ -1,4 +1,5 @@
 #include "recording/MovieFiles.h"
+#include "base/LogCategories.h"
 #include "recording/StageRecorder.h"
 #include "recording/StageRecorderLive.h"
 
@@ -61,7 +62,8 @@ StageRecorder::Finished StageRecorder::finishWriting(double end) {
     const QString path = l.writer->path();
     if (!completed) {
         f.problem = l.writer->error().isEmpty() ? QStringLiteral("unknown reason") : l.writer->error();
-        logLine(QStringLiteral("Velantrix: the recording stopped short: ") + *f.problem);
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: the recording stopped short: ") + *f.problem;
     }
     l.writer.reset();
     l.voiceTrack = l.soundTrack = -1;
@@ -94,7 +96,8 @@ StageRecorder::Stopped StageRecorder::finishMovie(MovieService& movies, const QS
     try {
         movies.rewrite(movie, finished, marks);
     } catch (const MovieError& e) {
-        logLine(QStringLiteral("Velantrix: the recording's finishing pass failed: ") + e.description());
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: the recording's finishing pass failed: ") + e.description();
         return {movie, couldNotFinish(e.description()), {}};
     }
     QFile::remove(movie);

@@ -1,4 +1,5 @@
 #include "recording/Take.h"
+#include "base/LogCategories.h"
 #include "recording/MovieFiles.h"
 
 #include "base/TraceLog.h"
@@ -139,7 +140,8 @@ std::shared_ptr<Take> Take::adopt(const QString& takes, const QString& movie) {
         }
         return take;
     } catch (const RecorderError& e) {
-        logLine(QStringLiteral("Velantrix: an earlier recording stays where it is: ") + e.description());
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: an earlier recording stays where it is: ") + e.description();
         return nullptr;
     }
 }
@@ -189,14 +191,16 @@ QStringList Take::movies() const {
 void Take::mark(const StageRecorder::Chapter& chapter) {
     marks_.push_back(chapter);
     if (journal_ >= 0 && !writeAll(journal_, markLine(chapter)))
-        logLine(QStringLiteral("Velantrix: a chapter mark wasn't kept with the recording: ") + systemError());
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: a chapter mark wasn't kept with the recording: ") + systemError();
 }
 
 bool Take::moveTo(const QString& takes) {
     try {
         privateFolder(takes);
     } catch (const RecorderError& e) {
-        logLine(QStringLiteral("Velantrix: an earlier recording stays where it is: ") + e.description());
+        qCWarning(lcRecording).noquote()
+            << QStringLiteral("Velantrix: an earlier recording stays where it is: ") + e.description();
         return false;
     }
     const QString name = QFileInfo(folder_).fileName();

@@ -1,4 +1,5 @@
 #include "scenes/DemoProfile.h"
+#include "base/LogCategories.h"
 
 #include "scenes/StoredFields.h"
 #include "platform/AppPaths.h"
@@ -100,9 +101,10 @@ template <class V> V asIs(V value) {
 // are taken, so no name can reach another folder.
 QString mediaName(const QString& name) {
     if (name.isEmpty() || name.startsWith(kBuiltin) || isPlainFileName(name)) return name;
-    logLine(QStringLiteral("Velantrix: a demo profile names the media file \"%1\", which is not a plain "
-                           "file name; it is not used")
-                .arg(name));
+    qCWarning(lcScenes).noquote()
+        << QStringLiteral("Velantrix: a demo profile names the media file \"%1\", which is not a plain "
+                          "file name; it is not used")
+               .arg(name);
     return QString();
 }
 

@@ -1,4 +1,5 @@
 #include "shell/AppDelegate.h"
+#include "base/LogCategories.h"
 
 #include "core/AppModel.h"
 #include "shell/LoginItem.h"
@@ -158,17 +159,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(instance_.get(), &SingleInstance::quitRequested, this, [this](const QString& requester) {
         requestQuit({QuitRequest::From::otherProcess, requester});
     });
-    QPointer<AppDelegate> self(this);
-    platform_.clock->schedule(SingleInstance::kCheckDelayMs / 1000.0, [self] {
-        if (!self) return;
-        if (self->instance_->anotherCopyRuns()) {
-            self->quitForReal_ = true;
-            self->requestQuit({});
+    platform_.clock->schedule(SingleInstance::kCheckDelayMs / 1000.0, [this, alive = lifetime_.token()] {
+        if (!alive) return;
+        if (instance_->anotherCopyRuns()) {
+            quitForReal_ = true;
+            requestQuit({});
             return;
         }
         // Only the copy that stays takes over what an earlier run left.
-        if (!self->quitting_ && self->offerInterruptedRecordings)
-            spawn(self->offerInterruptedRecordings(), "interrupted recordings");
+        if (!quitting_ && offerInterruptedRecordings)
+            spawn(offerInterruptedRecordings(), "interrupted recordings");
     });
     signals_ = std::make_unique<QuitSignals>();
     connect(signals_.get(), &QuitSignals::quitRequested, this, [this] {
@@ -287,13 +287,12 @@ void AppDelegate::rebuildTrayMenu() {
 
 StageCommands& AppDelegate::commands() {
     if (!commands_) {
-        QPointer<AppDelegate> self(this);
         StageCommands::Hooks hooks;
-        hooks.checkForUpdates = [self] {
-            if (self && self->updates_) self->updates_->checkForUpdates();
+        hooks.checkForUpdates = [this, alive = lifetime_.token()] {
+            if (alive && updates_) updates_->checkForUpdates();
         };
-        hooks.showWelcome = [self] {
-            if (self) self->showWelcome();
+        hooks.showWelcome = [this, alive = lifetime_.token()] {
+            if (alive) showWelcome();
         };
         commands_ = new StageCommands(*model_, std::move(hooks), this);
     }
@@ -337,15 +336,14 @@ void AppDelegate::togglePanel() {
 void AppDelegate::showWelcome() {
     trace(QStringLiteral("showWelcome"));
     if (!welcome_) {
-        QPointer<AppDelegate> delegate(this);
         WelcomeView::Actions actions;
-        actions.done = [delegate] {
-            if (delegate) delegate->finishWelcome();
+        actions.done = [this, alive = lifetime_.token()] {
+            if (alive) finishWelcome();
         };
         actions.openUrl = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
         if (openSettings)
-            actions.openSettings = [delegate] {
-                if (delegate && delegate->openSettings) delegate->openSettings();
+            actions.openSettings = [this, alive = lifetime_.token()] {
+                if (alive && openSettings) openSettings();
             };
         // The guide clamps the stored page itself.
         auto* w = new WelcomeView(*model_, model_->services().telemetry.get(), standard_,
@@ -489,24 +487,26 @@ bool AppDelegate::requestQuit(const QuitRequest& request) {
 
 void AppDelegate::quitAfterFinishing(bool relaunching) {
     auto finish = [](AppDelegate* self, bool relaunching) -> QCoro::Task<> {
-        QPointer<AppDelegate> guard(self);
+        const auto alive = self->lifetime_.token();
         // A recording is stopped and kept before the program goes, whoever asked, a relaunch
         // included; a failure to finish it is the recorder's to report, and the quit goes on.
         try {
             if (self->finishRecording) co_await self->finishRecording();
         } catch (const std::exception& e) {
-            logLine(QStringLiteral("Velantrix: the recording could not be finished: %1")
-                        .arg(QString::fromUtf8(e.what())));
+            qCWarning(lcShell).noquote()
+                << QStringLiteral("Velantrix: the recording could not be finished: %1")
+                       .arg(QString::fromUtf8(e.what()));
         }
-        if (!guard) co_return;
+        if (!alive) co_return;
         // The new copy starts only now, so it never meets this one still finishing; this one
         // quits even when the new one could not be started.
-        if (relaunching && guard->relaunch) {
-            if (const auto reason = guard->relaunch())
-                logLine(QStringLiteral("Velantrix: could not reopen: %1").arg(*reason));
+        if (relaunching && self->relaunch) {
+            if (const auto reason = self->relaunch())
+                qCWarning(lcShell).noquote()
+                    << QStringLiteral("Velantrix: could not reopen: %1").arg(*reason);
         }
         Defaults::flushAll();
-        Q_EMIT guard->quitNow();
+        Q_EMIT self->quitNow();
         // Not quit(): Qt's quit first asks every window to close and gives up when one refuses,
         // and the stage window always refuses (closing it only clears the stage). Without a
         // running loop (tests pumping events) exit() would only poison the next loop.
@@ -536,9 +536,8 @@ void AppDelegate::stayInMenuBar() {
     quitHint_->show();
     quitHint_->raise();
     quitHintEnd_ = std::make_unique<Timer>(platform_.clock);
-    QPointer<AppDelegate> self(this);
-    quitHintEnd_->start(2.5, false, [self] {
-        if (self) self->endQuitHint();
+    quitHintEnd_->start(2.5, false, [this, alive = lifetime_.token()] {
+        if (alive) endQuitHint();
     });
 }
 

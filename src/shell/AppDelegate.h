@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "core/Services.h"
 #include "platform/Platform.h"
 #include "ui/settings/SettingsView.h"
@@ -50,6 +51,8 @@ public:
     ~AppDelegate() override;
 
     AppModel& model() const { return *model_; }
+    // For hooks handed to windows that may outlive this delegate.
+    Lifetime::Token lifetime() const { return lifetime_.token(); }
     // The software updater, started at launch.
     Updates& updates() const { return *updates_; }
     void applicationDidFinishLaunching();
@@ -129,6 +132,7 @@ private:
     bool welcomeFinished_ = false;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QuitSignals> signals_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #include "shell/QuitSignals.h"
+#include "base/LogCategories.h"
 
 #include "base/TraceLog.h"
 
@@ -32,11 +33,12 @@ void onSignal(int signal) {
 
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     if (writeEnd >= 0) {
-        logLine(QStringLiteral("Velantrix: quit signals are already handled"));
+        qCWarning(lcShell).noquote() << QStringLiteral("Velantrix: quit signals are already handled");
         return;
     }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0) {
-        logLine(QStringLiteral("Velantrix: cannot watch quit signals: %1").arg(qt_error_string(errno)));
+        qCWarning(lcShell).noquote()
+            << QStringLiteral("Velantrix: cannot watch quit signals: %1").arg(qt_error_string(errno));
         fds_[0] = fds_[1] = -1;
         return;
     }

@@ -1,4 +1,5 @@
 #include "shell/SingleInstance.h"
+#include "base/LogCategories.h"
 
 #include "base/AppId.h"
 #include "base/TraceLog.h"
@@ -68,7 +69,8 @@ QString SingleInstance::socketPath() const {
 bool SingleInstance::claim() {
     if (server_ || lock_) return true;
     if (folder_.isEmpty()) {
-        logLine(QStringLiteral("Velantrix: no runtime folder, so a second copy cannot be noticed"));
+        qCWarning(lcShell).noquote() << QStringLiteral(
+            "Velantrix: no runtime folder, so a second copy cannot be noticed");
         return true;
     }
     auto lock = std::make_unique<QLockFile>(lockPath());
@@ -77,7 +79,8 @@ bool SingleInstance::claim() {
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError) return false;
-        logLine(QStringLiteral("Velantrix: cannot use the instance lock %1").arg(lockPath()));
+        qCWarning(lcShell).noquote()
+            << QStringLiteral("Velantrix: cannot use the instance lock %1").arg(lockPath());
         return true;
     }
     lock_ = std::move(lock);
@@ -87,8 +90,8 @@ bool SingleInstance::claim() {
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath())) {
-        logLine(
-            QStringLiteral("Velantrix: cannot listen on %1: %2").arg(socketPath(), server->errorString()));
+        qCWarning(lcShell).noquote()
+            << QStringLiteral("Velantrix: cannot listen on %1: %2").arg(socketPath(), server->errorString());
         delete server;
         return true;
     }
@@ -131,7 +134,8 @@ void SingleInstance::readFrom(QLocalSocket* socket, const std::shared_ptr<QByteA
     const qsizetype end = buffer->indexOf('\n');
     if (end < 0) {
         if (buffer->size() < kMaxMessage) return;
-        logLine(QStringLiteral("Velantrix: refused an over-long message from another process"));
+        qCWarning(lcShell).noquote() << QStringLiteral(
+            "Velantrix: refused an over-long message from another process");
         socket->abort();
         return;
     }
@@ -141,7 +145,8 @@ void SingleInstance::readFrom(QLocalSocket* socket, const std::shared_ptr<QByteA
     } else if (word == kQuit) {
         Q_EMIT quitRequested(peerRequester(socket));
     } else {
-        logLine(QStringLiteral("Velantrix: refused an unknown message from another process"));
+        qCWarning(lcShell).noquote() << QStringLiteral(
+            "Velantrix: refused an unknown message from another process");
         socket->abort();
         return;
     }

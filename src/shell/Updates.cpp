@@ -1,4 +1,5 @@
 #include "shell/Updates.h"
+#include "base/LogCategories.h"
 
 #include "base/ProgramVersion.h"
 #include "base/Defaults.h"
@@ -169,7 +170,8 @@ void Updates::finish(UpdateCheck result) {
     body_.clear();
     const bool show = byPresenter_ || result.outcome == UpdateCheck::Outcome::newer;
     byPresenter_ = false;
-    if (result.outcome == UpdateCheck::Outcome::failed && !show) logLine(result.message);
+    if (result.outcome == UpdateCheck::Outcome::failed && !show)
+        qCWarning(lcShell).noquote() << result.message;
     if (show) Q_EMIT resultReady(result);
 }
 

@@ -62,31 +62,32 @@ FileDefaultsSuites userSuites() {
 // The control panel for the tray drop-down or the controls window. The panel may outlive its
 // delegate while the program quits, so each hook holds the delegate weakly.
 QWidget* makeControlPanel(AppDelegate& owner, bool inWindow) {
-    QPointer<AppDelegate> delegate(&owner);
+    AppDelegate* delegate = &owner;
+    const Lifetime::Token alive = owner.lifetime();
     AppModel& model = owner.model();
     PanelHooks hooks;
-    hooks.openSettings = [delegate] {
-        if (delegate) delegate->showSettings();
+    hooks.openSettings = [delegate, alive] {
+        if (alive) delegate->showSettings();
     };
-    hooks.manageProfiles = [delegate] {
-        if (delegate) delegate->showProfileSettings();
+    hooks.manageProfiles = [delegate, alive] {
+        if (alive) delegate->showProfileSettings();
     };
-    hooks.openControls = [delegate] {
-        if (delegate) delegate->openControls();
+    hooks.openControls = [delegate, alive] {
+        if (alive) delegate->openControls();
     };
-    hooks.bringStageForward = [delegate] {
-        if (delegate) delegate->bringStageForward();
+    hooks.bringStageForward = [delegate, alive] {
+        if (alive) delegate->bringStageForward();
     };
-    hooks.checkForUpdates = [delegate] {
-        if (delegate) delegate->updates().checkForUpdates();
+    hooks.checkForUpdates = [delegate, alive] {
+        if (alive) delegate->updates().checkForUpdates();
     };
-    hooks.showWelcome = [delegate] {
-        if (delegate) delegate->showWelcome();
+    hooks.showWelcome = [delegate, alive] {
+        if (alive) delegate->showWelcome();
     };
     // The power button quits whatever "Keep Running After Ctrl+Q" says: a plain quit, as the
     // session's is, which still finishes a running recording first.
-    hooks.quit = [delegate] {
-        if (delegate)
+    hooks.quit = [delegate, alive] {
+        if (alive)
             delegate->requestQuit({QuitRequest::From::session, {}});
         else
             QCoreApplication::quit();

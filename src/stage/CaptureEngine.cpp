@@ -1,4 +1,5 @@
 #include "stage/CaptureEngine.h"
+#include "base/LogCategories.h"
 
 #include "base/TraceLog.h"
 #include "stage/layers/Transaction.h"
@@ -35,7 +36,8 @@ QString failureText(const std::exception_ptr& error) {
 
 // The engine goes on after these failures; the log keeps them.
 void logIgnored(const char* what, const std::exception_ptr& error) {
-    logLine(QStringLiteral("Velantrix: %1 failed: %2").arg(QLatin1String(what), failureText(error)));
+    qCWarning(lcCapture).noquote()
+        << QStringLiteral("Velantrix: %1 failed: %2").arg(QLatin1String(what), failureText(error));
 }
 } // namespace
 
@@ -184,7 +186,8 @@ QCoro::Task<> CaptureEngine::resize(QSizeF size) {
         }
     } catch (...) {
         if (!alive) co_return;
-        logLine(QStringLiteral("Velantrix: resize failed: %1").arg(failureText(std::current_exception())));
+        qCWarning(lcCapture).noquote()
+            << QStringLiteral("Velantrix: resize failed: %1").arg(failureText(std::current_exception()));
     }
     resizing_ = false;
 }

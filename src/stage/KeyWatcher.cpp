@@ -15,7 +15,7 @@ KeyWatcher::~KeyWatcher() {
 
 bool KeyWatcher::start() {
     if (isWatching()) return true;
-    if (!tap_ || (permissions_ && !permissions_->inputMonitoringAllowed())) return false;
+    if (!permissions_->inputMonitoringAllowed()) return false;
     if (!tap_->start()) return false;
     connection_ = QObject::connect(tap_.get(), &KeyTap::keyDown, tap_.get(),
                                    [this](const KeyTapEvent& event) { handleEvent(event); });

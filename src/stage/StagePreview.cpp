@@ -1,4 +1,5 @@
 #include "stage/StagePreview.h"
+#include "base/LogCategories.h"
 
 #include "base/Clock.h"
 #include "base/TraceLog.h"
@@ -82,12 +83,12 @@ void StagePreview::sample() {
     ++stream.inFlight;
     const quint64 number = stream.number;
     const PreviewConfiguration c = stream.configuration;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     queue_->post([this, alive, number, picture, c] {
         const QImage scaled =
             picture.scaled(c.size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(c.format);
         onMain([this, alive, number, scaled] {
-            if (!alive.expired()) show(number, scaled);
+            if (alive) show(number, scaled);
         });
     });
 }
@@ -108,7 +109,7 @@ void StagePreview::streamStopped(quint64 number) {
 }
 
 void StagePreview::fail(const QString& description) {
-    logLine(QStringLiteral("Velantrix: preview failed: %1").arg(description));
+    qCWarning(lcStage).noquote() << QStringLiteral("Velantrix: preview failed: %1").arg(description);
     withoutActions([&] { layer->setContents(QImage()); });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "base/SerialQueue.h"
 #include "stage/layers/Layer.h"
@@ -78,7 +79,7 @@ private:
     PreviewTarget target_;
     std::unique_ptr<Stream> stream_;
     quint64 nextNumber_ = 1;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

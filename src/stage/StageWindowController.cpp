@@ -253,21 +253,20 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
     noteLabel->setPalette(notePalette);
     pillLayout->addWidget(noteLabel);
 
-    QPointer<StageWindowController> self(this);
-    window->onCloseRequest = [self] {
-        if (self && self->onCloseRequest) self->onCloseRequest();
+    window->onCloseRequest = [this, alive = lifetime_.token()] {
+        if (alive && onCloseRequest) onCloseRequest();
     };
-    window->onGeometryChange = [self] {
-        if (!self) return;
-        self->followStage();
-        self->saveFrame();
-        self->keepAspectAfterResize();
+    window->onGeometryChange = [this, alive = lifetime_.token()] {
+        if (!alive) return;
+        followStage();
+        saveFrame();
+        keepAspectAfterResize();
     };
-    window->onActivated = [self] {
-        if (self) self->orderPanelsAbove();
+    window->onActivated = [this, alive = lifetime_.token()] {
+        if (alive) orderPanelsAbove();
     };
-    view->onPictureChange = [self] {
-        if (self) self->updateNote();
+    view->onPictureChange = [this, alive = lifetime_.token()] {
+        if (alive) updateNote();
     };
 }
 
@@ -310,16 +309,15 @@ void StageWindowController::show() {
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     window->raise();
-    if (sharing_ && !pixelsKept_) {
+    if (!pixelsKept_) {
         sharing_->keepPixels(window->winId());
         pixelsKept_ = true;
     }
     hintAspect();
     updateCover();
-    QPointer<StageWindowController> self(this);
     for (const double delay : {0.0, 0.3, 1.0})
-        clock_->schedule(delay, [self] {
-            if (self) self->orderPanelsAbove();
+        clock_->schedule(delay, [this, alive = lifetime_.token()] {
+            if (alive) orderPanelsAbove();
         });
 }
 
@@ -369,19 +367,16 @@ void StageWindowController::applyAspect() {
 void StageWindowController::hintAspect() {
     // Asking for the id before the first show would make the native window too early, without
     // the attributes show() sets.
-    if (sharing_ && window->windowHandle() && aspect.width() > 0 && aspect.height() > 0)
+    if (window->windowHandle() && aspect.width() > 0 && aspect.height() > 0)
         sharing_->keepAspect(window->winId(), aspect);
 }
 
 void StageWindowController::keepAspectAfterResize() {
     // A window manager that honours the hint never leaves the aspect; for one that does not, the
     // size is corrected when the presenter has let go, not while dragging.
-    QPointer<StageWindowController> self(this);
-    aspectCheck_.start(0.3, false, [self] {
-        if (!self || self->window->isFullScreen() || self->window->isMaximized() ||
-            !self->window->isVisible())
-            return;
-        self->applyAspect();
+    aspectCheck_.start(0.3, false, [this, alive = lifetime_.token()] {
+        if (!alive || window->isFullScreen() || window->isMaximized() || !window->isVisible()) return;
+        applyAspect();
     });
 }
 
@@ -443,17 +438,13 @@ void StageWindowController::orderPanelsAbove() {
     QWidget* base = coverShown_ && cover->isVisible() ? cover : window;
     // Where the window manager raises instead, nothing is ordered while another program's window
     // is in front of the stage.
-    if (windowList_)
-        for (const WindowInfo& w : windowList_->windowsAbove(std::uint32_t(base->winId())))
-            if (w.ownerPid != ownPid_) return;
+    for (const WindowInfo& w : windowList_->windowsAbove(std::uint32_t(base->winId())))
+        if (w.ownerPid != ownPid_) return;
     const auto windows = QApplication::topLevelWidgets();
     auto placeFirst = [&](const std::function<bool(QWidget*)>& test) {
         for (QWidget* w : windows) {
             if (w == window || w == cover || !w->isVisible() || !test(w)) continue;
-            if (windowList_)
-                windowList_->orderAbove(w->winId(), base->winId());
-            else
-                w->raise();
+            windowList_->orderAbove(w->winId(), base->winId());
             base = w;
             return;
         }

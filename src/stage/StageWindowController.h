@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "platform/Platform.h"
 #include "stage/StageView.h"
 
@@ -117,6 +118,7 @@ private:
     bool coverShown_ = false;
     bool noteShown_ = false;
     bool pixelsKept_ = false;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace vx

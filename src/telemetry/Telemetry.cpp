@@ -45,7 +45,7 @@ Telemetry::Telemetry(const Platform& platform, Config config, QObject* parent)
 }
 
 Telemetry::~Telemetry() {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 void Telemetry::setEnabled(bool value) {
@@ -77,8 +77,8 @@ void Telemetry::setOnByDefault(bool value) {
 void Telemetry::start() {
     if (!endpoint_ || timer_.isActive()) return;
     crashDiagnostics_->subscribe(orZero(config_.build),
-                                 [this, alive = alive_](std::vector<CrashReport> reports) {
-                                     if (*alive) recordCrashes(reports);
+                                 [this, alive = lifetime_.token()](std::vector<CrashReport> reports) {
+                                     if (alive) recordCrashes(reports);
                                  });
     setChannel(channel_.isEmpty() ? QStringLiteral("direct") : channel_);
     checkIn();
@@ -182,11 +182,11 @@ QCoro::Task<bool> Telemetry::sendIfDue() {
         co_return false;
     }
     inFlight_ = Carried{event.features, event.crashes.size()};
-    const std::shared_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     auto posting =
         http_->post({*endpoint_, event.body(), "Content-Type", "application/json", config_.timeout});
     const HttpAnswer answer = co_await posting;
-    if (!*alive) co_return false;
+    if (!alive) co_return false;
     const Carried carried = *std::exchange(inFlight_, std::nullopt);
     sending_ = false;
     if (!answer.status || !taken(*answer.status)) co_return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 
 #include <QCoro/QCoroTask>
@@ -158,7 +159,7 @@ private:
     bool sending_ = false;
     std::optional<Carried> inFlight_;
     Timer timer_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

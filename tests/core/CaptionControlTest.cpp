@@ -106,7 +106,7 @@ TEST_F(CaptionsModelTest, AFailedStartSwitchesCaptionsOffAndSaysWhy) {
 
 TEST(CaptionsModel, WithoutASoundServerCaptionsSaySoAndGoOff) {
     CaptionsRig rig;
-    rig.platform.audioInput = nullptr;
+    rig.platform.audioInput = std::make_shared<NullAudioInput>();
     AppModel model(rig.platform, Services::make(rig.platform), {"velantrix"}, rig.sim.defaults->standard());
     model.settings().setLiveCaptionsOn(true);
     model.captionControl().update();

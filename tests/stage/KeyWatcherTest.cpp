@@ -1,4 +1,5 @@
 #include "platform/KeyPositions.h"
+#include "platform/NullServices.h"
 #include "platform/sim/SimKeyTap.h"
 #include "platform/sim/SimPermissions.h"
 #include "stage/KeyWatcher.h"
@@ -93,7 +94,7 @@ TEST(KeyWatcher, WithoutAccessStartFailsAndAsksNothing) {
     EXPECT_FALSE(noTap.watcher.start());
     EXPECT_FALSE(noTap.watcher.isWatching());
 
-    KeyWatcher nothing(nullptr, nullptr);
+    KeyWatcher nothing(std::make_shared<NullKeyTap>(), std::make_shared<NullPermissions>());
     EXPECT_FALSE(nothing.start());
 }
 

@@ -47,7 +47,8 @@ void count() {
                                 reinterpret_cast<void*>(&xcb_request_check)};
     int first = 0;
     for (int i = 0; i < n; ++i)
-        if (Dl_info info{}; dladdr(frames[i], &info) && std::ranges::count(interposed, info.dli_saddr)) first = i + 1;
+        if (Dl_info info{}; dladdr(frames[i], &info) && std::ranges::count(interposed, info.dli_saddr))
+            first = i + 1;
     bool ours = false;
     WaitSite site;
     std::size_t kept = 0;
@@ -114,14 +115,15 @@ QString describe(const WaitSite& site) {
     QStringList names;
     for (int i = 0; i < lines.size() && names.size() < 2; i += 2) { // a name, then its file and line
         const QString name = shortName(lines[i]);
-        if (!name.isEmpty() && !name.startsWith(QStringLiteral("std::")) && !name.endsWith(QStringLiteral("::reply")))
+        if (!name.isEmpty() && !name.startsWith(QStringLiteral("std::")) &&
+            !name.endsWith(QStringLiteral("::reply")))
             names << name;
     }
     QString qt;
     if (Dl_info info{}; site.qt && dladdr(reinterpret_cast<void*>(site.qt), &info) && info.dli_sname) {
         char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, nullptr);
-        qt = QStringLiteral("Qt's ") + shortName(QString::fromLatin1(demangled ? demangled : info.dli_sname)) +
-             QStringLiteral(" < ");
+        qt = QStringLiteral("Qt's ") +
+             shortName(QString::fromLatin1(demangled ? demangled : info.dli_sname)) + QStringLiteral(" < ");
         std::free(demangled);
     }
     return qt + names.join(QStringLiteral(" < "));
@@ -131,20 +133,23 @@ QString describe(const WaitSite& site) {
 
 extern "C" {
 void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
-    static const auto real = vx::desktoptest::next<void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**)>(
-        "xcb_wait_for_reply");
+    static const auto real =
+        vx::desktoptest::next<void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**)>(
+            "xcb_wait_for_reply");
     vx::desktoptest::count();
     return real(c, request, e);
 }
 void* xcb_wait_for_reply64(xcb_connection_t* c, uint64_t request, xcb_generic_error_t** e) {
     static const auto real =
-        vx::desktoptest::next<void* (*)(xcb_connection_t*, uint64_t, xcb_generic_error_t**)>("xcb_wait_for_reply64");
+        vx::desktoptest::next<void* (*)(xcb_connection_t*, uint64_t, xcb_generic_error_t**)>(
+            "xcb_wait_for_reply64");
     vx::desktoptest::count();
     return real(c, request, e);
 }
 xcb_generic_error_t* xcb_request_check(xcb_connection_t* c, xcb_void_cookie_t cookie) {
     static const auto real =
-        vx::desktoptest::next<xcb_generic_error_t* (*)(xcb_connection_t*, xcb_void_cookie_t)>("xcb_request_check");
+        vx::desktoptest::next<xcb_generic_error_t* (*)(xcb_connection_t*, xcb_void_cookie_t)>(
+            "xcb_request_check");
     vx::desktoptest::count();
     return real(c, cookie);
 }

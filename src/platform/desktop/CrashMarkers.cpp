@@ -1,4 +1,5 @@
 #include "platform/desktop/CrashMarkers.h"
+#include "base/LogCategories.h"
 
 #include "base/Async.h"
 #include "base/TraceLog.h"
@@ -94,17 +95,20 @@ CrashMarkers::~CrashMarkers() {
 
 void CrashMarkers::subscribe(QString build, Handler handler) {
     if (active) {
-        logLine(QStringLiteral("Velantrix: crash reports already have a subscriber"));
+        qCWarning(lcTelemetry).noquote()
+            << QStringLiteral("Velantrix: crash reports already have a subscriber");
         return;
     }
     if (!QDir().mkpath(folder_) ||
         !QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        logLine(QStringLiteral("Velantrix: no crash reports: cannot use %1").arg(folder_));
+        qCWarning(lcTelemetry).noquote()
+            << QStringLiteral("Velantrix: no crash reports: cannot use %1").arg(folder_);
         return;
     }
     std::vector<CrashReport> earlier = collect();
     if (!install(build))
-        logLine(QStringLiteral("Velantrix: no crash reports: %1").arg(qt_error_string(errno)));
+        qCWarning(lcTelemetry).noquote()
+            << QStringLiteral("Velantrix: no crash reports: %1").arg(qt_error_string(errno));
     if (!earlier.empty() && handler)
         onMain([handler = std::move(handler), earlier = std::move(earlier)] { handler(earlier); });
 }

@@ -1,4 +1,5 @@
 #include "platform/pulse/PulseMicrophoneUse.h"
+#include "base/LogCategories.h"
 
 #include "base/AppId.h"
 #include "base/TraceLog.h"
@@ -150,14 +151,15 @@ struct PulseMicrophoneUse::Impl {
 PulseMicrophoneUse::PulseMicrophoneUse() : d(std::make_unique<Impl>()) {
     d->loop = pa_threaded_mainloop_new();
     if (!d->loop) {
-        logLine(QStringLiteral("Velantrix: cannot watch the microphone: no sound server loop"));
+        qCWarning(lcMeeting).noquote()
+            << QStringLiteral("Velantrix: cannot watch the microphone: no sound server loop");
         return;
     }
     pa_threaded_mainloop_set_name(d->loop, "velantrix.mic");
     d->connect();
     if (pa_threaded_mainloop_start(d->loop) < 0) {
-        logLine(
-            QStringLiteral("Velantrix: cannot watch the microphone: the sound server loop did not start"));
+        qCWarning(lcMeeting).noquote()
+            << QStringLiteral("Velantrix: cannot watch the microphone: the sound server loop did not start");
         d->freeContext();
         if (d->retry) d->api()->time_free(d->retry);
         d->retry = nullptr;

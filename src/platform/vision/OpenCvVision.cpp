@@ -1,4 +1,5 @@
 #include "platform/vision/OpenCvVision.h"
+#include "base/LogCategories.h"
 #include "platform/vision/BackgroundCompositor.h"
 #include "platform/vision/FaceFinder.h"
 #include "platform/vision/FramePyramid.h"
@@ -21,11 +22,11 @@ cv::dnn::Net loadModel(const char* name) {
         try {
             return cv::dnn::readNetFromONNX(data.constData(), std::size_t(data.size()));
         } catch (const cv::Exception& e) {
-            qWarning().noquote() << "Velantrix: the model" << name << "is damaged:" << e.what();
+            qCWarning(lcCamera).noquote() << "Velantrix: the model" << name << "is damaged:" << e.what();
             return {};
         }
     }
-    qWarning().noquote() << "Velantrix: the model" << name << "is missing from this build";
+    qCWarning(lcCamera).noquote() << "Velantrix: the model" << name << "is missing from this build";
     return {};
 }
 
@@ -117,7 +118,7 @@ private:
     void warnOnce(const cv::Exception& e) {
         if (warned_) return;
         warned_ = true;
-        qWarning().noquote() << "Velantrix: camera analysis failed:" << e.what();
+        qCWarning(lcCamera).noquote() << "Velantrix: camera analysis failed:" << e.what();
     }
 
     std::optional<std::optional<FaceFinder>> faceFinder_;

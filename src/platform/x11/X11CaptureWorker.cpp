@@ -1,4 +1,5 @@
 #include "platform/x11/X11CaptureWorker.h"
+#include "base/LogCategories.h"
 
 #include "base/TraceLog.h"
 
@@ -341,10 +342,12 @@ void X11CaptureWorker::grabFailed() {
         timer_->start(kRetryMs);
         return;
     }
-    logLine(QStringLiteral("Velantrix: %1 grabs of %2 failed in a row; the stream stops")
-                .arg(failedGrabs_)
-                .arg(target_.kind == ContentFilter::Kind::Window ? QStringLiteral("a window")
-                                                                 : QStringLiteral("a display")));
+    qCWarning(lcCapture).noquote() << QStringLiteral(
+                                          "Velantrix: %1 grabs of %2 failed in a row; the stream stops")
+                                          .arg(failedGrabs_)
+                                          .arg(target_.kind == ContentFilter::Kind::Window
+                                                   ? QStringLiteral("a window")
+                                                   : QStringLiteral("a display"));
     fail(CaptureError(CaptureError::Code::Failed,
                       target_.kind == ContentFilter::Kind::Window
                           ? QStringLiteral("The window can no longer be captured.")

@@ -31,9 +31,8 @@ public:
         : apps_(std::move(apps)), cache_(std::move(cache)),
           updates_(this, [this](std::shared_ptr<const Snapshot> s) { follow(std::move(s)); }) {
         seen_ = cache_->snapshot(); // what is there already is no news
-        cache_->subscribe([sender = updates_.sender()](std::shared_ptr<const Snapshot> s) {
-            sender.put(std::move(s));
-        });
+        cache_->subscribe(
+            [sender = updates_.sender()](std::shared_ptr<const Snapshot> s) { sender.put(std::move(s)); });
     }
 
     // --- WindowList: answered from the cache, never from the server ---------------------------
@@ -47,7 +46,8 @@ public:
 
     WindowLookup lookUp(std::uint32_t number) override {
         const auto snapshot = cache_->snapshot();
-        if (const RawWindow* w = snapshot->find(number)) return {WindowLookup::Status::listed, apps_->entry(*w)};
+        if (const RawWindow* w = snapshot->find(number))
+            return {WindowLookup::Status::listed, apps_->entry(*w)};
         // Missing from a list that is current and readable: gone for sure. Otherwise it may be
         // new, or the list could not be read: ask again later.
         const bool definite = snapshot->readable && cache_->settled();
@@ -160,7 +160,8 @@ private:
     // Icons the cache has read for processes the applications do not know yet.
     void takeIcons(const Snapshot& snapshot) {
         for (const RawWindow& w : apps_->missingIcons(snapshot.windows))
-            if (auto it = snapshot.icons.find(w.pid); it != snapshot.icons.end()) apps_->setIcon(w, it->second);
+            if (auto it = snapshot.icons.find(w.pid); it != snapshot.icons.end())
+                apps_->setIcon(w, it->second);
     }
 
     // Titles of clients that changed, processes that showed their first client, and the active
@@ -179,7 +180,8 @@ private:
             if (!now->isClient(w)) continue;
             if (const auto it = known.find(w.window); it != known.end()) {
                 const QString title = w.title.value_or(QString());
-                if (title != it->second->title.value_or(QString())) Q_EMIT windowTitleChanged(w.window, title);
+                if (title != it->second->title.value_or(QString()))
+                    Q_EMIT windowTitleChanged(w.window, title);
                 continue;
             }
             if (w.pid > 0 && !knownPids.count(w.pid) && announced.insert(w.pid).second) {
@@ -301,7 +303,8 @@ X11Services makeX11Services() {
     auto apps = std::make_shared<X11Apps>();
     auto cache = std::make_shared<X11WindowCache>();
     auto desktop = std::make_shared<X11Desktop>(apps, cache);
-    return X11Services{std::make_shared<X11ScreenCapture>(apps), desktop, desktop, makeX11OverlaySupport(cache)};
+    return X11Services{std::make_shared<X11ScreenCapture>(apps), desktop, desktop,
+                       makeX11OverlaySupport(cache)};
 }
 
 } // namespace vx

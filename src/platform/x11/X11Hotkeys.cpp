@@ -1,4 +1,5 @@
 #include "platform/x11/X11Hotkeys.h"
+#include "base/LogCategories.h"
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ModifierMap.h"
@@ -43,8 +44,8 @@ struct X11Hotkeys::Impl {
             detectableRepeat = r && (r->value & flag);
         }
         if (!detectableRepeat)
-            logLine(QStringLiteral(
-                "Velantrix: the X server cannot report held keys; a held shortcut may repeat"));
+            qCWarning(lcKeys).noquote() << QStringLiteral(
+                "Velantrix: the X server cannot report held keys; a held shortcut may repeat");
         x->watch([this](xcb_generic_event_t* ev) { handle(ev); });
     }
 

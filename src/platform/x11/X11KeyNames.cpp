@@ -1,4 +1,5 @@
 #include "platform/x11/X11KeyNames.h"
+#include "base/LogCategories.h"
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Thread.h"
@@ -51,12 +52,12 @@ public:
     void start() {
         conn_ = x11::X11Connection::open();
         xcb_connection_t* c = conn_ ? conn_->xcb() : nullptr;
-        if (!c || !xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                               XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                               &eventBase_, nullptr)) {
+        if (!c || !xkb_x11_setup_xkb_extension(
+                      c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase_, nullptr)) {
             if (c)
-                logLine(QStringLiteral(
-                    "Velantrix: the X server has no keyboard extension; keys are named by number"));
+                qCWarning(lcKeys).noquote() << QStringLiteral(
+                    "Velantrix: the X server has no keyboard extension; keys are named by number");
             return shared_.publish(nullptr);
         }
         const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |

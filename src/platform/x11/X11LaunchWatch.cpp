@@ -95,9 +95,9 @@ private:
         if (gtkId && gtkId->format == 8)
             raw.gtkApplicationId = boundText(QString::fromUtf8(gtkId->bytes), 256);
         if (raw.wmClass.isEmpty() && raw.wmInstance.isEmpty() && raw.gtkApplicationId.isEmpty()) return;
-        const QString appId =
-            identifyApplication(raw.gtkApplicationId, raw.wmInstance, raw.wmClass, *DesktopEntryIndex::system())
-                .appId;
+        const QString appId = identifyApplication(raw.gtkApplicationId, raw.wmInstance, raw.wmClass,
+                                                  *DesktopEntryIndex::system())
+                                  .appId;
         if (appId.isEmpty() || appId == it->second.reported) return;
         it->second.reported = appId;
         named_(std::move(raw));

@@ -1,4 +1,5 @@
 #include "platform/x11/X11PointerMonitor.h"
+#include "base/LogCategories.h"
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ModifierMap.h"
@@ -69,13 +70,15 @@ public:
     void start() {
         xcb_connection_t* x = conn_->xcb();
         if (conn_->extensions().xinput) opcode_ = conn_->extensions().xinputOpcode;
-        const bool raw = opcode_ && x11::selectRootInputEvents(
-                                        *conn_, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-                                                    XCB_INPUT_XI_EVENT_MASK_RAW_MOTION |
-                                                    XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
-                                                    XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE);
+        const bool raw =
+            opcode_ && x11::selectRootInputEvents(*conn_, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                                                              XCB_INPUT_XI_EVENT_MASK_RAW_MOTION |
+                                                              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
+                                                              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE);
         if (!raw) {
-            if (opcode_) logLine(QStringLiteral("Velantrix: could not listen to the pointer"));
+            if (opcode_)
+                qCWarning(lcPointer).noquote()
+                    << QStringLiteral("Velantrix: could not listen to the pointer");
             shared_.failed = true;
         }
         raw_ = raw;
@@ -250,7 +253,7 @@ private:
     X11ModifierMap mods_;
     std::vector<std::uint8_t> buttonMap_; // physical button (index + 1) to logical button
     std::uint8_t opcode_ = 0;             // XInputExtension's major opcode; 0 without XInput 2
-    bool raw_ = false; // raw events arrive
+    bool raw_ = false;                    // raw events arrive
     bool moved_ = false;
     Clock::time_point lastRead_;
     // Top-level windows (children of the root) seen under the pointer: which of our windows each
@@ -283,8 +286,8 @@ X11PointerMonitor::X11PointerMonitor() : d(std::make_unique<Impl>()) {
     auto conn = x11::X11Connection::open();
     if (!conn) return;
     d->hasXInput = conn->extensions().xinput;
-    d->thread = std::make_unique<x11::X11Thread<PointerWatcher>>(QStringLiteral("velantrix.pointer"), std::move(conn),
-                                                          d->shared, this);
+    d->thread = std::make_unique<x11::X11Thread<PointerWatcher>>(QStringLiteral("velantrix.pointer"),
+                                                                 std::move(conn), d->shared, this);
 }
 
 X11PointerMonitor::~X11PointerMonitor() {

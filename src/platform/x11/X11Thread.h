@@ -11,7 +11,8 @@ namespace vx::x11 {
 
 template <class Worker> class X11Thread {
 public:
-    template <class... Args> explicit X11Thread(const QString& name, Args&&... args)
+    template <class... Args>
+    explicit X11Thread(const QString& name, Args&&... args)
         : worker_(new Worker(std::forward<Args>(args)...)) {
         thread_.setObjectName(name);
         worker_->moveToThread(&thread_);

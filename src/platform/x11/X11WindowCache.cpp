@@ -248,14 +248,15 @@ private:
 
     // The last window named active; the manager names none for a moment on every switch.
     void readActive() {
-        const auto p = conn_->readProperty(conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetActiveWindow), 4));
+        const auto p =
+            conn_->readProperty(conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetActiveWindow), 4));
         const auto values = p ? p->cardinals() : std::vector<std::uint32_t>{};
         if (!values.empty() && values.front()) active_ = values.front();
     }
 
     void readSupported() {
-        const auto p =
-            conn_->readProperty(conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetSupported), 16 * 1024));
+        const auto p = conn_->readProperty(
+            conn_->requestProperty(conn_->root(), conn_->atom(Atom::NetSupported), 16 * 1024));
         supports_.reset();
         if (!p) return;
         const auto atoms = p->cardinals();

@@ -45,8 +45,8 @@ struct ScanOptions {
 struct Scan {
     std::vector<RawWindow> windows; // front to back
     xcb_window_t active = XCB_NONE;
-    bool complete = false;            // the root's children could be read
-    bool managerLists = false;        // a window manager keeps a client list
+    bool complete = false;              // the root's children could be read
+    bool managerLists = false;          // a window manager keeps a client list
     std::vector<xcb_window_t> stacking; // the root's children, bottom to top
 };
 

@@ -80,7 +80,7 @@ CameraController::CameraController(const Platform& platform)
     processedLayer->setContentsGravity(ContentsGravity::resizeAspectFill);
     queue_ = platform.makeQueue(QStringLiteral("velantrix.camera"));
     faceQueue_ = platform.makeQueue(QStringLiteral("velantrix.face"));
-    if (platform.vision) analyser_ = platform.vision->makeAnalyser();
+    analyser_ = platform.vision->makeAnalyser(); // none where nothing can analyse
     if (cameras_)
         session_ = cameras_->makeSession([this](CameraFrame frame) { frameArrived(std::move(frame)); },
                                          [this](const CameraFailure& failure) { cameraFailed(failure); });
@@ -89,7 +89,7 @@ CameraController::CameraController(const Platform& platform)
 // The order matters: no job may outlive what it uses, and no frame may arrive once the queue that
 // takes it is gone.
 CameraController::~CameraController() {
-    alive_.reset();
+    lifetime_.end();
     if (session_) session_->cancelStart();
     queue_.reset();
     session_.reset();
@@ -97,8 +97,8 @@ CameraController::~CameraController() {
 }
 
 void CameraController::toMain(std::function<void()> fn) const {
-    onMain([alive = aliveWeak_, fn = std::move(fn)] {
-        if (!alive.expired()) fn();
+    onMain([alive = aliveToken_, fn = std::move(fn)] {
+        if (alive) fn();
     });
 }
 
@@ -155,14 +155,14 @@ void CameraController::setBackgroundMode(Background mode) {
 
 QCoro::Task<> CameraController::start(QString deviceID) {
     if (!cameras_) throw CameraError(CameraError::Kind::noCamera);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     switch (cameras_->access()) {
     case CameraAccess::authorized:
         break;
     case CameraAccess::notDetermined: {
         ServiceAnswer answer([cameras = cameras_](auto done) { cameras->requestAccess(std::move(done)); });
         const bool granted = co_await answer;
-        if (alive.expired()) co_return;
+        if (!alive) co_return;
         if (!granted) throw CameraError(CameraError::Kind::denied);
         break;
     }
@@ -173,7 +173,7 @@ QCoro::Task<> CameraController::start(QString deviceID) {
 
     ServiceAnswer listed([cameras = cameras_](auto done) { cameras->whenListed([done] { done(true); }); });
     co_await listed;
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     // A stored camera that is gone falls back to the default one without a word.
     const QList<CameraInfo> devices = cameras_->devices();
     const bool present =
@@ -184,7 +184,7 @@ QCoro::Task<> CameraController::start(QString deviceID) {
     auto configure = offMain([this](std::function<void()> job) { queue_->post(std::move(job)); },
                              [this, device] { return configureSession(device); });
     const Configured configured = co_await configure;
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     connected_ = true;
     previewOn_ = true;
     applyMirroring();

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/DescribedError.h"
 #include "model/StageSettingsEnums.h"
 #include "platform/Camera.h"
@@ -111,8 +112,8 @@ private:
     void cameraLost(const CameraFailure& failure);
 
     std::shared_ptr<Camera> cameras_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::weak_ptr<bool> aliveWeak_ = alive_;
+    Lifetime lifetime_;
+    const Lifetime::Token aliveToken_ = lifetime_.token(); // a copy threads may read
 
     mutable std::mutex lock_;
     bool mirrored_ = true;

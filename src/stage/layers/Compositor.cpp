@@ -387,8 +387,8 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
         p.setOpacity(opacity * std::clamp(shadowOpacity, 0.0, 1.0));
         // The glow of a thin shape (a ring) leaves most of its picture empty: scaling it up costs
         // per covered pixel, so only the parts that hold anything are drawn.
-        const QRegion occupied = shadowToDevice.type() <= QTransform::TxScale ? occupiedTiles(tinted)
-                                                                               : QRegion(tinted.rect());
+        const QRegion occupied =
+            shadowToDevice.type() <= QTransform::TxScale ? occupiedTiles(tinted) : QRegion(tinted.rect());
         if (!occupied.isEmpty()) {
             p.save();
             if (occupied != QRegion(tinted.rect())) p.setClipRegion(occupied, Qt::IntersectClip);

@@ -14,7 +14,8 @@ constexpr int kDotsPerMeter72 = 2835; // 72 dots per inch
 // Divides by `span` through a multiply: exact for the sums a box pass makes.
 struct Divider {
     std::uint64_t m;
-    explicit Divider(int span) : m(((std::uint64_t(1) << 32) + std::uint64_t(span) - 1) / std::uint64_t(span)) {}
+    explicit Divider(int span)
+        : m(((std::uint64_t(1) << 32) + std::uint64_t(span) - 1) / std::uint64_t(span)) {}
     quint32 operator()(quint32 n) const { return quint32((n * m) >> 32); }
 };
 

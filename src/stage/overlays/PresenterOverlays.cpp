@@ -46,8 +46,7 @@ void OverlayWindow::show() {
         if (!number) number = std::uint32_t(view_->winId());
         backingScale = view_->devicePixelRatioF();
     }
-    static const OverlaySupport none;
-    const OverlaySupport& support = support_ ? *support_ : none;
+    const OverlaySupport& support = *support_;
     const bool translucent = !support.translucent || support.translucent();
     if (needsTranslucency && !translucent) {
         view_->hide();

@@ -78,9 +78,9 @@ LookTab::LookTab(AppModel& model, std::shared_ptr<Defaults> standard,
 LookTab::~LookTab() = default;
 
 QCoro::Task<void> LookTab::loadMicrophones() {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     const QList<AudioDevice> found = co_await model_.recorder().availableMicrophones();
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     microphones_->clear();
     for (const AudioDevice& device : found)
         microphones_->emplace_back(device.id, device.name);

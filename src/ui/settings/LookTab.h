@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Async.h"
 #include "ui/settings/LoginItemModel.h"
 #include "ui/settings/MenuField.h"
@@ -43,7 +44,7 @@ private:
     AppModel& model_;
     std::unique_ptr<LoginItemModel> loginItem_;
     std::shared_ptr<DeviceList> microphones_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

@@ -103,9 +103,8 @@ PrivacyTab::PrivacyTab(AppModel& model, QWidget* parent)
         candidates_ = model_.guarded().runningCandidates(running);
     });
     // A new application is offered as soon as it has started.
-    if (model_.platform().workspace)
-        connect(model_.platform().workspace.get(), &Workspace::applicationDidLaunch, this,
-                [this] { refreshCandidates(); });
+    connect(model_.platform().workspace.get(), &Workspace::applicationDidLaunch, this,
+            [this] { refreshCandidates(); });
     refreshApps();
 }
 

@@ -201,7 +201,7 @@ WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<
 }
 
 WelcomeView::~WelcomeView() {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 QWidget* WelcomeView::buildFooter() {
@@ -299,9 +299,9 @@ void WelcomeView::noteOnStage() {
     tryProgress_.noteTriedSource(idOf(model_.current()));
     // Offer what is open right now.
     spawn(
-        [](AppModel* model, std::shared_ptr<bool> alive) -> QCoro::Task<> {
-            if (*alive) co_await model->reloadSources();
-        }(&model_, alive_),
+        [](AppModel* model, Lifetime::Token alive) -> QCoro::Task<> {
+            if (alive) co_await model->reloadSources();
+        }(&model_, lifetime_.token()),
         "welcome: reload sources");
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "base/Clock.h"
 #include "platform/ColorScheme.h"
 #include "ui/welcome/Tween.h"
@@ -136,7 +137,7 @@ private:
     PillButton* back_ = nullptr;
     PlainButton* skip_ = nullptr;
     PlainButton* settings_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

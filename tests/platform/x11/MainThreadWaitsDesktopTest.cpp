@@ -28,7 +28,8 @@ long ownWaitsSince(const ServerWaits& before, std::string* where) {
 // Everything the main thread asks of the X11 services is answered from memory, and what the server
 // announces (a window made, mapped, renamed, activated) reaches the main thread without it waiting.
 TEST(MainThread, NeverWaitsForTheXServer) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
     ASSERT_TRUE(serverWaitsCounted());
     X11Services services = makeX11Services();
     X11PointerMonitor pointer;

@@ -230,8 +230,8 @@ TEST(LayerPainting, BlurMatchesPlainBoxPassesExactly) {
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) {
             const int a = int(random() % 256);
-            noise.setPixel(x, y, qPremultiply(qRgba(int(random() % 256), int(random() % 256),
-                                                    int(random() % 256), a)));
+            noise.setPixel(
+                x, y, qPremultiply(qRgba(int(random() % 256), int(random() % 256), int(random() % 256), a)));
         }
     for (const auto& [radius, k] : {std::pair{1.0, 1}, std::pair{1.5, 1}, std::pair{2.0, 2}}) {
         SCOPED_TRACE(radius);
