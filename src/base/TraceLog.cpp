@@ -52,14 +52,6 @@ void traceSwitch(const char* step, bool afterFrame) {
                                                        'f', 1);
 }
 
-void logLine(const QString& line) {
-    {
-        QMutexLocker lock(&captureMutex);
-        if (activeCapture) activeCapture->lines.append(line);
-    }
-    qWarning().noquote() << line;
-}
-
 LogCapture::LogCapture() {
     QMutexLocker lock(&captureMutex);
     if (!activeCapture) earlierHandler = qInstallMessageHandler(captureHandler);

@@ -17,11 +17,7 @@ void trace(const QString& line);
 // told only once after each new capture's first frame.
 void traceSwitch(const char* step, bool afterFrame = false);
 
-// Background failures the presenter need not see, not yet in a subsystem's category
-// (base/LogCategories.h): plain lines beginning with the program's name.
-void logLine(const QString& line);
-
-// Collects trace lines, log lines and the lines of every subsystem category while alive (tests).
+// Collects trace lines and the lines of every subsystem category while alive (tests).
 class LogCapture {
 public:
     LogCapture();

@@ -1,10 +1,10 @@
 // Companion windows: the shared application's dialogs and menus join the stage through a capture
 // of the display with only those windows, cropped to the shared window.
 #include "core/CompanionWindows.h"
+#include "base/LogCategories.h"
 #include "core/MainTimer.h"
 #include "core/ModelTexts.h"
 
-#include "base/TraceLog.h"
 #include "stage/CaptureEngine.h"
 #include "stage/StageView.h"
 
@@ -115,7 +115,7 @@ QCoro::Task<> MainTimer::showCompanions() {
 void MainTimer::companionStarted(bool ok, const QString& failure) {
     if (!ok) {
         if (StageView* view = host_.stageView()) view->dropHold();
-        logLine(QStringLiteral("Velantrix: couldn't show the window's dialogs: ") + failure);
+        qCWarning(lcCapture).noquote() << QStringLiteral("Velantrix: couldn't show the window's dialogs: ") + failure;
         return;
     }
     host_.releaseHoldOnNewPicture();

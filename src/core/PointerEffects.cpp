@@ -1,7 +1,7 @@
 #include "core/PointerEffects.h"
 
+#include "base/LogCategories.h"
 #include "base/Async.h"
-#include "base/TraceLog.h"
 #include "model/KeyCombo.h"
 #include "model/ShortcutStore.h"
 #include "model/StageSettings.h"
@@ -175,7 +175,7 @@ void PointerEffects::installEventMonitors() {
     QObject::connect(global.get(), &PointerMonitor::moved, localMonitor_.get(), [this] { mouseMoved(); });
     if (global->start()) return;
     // The main timer still tracks the pointer everywhere.
-    logLine(QStringLiteral("Velantrix: click rings follow clicks in Velantrix's own windows only"));
+    qCWarning(lcPointer).noquote() << QStringLiteral("Velantrix: click rings follow clicks in Velantrix's own windows only");
 }
 
 void PointerEffects::mouseClicked() {

@@ -67,9 +67,9 @@ void SceneControl::applyScene(const StageScene& scene) {
         view->holdPicture(false);
     }
     SceneStore::apply(scene, settings_);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     platform_.clock->schedule(0.05, [this, alive] {
-        if (alive.expired()) return;
+        if (!alive) return;
         if (StageView* view = host_.stageView()) view->releaseHold();
     });
 }
@@ -77,9 +77,9 @@ void SceneControl::applyScene(const StageScene& scene) {
 QCoro::Task<> SceneControl::switchSource(StageSource target, StageSettings::Transition transition,
                                          bool skipped) {
     const quint64 skip = chapterSkips_;
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     co_await host_.show(std::move(target), transition, false);
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     // A refused or failed show changed nothing, so its skip must not swallow a later chapter.
     if (skipped && skip == chapterSkips_) host_.setSkipNextSourceChapter(false);
 }
@@ -183,7 +183,7 @@ void SceneControl::switchProfileSlot(int index) {
 // --- the last setup ------------------------------------------------------------------------------------
 
 QCoro::Task<> SceneControl::restoreLastSetup() {
-    return vx::restoreLastSetup(this, alive_);
+    return vx::restoreLastSetup(this, lifetime_.token());
 }
 
 std::optional<LastSetup> SceneControl::takeLastSetup() {

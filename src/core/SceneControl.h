@@ -110,7 +110,7 @@ private:
     bool switching_ = false;
     // Counts the scene switches that skip a source chapter, so a late show clears only its own.
     quint64 chapterSkips_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace vx

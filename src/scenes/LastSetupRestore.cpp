@@ -2,13 +2,13 @@
 
 namespace vx {
 
-QCoro::Task<> restoreLastSetup(LastSetupHost* host, std::weak_ptr<bool> alive) {
+QCoro::Task<> restoreLastSetup(LastSetupHost* host, Lifetime::Token alive) {
     const std::optional<LastSetup> setup = host->takeLastSetup();
     if (!setup) co_return;
     if (setup->cameraOn) host->switchCameraOn();
     if (!setup->source) co_return;
     co_await host->reloadSources();
-    if (alive.expired()) co_return;
+    if (!alive) co_return;
     if (const auto source = host->resolvePin(*setup->source)) {
         co_await host->show(*source);
         co_return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "model/StageSource.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,6 @@ public:
 // Puts back what was on stage when the program last ran: the camera when it was on, then the
 // source, looked up in a fresh source list as a pin is. A source that cannot be found is named on
 // the status line. `alive` expires with the host; nothing happens after that.
-QCoro::Task<> restoreLastSetup(LastSetupHost* host, std::weak_ptr<bool> alive);
+QCoro::Task<> restoreLastSetup(LastSetupHost* host, Lifetime::Token alive);
 
 } // namespace vx

@@ -20,7 +20,7 @@ CaptureWindow window(std::uint32_t id, const QString& title, const QString& app)
 class FakeHost : public LastSetupHost {
 public:
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>(0);
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Lifetime lifetime;
     std::optional<LastSetup> offer;
     bool cameraOn = false;
     QList<StageSource> sources;
@@ -45,7 +45,7 @@ public:
     void setErrorMessage(const QString& text) override { errorMessage = text; }
 
     void restore() {
-        spawn(restoreLastSetup(this, alive), "restore");
+        spawn(restoreLastSetup(this, lifetime.token()), "restore");
         clock->advance(2.0);
     }
 };
@@ -114,14 +114,14 @@ TEST(LastSetupRestore, OnlyOnceAndNothingAfterTheModelIsGone) {
     host.offer = LastSetup{PinnedSource{std::nullopt, 10, "Sheets", "Budget", {}}, false};
     host.afterReload = {StageSource::fromWindow(window(10, "Budget", "Sheets"))};
     // A second restore while the first waits for the reload finds nothing on offer.
-    spawn(restoreLastSetup(&host, host.alive), "restore");
-    spawn(restoreLastSetup(&host, host.alive), "restore");
+    spawn(restoreLastSetup(&host, host.lifetime.token()), "restore");
+    spawn(restoreLastSetup(&host, host.lifetime.token()), "restore");
     host.clock->advance(2.0);
     EXPECT_EQ(host.shown, QStringList{"window-10"});
 
     host.offer = LastSetup{PinnedSource{std::nullopt, 10, "Sheets", "Budget", {}}, false};
-    spawn(restoreLastSetup(&host, host.alive), "restore");
-    host.alive.reset();
+    spawn(restoreLastSetup(&host, host.lifetime.token()), "restore");
+    host.lifetime.end();
     host.clock->advance(2.0);
     EXPECT_EQ(host.shown, QStringList{"window-10"});
     EXPECT_EQ(host.errorMessage, std::nullopt);
