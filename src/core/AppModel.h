@@ -441,7 +441,6 @@ private:
     QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) override {
         return show_->retarget(std::move(filter), size, crop);
     }
-    void releaseHoldOnNewPicture() override { show_->releaseHoldOnNewPicture(); }
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
     void applyMusicSettings() override { idle_->applyMusicSettings(); }
