@@ -78,7 +78,7 @@ void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF
         if (w && settings_.nameTagOn() && !host_.privateTabShowing()) {
             QImage icon;
             if (w->owningApplication) {
-                QIcon i = platform_.appIcon ? platform_.appIcon(w->owningApplication->pid) : QIcon();
+                QIcon i = platform_.appIcon(w->owningApplication->pid);
                 if (i.isNull()) i = w->owningApplication->icon;
                 if (!i.isNull()) icon = i.pixmap(128, 128).toImage();
             }
