@@ -19,6 +19,8 @@ void flipInto(QPainter& painter, const QRectF& rect);
 // An approximate Gaussian blur with standard deviation `radius` pixels, made on a reduced copy
 // for large radii; the result has the input's size.
 QImage blurImage(const QImage& image, double radius);
+// The deviation blurImage's approximation really has for `radius`.
+double blurredDeviation(double radius);
 // The rectangle a picture of `imageSize` takes in `bounds` for a contents gravity.
 QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill);
 
