@@ -241,7 +241,7 @@ void Compositor::paintBody(QPainter& p, const Layer& layer, const LayerValues& v
         p.save();
         p.setRenderHint(QPainter::Antialiasing, !device.isAffine() || device.isRotating());
         flipInto(p, target);
-        p.drawImage(target, layer.contents_);
+        drawContents(p, target, layer.contents_, layer.scaledContents_);
         p.restore();
     }
     if (layer.hasOwnContent()) {

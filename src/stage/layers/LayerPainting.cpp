@@ -154,6 +154,30 @@ QImage blurImage(const QImage& image, double radius) {
     return out;
 }
 
+void drawContents(QPainter& painter, const QRectF& target, const QImage& image, ScaledContents& kept) {
+    const QTransform t = painter.transform();
+    const QRectF device = t.mapRect(target);
+    const bool still = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && painter.device() &&
+                       QRectF(0, 0, painter.device()->width(), painter.device()->height()).contains(device);
+    if (!still || image.cacheKey() != kept.key || device != kept.device) {
+        // A new picture or place: drawn directly, and remembered in case it stays.
+        kept = {still ? image.cacheKey() : 0, device, QImage()};
+        painter.drawImage(target, image);
+        return;
+    }
+    const QPoint at(int(std::floor(device.left())), int(std::floor(device.top())));
+    if (kept.image.isNull()) {
+        kept.image = newLayerImage(QSize(int(std::ceil(device.right())) - at.x(), int(std::ceil(device.bottom())) - at.y()));
+        QPainter q(&kept.image);
+        q.setRenderHints(painter.renderHints());
+        q.drawImage(device.translated(-at), image);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(at, kept.image);
+    painter.restore();
+}
+
 QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill) {
     if (imageSize.isEmpty() || bounds.isEmpty()) return bounds;
     const double sx = bounds.width() / imageSize.width();

@@ -351,6 +351,40 @@ TEST(ShapeLayer, OnlyALoneCircleUnderAnEvenScaleHasItsGlowPaintedFromItsProfile)
     }
 }
 
+TEST(LayerPainting, AStillPictureIsScaledOnceAndCopiedAfterwardsAsDrawnDirectly) {
+    const QImage picture = quadrants();
+    const QRectF target(3.25, 2.5, 20, 10);
+    auto draw = [&](const QImage& image, ScaledContents& kept, QTransform t) {
+        QImage out = newLayerImage(QSize(120, 60));
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setTransform(t);
+        drawContents(p, target, image, kept);
+        return out;
+    };
+    const QTransform scale = QTransform::fromScale(3.5, 2.5);
+    ScaledContents direct, kept;
+    QImage expected = newLayerImage(QSize(120, 60));
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setTransform(scale);
+        p.drawImage(target, picture);
+    }
+    EXPECT_EQ(draw(picture, kept, scale), expected);
+    EXPECT_TRUE(kept.image.isNull()); // drawn once: nothing kept yet
+    EXPECT_EQ(draw(picture, kept, scale), expected);
+    EXPECT_FALSE(kept.image.isNull());
+    EXPECT_EQ(draw(picture, kept, scale), expected);
+    // Another picture, or the same one elsewhere, is drawn directly again.
+    QImage other = picture.mirrored();
+    EXPECT_EQ(draw(other, kept, scale).pixelColor(15, 10), draw(other, direct, scale).pixelColor(15, 10));
+    EXPECT_TRUE(kept.image.isNull());
+    draw(picture, kept, QTransform().rotate(10));
+    draw(picture, kept, QTransform().rotate(10));
+    EXPECT_TRUE(kept.image.isNull()); // turned: never kept
+}
+
 TEST(Compositor, TextIsDrawnUprightInItsBox) {
     Scene s;
     auto text = TextLayer::make();
