@@ -1,8 +1,9 @@
 // Composing the stage picture: 1920 x 1080 from a 2560 x 1440 capture, with the name tag and click
 // rings up, and every transition at its midpoint; and the letterbox backdrop's blur of one such
 // frame, which runs on its own worker. Each prints its time per picture as a ratio of one frame at
-// 60 fps (16.7 ms; below 1 fits) and, since machines differ, as a ratio to a reference timed in
-// the same run: one plain smooth scaled draw of the capture frame into a stage-sized picture.
+// 60 fps (16.7 ms; below 1 fits) and, since machines differ, as a ratio to a reference: one plain
+// smooth scaled draw of the capture frame into a stage-sized picture. The reference is timed
+// between the pictures of each benchmark, so a machine busy with other work slows both alike.
 #include "platform/sim/SimPlatform.h"
 #include "stage/elements/BackdropBlur.h"
 #include "stage/StageView.h"
@@ -17,10 +18,6 @@ namespace vx {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-// Per picture, set by the reference benchmark, which runs first.
-double referenceSeconds = 0;
-double referenceCpuSeconds = 0;
 
 QImage desktopLikeFrame(int shade) {
     QImage img(2560, 1440, QImage::Format_RGB32);
@@ -60,29 +57,49 @@ double processCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Times `picture` once per iteration after `prepare`. `frame_ratio` is the time per picture,
-// `cpu_ratio` the CPU time of all threads per picture, which a busy machine disturbs less; both as
-// a share of a 60 fps frame. `ref_ratio` and `ref_cpu_ratio` are the same as a ratio to the
-// reference.
-template <class Prepare, class Picture>
-void timePictures(benchmark::State& state, Prepare prepare, Picture picture, bool reference = false) {
-    std::chrono::duration<double> spent{0};
-    double cpu = 0;
-    for (auto _ : state) {
-        prepare();
+// The reference: the capture frame drawn smoothly scaled into a stage-sized picture, nothing else.
+struct Reference {
+    QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
+    QImage stage{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    int next = 0;
+    const uchar* draw() {
+        QPainter p(&stage);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRectF(stage.rect()), frames[next++ % 2]);
+        return stage.constBits();
+    }
+};
+
+// Wall and CPU seconds spent in one kind of work.
+struct Spent {
+    double wall = 0, cpu = 0;
+    template <class Work> void time(Work work) {
         const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(picture());
-        spent += std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(work());
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += processCpuSeconds() - cpuStart;
     }
+};
+
+// Times `picture` once per iteration after `prepare`, and the reference after each. `frame_ratio`
+// is the time per picture, `cpu_ratio` the CPU time of all threads per picture, which a busy
+// machine disturbs less; both as a share of a 60 fps frame. `ref_ratio` and `ref_cpu_ratio` are
+// the same as a ratio to the reference.
+template <class Prepare, class Picture>
+void timePictures(benchmark::State& state, Prepare prepare, Picture picture) {
+    static Reference reference;
+    Spent pictures, references;
+    for (auto _ : state) {
+        prepare();
+        pictures.time(picture);
+        references.time([&] { return reference.draw(); });
+    }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double seconds = spent.count() / n, cpuSeconds = cpu / n;
-    if (reference) referenceSeconds = seconds, referenceCpuSeconds = cpuSeconds;
-    state.counters["frame_ratio"] = seconds / kFrameSeconds;
-    state.counters["cpu_ratio"] = cpuSeconds / kFrameSeconds;
-    state.counters["ref_ratio"] = referenceSeconds > 0 ? seconds / referenceSeconds : 0;
-    state.counters["ref_cpu_ratio"] = referenceCpuSeconds > 0 ? cpuSeconds / referenceCpuSeconds : 0;
+    state.counters["frame_ratio"] = pictures.wall / n / kFrameSeconds;
+    state.counters["cpu_ratio"] = pictures.cpu / n / kFrameSeconds;
+    state.counters["ref_ratio"] = references.wall > 0 ? pictures.wall / references.wall : 0;
+    state.counters["ref_cpu_ratio"] = references.cpu > 0 ? pictures.cpu / references.cpu : 0;
 }
 
 // Composes one picture per iteration, each after a new capture frame.
@@ -91,20 +108,11 @@ void composeFrames(benchmark::State& state, Stage& s) {
         state, [&] { s.newFrame(); }, [&] { return s.view.picture(); });
 }
 
-// The reference: the capture frame drawn smoothly scaled into a stage-sized picture, nothing else.
+// The reference alone, for its share of a frame.
 void BM_Reference(benchmark::State& state) {
-    const QImage frames[2] = {desktopLikeFrame(0), desktopLikeFrame(1)};
-    QImage stage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    int next = 0;
+    Reference reference;
     timePictures(
-        state, [] {},
-        [&] {
-            QPainter p(&stage);
-            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            p.drawImage(QRectF(stage.rect()), frames[next++ % 2]);
-            return stage.constBits();
-        },
-        true);
+        state, [] {}, [&] { return reference.draw(); });
 }
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 

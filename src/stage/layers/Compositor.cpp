@@ -241,7 +241,7 @@ void Compositor::paintBody(QPainter& p, const Layer& layer, const LayerValues& v
         p.save();
         p.setRenderHint(QPainter::Antialiasing, !device.isAffine() || device.isRotating());
         flipInto(p, target);
-        p.drawImage(target, layer.contents_);
+        drawContents(p, target, layer.contents_, layer.scaledContents_);
         p.restore();
     }
     if (layer.hasOwnContent()) {
@@ -366,23 +366,30 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setRenderHint(QPainter::Antialiasing, perspective || device.isRotating());
-    if (shadow) {
-        // A shadow is soft: it is drawn from a small copy blurred by a few pixels.
-        const double deviation = val<double>(v, LayerProperty::shadowRadius) * scale / 2;
-        const double reduce = std::max(1.0, deviation / 2);
+    // A shadow is soft: it is drawn from a small copy blurred by a few pixels.
+    const double deviation = val<double>(v, LayerProperty::shadowRadius) * scale / 2;
+    const double shadowReduce = std::max(1.0, deviation / 2);
+    const auto* shape = dynamic_cast<const ShapeLayer*>(&layer);
+    const QPointF shadowShift = val<QPointF>(v, LayerProperty::shadowOffset);
+    // As soft as the small copy's: its box passes, and its pixels scaled back up.
+    const double softness = std::hypot(shadowReduce * blurredDeviation(deviation / shadowReduce), shadowReduce / 2);
+    if (shadow && shape && !perspective &&
+        shape->paintRoundShadow(p, v, QTransform::fromTranslate(shadowShift.x(), shadowShift.y()) * device,
+                                opacity * std::clamp(shadowOpacity, 0.0, 1.0), softness)) {
+        // A circle's glow (click rings, the iris) is painted from its profile, with no picture.
+    } else if (shadow) {
         // Room for the blur to spread beyond the shape, or the glow ends in a straight edge.
         const double spread = 1.5 * val<double>(v, LayerProperty::shadowRadius);
         const QRectF shadowRegion = region.adjusted(-spread, -spread, spread, spread);
-        QImage tinted = renderPicture(layer, v, shadowRegion, scale / reduce, ctx);
+        QImage tinted = renderPicture(layer, v, shadowRegion, scale / shadowReduce, ctx);
         {
             QPainter tq(&tinted);
             tq.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tq.fillRect(tinted.rect(), val<QColor>(v, LayerProperty::shadowColor));
         }
-        tinted = blurImage(tinted, deviation / reduce);
-        const QPointF off = val<QPointF>(v, LayerProperty::shadowOffset);
-        const QTransform shadowToDevice =
-            imageToLocal(scale / reduce, shadowRegion) * QTransform::fromTranslate(off.x(), off.y()) * device;
+        tinted = blurImage(tinted, deviation / shadowReduce);
+        const QTransform shadowToDevice = imageToLocal(scale / shadowReduce, shadowRegion) *
+                                          QTransform::fromTranslate(shadowShift.x(), shadowShift.y()) * device;
         p.setTransform(shadowToDevice);
         p.setOpacity(opacity * std::clamp(shadowOpacity, 0.0, 1.0));
         // The glow of a thin shape (a ring) leaves most of its picture empty: scaling it up costs

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include "stage/layers/Animation.h"
+#include "stage/layers/LayerPainting.h"
 #include "stage/layers/LayerProperty.h"
 #include "stage/layers/LayerValue.h"
 
@@ -195,6 +196,7 @@ private:
     std::uint64_t treeVersion_ = 1;
     std::uint64_t rasterVersion_ = 1;
     mutable RasterCache cache_;
+    mutable ScaledContents scaledContents_;
     std::function<void()> treeObserver_;
 };
 

@@ -111,17 +111,36 @@ void flipInto(QPainter& painter, const QRectF& rect) {
     painter.scale(1, -1);
 }
 
+namespace {
+
+// blurImage's reduction of the picture and the radius of its box passes there.
+double blurReduction(double radius) {
+    return std::max(1.0, radius / 2.0);
+}
+
+int boxRadius(double radius) {
+    // Three box passes of radius k approximate a Gaussian of deviation sqrt(k(k+1)).
+    const double deviation = radius / blurReduction(radius);
+    return std::max(1, int(std::lround((std::sqrt(1 + 4 * deviation * deviation) - 1) / 2)));
+}
+
+} // namespace
+
+double blurredDeviation(double radius) {
+    if (radius < 0.5) return 0;
+    const double k = boxRadius(radius);
+    return std::sqrt(k * (k + 1)) * blurReduction(radius);
+}
+
 QImage blurImage(const QImage& image, double radius) {
     if (image.isNull() || radius < 0.5) return image;
-    // Three box passes of radius k approximate a Gaussian of deviation sqrt(k(k+1)).
-    const double factor = std::max(1.0, radius / 2.0);
+    const double factor = blurReduction(radius);
     const QSize small(std::max(1, int(std::lround(image.width() / factor))),
                       std::max(1, int(std::lround(image.height() / factor))));
     QImage work =
         factor > 1.0 ? image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : image.copy();
     work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const double deviation = radius / factor;
-    const int k = std::max(1, int(std::lround((std::sqrt(1 + 4 * deviation * deviation) - 1) / 2)));
+    const int k = boxRadius(radius);
     std::vector<quint32> scratch;
     for (int pass = 0; pass < 3; ++pass) {
         boxPassRows(work, k);
@@ -133,6 +152,30 @@ QImage blurImage(const QImage& image, double radius) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), work);
     return out;
+}
+
+void drawContents(QPainter& painter, const QRectF& target, const QImage& image, ScaledContents& kept) {
+    const QTransform t = painter.transform();
+    const QRectF device = t.mapRect(target);
+    const bool still = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && painter.device() &&
+                       QRectF(0, 0, painter.device()->width(), painter.device()->height()).contains(device);
+    if (!still || image.cacheKey() != kept.key || device != kept.device) {
+        // A new picture or place: drawn directly, and remembered in case it stays.
+        kept = {still ? image.cacheKey() : 0, device, QImage()};
+        painter.drawImage(target, image);
+        return;
+    }
+    const QPoint at(int(std::floor(device.left())), int(std::floor(device.top())));
+    if (kept.image.isNull()) {
+        kept.image = newLayerImage(QSize(int(std::ceil(device.right())) - at.x(), int(std::ceil(device.bottom())) - at.y()));
+        QPainter q(&kept.image);
+        q.setRenderHints(painter.renderHints());
+        q.drawImage(device.translated(-at), image);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(at, kept.image);
+    painter.restore();
 }
 
 QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill) {

@@ -30,6 +30,11 @@ public:
 
     // The path as presented, with this layer's fill rule.
     QPainterPath presentedPath(const LayerValues& values) const;
+    // Paints the shadow of a lone circle (no contents, background, border or sublayers) straight
+    // from its blurred profile, a Gaussian of `deviation` pixels, under a `device` that only
+    // scales evenly and moves; false for anything else.
+    bool paintRoundShadow(QPainter& painter, const LayerValues& values, const QTransform& device,
+                          double opacity, double deviation) const;
 
 protected:
     ShapeLayer() = default;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 #include <functional>
@@ -265,6 +266,123 @@ TEST(Compositor, ARingsGlowReachesAllAroundIt) {
     }
     EXPECT_GT(least, 5);
     EXPECT_LT(most - least, 25);
+}
+
+TEST(Compositor, ACirclesGlowLooksAsThroughAPicture) {
+    // A lone circle's glow is painted from its profile; the same circle followed by a stray move
+    // is no lone circle and goes through a blurred picture. A wide ring and a dot about as small
+    // as its blur, each stroked, filled, and both, moved by the shadow's offset and scaled.
+    struct Case {
+        double radius, width;
+        bool filled, stroked;
+        double scale;
+    };
+    for (const Case c : {Case{150, 4, false, true, 1}, Case{4, 2, true, false, 1}, Case{30, 3, true, true, 1.5},
+                         Case{12, 3, false, true, 2.5}}) {
+        QImage pictures[2];
+        for (int stray = 0; stray < 2; ++stray) {
+            Scene s;
+            s.root->setFrame(QRectF(0, 0, 400, 400));
+            s.compositor.setOutputSize(QSize(int(400 * c.scale), int(400 * c.scale)));
+            auto ring = ShapeLayer::make();
+            ring->setFrame(QRectF(0, 0, 400, 400));
+            QPainterPath circle;
+            circle.addEllipse(QPointF(200, 200), c.radius, c.radius);
+            if (stray) circle.moveTo(200, 200);
+            ring->setPath(circle);
+            ring->setFillColor(c.filled ? QColor(255, 189, 51, 240) : QColor(Qt::transparent));
+            ring->setStrokeColor(c.stroked ? QColor(Qt::white) : QColor(Qt::transparent));
+            ring->setLineWidth(c.width);
+            ring->setShadowColor(QColor(255, 0, 0));
+            ring->setShadowOpacity(0.9);
+            ring->setShadowRadius(14);
+            s.root->addSublayer(ring);
+            pictures[stray] = s.compositor.frame();
+        }
+        int worst = 0;
+        for (int y = 0; y < pictures[0].height(); ++y)
+            for (int x = 0; x < pictures[0].width(); ++x) {
+                const QColor a = pictures[0].pixelColor(x, y), b = pictures[1].pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 10) << "radius " << c.radius << " scale " << c.scale;
+    }
+}
+
+TEST(ShapeLayer, OnlyALoneCircleUnderAnEvenScaleHasItsGlowPaintedFromItsProfile) {
+    struct Case {
+        const char* what;
+        std::function<void(ShapeLayer&, QPainterPath&)> change;
+        QTransform device;
+        bool painted;
+    };
+    const QTransform flipped(2, 0, 0, -2, 10, 220);
+    const std::vector<Case> cases = {
+        {"a circle", [](ShapeLayer&, QPainterPath&) {}, flipped, true},
+        {"an ellipse", [](ShapeLayer&, QPainterPath& p) { p = {}, p.addEllipse(QPointF(50, 50), 30, 20); },
+         flipped, false},
+        {"a circle and a move", [](ShapeLayer&, QPainterPath& p) { p.moveTo(0, 0); }, flipped, false},
+        {"a square", [](ShapeLayer&, QPainterPath& p) { p = {}, p.addRect(20, 20, 60, 60); }, flipped, false},
+        {"stretched", [](ShapeLayer&, QPainterPath&) {}, QTransform::fromScale(2, 1), false},
+        {"turned", [](ShapeLayer&, QPainterPath&) {}, QTransform().rotate(30), false},
+        {"with a background", [](ShapeLayer& l, QPainterPath&) { l.setBackgroundColor(Qt::blue); }, flipped,
+         false},
+        {"clipped to its bounds", [](ShapeLayer& l, QPainterPath&) { l.setMasksToBounds(true); }, flipped, false},
+        {"partly stroked", [](ShapeLayer& l, QPainterPath&) { l.setStrokeEnd(0.5); }, flipped, false},
+    };
+    for (const auto& c : cases) {
+        auto ring = ShapeLayer::make();
+        ring->setFrame(QRectF(0, 0, 100, 100));
+        ring->setFillColor(Qt::transparent);
+        ring->setStrokeColor(Qt::white);
+        ring->setLineWidth(4);
+        ring->setShadowColor(Qt::red);
+        QPainterPath path;
+        path.addEllipse(QPointF(50, 50), 30, 30);
+        c.change(*ring, path);
+        ring->setPath(path);
+        QImage img = newLayerImage(QSize(240, 240));
+        QPainter p(&img);
+        EXPECT_EQ(ring->paintRoundShadow(p, ring->presentedValues(0), c.device, 1, 6), c.painted) << c.what;
+        p.end();
+        if (c.painted) // the glow peaks on the ring: 30 points out, 2 pixels a point, the y flipped
+            EXPECT_GT(img.pixelColor(10 + 2 * 80, 220 - 2 * 50).red(), 100) << c.what;
+    }
+}
+
+TEST(LayerPainting, AStillPictureIsScaledOnceAndCopiedAfterwardsAsDrawnDirectly) {
+    const QImage picture = quadrants();
+    const QRectF target(3.25, 2.5, 20, 10);
+    auto draw = [&](const QImage& image, ScaledContents& kept, QTransform t) {
+        QImage out = newLayerImage(QSize(120, 60));
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setTransform(t);
+        drawContents(p, target, image, kept);
+        return out;
+    };
+    const QTransform scale = QTransform::fromScale(3.5, 2.5);
+    ScaledContents direct, kept;
+    QImage expected = newLayerImage(QSize(120, 60));
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.setTransform(scale);
+        p.drawImage(target, picture);
+    }
+    EXPECT_EQ(draw(picture, kept, scale), expected);
+    EXPECT_TRUE(kept.image.isNull()); // drawn once: nothing kept yet
+    EXPECT_EQ(draw(picture, kept, scale), expected);
+    EXPECT_FALSE(kept.image.isNull());
+    EXPECT_EQ(draw(picture, kept, scale), expected);
+    // Another picture, or the same one elsewhere, is drawn directly again.
+    QImage other = picture.mirrored();
+    EXPECT_EQ(draw(other, kept, scale).pixelColor(15, 10), draw(other, direct, scale).pixelColor(15, 10));
+    EXPECT_TRUE(kept.image.isNull());
+    draw(picture, kept, QTransform().rotate(10));
+    draw(picture, kept, QTransform().rotate(10));
+    EXPECT_TRUE(kept.image.isNull()); // turned: never kept
 }
 
 TEST(Compositor, TextIsDrawnUprightInItsBox) {
