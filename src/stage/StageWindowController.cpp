@@ -19,6 +19,7 @@ namespace vx {
 namespace {
 
 constexpr int kNoteHeight = 26;
+constexpr double kFrameInterval = 1.0 / 60; // one display refresh
 
 int roundHalfAway(double v) {
     return int(std::lround(v));
@@ -85,21 +86,16 @@ QPixmap symbol(const QString& file, int points, const QColor& tint, qreal dpr) {
 
 // --- StageWindow
 
-StageWindow::StageWindow(StageView& view)
+StageWindow::StageWindow(StageView& view, std::shared_ptr<Clock> clock)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
-      view_(view) {
+      view_(view), frameTimer_(std::move(clock)) {
     setWindowTitle(QStringLiteral("Velantrix: Share This Window"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
-    // A change of the stage paints at once; the 60 Hz timer runs only while something moves, so
-    // a still stage costs nothing.
-    frameTimer_.setTimerType(Qt::PreciseTimer);
-    frameTimer_.setInterval(16);
-    connect(&frameTimer_, &QTimer::timeout, this, &StageWindow::frameTick);
     view_.compositor().setChangeObserver([this] { frameWanted(); });
 }
 
@@ -117,8 +113,12 @@ void StageWindow::frameTick() {
 void StageWindow::frameWanted() {
     // A layer settling while it is drawn is in this picture already.
     if (!isVisible() || painting_) return;
+    // A change of a still stage paints at once. While the stage moves, the 60 Hz timer paints
+    // what changed since its last firing: frames arriving faster than the display shows them are
+    // composed once, not once each. A still stage runs no timer and costs nothing.
+    if (frameTimer_.isActive()) return;
     update();
-    if (!frameTimer_.isActive()) frameTimer_.start();
+    frameTimer_.start(kFrameInterval, true, [this] { frameTick(); });
 }
 
 void StageWindow::showEvent(QShowEvent*) {
@@ -187,7 +187,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
                                              QObject* parent)
     : QObject(parent),
       view(new StageView(std::move(captureLayer), platform.clock, platform.reduceMotion, this)),
-      window(new StageWindow(*view)),
+      window(new StageWindow(*view, platform.clock)),
       cover(makePanel(window, QStringLiteral("Velantrix Cover (not for sharing)"))),
       coverTitle(new ElidedLabel(QStringLiteral("Covered on your screen only"), Qt::ElideRight)),
       coverDetail(new ElidedLabel(QString(), Qt::ElideMiddle)),

@@ -17,13 +17,15 @@ namespace vx {
 class StageWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit StageWindow(StageView& view);
+    // `clock` paces the frames.
+    StageWindow(StageView& view, std::shared_ptr<Clock> clock);
     ~StageWindow() override;
     std::function<void()> onCloseRequest;
     // Fires after the window moved or was resized (the controller keeps its panels in place).
     std::function<void()> onGeometryChange;
     std::function<void()> onActivated;
-    // One firing of the frame timer: paints while the stage moves, else stops the timer.
+    // One firing of the frame timer, once per display refresh: paints what changed since the last
+    // firing (the newest frame wins), else stops the timer.
     void frameTick();
     bool frameTimerRunning() const { return frameTimer_.isActive(); }
 
@@ -47,7 +49,7 @@ private:
     void frameWanted();
     LayerPoint viewPoint(QPointF windowPoint) const;
     StageView& view_;
-    QTimer frameTimer_;
+    Timer frameTimer_;
     bool painting_ = false;
 };
 

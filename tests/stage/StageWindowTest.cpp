@@ -117,6 +117,54 @@ TEST(StageWindow, OnlyAChangeOrAnAnimationKeepsTheFrameTimerRunning) {
     EXPECT_FALSE(w.frameTimerRunning());
 }
 
+// Frames arriving faster than the display refreshes are composed once per refresh, and the newest
+// one is what shows.
+TEST(StageWindow, FramesBetweenTwoRefreshesAreComposedOnceTheNewestWinning) {
+    SimPlatform sim;
+    auto capture = Layer::make();
+    StageWindowController stage(capture, sim.platform());
+    stage.show();
+    stage.view->setHasPicture(true);
+    QCoreApplication::processEvents();
+    // The picture's arrival plays out and the timer stops.
+    for (int refresh = 0; refresh < 60 && stage.window->frameTimerRunning(); ++refresh) {
+        sim.clock->advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(stage.window->frameTimerRunning());
+    const Compositor& compositor = stage.view->compositor();
+    auto frame = [&](QColor colour) {
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(colour);
+        capture->setContents(image);
+        QCoreApplication::processEvents();
+    };
+    auto centre = [&] {
+        const QImage& picture = compositor.latest();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    const int composed = compositor.composedCount();
+
+    // The first change of a still stage shows at once.
+    frame(Qt::red);
+    EXPECT_EQ(compositor.composedCount(), composed + 1);
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    // Three more before the next refresh: none is composed on its own.
+    for (const QColor colour : {Qt::green, Qt::blue, Qt::yellow})
+        frame(colour);
+    EXPECT_EQ(compositor.composedCount(), composed + 1);
+    // The refresh composes once, with the newest.
+    sim.clock->advance(1.0 / 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(compositor.composedCount(), composed + 2);
+    EXPECT_EQ(centre(), QColor(Qt::yellow));
+    // Nothing new: the next refresh composes nothing and the timer stops.
+    sim.clock->advance(1.0 / 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(compositor.composedCount(), composed + 2);
+    EXPECT_FALSE(stage.window->frameTimerRunning());
+}
+
 TEST(StageWindow, AWindowOffEveryScreenTakesTheAspectWithoutTheScreenLimit) {
     WindowFixture f;
     f.stage->show();

@@ -126,15 +126,22 @@ QImage Compositor::compose() {
     Context ctx;
     ctx.now = clk ? clk->now() : 0;
     const QSize size = outputSize();
+    auto reusable = [&](const QImage& old) { return !old.isNull() && old.size() == size && old.isDetached(); };
+    // The latest picture still held elsewhere waits as the spare; a new one is made only when
+    // both are held.
     QImage img;
-    if (!latest_.isNull() && latest_.size() == size && latest_.isDetached()) {
+    if (reusable(latest_)) {
         img = std::move(latest_);
-        // A root that paints every pixel opaque overwrites the old picture anyway.
-        if (!coversPicture(*root_, ctx.now)) img.fill(Qt::transparent);
+    } else if (reusable(spare_)) {
+        img = std::exchange(spare_, std::move(latest_));
     } else {
-        img = newLayerImage(size);
+        spare_ = std::move(latest_);
     }
     latest_ = QImage();
+    if (img.isNull())
+        img = newLayerImage(size);
+    else if (!coversPicture(*root_, ctx.now)) // an opaque root overwrites the reused picture anyway
+        img.fill(Qt::transparent);
     ctx.viewport = QRectF(QPointF(0, 0), QSizeF(size));
     {
         QPainter p(&img);

@@ -51,6 +51,9 @@ private:
     Layer::Ptr root_;
     QSize size_;
     QImage latest_;
+    // The picture before the latest: while someone still reads the latest (the preview, a
+    // recording), the next picture reuses this one's memory once it is let go.
+    QImage spare_;
     std::uint64_t lastVersion_ = 0;
     double lastTime_ = 0;
     int composed_ = 0;

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vx {
 
@@ -94,13 +95,28 @@ void PanelContent::refreshSourcesShown() {
     sources_->setVisible(!model.displaySources().isEmpty() || !model.windowSources().isEmpty());
 }
 
+const QImage& PanelContent::glow() {
+    const QRectF card(preview_->mapTo(this, QPoint(0, 0)), QSizeF(preview_->size()));
+    const qreal dpr = devicePixelRatioF();
+    // From the top left down past the glow's reach, so the kept picture lies on whole pixels.
+    const QSize points(width(), std::min(height(), int(std::ceil(card.bottom())) + 64));
+    if (card == glowCard_ && glow_.devicePixelRatio() == dpr && glow_.size() == points * dpr) return glow_;
+    glowCard_ = card;
+    glow_ = QImage(points * dpr, QImage::Format_ARGB32_Premultiplied);
+    glow_.setDevicePixelRatio(dpr);
+    glow_.fill(Qt::transparent);
+    QPainter p(&glow_);
+    QColor colour = Palette::brandOrange();
+    colour.setAlphaF(0.22f);
+    paintShadow(p, roundedRect(card, PreviewCard::kRadius), colour, 18, QPointF(0, 8));
+    return glow_;
+}
+
 void PanelContent::paintEvent(QPaintEvent*) {
     // The preview card's glow, which reaches beyond the card itself.
+    if (width() <= 0 || height() <= 0) return;
     QPainter p(this);
-    const QRectF card(preview_->mapTo(this, QPoint(0, 0)), QSizeF(preview_->size()));
-    QColor glow = Palette::brandOrange();
-    glow.setAlphaF(0.22f);
-    paintShadow(p, roundedRect(card, PreviewCard::kRadius), glow, 18, QPointF(0, 8));
+    p.drawImage(QPointF(0, 0), glow());
 }
 
 ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWindow, QWidget* parent)

@@ -35,7 +35,12 @@ protected:
 private:
     void refreshRestoreCard();
     void refreshSourcesShown();
+    // The preview card's glow, drawn once per card place and kept: the live preview repaints the
+    // card many times a second, and blurring the glow each time cost more than the stage itself.
+    const QImage& glow();
     PanelContext& context_;
+    QImage glow_;
+    QRectF glowCard_;
     QVBoxLayout* top_;
     PreviewCard* preview_;
     QWidget* restore_ = nullptr;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace vx {
 namespace {
@@ -94,6 +95,27 @@ TEST(Compositor, ComposesOnlyWhenSomethingChangedAndNeverRewritesAHandedOutPictu
     s.compositor.frame();
     s.clock->advance(1);
     EXPECT_FALSE(s.compositor.needsFrame());
+}
+
+TEST(Compositor, AReaderHoldingEachPictureUntilTheNextNeitherSeesItRewrittenNorCostsANewOne) {
+    // Like the preview: each picture is read while the next is composed, then let go.
+    Scene s;
+    auto box = s.add(QRectF(0, 0, 50, 50), Qt::red);
+    QImage held = s.compositor.frame();
+    std::set<const uchar*> memory{held.constBits()};
+    const QColor colours[] = {Qt::green, Qt::blue, Qt::white, Qt::yellow, Qt::cyan};
+    QColor shown = Qt::red;
+    for (const QColor colour : colours) {
+        box->setBackgroundColor(colour);
+        const QImage next = s.compositor.frame();
+        EXPECT_TRUE(near(held.pixelColor(10, 90), shown)); // the held picture is untouched
+        EXPECT_TRUE(near(next.pixelColor(10, 90), colour));
+        memory.insert(next.constBits());
+        held = next; // the older one is let go
+        shown = colour;
+    }
+    // Two pictures take turns: one read, one composed.
+    EXPECT_EQ(memory.size(), 2u);
 }
 
 TEST(Compositor, AReusedPictureKeepsNothingOfTheLastWhereTheRootNoLongerPaints) {

@@ -64,3 +64,21 @@ TEST_F(RestoreCardTest, RestorePutsBackWhatItCanAndSaysWhatItCannot) {
 }
 
 } // namespace
+
+TEST_F(RestoreCardTest, ThePreviewGlowFollowsTheCardWhenTheOfferGoes) {
+    // The glow is drawn once per place of the preview card: after the card moves up it must be
+    // drawn where the card now is, exactly as a panel opened without the offer draws it.
+    model().setLastSetup(setup(std::pair<QString, QString>{"Editor", "Q4 planning deck"}, false));
+    open();
+    auto* card = panel->content()->findChild<RestoreCard*>();
+    ASSERT_TRUE(card);
+    card->dismissButton()->click();
+    pump();
+    ASSERT_FALSE(model().lastSetup());
+    const QImage moved = panel->content()->grab().toImage();
+    panel.reset();
+    open();
+    const QImage fresh = panel->content()->grab().toImage();
+    ASSERT_EQ(moved.size(), fresh.size());
+    EXPECT_EQ(moved, fresh);
+}
