@@ -1,10 +1,12 @@
-// How often the main thread waits for the X server while something is on stage: run inside
+// How often the main thread waits for the X server at start-up, when the presenter changes a
+// shortcut, and while something is on stage: run inside
 // scripts/desktop-session (`scripts/desktop-session build/bench/desktop/main_thread_round_trips_bench`).
 // The stage model runs in this process on the Linux platform, with an application on the privacy
 // list, the spotlight on screen and the pointer moving. Every wait for a reply of the server is
 // counted (support/ServerWaits.h), by thread; the program's own waits on the main thread are listed
 // by function.
 #include "core/AppModel.h"
+#include "model/ShortcutStore.h"
 #include "model/StageSettings.h"
 #include "privacy/PrivacyList.h"
 #include "stage/StageWindowController.h"
@@ -44,20 +46,40 @@ Figures measure() {
             takeWaitSites()};
 }
 
+// The busiest sites, at most `most`, with `scale` applied to each count.
+void listSites(const std::map<WaitSite, long>& sites, double scale, const char* unit, std::size_t most = 10) {
+    std::vector<std::pair<long, WaitSite>> order;
+    for (const auto& [site, n] : sites)
+        order.emplace_back(n, site);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (order.size() > most) order.resize(most);
+    for (const auto& [n, site] : order)
+        std::printf("    %6.1f%s  %s\n", n * scale, unit, qPrintable(describe(site)));
+}
+
+// The main thread's waits while `step` runs and the event loop settles after it.
+template <class Step> void countOnce(const char* what, Step step) {
+    const ServerWaits before = serverWaits();
+    takeWaitSites();
+    step();
+    settle(kSettleMs);
+    const ServerWaits after = serverWaits();
+    std::printf("%s:\n", what);
+    std::printf("  main thread waits on the X server: %ld (the program's own %ld, Qt's %ld, other libraries "
+                "%ld)\n",
+                after.main() - before.main(), after.ours - before.ours, after.qt - before.qt,
+                after.otherMain - before.otherMain);
+    std::printf("  waits on other threads: %ld\n", after.otherThreads - before.otherThreads);
+    listSites(takeWaitSites(), 1.0, "", 40);
+}
+
 void report(const char* what, const Figures& f) {
     std::printf("%s:\n", what);
     std::printf("  main thread waits on the X server: %.1f per second (the program's own %.1f, Qt's %.1f, "
                 "other libraries %.1f)\n",
                 f.ours + f.qt + f.otherMain, f.ours, f.qt, f.otherMain);
     std::printf("  waits on other threads: %.1f per second\n", f.otherThreads);
-    // Where the main thread waited, busiest first.
-    std::vector<std::pair<long, WaitSite>> order;
-    for (const auto& [site, n] : f.sites)
-        order.emplace_back(n, site);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    if (order.size() > 10) order.resize(10);
-    for (const auto& [n, site] : order)
-        std::printf("    %6.1f per second  %s\n", n * 1000.0 / kMeasureMs, qPrintable(describe(site)));
+    listSites(f.sites, 1000.0 / kMeasureMs, " per second");
 }
 
 } // namespace
@@ -78,8 +100,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no xterm\n");
         return 1;
     }
-    DesktopModel rig(/*uncoverStage=*/true);
-    AppModel& model = rig.model;
+    std::unique_ptr<DesktopModel> made;
+    countOnce("start-up: the Linux platform made, the model made and started",
+              [&] { made = std::make_unique<DesktopModel>(/*uncoverStage=*/true); });
+    AppModel& model = made->model;
+    countOnce("a shortcut changed", [&] {
+        model.shortcuts().setCombo(KeyCombo{35, ModifierBit::control | ModifierBit::option}, StageAction::freeze);
+    });
     model.stage()->window->setGeometry(0, 0, 640, 360);
     model.guarded().addApp(QStringLiteral("GuardedTerm"), QStringLiteral("Guarded Term"));
     model.settings().setSpotlightOn(true);

@@ -14,24 +14,38 @@ const QString kFailurePrefix = QStringLiteral("Couldn't register the shortcut ")
 
 Hotkeys::Hotkeys(Host& host, HotkeyCenter& center, const ShortcutStore& shortcuts,
                  std::shared_ptr<KeyNames> keyNames)
-    : host_(host), center_(center), shortcuts_(shortcuts), keyNames_(std::move(keyNames)) {}
+    : host_(host), center_(center), shortcuts_(shortcuts), keyNames_(std::move(keyNames)) {
+    answered_ = QObject::connect(&center_, &HotkeyCenter::allAnswered, [this] {
+        if (!asking_) report();
+    });
+}
+
+Hotkeys::~Hotkeys() {
+    QObject::disconnect(answered_);
+}
 
 void Hotkeys::registerAll() {
     center_.unregisterAll();
     // The settings window is recording a combination: no hot key may fire meanwhile.
     if (shortcuts_.suspended()) return;
-    bool ok = true;
     const auto alive = lifetime_.token();
     const auto& bindings = shortcuts_.bindings();
+    // A service that answers at once would otherwise have each grab reported on its own.
+    asking_ = true;
     for (StageAction action : allCases<StageAction>()) {
         const auto it = bindings.constFind(rawValue(action));
         if (it == bindings.constEnd()) continue;
-        if (!center_.registerHotkey(hotkeyID(action), it->keyCode, it->modifiers, [this, alive, action] {
-                if (alive) host_.perform(action);
-            }))
-            ok = false;
+        center_.registerHotkey(hotkeyID(action), it->keyCode, it->modifiers, [this, alive, action] {
+            if (alive) host_.perform(action);
+        });
     }
-    host_.setHotkeysRegistered(ok);
+    asking_ = false;
+    if (center_.answered()) report();
+}
+
+// Every grab of this round has its answer.
+void Hotkeys::report() {
+    host_.setHotkeysRegistered(center_.failures().empty());
     reportFailures();
 }
 

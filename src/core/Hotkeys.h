@@ -3,6 +3,7 @@
 #include "base/Lifetime.h"
 #include "model/StageAction.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -15,7 +16,8 @@ class ShortcutStore;
 
 // The program's hot keys: one grab per bound action, made afresh whenever the bindings change,
 // none while the settings window records a combination, and a refused combination named on the
-// status line. Main thread only.
+// status line. The outcome is shown once every grab is answered; until then what was shown
+// stays. Main thread only.
 class Hotkeys {
 public:
     // What the hot keys need of the model.
@@ -31,17 +33,21 @@ public:
     };
 
     Hotkeys(Host& host, HotkeyCenter& center, const ShortcutStore& shortcuts, std::shared_ptr<KeyNames> keyNames);
+    ~Hotkeys();
 
     // Grabs one hot key per bound action, after releasing all of them.
     void registerAll();
 
 private:
+    void report();
     void reportFailures();
 
     Host& host_;
     HotkeyCenter& center_;
     const ShortcutStore& shortcuts_;
     std::shared_ptr<KeyNames> keyNames_;
+    QMetaObject::Connection answered_;
+    bool asking_ = false;
     Lifetime lifetime_; // last: ends first
 };
 

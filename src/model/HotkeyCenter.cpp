@@ -23,29 +23,34 @@ void HotkeyCenter::install(std::shared_ptr<GlobalHotkeys> service) {
     connection_ = connect(service_.get(), &GlobalHotkeys::pressed, this, &HotkeyCenter::pressed);
 }
 
-bool HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
+void HotkeyCenter::registerHotkey(std::uint32_t id, int keyCode, int modifiers,
                                   std::function<void()> handler) {
     const KeyCombo combo{keyCode, modifiers};
-    GrabResult result = GrabResult::unavailable;
-    if (keyCode < 0 || modifiers < 0)
-        result = GrabResult::unknownKey;
-    else
-        result = service_->grab(combo.hotkey());
-    if (result != GrabResult::grabbed) {
+    ++owed_;
+    if (keyCode < 0 || modifiers < 0) return answer(id, combo, std::move(handler), GrabResult::unknownKey);
+    service_->grab(combo.hotkey(), [this, alive = lifetime_.token(), round = round_, id, combo,
+                                    handler = std::move(handler)](GrabResult result) mutable {
+        if (alive && round == round_) answer(id, combo, std::move(handler), result);
+    });
+}
+
+void HotkeyCenter::answer(std::uint32_t id, KeyCombo combo, std::function<void()> handler, GrabResult result) {
+    --owed_;
+    if (result == GrabResult::grabbed) {
+        refs_.push_back({id, combo.hotkey()});
+        handlers_[id] = std::move(handler);
+    } else {
         const HotkeyFailure failure{id, combo, result};
         failures_.push_back(failure);
         qCWarning(lcKeys).noquote()
             << QStringLiteral("Velantrix: shortcut %1 (key %2, modifiers 0x%3) not registered: %4")
                    .arg(id)
-                   .arg(keyCode)
-                   .arg(modifiers, 0, 16)
+                   .arg(combo.keyCode)
+                   .arg(combo.modifiers, 0, 16)
                    .arg(grabResultText(result));
         Q_EMIT registrationFailed(failure);
-        return false;
     }
-    refs_.push_back({id, combo.hotkey()});
-    handlers_[id] = std::move(handler);
-    return true;
+    if (owed_ == 0) Q_EMIT allAnswered();
 }
 
 void HotkeyCenter::unregisterAll() {
@@ -53,6 +58,8 @@ void HotkeyCenter::unregisterAll() {
     refs_.clear();
     handlers_.clear();
     failures_.clear();
+    owed_ = 0;
+    ++round_;
 }
 
 void HotkeyCenter::fire(std::uint32_t id) {

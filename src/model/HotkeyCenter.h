@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Lifetime.h"
 #include "model/KeyCombo.h"
 #include "platform/NullServices.h"
 
@@ -33,11 +34,14 @@ public:
     // Uses `service` from now on; what was registered before is unregistered first.
     void install(std::shared_ptr<GlobalHotkeys> service);
 
-    // True when the combination was grabbed; a refused one leaves neither a grab nor a callback.
+    // Asks for the combination's grab. Once the service answers, a granted one runs `handler` on
+    // each press and a refused one leaves neither a grab nor a callback and joins `failures`.
     // Registering an id again replaces its callback; both combinations then run the new one.
-    bool registerHotkey(std::uint32_t id, int keyCode, int modifiers, std::function<void()> handler);
-    // Releases every grab and forgets every callback and failure.
+    void registerHotkey(std::uint32_t id, int keyCode, int modifiers, std::function<void()> handler);
+    // Releases every grab and forgets every callback and failure; answers still owed are dropped.
     void unregisterAll();
+    // Whether every registration since the last `unregisterAll` has its answer.
+    bool answered() const { return owed_ == 0; }
     // Runs the callback registered for `id`, if any.
     void fire(std::uint32_t id);
 
@@ -47,9 +51,12 @@ public:
 
 Q_SIGNALS:
     void registrationFailed(vx::HotkeyFailure failure);
+    // The last answer owed has arrived.
+    void allAnswered();
 
 private:
     void pressed(HotkeyCombo combo);
+    void answer(std::uint32_t id, KeyCombo combo, std::function<void()> handler, GrabResult result);
 
     struct Ref {
         std::uint32_t id;
@@ -60,6 +67,9 @@ private:
     QHash<std::uint32_t, std::function<void()>> handlers_;
     std::vector<Ref> refs_;
     std::vector<HotkeyFailure> failures_;
+    std::size_t owed_ = 0;
+    std::uint64_t round_ = 0; // counts `unregisterAll`: an answer of an earlier round is stale
+    Lifetime lifetime_;       // last: ends first
 };
 
 } // namespace vx

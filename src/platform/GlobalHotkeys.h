@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace vx {
 
@@ -25,9 +26,14 @@ QString grabResultText(GrabResult result);
 class GlobalHotkeys : public QObject {
     Q_OBJECT
 public:
+    using GrabAnswer = std::function<void(GrabResult)>;
     using QObject::QObject;
+    // Asks for a grab. Only the window server knows whether another program holds the combination,
+    // so `answer` runs on the main thread once it has said: during this call for a service that
+    // knows at once, otherwise on a later turn of the event loop. Answers come in the order asked.
     // Grabbing a combination this service already holds keeps one grab.
-    virtual GrabResult grab(HotkeyCombo combo) = 0;
+    virtual void grab(HotkeyCombo combo, GrabAnswer answer) = 0;
+    // Releases every grab, including those asked for and not answered yet.
     virtual void ungrabAll() = 0;
 
 Q_SIGNALS:

@@ -71,7 +71,7 @@ public:
 // No keyboard service: nothing can be grabbed.
 class NullGlobalHotkeys final : public GlobalHotkeys {
 public:
-    GrabResult grab(HotkeyCombo) override { return GrabResult::unavailable; }
+    void grab(HotkeyCombo, GrabAnswer answer) override { answer(GrabResult::unavailable); }
     void ungrabAll() override {}
 };
 

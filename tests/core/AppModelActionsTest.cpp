@@ -103,6 +103,46 @@ TEST(Hotkeys, ARefusedCombinationIsReportedAndTheOthersStillWork) {
     EXPECT_TRUE(m.settings().spotlightOn());
 }
 
+// The window server answers a round trip later: the status line keeps what it showed until every
+// grab of the round is answered, then shows the outcome once.
+TEST(Hotkeys, TheOutcomeShowsOnceEveryAnswerIsIn) {
+    ActionRig rig;
+    AppModel& m = rig.m();
+    const QString refused = QStringLiteral(
+        "Couldn't register the shortcut Ctrl+Alt+S for \u201cSpotlight\u201d: another program holds this "
+        "combination. 1 more shortcut couldn't be registered either.");
+    rig.sim.hotkeys->setHeldByAnotherProgram(kCtrlAltS);
+    rig.sim.hotkeys->setHeldByAnotherProgram(kCtrlAltH);
+    int messages = 0;
+    QObject::connect(&m, &AppModel::changed, [&](AppModel::Property p) {
+        messages += p == AppModel::Property::errorMessage;
+    });
+    for (const bool held : {false, true}) { // answered at once, then a round trip later
+        SCOPED_TRACE(held);
+        rig.sim.hotkeys->holdAnswers(held);
+        messages = 0;
+        m.registerHotkeys();
+        if (held) {
+            EXPECT_EQ(m.services().hotkeys->registeredCount(), 0u);
+            rig.sim.hotkeys->releaseAnswers();
+        }
+        EXPECT_FALSE(m.hotkeysRegistered());
+        EXPECT_EQ(m.errorMessage(), refused);
+        EXPECT_EQ(messages, held ? 0 : 1) << "one message for the round, not one per answer";
+    }
+
+    // Both moved to free combinations: nothing says so before the server does.
+    m.shortcuts().setCombo(KeyCombo{1, kCtrlAlt | KeyCombo::shift}, StageAction::spotlight);
+    m.shortcuts().setCombo(KeyCombo{4, kCtrlAlt | KeyCombo::shift}, StageAction::halo);
+    EXPECT_FALSE(m.hotkeysRegistered());
+    EXPECT_EQ(m.errorMessage(), refused);
+    rig.sim.hotkeys->releaseAnswers();
+    EXPECT_TRUE(m.hotkeysRegistered());
+    EXPECT_FALSE(m.errorMessage());
+    ASSERT_TRUE(rig.press({1, kCtrlAlt | KeyCombo::shift}));
+    EXPECT_TRUE(m.settings().spotlightOn());
+}
+
 TEST(Hotkeys, WithoutAKeyboardServiceEveryFailureIsCounted) {
     ActionRig rig;
     AppModel& m = rig.m();

@@ -18,8 +18,11 @@ struct Center {
     std::function<void()> counter(std::uint32_t tag) {
         return [this, tag] { ++fired[tag]; };
     }
+    // Registers and says whether the answer, here given at once, granted it.
     bool add(std::uint32_t id, KeyCombo c) {
-        return center.registerHotkey(id, c.keyCode, c.modifiers, counter(id));
+        const std::size_t refused = center.failures().size();
+        center.registerHotkey(id, c.keyCode, c.modifiers, counter(id));
+        return center.answered() && center.failures().size() == refused;
     }
     void press(KeyCombo c) {
         keys->press(c.hotkey());
@@ -93,15 +96,17 @@ TEST(HotkeyCenter, RefusalsWithoutAGrab) {
         EXPECT_EQ(c.center.failures()[i].reason, cases[i].reason);
 
     HotkeyCenter alone; // no service installed
-    EXPECT_FALSE(alone.registerHotkey(1, 0, 0x1800, [] {}));
+    alone.registerHotkey(1, 0, 0x1800, [] {});
+    EXPECT_TRUE(alone.answered());
     EXPECT_EQ(alone.failures().at(0).reason, GrabResult::unavailable);
 }
 
 TEST(HotkeyCenter, SameIdTwiceKeepsBothGrabsAndTheSecondCallback) {
     Center c;
     int first = 0, second = 0;
-    ASSERT_TRUE(c.center.registerHotkey(7, kShareWindow.keyCode, kShareWindow.modifiers, [&] { ++first; }));
-    ASSERT_TRUE(c.center.registerHotkey(7, kStop.keyCode, kStop.modifiers, [&] { ++second; }));
+    c.center.registerHotkey(7, kShareWindow.keyCode, kShareWindow.modifiers, [&] { ++first; });
+    c.center.registerHotkey(7, kStop.keyCode, kStop.modifiers, [&] { ++second; });
+    ASSERT_EQ(c.center.registeredCount(), 2u);
     c.press(kShareWindow);
     c.press(kStop);
     EXPECT_EQ(first, 0);
@@ -121,4 +126,42 @@ TEST(HotkeyCenter, CallbackMayReregister) {
     c.press(kStop);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(c.fired[2], 1);
+}
+
+// A server answers a round trip later: until then nothing counts as registered, and answers of a
+// round that was unregistered meanwhile are dropped.
+TEST(HotkeyCenter, AnswersThatArriveLater) {
+    Center c;
+    c.keys->holdAnswers(true);
+    c.keys->setHeldByAnotherProgram(kStop.hotkey());
+    QSignalSpy done(&c.center, &HotkeyCenter::allAnswered);
+    c.add(1, kShareWindow);
+    c.add(4, kStop);
+    EXPECT_FALSE(c.center.answered());
+    EXPECT_EQ(c.center.registeredCount(), 0u);
+    EXPECT_TRUE(c.center.failures().empty());
+    c.keys->press(kShareWindow.hotkey()); // grabbed on the server already, not yet ours to run
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.fired.empty());
+
+    c.keys->releaseAnswers();
+    EXPECT_TRUE(c.center.answered());
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(c.center.registeredCount(), 1u);
+    ASSERT_EQ(c.center.failures().size(), 1u);
+    EXPECT_EQ(c.center.failures()[0].reason, GrabResult::heldByAnotherProgram);
+    c.press(kShareWindow);
+    EXPECT_EQ(c.fired[1], 1);
+
+    // A round overtaken before its answers arrive.
+    c.center.unregisterAll();
+    c.add(1, kShareWindow);
+    c.add(4, kStop);
+    c.center.unregisterAll();
+    EXPECT_TRUE(c.center.answered());
+    c.add(1, kShareWindow);
+    c.keys->releaseAnswers();
+    EXPECT_EQ(c.center.registeredCount(), 1u) << "only the newest round's answer counts";
+    EXPECT_TRUE(c.center.failures().empty());
+    EXPECT_EQ(done.count(), 2);
 }

@@ -15,7 +15,9 @@ TEST(NullServices, ABarePlatformAnswersNothingThere) {
     EXPECT_FALSE(p.pointer->start());
     EXPECT_FALSE(p.pointer->query().has_value());
     EXPECT_FALSE(p.keyTap->start());
-    EXPECT_EQ(p.hotkeys->grab({38, 0}), GrabResult::unavailable);
+    std::optional<GrabResult> grabbed;
+    p.hotkeys->grab({38, 0}, [&](GrabResult r) { grabbed = r; });
+    EXPECT_EQ(grabbed, GrabResult::unavailable) << "answered at once";
     EXPECT_EQ(grabResultText(GrabResult::unavailable), "no keyboard service");
     EXPECT_TRUE(p.permissions->screenRecordingAllowed());
     EXPECT_TRUE(p.permissions->inputMonitoringAllowed());

@@ -2,6 +2,7 @@
 // A started stage model on the test desktop: the Linux platform with its settings in memory.
 #include "core/AppModel.h"
 #include "base/DefaultsSuites.h"
+#include "model/HotkeyCenter.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "support/DesktopKit.h"
 
@@ -24,6 +25,8 @@ struct DesktopModel {
         : model(adjusted(platform, adjust), Services::make(platform), {"velantrix"},
                 prepared(platform, uncoverStage)) {
         model.start();
+        // The hot keys are grabbed a round trip later: a test may press them at once.
+        waitUntil([this] { return model.services().hotkeys->answered(); });
     }
 
     std::string status() const { return model.errorMessage().value_or(QString()).toStdString(); }

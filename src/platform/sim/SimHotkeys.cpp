@@ -12,13 +12,27 @@ bool contains(const std::vector<HotkeyCombo>& list, HotkeyCombo combo) {
 }
 } // namespace
 
-GrabResult SimHotkeys::grab(HotkeyCombo combo) {
+GrabResult SimHotkeys::take(HotkeyCombo combo) {
     if (!available_) return GrabResult::unavailable;
     if (!KeyPositions::byKeyCode(combo.keyCode) || (combo.modifiers & ~ModifierBit::all))
         return GrabResult::unknownKey;
     if (contains(heldElsewhere_, combo)) return GrabResult::heldByAnotherProgram;
     if (!contains(grabbed_, combo)) grabbed_.push_back(combo);
     return GrabResult::grabbed;
+}
+
+void SimHotkeys::grab(HotkeyCombo combo, GrabAnswer answer) {
+    const GrabResult result = take(combo);
+    if (holding_)
+        held_.emplace_back(std::move(answer), result);
+    else
+        answer(result);
+}
+
+void SimHotkeys::releaseAnswers() {
+    // An answer may ask for more grabs.
+    for (auto& [answer, result] : std::exchange(held_, {}))
+        answer(result);
 }
 
 void SimHotkeys::ungrabAll() {

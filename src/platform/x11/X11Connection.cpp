@@ -53,6 +53,8 @@ constexpr const char* kAtomNames[] = {
     "_NET_RESTACK_WINDOW",
     "_NET_SUPPORTED",
     "_XROOTPMAP_ID",
+    "_NET_WM_DESKTOP",
+    "_NET_WM_STATE_STICKY",
 };
 static_assert(std::size(kAtomNames) == std::size_t(Atom::Count));
 } // namespace
@@ -83,9 +85,8 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     xcb_connection_t* x = c->xcb_;
 
     // Everything is asked for first, then the replies are read.
-    std::array<xcb_intern_atom_cookie_t, std::size_t(Atom::Count)> atomCookies{};
-    for (std::size_t i = 0; i < atomCookies.size(); ++i)
-        atomCookies[i] = xcb_intern_atom(x, 0, std::uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    for (std::size_t i = 0; i < c->atomCookies_.size(); ++i)
+        c->atomCookies_[i] = xcb_intern_atom(x, 0, std::uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
     auto ext = [&](xcb_extension_t* e) {
         xcb_prefetch_extension_data(x, e);
         return e;
@@ -93,9 +94,6 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     xcb_extension_t* exts[] = {ext(&xcb_composite_id), ext(&xcb_shm_id),    ext(&xcb_damage_id),
                                ext(&xcb_randr_id),     ext(&xcb_xfixes_id), ext(&xcb_render_id),
                                ext(&xcb_res_id),       ext(&xcb_input_id)};
-    for (std::size_t i = 0; i < atomCookies.size(); ++i) {
-        if (auto r = VX_REPLY(xcb_intern_atom, x, atomCookies[i])) c->atoms_[i] = r->atom;
-    }
     auto present = [&](xcb_extension_t* e) -> const xcb_query_extension_reply_t* {
         const auto* d = xcb_get_extension_data(x, e);
         return d && d->present ? d : nullptr;
@@ -134,6 +132,11 @@ std::unique_ptr<X11Connection> X11Connection::open() {
     if (e.res) e.res = VX_REPLY(xcb_res_query_version, x, res) != nullptr;
     if (e.render) e.render = VX_REPLY(xcb_render_query_version, x, render) != nullptr;
     return c;
+}
+
+void X11Connection::readAtoms() const {
+    for (std::size_t i = 0; i < atomCookies_.size(); ++i)
+        if (auto r = VX_REPLY(xcb_intern_atom, xcb_, atomCookies_[i])) atoms_[i] = r->atom;
 }
 
 X11Connection::~X11Connection() {

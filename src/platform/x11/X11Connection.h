@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,8 @@ enum class Atom {
     NetRestackWindow,
     NetSupported,
     XRootPmapId,
+    NetWmDesktop,
+    NetWmStateSticky,
     Count
 };
 
@@ -100,7 +103,12 @@ public:
     xcb_screen_t* screen() const { return screen_; }
     xcb_window_t root() const { return screen_->root; }
     int screenNumber() const { return screenNumber_; }
-    xcb_atom_t atom(Atom a) const { return atoms_[std::size_t(a)]; }
+    // The atoms are asked for when the connection opens and their answers read at the first use,
+    // so a connection opened on one thread and used on another waits there. Any thread.
+    xcb_atom_t atom(Atom a) const {
+        std::call_once(atomsRead_, [this] { readAtoms(); });
+        return atoms_[std::size_t(a)];
+    }
     const Extensions& extensions() const { return ext_; }
     bool broken() const { return xcb_connection_has_error(xcb_) != 0; }
 
@@ -125,11 +133,14 @@ public:
 private:
     X11Connection() = default;
     void dispatch(xcb_generic_event_t* event);
+    void readAtoms() const;
     _XDisplay* display_ = nullptr;
     xcb_connection_t* xcb_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     int screenNumber_ = 0;
-    std::array<xcb_atom_t, std::size_t(Atom::Count)> atoms_{};
+    std::array<xcb_intern_atom_cookie_t, std::size_t(Atom::Count)> atomCookies_{};
+    mutable std::array<xcb_atom_t, std::size_t(Atom::Count)> atoms_{};
+    mutable std::once_flag atomsRead_;
     Extensions ext_;
     std::function<void(xcb_generic_event_t*)> handler_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,20 +22,16 @@ struct Asked {
     std::shared_ptr<const X11WindowCache::Snapshot> against;
 };
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto reply = VX_REPLY(xcb_intern_atom, c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name));
-    return reply ? reply->atom : XCB_NONE;
-}
-
 // On Qt's own connection, so the properties are in place before Qt maps the window, and Qt, which
-// keeps the states it finds, writes its own beside them.
-void keepOnEveryWorkspace(WId ours) {
+// keeps the states it finds, writes its own beside them. The atoms are the server's, interned on the
+// window cache's thread with the others.
+void keepOnEveryWorkspace(const X11Connection& atoms, WId ours) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !ours) return;
     xcb_connection_t* c = x11->connection();
     const auto window = xcb_window_t(ours);
-    const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP"), state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY"), above = atom(c, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t desktop = atoms.atom(Atom::NetWmDesktop), state = atoms.atom(Atom::NetWmState);
+    const xcb_atom_t sticky = atoms.atom(Atom::NetWmStateSticky), above = atoms.atom(Atom::NetWmStateAbove);
     if (!desktop || !state || !sticky || !above) return;
     constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
     auto attributes = VX_REPLY(xcb_get_window_attributes, c, xcb_get_window_attributes(c, window));
@@ -55,9 +50,7 @@ void keepOnEveryWorkspace(WId ours) {
                             states.data());
     } else {
         // A window the manager has already taken is asked for through the root window.
-        auto tree = VX_REPLY(xcb_query_tree, c, xcb_query_tree(c, window));
-        if (!tree) return;
-        const xcb_window_t root = tree->root;
+        const xcb_window_t root = atoms.root();
         auto ask = [&](xcb_atom_t type, std::array<std::uint32_t, 5> data) {
             xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
@@ -81,8 +74,10 @@ void keepOnEveryWorkspace(WId ours) {
 std::shared_ptr<OverlaySupport> makeX11OverlaySupport(std::shared_ptr<X11WindowCache> cache) {
     auto support = std::make_shared<OverlaySupport>();
     support->raises = true;
-    support->onEveryWorkspace = keepOnEveryWorkspace;
     if (!cache->requests()) return support;
+    support->onEveryWorkspace = [cache](WId ours) {
+        if (const X11Connection* conn = cache->requests()) keepOnEveryWorkspace(*conn, ours);
+    };
 
     support->translucent = [cache] { return cache->snapshot()->compositing; };
     support->orderAbove = [cache, asked = std::make_shared<Asked>()](WId ours, std::uint32_t other) {

@@ -1,7 +1,7 @@
 #include "core/AppModel.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "platform/keys/KeysSession.h"
-#include "platform/x11/X11Hotkeys.h"
+#include "model/HotkeyCenter.h"
 #include "stage/KeyWatcher.h"
 #include "stage/StageView.h"
 
@@ -18,6 +18,7 @@ using namespace vx::keystest;
 
 TEST(HotkeysOnTheDesktop, ControlAltTabPutsTheFocusedWindowOnStage) {
     DesktopModel d;
+    ASSERT_TRUE(waitUntil([&] { return d.model.services().hotkeys->answered(); }));
     ASSERT_TRUE(d.model.hotkeysRegistered()) << d.status();
     FocusedXterm xterm("vx-hotkey-share"); // focused after the stage window appeared
     ASSERT_TRUE(xterm.ok());
@@ -67,9 +68,10 @@ TEST(HotkeysOnTheDesktop, AHeldShortcutShowsAsOneKeycap) {
 }
 
 TEST(HotkeysOnTheDesktop, AShortcutAnotherClientHoldsIsReportedAsNotRegistered) {
-    X11Hotkeys otherClient; // its own connection: another X client as far as the server knows
-    ASSERT_EQ(otherClient.grab({1, 0x1800}), GrabResult::grabbed); // spotlight's Ctrl+Alt+S
+    OtherClientGrab otherClient(1); // spotlight's Ctrl+Alt+S
+    ASSERT_TRUE(otherClient.held());
     DesktopModel d;
+    ASSERT_TRUE(waitUntil([&] { return d.model.services().hotkeys->answered(); }));
     EXPECT_FALSE(d.model.hotkeysRegistered());
     EXPECT_EQ(d.model.errorMessage().value_or(QString()),
               QStringLiteral(

@@ -16,8 +16,11 @@ struct Hotkeys : ::testing::Test {
     HotkeyCenter center{keys};
     std::map<std::uint32_t, int> fired;
 
+    // Registers and waits for the server's answer: whether it granted the grab.
     bool add(std::uint32_t id, KeyCombo c) {
-        return center.registerHotkey(id, c.keyCode, c.modifiers, [this, id] { ++fired[id]; });
+        const std::size_t refused = center.failures().size();
+        center.registerHotkey(id, c.keyCode, c.modifiers, [this, id] { ++fired[id]; });
+        return waitUntil([&] { return center.answered(); }) && center.failures().size() == refused;
     }
     // Presses `combo`, then the sentinel Ctrl+Alt+K (id 99) and waits for it, so anything the first press
     // caused has arrived.
@@ -34,9 +37,9 @@ struct Hotkeys : ::testing::Test {
 TEST_F(Hotkeys, FiresOnceWithAnotherApplicationFocusedEvenWhenHeld) {
     FocusedXterm xterm("vx-keys-hotkey");
     ASSERT_TRUE(xterm.ok());
-    ASSERT_TRUE(keys->detectsRepeat());
     ASSERT_TRUE(add(14, kCtrlAltP));
     ASSERT_TRUE(add(99, kCtrlAltK));
+    ASSERT_TRUE(keys->detectsRepeat());
 
     xdotool({"key", "ctrl+alt+p"});
     ASSERT_TRUE(waitUntil([&] { return fired[14] == 1; }));
@@ -69,10 +72,13 @@ TEST_F(Hotkeys, LockKeysDoNotStopAHotKey) {
 }
 
 TEST_F(Hotkeys, CombinationHeldByAnotherClientIsNotRegistered) {
-    X11Hotkeys otherClient; // its own connection: another X client as far as the server knows
-    ASSERT_EQ(otherClient.grab(kCtrlAltP.hotkey()), GrabResult::grabbed);
+    auto otherClient = std::make_unique<OtherClientGrab>(kCtrlAltP.keyCode);
+    ASSERT_TRUE(otherClient->held());
 
-    EXPECT_FALSE(add(14, kCtrlAltP));
+    center.registerHotkey(14, kCtrlAltP.keyCode, kCtrlAltP.modifiers, [this] { ++fired[14]; });
+    EXPECT_TRUE(center.failures().empty()) << "refused before the server answered";
+    EXPECT_EQ(center.registeredCount(), 0u) << "granted before the server answered";
+    ASSERT_TRUE(waitUntil([&] { return center.answered(); }));
     EXPECT_TRUE(add(99, kCtrlAltK));
     ASSERT_EQ(center.failures().size(), 1u);
     EXPECT_EQ(center.failures()[0].id, 14u);
@@ -82,7 +88,7 @@ TEST_F(Hotkeys, CombinationHeldByAnotherClientIsNotRegistered) {
     EXPECT_EQ(fired[14], 0);
 
     // Once the other client lets go, registering again succeeds.
-    otherClient.ungrabAll();
+    otherClient.reset();
     center.unregisterAll();
     EXPECT_TRUE(add(14, kCtrlAltP));
     EXPECT_TRUE(add(99, kCtrlAltK));
@@ -97,9 +103,8 @@ TEST_F(Hotkeys, UnregisteredKeysReachTheFocusedApplicationAgain) {
     pressThenSentinel("ctrl+alt+p");
     EXPECT_EQ(fired[14], 0);
 
-    // Our other client still sees the released combination as free.
-    X11Hotkeys otherClient;
-    EXPECT_EQ(otherClient.grab(kCtrlAltP.hotkey()), GrabResult::grabbed);
+    // Another client sees the released combination as free.
+    EXPECT_TRUE(OtherClientGrab(kCtrlAltP.keyCode).held());
 }
 
 TEST_F(Hotkeys, PositionsStayOnAnotherLayout) {

@@ -1,4 +1,6 @@
+#include "platform/keys/KeysSession.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyNames.h"
 #include "platform/x11/X11LaunchWatch.h"
 #include "platform/x11/X11PointerMonitor.h"
@@ -84,6 +86,32 @@ TEST(MainThread, NeverWaitsForTheXServer) {
     sharing.keepPixels(ours.winId());
     sharing.keepAspect(ours.winId(), QSizeF(16, 9));
     settle(300); // the aspect written, the overlay restacked
+
+    std::string where;
+    EXPECT_EQ(ownWaitsSince(before, &where), 0) << where;
+}
+
+// Starting the services and grabbing shortcuts, one of them held by another client, leave the main
+// thread free: the hot keys' connection and checks live on their own thread, the window list is
+// read on the cache's.
+TEST(MainThread, StartsAndGrabsShortcutsWithoutWaiting) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (scripts/desktop-session)";
+    ASSERT_TRUE(serverWaitsCounted());
+    const keystest::OtherClientGrab other(35); // Ctrl+Alt+P
+    ASSERT_TRUE(other.held());
+    takeWaitSites();
+    const ServerWaits before = serverWaits();
+
+    X11Services services = makeX11Services();
+    X11Hotkeys keys;
+    std::vector<GrabResult> answers;
+    for (const HotkeyCombo combo : {HotkeyCombo{35, 0x1800}, HotkeyCombo{40, 0x1800}})
+        keys.grab(combo, [&](GrabResult r) { answers.push_back(r); });
+    EXPECT_TRUE(answers.empty()) << "answered before the server could";
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<GrabResult>{GrabResult::heldByAnotherProgram, GrabResult::grabbed}));
+    keys.ungrabAll();
 
     std::string where;
     EXPECT_EQ(ownWaitsSince(before, &where), 0) << where;

@@ -1,4 +1,5 @@
 #include "base/Defaults.h"
+#include "model/HotkeyCenter.h"
 #include "model/ShortcutStore.h"
 #include "model/StageSettings.h"
 #include "model/StageSettingsEnums.h"
@@ -65,6 +66,7 @@ TEST(ShortcutRecorderOnTheDesktop, AGlobalShortcutIsRecordedInsteadOfRunAndTheHo
     EXPECT_FALSE(model.shortcuts().bindings().contains(rawValue(StageAction::zoom)));
 
     // Recording over, the hot keys are registered again: the combination now runs the spotlight.
+    ASSERT_TRUE(waitUntil([&] { return model.services().hotkeys->answered(); }));
     const bool spotlightBefore = model.settings().spotlightOn();
     output("xdotool", {"key", "ctrl+alt+z"});
     EXPECT_TRUE(waitUntil([&] { return model.settings().spotlightOn() != spotlightBefore; }))
