@@ -253,22 +253,37 @@ xcb_pixmap_t X11Grabber::readBackground(xcb_get_property_cookie_t cookie) {
     return background && !background->cardinals().empty() ? background->cardinals().front() : 0;
 }
 
+void X11Grabber::clipTo(const QRect& area, const QRegion& clip) {
+    clipRects_.clear();
+    for (const QRect& r : clip) {
+        const QRect local = r.translated(-area.topLeft());
+        clipRects_.push_back({std::int16_t(local.x()), std::int16_t(local.y()), std::uint16_t(local.width()),
+                              std::uint16_t(local.height())});
+    }
+    xcb_render_set_picture_clip_rectangles(c_.xcb(), scratchPicture_, 0, 0, std::uint32_t(clipRects_.size()),
+                                           clipRects_.data());
+}
+
 void X11Grabber::paint(const QRect& area, const std::vector<Layer>& layers, const QRegion& clip,
                        xcb_pixmap_t background) {
     xcb_connection_t* x = c_.xcb();
-    std::vector<xcb_rectangle_t> rects;
-    for (const QRect& r : clip) {
-        const QRect local = r.translated(-area.topLeft());
-        rects.push_back({std::int16_t(local.x()), std::int16_t(local.y()), std::uint16_t(local.width()),
-                         std::uint16_t(local.height())});
+    // Each layer is drawn only where no opaque layer above it covers, so the server writes most
+    // pixels once; the black beneath keeps a window gone since the scan from showing stale pixels.
+    std::vector<QRegion> drawn(layers.size());
+    QRegion open = clip;
+    for (std::size_t i = layers.size(); i-- > 0;) {
+        const Layer& layer = layers[i];
+        if (!formatFor(layer.visual)) continue;
+        drawn[i] = open.intersected(layer.rect);
+        if (layer.depth != 32) open -= layer.rect;
     }
-    xcb_render_set_picture_clip_rectangles(x, scratchPicture_, 0, 0, std::uint32_t(rects.size()),
-                                           rects.data());
+    clipTo(area, clip);
     const xcb_rectangle_t whole{0, 0, std::uint16_t(area.width()), std::uint16_t(area.height())};
     const xcb_render_color_t black{0, 0, 0, 0xffff};
     xcb_render_fill_rectangles(x, XCB_RENDER_PICT_OP_SRC, scratchPicture_, black, 1, &whole);
     const xcb_render_pictformat_t rootFormat = formatFor(rootVisual());
-    if (background) {
+    if (background && !open.isEmpty()) {
+        clipTo(area, open);
         const xcb_render_picture_t picture = xcb_generate_id(x);
         xcb_render_create_picture(x, picture, background, rootFormat, 0, nullptr);
         xcb_render_composite(x, XCB_RENDER_PICT_OP_SRC, picture, 0, scratchPicture_, std::int16_t(area.x()),
@@ -276,13 +291,14 @@ void X11Grabber::paint(const QRect& area, const std::vector<Layer>& layers, cons
                              std::uint16_t(area.height()));
         xcb_render_free_picture(x, picture);
     }
-    for (const Layer& layer : layers) {
-        const xcb_render_pictformat_t format = formatFor(layer.visual);
-        if (!format) continue;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        if (drawn[i].isEmpty()) continue;
+        clipTo(area, drawn[i]);
         const xcb_pixmap_t pixmap = xcb_generate_id(x);
         xcb_composite_name_window_pixmap(x, layer.window, pixmap);
         const xcb_render_picture_t picture = xcb_generate_id(x);
-        xcb_render_create_picture(x, picture, pixmap, format, 0, nullptr);
+        xcb_render_create_picture(x, picture, pixmap, formatFor(layer.visual), 0, nullptr);
         xcb_render_composite(x, layer.depth == 32 ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, picture,
                              0, scratchPicture_, 0, 0, 0, 0, std::int16_t(layer.rect.x() - area.x()),
                              std::int16_t(layer.rect.y() - area.y()), std::uint16_t(layer.rect.width()),

@@ -74,6 +74,7 @@ private:
     xcb_pixmap_t readBackground(xcb_get_property_cookie_t cookie);
     // Paints black, the background and `layers` into the scratch pixmap, whose origin is `area`'s
     // top left, only inside `clip` (root pixels).
+    void clipTo(const QRect& area, const QRegion& clip);
     void paint(const QRect& area, const std::vector<Layer>& layers, const QRegion& clip,
                xcb_pixmap_t background);
     bool ensureShm(std::size_t bytes);
@@ -93,6 +94,7 @@ private:
     std::uint32_t scratchPicture_ = 0;
     QSize scratchSize_;
     std::optional<xcb_pixmap_t> background_; // as last read
+    std::vector<xcb_rectangle_t> clipRects_;
 };
 
 } // namespace vx::x11
