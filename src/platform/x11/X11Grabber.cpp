@@ -171,28 +171,66 @@ bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, con
     const QRegion cut = hidden.intersected(area);
     if (cut.isEmpty()) return grabRoot(area, out);
     if (!c_.extensions().render || !c_.extensions().composite || !formatFor(rootVisual())) return false;
-    const QRect bounds = cut.boundingRect();
-    if (!ensureScratch(bounds.size())) return false;
-    Batch batch;
-    for (const QRect& r : QRegion(area).subtracted(cut))
-        batch.pieces.push_back({c_.root(), r, r.topLeft() - area.topLeft()});
-    const std::size_t shown = batch.pieces.size();
-    for (const QRect& r : cut)
-        batch.pieces.push_back({scratch_, r.translated(-bounds.topLeft()), r.topLeft() - area.topLeft()});
-    if (!plan(batch, rootDepth())) return false;
+    xcb_connection_t* x = c_.xcb();
+    QRegion open;
+    const std::vector<QRegion> drawn = visibleParts(layers, cut, open);
+    // Opaque windows of the screen's own format are read straight from their pixmaps, as cheap as
+    // the screen itself; anything else is painted into the scratch pixmap first.
+    bool direct = true;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        direct = direct && (drawn[i].isEmpty() || (layers[i].depth == rootDepth() && layers[i].visual == rootVisual()));
     // The server answers a batch at once, so nothing may wait halfway: the cut-out is painted over
     // the background read last time, and painted again in the rare frame where it changed.
     if (!background_) background_ = readBackground(requestBackground());
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const bool straight = direct && (open.isEmpty() || !*background_);
         const auto check = requestBackground();
+        Batch batch;
+        for (const QRect& r : QRegion(area).subtracted(cut))
+            batch.pieces.push_back({c_.root(), r, r.topLeft() - area.topLeft()});
+        const std::size_t shown = batch.pieces.size();
+        std::vector<xcb_pixmap_t> named;
+        const QRect bounds = cut.boundingRect();
+        if (straight) {
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                if (drawn[i].isEmpty()) continue;
+                named.push_back(xcb_generate_id(x));
+                xcb_composite_name_window_pixmap(x, layers[i].window, named.back());
+                for (const QRect& r : drawn[i])
+                    batch.pieces.push_back(
+                        {named.back(), r.translated(-layers[i].rect.topLeft()), r.topLeft() - area.topLeft()});
+            }
+        } else {
+            if (!ensureScratch(bounds.size())) return false;
+            for (const QRect& r : cut)
+                batch.pieces.push_back({scratch_, r.translated(-bounds.topLeft()), r.topLeft() - area.topLeft()});
+        }
+        if (!plan(batch, rootDepth())) return false;
         send(batch, 0, shown);
-        paint(bounds, layers, cut, *background_);
+        if (!straight) paint(bounds, layers, cut, *background_);
         send(batch, shown, batch.pieces.size());
         const bool ok = collect(batch, area.size(), out);
+        for (xcb_pixmap_t pixmap : named)
+            xcb_free_pixmap(x, pixmap);
         const xcb_pixmap_t now = readBackground(check);
-        if (now == *background_ || attempt == 1) return ok;
-        background_ = now;
+        if (straight && !ok) { // a window went since the scan: paint what is left
+            direct = false;
+            continue;
+        }
+        if (now != *background_) {
+            background_ = now;
+            continue;
+        }
+        if (straight) {
+            const QPoint origin = area.topLeft();
+            for (const QRect& r : open)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(y - origin.y())) + r.x() - origin.x(),
+                                r.width(), 0xff000000u);
+        }
+        return ok;
     }
+    return false;
 }
 
 bool X11Grabber::grabRoot(const QRect& area, QImage& out) {
@@ -264,19 +302,26 @@ void X11Grabber::clipTo(const QRect& area, const QRegion& clip) {
                                            clipRects_.data());
 }
 
-void X11Grabber::paint(const QRect& area, const std::vector<Layer>& layers, const QRegion& clip,
-                       xcb_pixmap_t background) {
-    xcb_connection_t* x = c_.xcb();
-    // Each layer is drawn only where no opaque layer above it covers, so the server writes most
-    // pixels once; the black beneath keeps a window gone since the scan from showing stale pixels.
+std::vector<QRegion> X11Grabber::visibleParts(const std::vector<Layer>& layers, const QRegion& clip,
+                                              QRegion& open) {
+    // Each layer shows only where no opaque layer above it covers, so most pixels are drawn once.
     std::vector<QRegion> drawn(layers.size());
-    QRegion open = clip;
+    open = clip;
     for (std::size_t i = layers.size(); i-- > 0;) {
         const Layer& layer = layers[i];
         if (!formatFor(layer.visual)) continue;
         drawn[i] = open.intersected(layer.rect);
         if (layer.depth != 32) open -= layer.rect;
     }
+    return drawn;
+}
+
+void X11Grabber::paint(const QRect& area, const std::vector<Layer>& layers, const QRegion& clip,
+                       xcb_pixmap_t background) {
+    xcb_connection_t* x = c_.xcb();
+    // The black beneath keeps a window gone since the scan from showing stale pixels.
+    QRegion open;
+    const std::vector<QRegion> drawn = visibleParts(layers, clip, open);
     clipTo(area, clip);
     const xcb_rectangle_t whole{0, 0, std::uint16_t(area.width()), std::uint16_t(area.height())};
     const xcb_render_color_t black{0, 0, 0, 0xffff};
