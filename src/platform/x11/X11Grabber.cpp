@@ -118,11 +118,11 @@ void X11Grabber::send(Batch& batch, std::size_t first, std::size_t end) {
         Piece& p = batch.pieces[i];
         const auto px = std::int16_t(p.from.x()), py = std::int16_t(p.from.y());
         const auto pw = std::uint16_t(p.from.width()), ph = std::uint16_t(p.from.height());
-        p.sequence = batch.shm ? xcb_shm_get_image(x, p.drawable, px, py, pw, ph, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                                   shmSeg_, std::uint32_t(p.offset))
-                                     .sequence
-                               : xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, p.drawable, px, py, pw, ph, ~0u)
-                                     .sequence;
+        p.sequence =
+            batch.shm ? xcb_shm_get_image(x, p.drawable, px, py, pw, ph, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          shmSeg_, std::uint32_t(p.offset))
+                            .sequence
+                      : xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, p.drawable, px, py, pw, ph, ~0u).sequence;
     }
 }
 
@@ -142,15 +142,17 @@ bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
             pixels = shmAddr_ + p.offset;
         } else {
             plain = VX_REPLY(xcb_get_image, x, xcb_get_image_cookie_t{p.sequence});
-            ok = plain && std::size_t(xcb_get_image_data_length(plain.get())) >=
-                              std::size_t(p.stride) * p.from.height() && ok;
+            ok = plain &&
+                 std::size_t(xcb_get_image_data_length(plain.get())) >=
+                     std::size_t(p.stride) * p.from.height() &&
+                 ok;
             if (plain) pixels = xcb_get_image_data(plain.get());
         }
         if (!ok) continue;
         for (int y = 0; y < p.from.height(); ++y)
             convertRow(pixels + std::size_t(y) * p.stride,
-                       reinterpret_cast<std::uint32_t*>(out.scanLine(p.to.y() + y)) + p.to.x(), p.from.width(),
-                       batch.depth, batch.bpp, batch.swap);
+                       reinterpret_cast<std::uint32_t*>(out.scanLine(p.to.y() + y)) + p.to.x(),
+                       p.from.width(), batch.depth, batch.bpp, batch.swap);
     }
     return ok;
 }
@@ -178,7 +180,8 @@ bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, con
     // the screen itself; anything else is painted into the scratch pixmap first.
     bool direct = true;
     for (std::size_t i = 0; i < layers.size(); ++i)
-        direct = direct && (drawn[i].isEmpty() || (layers[i].depth == rootDepth() && layers[i].visual == rootVisual()));
+        direct = direct &&
+                 (drawn[i].isEmpty() || (layers[i].depth == rootDepth() && layers[i].visual == rootVisual()));
     // The server answers a batch at once, so nothing may wait halfway: the cut-out is painted over
     // the background read last time, and painted again in the rare frame where it changed.
     if (!background_) background_ = readBackground(requestBackground());
@@ -197,13 +200,14 @@ bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, con
                 named.push_back(xcb_generate_id(x));
                 xcb_composite_name_window_pixmap(x, layers[i].window, named.back());
                 for (const QRect& r : drawn[i])
-                    batch.pieces.push_back(
-                        {named.back(), r.translated(-layers[i].rect.topLeft()), r.topLeft() - area.topLeft()});
+                    batch.pieces.push_back({named.back(), r.translated(-layers[i].rect.topLeft()),
+                                            r.topLeft() - area.topLeft()});
             }
         } else {
             if (!ensureScratch(bounds.size())) return false;
             for (const QRect& r : cut)
-                batch.pieces.push_back({scratch_, r.translated(-bounds.topLeft()), r.topLeft() - area.topLeft()});
+                batch.pieces.push_back(
+                    {scratch_, r.translated(-bounds.topLeft()), r.topLeft() - area.topLeft()});
         }
         if (!plan(batch, rootDepth())) return false;
         send(batch, 0, shown);
@@ -225,7 +229,8 @@ bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, con
             const QPoint origin = area.topLeft();
             for (const QRect& r : open)
                 for (int y = r.top(); y <= r.bottom(); ++y)
-                    std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(y - origin.y())) + r.x() - origin.x(),
+                    std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(y - origin.y())) + r.x() -
+                                    origin.x(),
                                 r.width(), 0xff000000u);
         }
         return ok;

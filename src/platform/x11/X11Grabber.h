@@ -12,7 +12,8 @@ namespace vx::x11 {
 
 class X11Grabber {
 public:
-    // A window drawn by compose() or grabScreenWithout(): its named pixmap covers `rect` (root pixels, border included).
+    // A window drawn by compose() or grabScreenWithout(): its named pixmap covers `rect` (root pixels, border
+    // included).
     struct Layer {
         xcb_window_t window = 0;
         QRect rect;

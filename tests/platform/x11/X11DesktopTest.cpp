@@ -167,9 +167,9 @@ TEST_F(X11Desktop, LeftOutWindowsAreCutOutWhereverTheyAre) {
     constexpr QRgb kMagenta = 0xffff00ff;
     struct Case {
         const char* name;
-        QString below;                         // the blue window's geometry
+        QString below;                                    // the blue window's geometry
         std::vector<std::pair<QString, QString>> leftOut; // colour, geometry; stacked above it
-        QString above;                         // a green window over the left-out ones, or none
+        QString above;                                    // a green window over the left-out ones, or none
     };
     const Case cases[] = {
         {"partly off screen", "60x20+1350+450", {{"red", "60x20+1650+500"}}, {}},
@@ -183,15 +183,15 @@ TEST_F(X11Desktop, LeftOutWindowsAreCutOutWhereverTheyAre) {
         for (const auto& [colour, geometry] : c.leftOut)
             pids.push_back(xterm(colour, geometry, colour + " term").pid);
         const Term* green = c.above.isEmpty() ? nullptr : &xterm("#00ff00", c.above, "Green term");
-        const CaptureWindow blueWindow = captured(blue.window);
-        const QImage own = frameOf(ContentFilter::window(blueWindow), sized(blueWindow.pixelFrame.size()),
-                                   [](const QImage& f) { return countColour(f, kBlue) > 1000; });
-        const int blueArea = countColour(own, kBlue);
-        const int greenArea = green ? countColour(frameOf(ContentFilter::window(captured(green->window)),
-                                                          sized(captured(green->window).pixelFrame.size()),
-                                                          [](const QImage& f) { return countColour(f, kGreen) > 100; }),
-                                                  kGreen)
-                                    : 0;
+        // A window's own pixels of its colour: its whole client area.
+        auto area = [&](const Term& t, QRgb colour) {
+            const CaptureWindow w = captured(t.window);
+            return countColour(frameOf(ContentFilter::window(w), sized(w.pixelFrame.size()),
+                                       [&](const QImage& f) { return countColour(f, colour) > 100; }),
+                               colour);
+        };
+        const int blueArea = area(blue, kBlue);
+        const int greenArea = green ? area(*green, kGreen) : 0;
         std::vector<RunningApplication> apps;
         for (qint64 pid : pids)
             apps.push_back(application(pid));
@@ -230,17 +230,16 @@ TEST_F(X11Desktop, TheCutOutFollowsTheDesktopBackground) {
             ->atom;
     const CaptureDisplay display = content().displays.front();
     bool set = false;
-    const QImage without =
-        frameOf(ContentFilter::display(display, {application(red.pid)}), sized(display.pixelFrame.size()),
-                [&](const QImage& f) {
-                    if (!set) { // the first frame has no background yet
-                        xcb_change_property(x, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_PIXMAP, 32, 1,
-                                            &pixmap);
-                        xcb_flush(x);
-                        set = true;
-                    }
-                    return countColour(f, kYellow) > 100000;
-                });
+    const QImage without = frameOf(ContentFilter::display(display, {application(red.pid)}),
+                                   sized(display.pixelFrame.size()), [&](const QImage& f) {
+                                       if (!set) { // the first frame has no background yet
+                                           xcb_change_property(x, XCB_PROP_MODE_REPLACE, screen->root, atom,
+                                                               XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+                                           xcb_flush(x);
+                                           set = true;
+                                       }
+                                       return countColour(f, kYellow) > 100000;
+                                   });
     xcb_delete_property(x, screen->root, atom);
     xcb_disconnect(x);
     EXPECT_EQ(countColour(without, kRed), 0);
@@ -479,4 +478,3 @@ TEST_F(X11Desktop, CompositorFullScreenWindowStillCaptures) {
     const CaptureDisplay display = content().displays.front();
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::display(display, {}), sized({960, 540}), mostlyGreen)));
 }
-
