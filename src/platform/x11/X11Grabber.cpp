@@ -131,8 +131,7 @@ bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
     const QImage::Format wanted =
         batch.depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (out.size() != size || out.format() != wanted || !out.isDetached()) out = QImage(size, wanted);
-    // Every answer is read, even after a failure, so none is left waiting in the connection. Each
-    // piece is converted while the server still works on the next.
+    // Every answer is read, even after a failure, so none is left waiting in the connection.
     bool ok = true;
     for (const Piece& p : batch.pieces) {
         const unsigned char* pixels = nullptr;
