@@ -133,27 +133,35 @@ bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
     if (out.size() != size || out.format() != wanted || !out.isDetached()) out = QImage(size, wanted);
     // Every answer is read, even after a failure, so none is left waiting in the connection.
     bool ok = true;
-    for (const Piece& p : batch.pieces) {
-        const unsigned char* pixels = nullptr;
-        Reply<xcb_get_image_reply_t> plain;
+    std::vector<Reply<xcb_get_image_reply_t>> plain(batch.shm ? 0 : batch.pieces.size());
+    std::vector<const unsigned char*> pixels(batch.pieces.size());
+    for (std::size_t i = 0; i < batch.pieces.size(); ++i) {
+        const Piece& p = batch.pieces[i];
         if (batch.shm) {
             ok = VX_REPLY(xcb_shm_get_image, x, xcb_shm_get_image_cookie_t{p.sequence}) && ok;
-            pixels = shmAddr_ + p.offset;
-        } else {
-            plain = VX_REPLY(xcb_get_image, x, xcb_get_image_cookie_t{p.sequence});
-            ok = plain &&
-                 std::size_t(xcb_get_image_data_length(plain.get())) >=
-                     std::size_t(p.stride) * p.from.height() &&
-                 ok;
-            if (plain) pixels = xcb_get_image_data(plain.get());
+            pixels[i] = shmAddr_ + p.offset;
+            continue;
         }
-        if (!ok) continue;
-        for (int y = 0; y < p.from.height(); ++y)
-            convertRow(pixels + std::size_t(y) * p.stride,
-                       reinterpret_cast<std::uint32_t*>(out.scanLine(p.to.y() + y)) + p.to.x(),
-                       p.from.width(), batch.depth, batch.bpp, batch.swap);
+        plain[i] = VX_REPLY(xcb_get_image, x, xcb_get_image_cookie_t{p.sequence});
+        ok = plain[i] &&
+             std::size_t(xcb_get_image_data_length(plain[i].get())) >=
+                 std::size_t(p.stride) * p.from.height() &&
+             ok;
+        if (plain[i]) pixels[i] = xcb_get_image_data(plain[i].get());
     }
-    return ok;
+    if (!ok) return false;
+    // Row by row of the picture, so each of its rows is written in one go however it was cut.
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        for (std::size_t i = 0; i < batch.pieces.size(); ++i) {
+            const Piece& p = batch.pieces[i];
+            const int line = y - p.to.y();
+            if (line < 0 || line >= p.from.height()) continue;
+            convertRow(pixels[i] + std::size_t(line) * p.stride, row + p.to.x(), p.from.width(), batch.depth,
+                       batch.bpp, batch.swap);
+        }
+    }
+    return true;
 }
 
 bool X11Grabber::grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth, xcb_visualid_t visual,
