@@ -1,7 +1,8 @@
 // Per-frame cost of the capture paths on a 1920 x 1080 display: the plain display grab, the same
 // display with two applications left out (their regions repainted from the windows below), with
 // one guarded application left out (an xterm of a class the privacy list would name), and one
-// window. Each prints its time per frame as a ratio to the plain display grab.
+// window. Each prints its time per frame as a ratio to the plain display grab. The first three
+// again, taking turns frame by frame, give ratios a loaded machine disturbs less.
 // Then the window list: each look-up the main thread makes (one window, the on-screen windows, a
 // process's front window) answered from the cache, as a ratio to the round trips it used to make.
 // Needs an X display: run it inside scripts/desktop-session.
@@ -112,6 +113,31 @@ void BM_DisplayWithoutOneGuardedApp(benchmark::State& state) {
     runProbe(state, ContentFilter::display(d, {*scene->guarded}), d.pixelFrame.size(), false);
 }
 
+// The same three display captures taking turns frame by frame, so a busy machine slows each alike:
+// each one's summed time as a ratio to the plain grab's.
+void BM_DisplaysTakingTurns(benchmark::State& state) {
+    const CaptureDisplay& d = scene->content.displays.front();
+    const QSize size = d.pixelFrame.size();
+    X11FrameProbe plain(ContentFilter::display(d, {}), configurationFor(size));
+    X11FrameProbe one(ContentFilter::display(d, {*scene->guarded}), configurationFor(size));
+    X11FrameProbe two(ContentFilter::display(d, scene->leftOut), configurationFor(size));
+    X11FrameProbe* probes[] = {&plain, &one, &two};
+    double seconds[3] = {};
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            QImage frame = probes[i]->frame();
+            benchmark::DoNotOptimize(frame.constBits());
+            seconds[i] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    }
+    const double frames = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["plain_ms"] = seconds[0] / frames * 1000;
+    state.counters["one_guarded_ratio"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+    state.counters["two_left_out_ratio"] = seconds[0] > 0 ? seconds[2] / seconds[0] : 0;
+}
+
 void BM_OneWindow(benchmark::State& state) {
     runProbe(state, ContentFilter::window(scene->window), scene->window.pixelFrame.size(), false);
 }
@@ -182,6 +208,7 @@ void BM_WindowListCached(benchmark::State& state) {
 BENCHMARK(BM_DisplayGrab)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DisplayWithoutTwoApps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DisplayWithoutOneGuardedApp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DisplaysTakingTurns)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OneWindow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 // Arguments: 0 one window, 1 the on-screen windows, 2 a process's front window.
 BENCHMARK(BM_WindowListRoundTrips)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(0.5);

@@ -415,10 +415,8 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
             if (!hidden.intersects(it->topRect)) continue;
             layers.push_back({it->topLevel, it->topRect, std::uint8_t(it->topDepth), it->topVisual});
         }
-        const xcb_pixmap_t picture = grabber_->compose(area, layers, hidden, true);
         // Without composition nothing is shown rather than something left out.
-        grabFailed_ = !picture || !grabber_->grab(picture, QRect(QPoint(0, 0), area.size()),
-                                                  grabber_->rootDepth(), grabber_->rootVisual(), out);
+        grabFailed_ = !grabber_->grabScreenWithout(area, hidden, layers, out);
         return !grabFailed_;
     }
     case ContentFilter::Kind::DisplayIncludingWindows: {
@@ -430,7 +428,7 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
                 continue;
             layers.push_back({it->window, it->area, std::uint8_t(it->depth), it->visual});
         }
-        const xcb_pixmap_t picture = grabber_->compose(area, layers, std::nullopt, false);
+        const xcb_pixmap_t picture = grabber_->compose(area, layers);
         grabFailed_ = !picture || !grabber_->grab(picture, QRect(QPoint(0, 0), area.size()),
                                                   grabber_->rootDepth(), grabber_->rootVisual(), out);
         return !grabFailed_;

@@ -46,7 +46,6 @@ X11Grabber::~X11Grabber() {
     xcb_connection_t* x = c_.xcb();
     if (scratchPicture_) xcb_render_free_picture(x, scratchPicture_);
     if (scratch_) xcb_free_pixmap(x, scratch_);
-    if (gc_) xcb_free_gc(x, gc_);
     releaseShm();
     xcb_flush(x);
 }
@@ -96,42 +95,154 @@ void X11Grabber::releaseShm() {
     shmAddr_ = nullptr, shmSeg_ = 0, shmSize_ = 0, shmId_ = -1;
 }
 
+bool X11Grabber::plan(Batch& batch, std::uint8_t depth) {
+    const auto format = c_.pixmapFormat(depth);
+    if (!format || (format->first != 32 && format->first != 16)) return false;
+    const int bpp = format->first, pad = format->second;
+    std::size_t bytes = 0;
+    for (Piece& piece : batch.pieces) {
+        piece.stride = ((piece.from.width() * bpp + pad - 1) / pad) * pad / 8;
+        piece.offset = bytes;
+        bytes += std::size_t(piece.stride) * piece.from.height();
+    }
+    batch.depth = depth;
+    batch.bpp = bpp;
+    batch.swap = xcb_get_setup(c_.xcb())->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    batch.shm = ensureShm(bytes);
+    return true;
+}
+
+void X11Grabber::send(Batch& batch, std::size_t first, std::size_t end) {
+    xcb_connection_t* x = c_.xcb();
+    for (std::size_t i = first; i < end; ++i) {
+        Piece& p = batch.pieces[i];
+        const auto px = std::int16_t(p.from.x()), py = std::int16_t(p.from.y());
+        const auto pw = std::uint16_t(p.from.width()), ph = std::uint16_t(p.from.height());
+        p.sequence =
+            batch.shm ? xcb_shm_get_image(x, p.drawable, px, py, pw, ph, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          shmSeg_, std::uint32_t(p.offset))
+                            .sequence
+                      : xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, p.drawable, px, py, pw, ph, ~0u).sequence;
+    }
+}
+
+bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
+    xcb_connection_t* x = c_.xcb();
+    const QImage::Format wanted =
+        batch.depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (out.size() != size || out.format() != wanted || !out.isDetached()) out = QImage(size, wanted);
+    // Every answer is read, even after a failure, so none is left waiting in the connection.
+    bool ok = true;
+    std::vector<Reply<xcb_get_image_reply_t>> plain(batch.shm ? 0 : batch.pieces.size());
+    std::vector<const unsigned char*> pixels(batch.pieces.size());
+    for (std::size_t i = 0; i < batch.pieces.size(); ++i) {
+        const Piece& p = batch.pieces[i];
+        if (batch.shm) {
+            ok = VX_REPLY(xcb_shm_get_image, x, xcb_shm_get_image_cookie_t{p.sequence}) && ok;
+            pixels[i] = shmAddr_ + p.offset;
+            continue;
+        }
+        plain[i] = VX_REPLY(xcb_get_image, x, xcb_get_image_cookie_t{p.sequence});
+        ok = plain[i] &&
+             std::size_t(xcb_get_image_data_length(plain[i].get())) >=
+                 std::size_t(p.stride) * p.from.height() &&
+             ok;
+        if (plain[i]) pixels[i] = xcb_get_image_data(plain[i].get());
+    }
+    if (!ok) return false;
+    // Row by row of the picture, so each of its rows is written in one go however it was cut.
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        for (std::size_t i = 0; i < batch.pieces.size(); ++i) {
+            const Piece& p = batch.pieces[i];
+            const int line = y - p.to.y();
+            if (line < 0 || line >= p.from.height()) continue;
+            convertRow(pixels[i] + std::size_t(line) * p.stride, row + p.to.x(), p.from.width(), batch.depth,
+                       batch.bpp, batch.swap);
+        }
+    }
+    return true;
+}
+
 bool X11Grabber::grab(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth, xcb_visualid_t visual,
                       QImage& out) {
     Q_UNUSED(visual);
     if (area.isEmpty()) return false;
-    const auto format = c_.pixmapFormat(depth);
-    if (!format || (format->first != 32 && format->first != 16)) return false;
-    const int bpp = format->first, pad = format->second;
-    const int stride = ((area.width() * bpp + pad - 1) / pad) * pad / 8;
-    const std::size_t bytes = std::size_t(stride) * area.height();
-    const bool swap = xcb_get_setup(c_.xcb())->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    Batch batch;
+    batch.pieces.push_back({drawable, area, QPoint(0, 0)});
+    if (!plan(batch, depth)) return false;
+    send(batch, 0, 1);
+    return collect(batch, area.size(), out);
+}
 
-    const unsigned char* pixels = nullptr;
-    Reply<xcb_get_image_reply_t> plain;
-    if (ensureShm(bytes)) {
-        auto r =
-            VX_REPLY(xcb_shm_get_image, c_.xcb(),
-                     xcb_shm_get_image(c_.xcb(), drawable, std::int16_t(area.x()), std::int16_t(area.y()),
-                                       std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u,
-                                       XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0));
-        if (!r) return false;
-        pixels = shmAddr_;
-    } else {
-        plain = VX_REPLY(xcb_get_image, c_.xcb(),
-                         xcb_get_image(c_.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x()),
-                                       std::int16_t(area.y()), std::uint16_t(area.width()),
-                                       std::uint16_t(area.height()), ~0u));
-        if (!plain || std::size_t(xcb_get_image_data_length(plain.get())) < bytes) return false;
-        pixels = xcb_get_image_data(plain.get());
+bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, const std::vector<Layer>& layers,
+                                   QImage& out) {
+    const QRegion cut = hidden.intersected(area);
+    if (cut.isEmpty()) return grabRoot(area, out);
+    if (!c_.extensions().render || !c_.extensions().composite || !formatFor(rootVisual())) return false;
+    xcb_connection_t* x = c_.xcb();
+    QRegion open;
+    const std::vector<QRegion> drawn = visibleParts(layers, cut, open);
+    // Opaque windows of the screen's own format are read straight from their pixmaps, as cheap as
+    // the screen itself; anything else is painted into the scratch pixmap first.
+    bool direct = true;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        direct = direct &&
+                 (drawn[i].isEmpty() || (layers[i].depth == rootDepth() && layers[i].visual == rootVisual()));
+    // The server answers a batch at once, so nothing may wait halfway: the cut-out is painted over
+    // the background read last time, and painted again in the rare frame where it changed.
+    if (!background_) background_ = readBackground(requestBackground());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const bool straight = direct && (open.isEmpty() || !*background_);
+        const auto check = requestBackground();
+        Batch batch;
+        for (const QRect& r : QRegion(area).subtracted(cut))
+            batch.pieces.push_back({c_.root(), r, r.topLeft() - area.topLeft()});
+        const std::size_t shown = batch.pieces.size();
+        std::vector<xcb_pixmap_t> named;
+        const QRect bounds = cut.boundingRect();
+        if (straight) {
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                if (drawn[i].isEmpty()) continue;
+                named.push_back(xcb_generate_id(x));
+                xcb_composite_name_window_pixmap(x, layers[i].window, named.back());
+                for (const QRect& r : drawn[i])
+                    batch.pieces.push_back({named.back(), r.translated(-layers[i].rect.topLeft()),
+                                            r.topLeft() - area.topLeft()});
+            }
+        } else {
+            if (!ensureScratch(bounds.size())) return false;
+            for (const QRect& r : cut)
+                batch.pieces.push_back(
+                    {scratch_, r.translated(-bounds.topLeft()), r.topLeft() - area.topLeft()});
+        }
+        if (!plan(batch, rootDepth())) return false;
+        send(batch, 0, shown);
+        if (!straight) paint(bounds, layers, cut, *background_);
+        send(batch, shown, batch.pieces.size());
+        const bool ok = collect(batch, area.size(), out);
+        for (xcb_pixmap_t pixmap : named)
+            xcb_free_pixmap(x, pixmap);
+        const xcb_pixmap_t now = readBackground(check);
+        if (straight && !ok) { // a window went since the scan: paint what is left
+            direct = false;
+            continue;
+        }
+        if (now != *background_) {
+            background_ = now;
+            continue;
+        }
+        if (straight) {
+            const QPoint origin = area.topLeft();
+            for (const QRect& r : open)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(y - origin.y())) + r.x() -
+                                    origin.x(),
+                                r.width(), 0xff000000u);
+        }
+        return ok;
     }
-    const QImage::Format wanted = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (out.size() != area.size() || out.format() != wanted || !out.isDetached())
-        out = QImage(area.size(), wanted);
-    for (int y = 0; y < area.height(); ++y)
-        convertRow(pixels + std::size_t(y) * stride, reinterpret_cast<std::uint32_t*>(out.scanLine(y)),
-                   area.width(), depth, bpp, swap);
-    return true;
+    return false;
 }
 
 bool X11Grabber::grabRoot(const QRect& area, QImage& out) {
@@ -166,63 +277,85 @@ std::uint32_t X11Grabber::formatFor(xcb_visualid_t visual) {
     return it == formats_.end() ? 0 : it->second;
 }
 
-xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& layers,
-                                 const std::optional<QRegion>& clip, bool fromScreen) {
+bool X11Grabber::ensureScratch(const QSize& size) {
     xcb_connection_t* x = c_.xcb();
-    if (!c_.extensions().render || !c_.extensions().composite || area.isEmpty()) return 0;
     const xcb_render_pictformat_t rootFormat = formatFor(rootVisual());
-    if (!rootFormat) return 0;
-    if (scratchSize_ != area.size()) {
-        if (scratchPicture_) xcb_render_free_picture(x, scratchPicture_);
-        if (scratch_) xcb_free_pixmap(x, scratch_);
-        scratch_ = xcb_generate_id(x);
-        xcb_create_pixmap(x, rootDepth(), scratch_, c_.root(), std::uint16_t(area.width()),
-                          std::uint16_t(area.height()));
-        scratchPicture_ = xcb_generate_id(x);
-        xcb_render_create_picture(x, scratchPicture_, scratch_, rootFormat, 0, nullptr);
-        scratchSize_ = area.size();
-    }
-    if (fromScreen) {
-        if (!gc_) {
-            gc_ = xcb_generate_id(x);
-            const std::uint32_t include = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
-            xcb_create_gc(x, gc_, scratch_, XCB_GC_SUBWINDOW_MODE, &include);
-        }
-        xcb_copy_area(x, c_.root(), scratch_, gc_, std::int16_t(area.x()), std::int16_t(area.y()), 0, 0,
-                      std::uint16_t(area.width()), std::uint16_t(area.height()));
-    }
-    std::vector<xcb_rectangle_t> rects;
-    for (const QRect& r : clip ? *clip : QRegion(area)) {
-        const QRect local = r.translated(-area.topLeft());
-        rects.push_back({std::int16_t(local.x()), std::int16_t(local.y()), std::uint16_t(local.width()),
-                         std::uint16_t(local.height())});
-    }
-    xcb_render_set_picture_clip_rectangles(x, scratchPicture_, 0, 0, std::uint32_t(rects.size()),
-                                           rects.data());
+    if (!rootFormat) return false;
+    // It only grows, so cut-outs of changing sizes reuse one pixmap.
+    if (scratchSize_.width() >= size.width() && scratchSize_.height() >= size.height()) return true;
+    if (scratchPicture_) xcb_render_free_picture(x, scratchPicture_);
+    if (scratch_) xcb_free_pixmap(x, scratch_);
+    scratchSize_ = scratchSize_.expandedTo(size);
+    scratch_ = xcb_generate_id(x);
+    xcb_create_pixmap(x, rootDepth(), scratch_, c_.root(), std::uint16_t(scratchSize_.width()),
+                      std::uint16_t(scratchSize_.height()));
+    scratchPicture_ = xcb_generate_id(x);
+    xcb_render_create_picture(x, scratchPicture_, scratch_, rootFormat, 0, nullptr);
+    return true;
+}
 
-    // Black, or over the screen the desktop background: the root's background pixmap when a desktop
-    // set one.
+xcb_get_property_cookie_t X11Grabber::requestBackground() {
+    return c_.requestProperty(c_.root(), c_.atom(Atom::XRootPmapId), 4);
+}
+
+xcb_pixmap_t X11Grabber::readBackground(xcb_get_property_cookie_t cookie) {
+    const auto background = c_.readProperty(cookie);
+    return background && !background->cardinals().empty() ? background->cardinals().front() : 0;
+}
+
+void X11Grabber::clipTo(const QRect& area, const QRegion& clip) {
+    clipRects_.clear();
+    for (const QRect& r : clip) {
+        const QRect local = r.translated(-area.topLeft());
+        clipRects_.push_back({std::int16_t(local.x()), std::int16_t(local.y()), std::uint16_t(local.width()),
+                              std::uint16_t(local.height())});
+    }
+    xcb_render_set_picture_clip_rectangles(c_.xcb(), scratchPicture_, 0, 0, std::uint32_t(clipRects_.size()),
+                                           clipRects_.data());
+}
+
+std::vector<QRegion> X11Grabber::visibleParts(const std::vector<Layer>& layers, const QRegion& clip,
+                                              QRegion& open) {
+    // Each layer shows only where no opaque layer above it covers, so most pixels are drawn once.
+    std::vector<QRegion> drawn(layers.size());
+    open = clip;
+    for (std::size_t i = layers.size(); i-- > 0;) {
+        const Layer& layer = layers[i];
+        if (!formatFor(layer.visual)) continue;
+        drawn[i] = open.intersected(layer.rect);
+        if (layer.depth != 32) open -= layer.rect;
+    }
+    return drawn;
+}
+
+void X11Grabber::paint(const QRect& area, const std::vector<Layer>& layers, const QRegion& clip,
+                       xcb_pixmap_t background) {
+    xcb_connection_t* x = c_.xcb();
+    // The black beneath keeps a window gone since the scan from showing stale pixels.
+    QRegion open;
+    const std::vector<QRegion> drawn = visibleParts(layers, clip, open);
+    clipTo(area, clip);
     const xcb_rectangle_t whole{0, 0, std::uint16_t(area.width()), std::uint16_t(area.height())};
     const xcb_render_color_t black{0, 0, 0, 0xffff};
     xcb_render_fill_rectangles(x, XCB_RENDER_PICT_OP_SRC, scratchPicture_, black, 1, &whole);
-    std::optional<Property> background;
-    if (fromScreen)
-        background = c_.readProperty(c_.requestProperty(c_.root(), c_.atom(Atom::XRootPmapId), 4));
-    if (background && !background->cardinals().empty() && background->cardinals().front()) {
+    const xcb_render_pictformat_t rootFormat = formatFor(rootVisual());
+    if (background && !open.isEmpty()) {
+        clipTo(area, open);
         const xcb_render_picture_t picture = xcb_generate_id(x);
-        xcb_render_create_picture(x, picture, background->cardinals().front(), rootFormat, 0, nullptr);
+        xcb_render_create_picture(x, picture, background, rootFormat, 0, nullptr);
         xcb_render_composite(x, XCB_RENDER_PICT_OP_SRC, picture, 0, scratchPicture_, std::int16_t(area.x()),
                              std::int16_t(area.y()), 0, 0, 0, 0, std::uint16_t(area.width()),
                              std::uint16_t(area.height()));
         xcb_render_free_picture(x, picture);
     }
-    for (const Layer& layer : layers) {
-        const xcb_render_pictformat_t format = formatFor(layer.visual);
-        if (!format) continue;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        if (drawn[i].isEmpty()) continue;
+        clipTo(area, drawn[i]);
         const xcb_pixmap_t pixmap = xcb_generate_id(x);
         xcb_composite_name_window_pixmap(x, layer.window, pixmap);
         const xcb_render_picture_t picture = xcb_generate_id(x);
-        xcb_render_create_picture(x, picture, pixmap, format, 0, nullptr);
+        xcb_render_create_picture(x, picture, pixmap, formatFor(layer.visual), 0, nullptr);
         xcb_render_composite(x, layer.depth == 32 ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, picture,
                              0, scratchPicture_, 0, 0, 0, 0, std::int16_t(layer.rect.x() - area.x()),
                              std::int16_t(layer.rect.y() - area.y()), std::uint16_t(layer.rect.width()),
@@ -230,6 +363,12 @@ xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& la
         xcb_render_free_picture(x, picture);
         xcb_free_pixmap(x, pixmap);
     }
+}
+
+xcb_pixmap_t X11Grabber::compose(const QRect& area, const std::vector<Layer>& layers) {
+    if (!c_.extensions().render || !c_.extensions().composite || area.isEmpty()) return 0;
+    if (!ensureScratch(area.size())) return 0;
+    paint(area, layers, QRegion(area), 0);
     return scratch_;
 }
 

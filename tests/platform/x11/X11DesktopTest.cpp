@@ -161,6 +161,91 @@ TEST_F(X11Desktop, DisplayCaptureLeavesAnApplicationOut) {
     EXPECT_EQ(countColour(without, kGreen), 0);
 }
 
+// Every pixel of a left-out window stays covered and every pixel of the window beneath shows,
+// wherever the left-out windows are.
+TEST_F(X11Desktop, LeftOutWindowsAreCutOutWhereverTheyAre) {
+    constexpr QRgb kMagenta = 0xffff00ff;
+    struct Case {
+        const char* name;
+        QString below;                                    // the blue window's geometry
+        std::vector<std::pair<QString, QString>> leftOut; // colour, geometry; stacked above it
+        QString above;                                    // a green window over the left-out ones, or none
+    };
+    const Case cases[] = {
+        {"partly off screen", "60x20+1350+450", {{"red", "60x20+1650+500"}}, {}},
+        {"two overlapping", "60x20+200+250", {{"red", "60x20+300+300"}, {"magenta", "60x20+450+350"}}, {}},
+        {"under another window", "60x20+200+250", {{"red", "60x20+300+300"}}, "20x3+660+580"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Term& blue = xterm("blue", c.below, "Blue term");
+        std::vector<qint64> pids;
+        for (const auto& [colour, geometry] : c.leftOut)
+            pids.push_back(xterm(colour, geometry, colour + " term").pid);
+        const Term* green = c.above.isEmpty() ? nullptr : &xterm("#00ff00", c.above, "Green term");
+        // A window's own pixels of its colour: its whole client area.
+        auto area = [&](const Term& t, QRgb colour) {
+            const CaptureWindow w = captured(t.window);
+            return countColour(frameOf(ContentFilter::window(w), sized(w.pixelFrame.size()),
+                                       [&](const QImage& f) { return countColour(f, colour) > 100; }),
+                               colour);
+        };
+        const int blueArea = area(blue, kBlue);
+        const int greenArea = green ? area(*green, kGreen) : 0;
+        std::vector<RunningApplication> apps;
+        for (qint64 pid : pids)
+            apps.push_back(application(pid));
+        const CaptureDisplay display = content().displays.front();
+        const QImage without =
+            frameOf(ContentFilter::display(display, apps), sized(display.pixelFrame.size()),
+                    [](const QImage& f) { return countColour(f, kBlue) > 1000; });
+        EXPECT_EQ(countColour(without, kRed), 0);
+        EXPECT_EQ(countColour(without, kMagenta), 0);
+        EXPECT_EQ(countColour(without, kBlue), blueArea) << "the window beneath shows whole";
+        EXPECT_EQ(countColour(without, kGreen), greenArea) << "a window above stays";
+        TearDown();
+        terms.clear();
+    }
+}
+
+// A desktop set after the stream began shows in the cut-out where no window lies beneath.
+TEST_F(X11Desktop, TheCutOutFollowsTheDesktopBackground) {
+    constexpr QRgb kYellow = 0xffffff00;
+    Term& red = xterm("red", "60x20+300+300", "Red term");
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(x), 0);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const xcb_pixmap_t pixmap = xcb_generate_id(x);
+    xcb_create_pixmap(x, screen->root_depth, pixmap, screen->root, screen->width_in_pixels,
+                      screen->height_in_pixels);
+    const xcb_gcontext_t gc = xcb_generate_id(x);
+    const std::uint32_t yellow = 0xffff00;
+    xcb_create_gc(x, gc, pixmap, XCB_GC_FOREGROUND, &yellow);
+    const xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    xcb_poly_fill_rectangle(x, pixmap, gc, 1, &all);
+    const char name[] = "_XROOTPMAP_ID";
+    const xcb_atom_t atom =
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr), &std::free)
+            ->atom;
+    const CaptureDisplay display = content().displays.front();
+    bool set = false;
+    const QImage without = frameOf(ContentFilter::display(display, {application(red.pid)}),
+                                   sized(display.pixelFrame.size()), [&](const QImage& f) {
+                                       if (!set) { // the first frame has no background yet
+                                           xcb_change_property(x, XCB_PROP_MODE_REPLACE, screen->root, atom,
+                                                               XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+                                           xcb_flush(x);
+                                           set = true;
+                                       }
+                                       return countColour(f, kYellow) > 100000;
+                                   });
+    xcb_delete_property(x, screen->root, atom);
+    xcb_disconnect(x);
+    EXPECT_EQ(countColour(without, kRed), 0);
+    EXPECT_GT(countColour(without, kYellow), 100000) << "the red window's place shows the desktop";
+}
+
 TEST_F(X11Desktop, IncludeOnlyWithCropReturnsExactlyThatRectangle) {
     xterm("red", "60x20+100+100", "Red term");
     Term& blue = xterm("blue", "60x20+150+150", "Blue term");
@@ -393,4 +478,3 @@ TEST_F(X11Desktop, CompositorFullScreenWindowStillCaptures) {
     const CaptureDisplay display = content().displays.front();
     EXPECT_TRUE(mostlyGreen(frameOf(ContentFilter::display(display, {}), sized({960, 540}), mostlyGreen)));
 }
-
