@@ -11,8 +11,9 @@ namespace vx {
 namespace {
 constexpr int kSoundRate = 48000;
 constexpr int kSoundChannels = 2;
-// Frames on their way to the writer; more are dropped rather than held.
-constexpr int kFramesWaiting = 2;
+// Frames on their way to the writer; more are dropped rather than held (each is a whole stage
+// picture, and the writer keeps one more waiting of its own).
+constexpr int kFramesWaiting = 1;
 
 ComputerSound computerSound(const SoundChoice& sound) {
     switch (sound.kind) {

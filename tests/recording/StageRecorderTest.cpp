@@ -176,13 +176,13 @@ TEST(StageRecorder, ABusyWriterDropsFramesInsteadOfHoldingTheStage) {
     r.frame();
     EXPECT_EQ(r.live().pictureTimes.size(), 1u);
     r.sim.movies->setPictureRoom(true);
-    // Frames waiting for the recorder's queue are bounded too.
+    // Frames waiting for the recorder's queue are bounded too: one, each being a whole picture.
     for (int i = 0; i < 6; ++i) {
         r.sim.clock->advance(0.1);
         r.rec->appendFrame(r.picture, r.sim.clock->now());
     }
     r.serve();
-    EXPECT_EQ(r.live().pictureTimes.size(), 3u);
+    EXPECT_EQ(r.live().pictureTimes.size(), 2u);
 }
 
 TEST(StageRecorder, AWriterFailureIsReportedOnce) {

@@ -10,7 +10,9 @@ extern "C" {
 namespace vx {
 
 namespace {
-constexpr int kPictureDepth = 4;
+// Pictures waiting for the encoder thread. Each is a whole stage picture kept alive: one waits while
+// the last is encoded, and a stage that runs ahead loses pictures rather than filling memory.
+constexpr int kPictureDepth = 1;
 constexpr double kSoundDepth = 2.0; // seconds waiting per track
 constexpr AVRational kPictureTime{1, 90000};
 // Fragments are cut at least this often, so a crash loses little.
@@ -18,6 +20,10 @@ constexpr const char* kFragmentMicroseconds = "1000000";
 // The cheapest preset: the stage is composed and recorded on the same machine, often with two
 // cores, and the bit rate (4 bits per pixel) is generous for a screen share.
 constexpr const char* kDefaultPreset = "ultrafast";
+// x264's default, a frame thread for each half core, keeps whole pictures per thread and grows with
+// the machine (80 MB more at 1080p on six cores). Two threads sharing each picture in slices keep
+// the cheapest preset well ahead of the stage's rate for the memory of one.
+constexpr int kEncoderThreads = 2;
 
 AVPixelFormat pixelFormat(QImage::Format f) {
     switch (f) {
@@ -88,6 +94,8 @@ void MovieEncoder::Encoding::open() {
     picture->colorspace = AVCOL_SPC_BT709;
     picture->color_range = AVCOL_RANGE_MPEG;
     picture->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    picture->thread_count = kEncoderThreads;
+    picture->thread_type = FF_THREAD_SLICE;
     const QByteArray preset =
         (format.encoderPreset.isEmpty() ? QString(kDefaultPreset) : format.encoderPreset).toUtf8();
     av_opt_set(picture->priv_data, "preset", preset.constData(), 0);
