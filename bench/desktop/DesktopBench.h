@@ -59,4 +59,16 @@ inline QString windowTitled(const QString& title) {
         .value(0);
 }
 
+// Starts the program and returns its process id once its stage window shows; -1 (said on stderr)
+// when it does not.
+inline qint64 startWithStage(Program& velantrix) {
+    const QProcess& copy = velantrix.start();
+    if (copy.state() != QProcess::Running ||
+        windowTitled(QStringLiteral("Velantrix: Share This Window")).isEmpty()) {
+        std::fprintf(stderr, "the program showed no stage window\n");
+        return -1;
+    }
+    return copy.processId();
+}
+
 } // namespace vx::desktoptest

@@ -143,13 +143,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot add a speaking microphone (is the session's sound server there?)\n");
         return 1;
     }
-    const QProcess& copy = velantrix.start();
-    if (copy.state() != QProcess::Running ||
-        windowTitled(QStringLiteral("Velantrix: Share This Window")).isEmpty()) {
-        std::fprintf(stderr, "the program showed no stage window\n");
-        return 1;
-    }
-    const qint64 pid = copy.processId();
+    const qint64 pid = startWithStage(velantrix);
+    if (pid < 0) return 1;
     QThread::msleep(2000); // the shortcuts are grabbed at launch
     print("idle", run(pid, kStageMs));
 

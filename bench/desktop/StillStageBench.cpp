@@ -45,13 +45,8 @@ int main(int argc, char** argv) {
                                        "i=0; while :; do i=$((i+1)); echo \"line $i of scrolling text\"; "
                                        "sleep 0.02; done"},
                            .focus = false});
-    const QProcess& copy = velantrix.start();
-    if (copy.state() != QProcess::Running ||
-        windowTitled(QStringLiteral("Velantrix: Share This Window")).isEmpty()) {
-        std::fprintf(stderr, "the program showed no stage window\n");
-        return 1;
-    }
-    const qint64 pid = copy.processId();
+    const qint64 pid = startWithStage(velantrix);
+    if (pid < 0) return 1;
     const double stillShare = measure(QStringLiteral("Still Window"), pid);
     const double scrollingShare = measure(QStringLiteral("Scrolling Window"), pid);
     std::printf(
