@@ -77,6 +77,8 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
         std::make_unique<IdleControl>(static_cast<IdleControl::Host&>(*this), *settings_, platform_, *music_);
     askedForScreenAccess_ = arguments.contains(QStringLiteral("--pretend-asked"));
     coverText_ = audienceLine();
+    // Views hear of launches from the model, also before start().
+    connect(platform_.workspace.get(), &Workspace::applicationDidLaunch, this, &AppModel::applicationLaunched);
 }
 
 AppModel::~AppModel() = default;
@@ -432,5 +434,7 @@ void AppModel::saveLastSetup() {
     setup.cameraOn = settings_->cameraOn();
     standardDefaults_->set(QStringLiteral("lastSetup"), setup.toData());
 }
+
+void AppModel::attachTheme(QWidget* window) const { services_.theme->attach(window); }
 
 } // namespace vx

@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace vx {
 
 class CaptureEngine;
@@ -160,6 +162,8 @@ public:
 Q_SIGNALS:
     void willChange(vx::AppModel::Property property);
     void changed(vx::AppModel::Property property);
+    // An application has started on the desktop.
+    void applicationLaunched();
 
 public:
     // --- owned objects -------------------------------------------------------------------------
@@ -179,6 +183,14 @@ public:
     const Platform& platform() const { return platform_; }
     const Services& services() const { return services_; }
     std::shared_ptr<Defaults> appDefaults() const { return appDefaults_; }
+
+    // What the views need of the services; views reach them only through these.
+    // Gives a window the program's theme, which its controls find through it.
+    void attachTheme(QWidget* window) const;
+    Telemetry& usageData() const { return *services_.telemetry; }
+    const std::shared_ptr<Clock>& clock() const { return platform_.clock; }
+    const KeyNames* keyNames() const { return platform_.keyNames.get(); }
+    const std::shared_ptr<Defaults>& standardDefaults() const { return standardDefaults_; }
 
     // The controllers, for reading their state.
     const ShowPipeline& showPipeline() const { return *show_; }
@@ -441,7 +453,6 @@ private:
     QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) override {
         return show_->retarget(std::move(filter), size, crop);
     }
-    void releaseHoldOnNewPicture() override { show_->releaseHoldOnNewPicture(); }
     void applyDrawing() override { pointer_->applyDrawing(); }
     void updateCoverText() override;
     void applyMusicSettings() override { idle_->applyMusicSettings(); }

@@ -84,7 +84,7 @@ void AppModel::start() {
     };
 
     // Does nothing unless the build names a check-in address.
-    if (services_.telemetry) services_.telemetry->start();
+    services_.telemetry->start();
 
     previewControl_->start();
 

@@ -47,11 +47,9 @@ public:
         virtual void sourceResized(QSizeF pixels) = 0;
         // The interval changed; pointer effects drop what they no longer need.
         virtual void intervalChanged() = 0;
-        // The capture's owner points it at the window with or without its companions; throws
-        // CaptureError.
+        // The capture's owner points it at the window with or without its companions, and ends
+        // the view's hold once that start's picture shows; throws CaptureError.
         virtual QCoro::Task<> retargetCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) = 0;
-        // The view's hold ends with the second frame of the new content.
-        virtual void releaseHoldOnNewPicture() = 0;
 
     protected:
         ~Host() = default;
@@ -104,8 +102,8 @@ private:
     // Starts a companion run once the previous one has ended.
     void restartCompanions();
     QCoro::Task<> showCompanions();
-    // After a companion capture started (or failed to): releases or drops the brief hold.
-    void companionStarted(bool ok, const QString& failure);
+    // After a companion capture failed to start: drops the brief hold and logs why.
+    void companionFailed(const QString& failure);
 
     Host& host_;
     Platform platform_;

@@ -65,10 +65,8 @@ QCoro::Task<> MainTimer::showCompanions() {
         try {
             co_await host_.retargetCapture(alone, size, std::nullopt);
         } catch (const std::exception& e) {
-            if (alive) companionStarted(false, failureText(e));
-            co_return;
+            if (alive) companionFailed(failureText(e));
         }
-        if (alive) companionStarted(true, {});
         co_return;
     }
 
@@ -99,26 +97,22 @@ QCoro::Task<> MainTimer::showCompanions() {
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
-    if (!alive) co_return;
-    companionStarted(!failure, failure.value_or(QString()));
+    if (!alive || !failure) co_return;
+    companionFailed(*failure);
     // The stream may have taken the display's crop before refusing the display: back to the window
     // alone, so the audience never sees the lone window cut by the display's crop.
-    if (!failure || overtaken()) co_return;
+    if (overtaken()) co_return;
     companionScreen_.reset();
     try {
         co_await host_.retargetCapture(alone, size, std::nullopt);
     } catch (const std::exception& e) {
-        if (alive) companionStarted(false, failureText(e));
+        if (alive) companionFailed(failureText(e));
     }
 }
 
-void MainTimer::companionStarted(bool ok, const QString& failure) {
-    if (!ok) {
-        if (StageView* view = host_.stageView()) view->dropHold();
-        qCWarning(lcCapture).noquote() << QStringLiteral("Velantrix: couldn't show the window's dialogs: ") + failure;
-        return;
-    }
-    host_.releaseHoldOnNewPicture();
+void MainTimer::companionFailed(const QString& failure) {
+    if (StageView* view = host_.stageView()) view->dropHold();
+    qCWarning(lcCapture).noquote() << QStringLiteral("Velantrix: couldn't show the window's dialogs: ") + failure;
 }
 
 } // namespace vx

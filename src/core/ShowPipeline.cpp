@@ -45,7 +45,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
 
     traceSwitch("show");
     try {
-        co_await engine_.startCapture(*filter, pixels, std::nullopt);
+        co_await startCapture(*filter, pixels, std::nullopt);
     } catch (const std::exception& e) {
         if (!alive || request != stageRequest_) co_return;
         if (StageView* view = host_.stageView()) view->dropHold();
@@ -78,7 +78,7 @@ void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF
         if (w && settings_.nameTagOn() && !host_.privateTabShowing()) {
             QImage icon;
             if (w->owningApplication) {
-                QIcon i = platform_.appIcon ? platform_.appIcon(w->owningApplication->pid) : QIcon();
+                QIcon i = platform_.appIcon(w->owningApplication->pid);
                 if (i.isNull()) i = w->owningApplication->icon;
                 if (!i.isNull()) icon = i.pixmap(128, 128).toImage();
             }
@@ -94,18 +94,23 @@ void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF
     host_.sourceChanged(scale);
     if (view) view->setSourceAspect(pixels.width() / pixels.height());
     host_.setErrorMessage(std::nullopt);
-    releaseHoldOnNewPicture();
 }
 
-void ShowPipeline::releaseHoldOnNewPicture() {
-    engine_.afterFrames(2, [this, alive = lifetime_.token()] {
-        if (!alive) return;
-        if (StageView* view = host_.stageView()) view->releaseHold();
-    });
+QCoro::Task<> ShowPipeline::startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
+    const CaptureStart start = co_await engine_.startCapture(std::move(filter), size, crop);
+    spawn(releaseHoldWhenShown(start), "release of the held picture");
+}
+
+QCoro::Task<> ShowPipeline::releaseHoldWhenShown(CaptureStart start) {
+    const auto alive = lifetime_.token();
+    // The second frame: the first may still be the stream's previous content.
+    const StartOutcome outcome = co_await start.shown(2);
+    if (!alive || outcome != StartOutcome::shown) co_return;
+    if (StageView* view = host_.stageView()) view->releaseHold();
 }
 
 QCoro::Task<> ShowPipeline::retarget(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
-    return engine_.startCapture(std::move(filter), size, crop);
+    return startCapture(std::move(filter), size, crop);
 }
 
 QCoro::Task<> ShowPipeline::takeOffStage(bool animated) {
@@ -133,8 +138,8 @@ QCoro::Task<> ShowPipeline::recaptureDisplay(CaptureDisplay display) {
     const auto alive = lifetime_.token();
     QString failure;
     try {
-        co_await engine_.startCapture(filter,
-                                      captureSize(filter.contentRect().size(), filter.pointPixelScale()));
+        co_await startCapture(filter, captureSize(filter.contentRect().size(), filter.pointPixelScale()),
+                              std::nullopt);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }

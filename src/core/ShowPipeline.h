@@ -13,6 +13,7 @@
 namespace vx {
 
 class CaptureEngine;
+class CaptureStart;
 class StageView;
 
 // Putting a source on stage and taking it off: the capture start or retarget, the hold and
@@ -62,8 +63,6 @@ public:
     // Points the running capture at other content (the guard's filter, the shared window's
     // companions); throws CaptureError. A show or take-off in between overtakes it as usual.
     QCoro::Task<> retarget(ContentFilter filter, QSizeF size, std::optional<QRectF> crop);
-    // The view keeps its held picture until the second frame of the new content is shown.
-    void releaseHoldOnNewPicture();
     // Nothing on stage any more: the model's state, the view and the tracking say so.
     void clearStage();
     // The capture engine's reports.
@@ -71,6 +70,10 @@ public:
     void firstFrame();
 
 private:
+    // Every start goes through here: the view keeps its held picture until this start's content
+    // has shown its second frame, unless a newer start or a stop comes first and answers instead.
+    QCoro::Task<> startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop);
+    QCoro::Task<> releaseHoldWhenShown(CaptureStart start);
     // The steps of a show once its capture runs.
     void showSucceeded(const StageSource& source, double scale, QSizeF pixels);
 

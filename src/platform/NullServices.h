@@ -1,15 +1,27 @@
 #pragma once
+#include "base/Clock.h"
+#include "base/DefaultsSuites.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioInput.h"
 #include "platform/AudioOutput.h"
+#include "platform/Camera.h"
+#include "platform/ColorScheme.h"
+#include "platform/CrashDiagnostics.h"
 #include "platform/FileViewer.h"
 #include "platform/GlobalHotkeys.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyNames.h"
 #include "platform/KeyTap.h"
 #include "platform/LaunchWatch.h"
 #include "platform/MicrophoneUse.h"
+#include "platform/MovieService.h"
 #include "platform/Permissions.h"
 #include "platform/PointerMonitor.h"
+#include "platform/ReduceMotion.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SoundFileDecoder.h"
+#include "platform/SpeechClassifier.h"
+#include "platform/SpeechRecognizer.h"
 #include "platform/VideoLoopDecoder.h"
 #include "platform/Vision.h"
 #include "platform/WindowList.h"
@@ -145,6 +157,78 @@ public:
     std::optional<QString> resource(const QString&, const QString&) const override { return std::nullopt; }
     QString recordingsFolder() const override { return {}; }
     QString temporaryFolder() const override { return {}; }
+};
+
+// No screen capture: the content cannot be listed and no stream starts.
+class NullScreenCapture final : public ScreenCapture {
+public:
+    QCoro::Task<ShareableContent> shareableContent(ContentQuery) override;
+    std::shared_ptr<CaptureStream> makeStream(ContentFilter, StreamConfiguration, StreamHandlers) override;
+};
+
+// No keyboard layout to name keys by: every key keeps its usual name.
+class NullKeyNames final : public KeyNames {
+public:
+    std::optional<QString> layoutName(int) const override { return std::nullopt; }
+};
+
+// The desktop says nothing of its colours: light, and it never changes.
+class NullColorScheme final : public ColorScheme {
+public:
+    Appearance appearance() const override { return Appearance::light; }
+};
+
+// Nobody asked for less motion.
+class NullReduceMotion final : public ReduceMotion {
+public:
+    bool isOn() const override { return false; }
+};
+
+// No cameras: the list is read at once and empty, so a start fails with "no camera" at once.
+class NullCamera final : public Camera {
+public:
+    void whenListed(std::function<void()> ready) override { ready(); }
+    QList<CameraInfo> devices() override { return {}; }
+    QString defaultDevice() override { return {}; }
+    CameraAccess access() override { return CameraAccess::authorized; }
+    void requestAccess(std::function<void(bool)> done) override { done(true); }
+    std::unique_ptr<CameraSession> makeSession(FrameHandler, FailureHandler) override;
+};
+
+// No movie files: none is written or rewritten, and none can be read.
+class NullMovieService final : public MovieService {
+public:
+    std::unique_ptr<MovieWriter> createWriter(const QString&, const MovieFormat&) override;
+    std::optional<MovieSummary> inspect(const QString&) override { return std::nullopt; }
+    bool keepWholeFragments(const QString&) override { return false; }
+    void rewrite(const QString&, const QString&, const std::vector<MovieChapter>&) override;
+};
+
+// No speech recognition: asking is allowed, but there is no language to recognise.
+class NullSpeechRecognizer final : public SpeechRecognizer {
+public:
+    QCoro::Task<bool> requestAuthorization() override;
+    QStringList supportedLocales() override { return {}; }
+    std::shared_ptr<LocaleRecognizer> recognizer(const QString&) override { return nullptr; }
+    QString modelsFolder() const override { return {}; }
+};
+
+// Cannot tell speech from other sound.
+class NullSpeechClassifier final : public SpeechClassifier {
+public:
+    std::unique_ptr<SoundAnalyzer> makeAnalyzer(int, int, double, double, ResultHandler) override;
+};
+
+// No network: every request comes back without an answer.
+class NullHttpClient final : public HttpClient {
+public:
+    QCoro::Task<HttpAnswer> post(HttpPost) override;
+};
+
+// Keeps no crashes, so there are none to report.
+class NullCrashDiagnostics final : public CrashDiagnostics {
+public:
+    void subscribe(QString, Handler) override {}
 };
 
 } // namespace vx

@@ -54,9 +54,9 @@ QImage drawSettingsTab(AppModel& model, const QString& tag, const std::shared_pt
             scroll = qobject_cast<QScrollArea*>(window.tabs()->widget(i));
     if (!scroll || !scroll->widget()) return {};
     std::unique_ptr<QWidget> page(scroll->takeWidget());
-    Theme* theme = model.services().theme.get();
-    theme->attach(page.get());
-    return drawWidget(*page, SettingsView::kWidth, Palette::windowBackground().resolve(theme->appearance()));
+    model.attachTheme(page.get());
+    return drawWidget(*page, SettingsView::kWidth,
+                      Palette::windowBackground().resolve(Theme::of(page.get())->appearance()));
 }
 
 QImage drawWelcome(AppModel& model, const RenderArgs& args, const std::shared_ptr<Defaults>& standard) {
@@ -67,9 +67,8 @@ QImage drawWelcome(AppModel& model, const RenderArgs& args, const std::shared_pt
         access = false;
     // Nothing here is clicked, but every action does nothing rather than being empty.
     WelcomeView::Actions idle{[] {}, [] {}, [](const QString&) {}};
-    WelcomeView view(model, model.services().telemetry.get(), standard, args.lastNumber(), access,
-                     std::move(idle));
-    model.services().theme->attach(&view);
+    WelcomeView view(model, &model.usageData(), standard, args.lastNumber(), access, std::move(idle));
+    model.attachTheme(&view);
     return drawWidget(view);
 }
 
@@ -77,7 +76,7 @@ QImage drawWelcome(AppModel& model, const RenderArgs& args, const std::shared_pt
 
 QImage drawControlPanel(AppModel& model) {
     ControlPanelView view(model, PanelHooks{}, /*inWindow=*/false);
-    if (Theme* theme = model.services().theme.get()) theme->attach(&view);
+    model.attachTheme(&view);
     return drawWidget(view);
 }
 

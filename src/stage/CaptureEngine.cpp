@@ -48,15 +48,14 @@ CaptureEngine::CaptureEngine(std::shared_ptr<ScreenCapture> service)
     layer_->setContentsGravity(ContentsGravity::resizeAspect);
 }
 
-CaptureEngine::~CaptureEngine() = default;
+CaptureEngine::~CaptureEngine() { supersedeNewest(); }
 
-void CaptureEngine::afterFrames(int frames, std::function<void()> then) {
-    countdown_ = Countdown{frames, std::move(then)};
-}
-
-std::optional<int> CaptureEngine::framesAwaited() const {
-    if (!countdown_) return std::nullopt;
-    return countdown_->frames;
+void CaptureEngine::supersedeNewest() {
+    auto& state = *newest_.state_;
+    if (state.superseded) return;
+    state.superseded = true;
+    // Resumed from the event loop: the superseding call is still on its way.
+    if (auto waiter = std::exchange(state.waiter, {})) onMain([waiter] { waiter.resume(); });
 }
 
 StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
@@ -71,20 +70,24 @@ StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
     return c;
 }
 
-QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
+QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSizeF size,
+                                                      std::optional<QRectF> crop) {
     const auto alive = lifetime_.token();
+    supersedeNewest();
+    newest_ = CaptureStart();
+    const CaptureStart start = newest_;
     crop_ = crop;
     auto lock = co_await operations_.lock();
-    if (!alive) co_return;
+    if (!alive) co_return start;
     // A start queued behind this one may have stored its own crop meanwhile.
     crop_ = crop;
     const StreamConfiguration configuration = makeConfiguration(size);
     if (stream_) {
         auto stream = stream_;
         co_await stream->updateConfiguration(configuration);
-        if (!alive) co_return;
+        if (!alive) co_return start;
         co_await stream->updateContentFilter(filter);
-        if (!alive) co_return;
+        if (!alive) co_return start;
         filter_ = std::move(filter);
     } else {
         const quint64 number = nextStreamNumber_++;
@@ -99,7 +102,7 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
         };
         auto stream = service_->makeStream(filter, configuration, std::move(handlers));
         co_await stream->startCapture();
-        if (!alive) co_return; // the stream ends with this coroutine
+        if (!alive) co_return start; // the stream ends with this coroutine
         stream_ = std::move(stream);
         filter_ = std::move(filter);
         streamNumber_ = number;
@@ -107,10 +110,13 @@ QCoro::Task<> CaptureEngine::startCapture(ContentFilter filter, QSizeF size, std
     frameSize_ = size;
     wantedSize_ = size;
     framesShown_ = 0; // the frames from here on show the new content
+    start.state_->applied = true;
+    co_return start;
 }
 
 QCoro::Task<> CaptureEngine::stopCapture() {
     const auto alive = lifetime_.token();
+    supersedeNewest();
     auto lock = co_await operations_.lock();
     if (!alive) co_return;
     auto stream = std::move(stream_);
@@ -119,7 +125,6 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     filter_.reset();
     gotFrame_ = false;
     holds_.clear();
-    countdown_.reset();
     latestFrame_ = QImage();
     frames_.clear();
     if (stream) {
@@ -210,14 +215,10 @@ void CaptureEngine::showFrame(quint64 streamNumber, const QImage& image) {
 }
 
 void CaptureEngine::countFrame() {
-    if (!countdown_) return;
-    if (countdown_->frames > 1) {
-        --countdown_->frames;
-        return;
-    }
-    auto then = std::move(countdown_->then);
-    countdown_.reset();
-    if (then) then();
+    auto& state = *newest_.state_;
+    if (!state.applied || state.superseded) return;
+    ++state.framesShown;
+    if (state.waiter && state.answered()) std::exchange(state.waiter, {}).resume();
 }
 
 void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& error) {
@@ -226,7 +227,7 @@ void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& erro
     streamNumber_ = 0;
     filter_.reset();
     latestFrame_ = QImage();
-    countdown_.reset();
+    supersedeNewest();
     setLayerContents(QImage());
     if (onStop) onStop(error);
 }

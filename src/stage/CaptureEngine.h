@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QSizeF>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,49 @@ QSizeF captureSize(QSizeF points, double scale);
 enum class HoldReason {
     presenter, // the presenter froze it
     guard,     // the stream may show a guarded application until its filter is applied
+};
+
+// What became of one start of the capture.
+enum class StartOutcome {
+    shown,      // its content has shown the frames asked for
+    superseded, // a newer start, a stop or the stream's end came first
+};
+
+// One start's own answer. Frames count from the moment the start's content is applied, and a
+// start is superseded as soon as a newer start or a stop is asked for, so whoever awaits it acts
+// only for a picture that is still the newest. Main thread only.
+class CaptureStart {
+    struct State {
+        bool applied = false;
+        bool superseded = false;
+        int framesShown = 0;
+        int framesWanted = 0;
+        std::coroutine_handle<> waiter;
+        bool answered() const { return superseded || (applied && framesShown >= framesWanted); }
+    };
+
+public:
+    class Awaiter {
+    public:
+        Awaiter(std::shared_ptr<State> s, int frames) : s_(std::move(s)) { s_->framesWanted = frames; }
+        bool await_ready() const noexcept { return s_->answered(); }
+        void await_suspend(std::coroutine_handle<> h) noexcept { s_->waiter = h; }
+        StartOutcome await_resume() const noexcept {
+            return s_->superseded ? StartOutcome::superseded : StartOutcome::shown;
+        }
+
+    private:
+        std::shared_ptr<State> s_;
+    };
+
+    // Resumes once this start's content has shown `frames` frames, or when it is superseded. One
+    // awaiter at a time.
+    Awaiter shown(int frames) const { return Awaiter(state_, frames); }
+    bool superseded() const { return state_->superseded; }
+
+private:
+    friend class CaptureEngine;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Streams what is on stage (one display or one window) and shows every frame as the contents of
@@ -47,12 +91,6 @@ public:
     void release(HoldReason reason) { holds_.erase(reason); }
     bool held() const { return !holds_.empty(); }
 
-    // Runs `then` once `frames` more frames have been shown. There is one picture to wait for:
-    // a newer countdown replaces a pending one, and a stop drops it without running it.
-    void afterFrames(int frames, std::function<void()> then);
-    // The frames the pending countdown still waits for; none without one.
-    std::optional<int> framesAwaited() const;
-
     int frameRate() const { return frameRate_; }
     // Applies to streams started from here on; reconfigure() applies it to the running one.
     void setFrameRate(int rate) { frameRate_ = rate; }
@@ -69,8 +107,8 @@ public:
 
     // Starts a stream, or retargets the running one (configuration first, then the filter).
     // Throws CaptureError. Operations that start, retarget or stop run one at a time, so two
-    // starts from idle never make two streams.
-    QCoro::Task<> startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop = std::nullopt);
+    // starts from idle never make two streams. Returns this start's own answer (CaptureStart).
+    QCoro::Task<CaptureStart> startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop = std::nullopt);
     // Never fails.
     QCoro::Task<> stopCapture();
     // Applies the frame rate, cursor and crop at the current size; failures are ignored.
@@ -90,20 +128,17 @@ private:
     void streamStopped(quint64 streamNumber, const CaptureError& error);
     void setLayerContents(const QImage& image);
     void countFrame();
+    // The newest start gives way to a newer one or a stop; its awaiter learns so.
+    void supersedeNewest();
     // Applies a configuration to the running stream in a detached task, ignoring errors.
     void applyLater(StreamConfiguration configuration);
-
-    struct Countdown {
-        int frames = 0;
-        std::function<void()> then;
-    };
 
     const Layer::Ptr layer_;
     QSizeF frameSize_{1920, 1080};
     QImage latestFrame_;
     int frameRate_ = 30;
     std::set<HoldReason> holds_;
-    std::optional<Countdown> countdown_;
+    CaptureStart newest_; // its frames are counted once its content is applied
     std::shared_ptr<ScreenCapture> service_;
     std::shared_ptr<CaptureStream> stream_;
     quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped

@@ -196,7 +196,7 @@ StageWindowController::StageWindowController(Layer::Ptr captureLayer, const Plat
           QStringLiteral(
               "Only you see this line. Your audience sees this screen until you put something on stage."),
           Qt::ElideRight)),
-      clock_(platform.clock), defaults_(platform.defaults ? platform.defaults->standard() : nullptr),
+      clock_(platform.clock), defaults_(platform.defaults->standard()),
       reduceMotion_(platform.reduceMotion), windowList_(platform.windowList), ownPid_(platform.ownPid),
       sharing_(platform.windowSharing), aspectCheck_(platform.clock) {
     window->setMinimumSize(480, 270);
@@ -276,7 +276,7 @@ StageWindowController::~StageWindowController() {
 
 void StageWindowController::restoreFrame() {
     QSize size(1280, 720);
-    const auto stored = defaults_ ? defaults_->stringValue(kFrameKey) : std::nullopt;
+    const auto stored = defaults_->stringValue(kFrameKey);
     if (stored) {
         const QStringList parts = stored->split(' ');
         bool ok = parts.size() == 4;
@@ -421,7 +421,7 @@ void StageWindowController::placeNote() {
 }
 
 void StageWindowController::saveFrame() {
-    if (window->isFullScreen() || !defaults_) return;
+    if (window->isFullScreen()) return;
     const QRect g = window->geometry();
     defaults_->set(kFrameKey,
                    QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));

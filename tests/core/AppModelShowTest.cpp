@@ -47,11 +47,20 @@ TEST(Show, AWindowGoesOnStage) {
     EXPECT_EQ(LastSetup::fromData(*rig.sim.defaults->standard()->dataValue("lastSetup"))->source->title,
               "Doc");
     EXPECT_TRUE(m.engine().isRunning());
-    ASSERT_TRUE(m.engine().framesAwaited());
-    EXPECT_EQ(m.engine().framesAwaited(), 2);
     frames(rig, 2);
-    EXPECT_FALSE(m.engine().framesAwaited());
     EXPECT_EQ(m.engine().layer()->contents().pixelColor(10, 10), QColor(Qt::red));
+}
+
+TEST(Show, ASwitchKeepsThePictureHeldUntilTheSecondFrameOfTheNewSource) {
+    StagedRig rig;
+    rig.showWindow();
+    const auto other = rig.window(rig.mail, "Inbox", {900, 100, 640, 480}, Qt::green);
+    await(rig.model->show(rig.source(other)));
+    EXPECT_TRUE(rig.pictureHeld());
+    rig.frames(1);
+    EXPECT_TRUE(rig.pictureHeld());
+    rig.frames(1);
+    EXPECT_FALSE(rig.pictureHeld());
 }
 
 TEST(Show, SwitchingRetargetsTheOneStream) {

@@ -172,3 +172,35 @@ TEST(CompanionWindows, AShowDuringACompanionRunKeepsTheNewSourceUntouched) {
               QString("filter window 0x%1").arg(other, 0, 16));
     EXPECT_EQ(rig.sim.desktop->calls.filter("filter display").size(), 0);
 }
+
+TEST(CompanionWindows, ACompanionStartOvertakenByAShowNeverReleasesTheShowsHold) {
+    CompanionRig rig;
+    rig.dialog(rig.editor);
+    const auto other = rig.window(rig.mail, "Inbox", {900, 100, 640, 480}, Qt::green);
+    // The companion run waits for the shareable content, then behind a reconfiguration.
+    rig.sim.desktop->holdOperations(true);
+    rig.sim.clock->advance(0.1);
+    rig.tick();
+    spawn(rig.m.engine().reconfigure(), "reconfigure");
+    pump(5);
+    rig.sim.desktop->releaseOperations();
+    rig.sim.desktop->holdOperations(true);
+    // A show comes while the companion start is on its way.
+    spawn(rig.m.show(rig.source(other)), "show");
+    pump(5);
+    // The companion start applies first; its picture arrives while the show is still on its way.
+    rig.sim.desktop->releaseOperations();
+    rig.sim.desktop->holdOperations(true);
+    pump(5);
+    ASSERT_EQ(rig.sim.desktop->calls.filter("filter display").size(), 1);
+    rig.frames(2);
+    EXPECT_TRUE(rig.pictureHeld()) << "released for a picture that is not the newest";
+    rig.sim.desktop->holdOperations(false);
+    rig.sim.desktop->releaseOperations();
+    pump(10);
+    ASSERT_EQ(rig.m.current()->title, "Inbox");
+    rig.frames(1);
+    EXPECT_TRUE(rig.pictureHeld());
+    rig.frames(1);
+    EXPECT_FALSE(rig.pictureHeld());
+}

@@ -34,7 +34,6 @@ struct TimerHost final : MainTimer::Host {
     void setErrorMessage(std::optional<QString>) override {}
     void count(Telemetry::Feature) override {}
     QCoro::Task<> retargetCapture(ContentFilter, QSizeF, std::optional<QRectF>) override { co_return; }
-    void releaseHoldOnNewPicture() override {}
 };
 
 struct TimerRig {

@@ -35,6 +35,10 @@ struct StagedRig : ModelRig {
             pump();
         }
     }
+    // The view still shows its held picture, not fading out to the live one.
+    bool pictureHeld() const {
+        return !view.transitions().heldLayer()->isHidden() && !view.transitions().fading();
+    }
     // One firing of the main timer, run the way the timer runs it.
     void tick() {
         model->updateTimer();

@@ -81,9 +81,8 @@ CameraController::CameraController(const Platform& platform)
     queue_ = platform.makeQueue(QStringLiteral("velantrix.camera"));
     faceQueue_ = platform.makeQueue(QStringLiteral("velantrix.face"));
     analyser_ = platform.vision->makeAnalyser(); // none where nothing can analyse
-    if (cameras_)
-        session_ = cameras_->makeSession([this](CameraFrame frame) { frameArrived(std::move(frame)); },
-                                         [this](const CameraFailure& failure) { cameraFailed(failure); });
+    session_ = cameras_->makeSession([this](CameraFrame frame) { frameArrived(std::move(frame)); },
+                                     [this](const CameraFailure& failure) { cameraFailed(failure); });
 }
 
 // The order matters: no job may outlive what it uses, and no frame may arrive once the queue that
@@ -154,7 +153,6 @@ void CameraController::setBackgroundMode(Background mode) {
 // --- session -------------------------------------------------------------------------------------------
 
 QCoro::Task<> CameraController::start(QString deviceID) {
-    if (!cameras_) throw CameraError(CameraError::Kind::noCamera);
     const auto alive = lifetime_.token();
     switch (cameras_->access()) {
     case CameraAccess::authorized:
@@ -242,9 +240,8 @@ void CameraController::clearProcessed() {
 
 QList<CameraController::Device> CameraController::availableCameras() const {
     QList<Device> list;
-    if (cameras_)
-        for (const CameraInfo& d : cameras_->devices())
-            list << Device{d.id, d.name};
+    for (const CameraInfo& d : cameras_->devices())
+        list << Device{d.id, d.name};
     return list;
 }
 

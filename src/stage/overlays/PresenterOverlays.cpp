@@ -151,7 +151,7 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
 }
 
 void GlowOverlay::pulseAt(double seconds) {
-    const bool still = reduceMotion_ && reduceMotion_->isOn();
+    const bool still = reduceMotion_->isOn();
     const int levels = pulseLevels();
     int level = kStillLook;
     if (!still) {

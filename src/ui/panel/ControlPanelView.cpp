@@ -105,7 +105,7 @@ void PanelContent::paintEvent(QPaintEvent*) {
 
 ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWindow, QWidget* parent)
     : WindowSurface(parent), context_{model,
-                                      model.platform().defaults->standard(),
+                                      model.standardDefaults(),
                                       std::move(hooks),
                                       inWindow,
                                       {}} {
@@ -114,7 +114,7 @@ ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWin
         openSettingsFromPanel(context_.hooks.manageProfiles ? context_.hooks.manageProfiles
                                                             : context_.hooks.openSettings);
     };
-    model.services().theme->attach(this);
+    model.attachTheme(this);
     setAccessibleName(QStringLiteral("Velantrix"));
     setFixedWidth(kWidth);
 
@@ -202,7 +202,7 @@ void ControlPanelView::openSettingsFromPanel(const std::function<void()>& open) 
     if (!context_.inWindow && context_.hooks.dismiss) context_.hooks.dismiss();
     open();
     // The settings window may take a moment to appear; bring the first one forward then.
-    context_.model.platform().clock->schedule(0.15, [] {
+    context_.model.clock()->schedule(0.15, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->objectName().contains(QStringLiteral("Settings"))) continue;
             w->raise();

@@ -47,28 +47,28 @@ CountdownButton::CountdownButton(AppModel& model, QWidget* parent)
           QStringLiteral("Countdown"), QStringLiteral("timer"),
           QStringLiteral("Count down to your start on the idle screen, and go live by itself at zero"),
           nullptr, parent),
-      model_(model), clock_(model.platform().clock->wallNow().addSecs(900).time()) {
+      model_(model), clock_(model.clock()->wallNow().addSecs(900).time()) {
     connect(this, &QAbstractButton::clicked, this, &CountdownButton::openPopover);
     refresh();
 }
 
 CountdownButton::~CountdownButton() {
-    if (ticker_) model_.platform().clock->cancel(ticker_);
+    if (ticker_) model_.clock()->cancel(ticker_);
 }
 
 QString CountdownButton::countdownText() const {
-    return vx::countdownText(model_.countdownEnd(), model_.platform().clock->wallNow());
+    return vx::countdownText(model_.countdownEnd(), model_.clock()->wallNow());
 }
 
 void CountdownButton::refresh() {
     const auto& end = model_.countdownEnd();
-    const QDateTime now = model_.platform().clock->wallNow();
+    const QDateTime now = model_.clock()->wallNow();
     setTitle(countdownText());
     setActive(end && *end > now);
     if (end && !ticker_) {
-        ticker_ = model_.platform().clock->schedule(1.0, [this] { tick(); });
+        ticker_ = model_.clock()->schedule(1.0, [this] { tick(); });
     } else if (!end && ticker_) {
-        model_.platform().clock->cancel(ticker_);
+        model_.clock()->cancel(ticker_);
         ticker_ = 0;
     }
     if (open()) buildPopover();
@@ -98,7 +98,7 @@ void CountdownButton::openPopover() {
 void CountdownButton::buildPopover() {
     const auto& end = model_.countdownEnd();
     const Shown want = !end                                         ? Shown::setup
-                       : *end <= model_.platform().clock->wallNow() ? Shown::finished
+                       : *end <= model_.clock()->wallNow() ? Shown::finished
                                                                     : Shown::running;
     if (want == shown_) {
         // Ticks only the heading, so the pill under the pointer stays.
@@ -226,7 +226,7 @@ void CountdownButton::buildRunning() {
 }
 
 void CountdownButton::startCountdown() {
-    const QDateTime now = model_.platform().clock->wallNow();
+    const QDateTime now = model_.clock()->wallNow();
     const QDateTime end = byClock_ ? countdownEndAt(clock_.hour(), clock_.minute(), now)
                                    : now.addSecs(model_.settings().countdownMinutes() * 60);
     if (popover_) popover_->hide();

@@ -160,7 +160,7 @@ TileButton::Face EffectTile::face() const {
 }
 
 RecordTile::RecordTile(AppModel& model, QWidget* parent)
-    : TileButton(parent), model_(model), ticker_(std::make_unique<Timer>(model.platform().clock)) {
+    : TileButton(parent), model_(model), ticker_(std::make_unique<Timer>(model.clock())) {
     setToolTip(QStringLiteral(
         "Save what's on the stage as a video, with your microphone. Sound options are in Settings."));
     connect(this, &QAbstractButton::clicked, this, [this] { model_.toggleRecording(); });
@@ -187,7 +187,7 @@ TileButton::Face RecordTile::face() const {
                 keys_,
                 ink.in(this, 0.5),
                 Fill::rest};
-    const double elapsed = since->msecsTo(model_.platform().clock->wallNow()) / 1000.0;
+    const double elapsed = since->msecsTo(model_.clock()->wallNow()) / 1000.0;
     return {QStringLiteral("stop.circle.fill"), Qt::white,   title,           Qt::white,
             recordElapsedText(elapsed),         white(0.85), Fill::recording, /*digits=*/true};
 }
@@ -207,7 +207,7 @@ void RecordTile::tick() {
     // The clock turns over on whole seconds since the recording began.
     const auto& since = model_.recordingSince();
     if (!since) return;
-    const double elapsed = since->msecsTo(model_.platform().clock->wallNow()) / 1000.0;
+    const double elapsed = since->msecsTo(model_.clock()->wallNow()) / 1000.0;
     const double next = elapsed < 0 ? -elapsed : 1.0 - std::fmod(elapsed, 1.0);
     ticker_->start(next, false, [this] { tick(); });
 }

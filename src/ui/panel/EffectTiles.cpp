@@ -107,7 +107,7 @@ void EffectTiles::build() {
 
 QString EffectTiles::keys(StageAction action) const {
     const auto combo = context_.model.shortcuts().combo(action);
-    return combo ? combo->displayText(context_.model.platform().keyNames.get()) : QString();
+    return combo ? combo->displayText(context_.model.keyNames()) : QString();
 }
 
 TileButton* EffectTiles::tile(const QString& title) const {

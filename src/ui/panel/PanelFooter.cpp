@@ -70,7 +70,7 @@ ShortcutHint::ShortcutHint(PanelContext& context, StageAction action, const QStr
 
 void ShortcutHint::refresh() {
     const auto combo = context_.model.shortcuts().combo(action_);
-    keyText_ = combo ? combo->displayText(context_.model.platform().keyNames.get()) : QString();
+    keyText_ = combo ? combo->displayText(context_.model.keyNames()) : QString();
     keycap_->setText(keyText_);
     setAccessibleName(keyText_.isEmpty() ? QString()
                                          : KeyCombo::spokenText(keyText_) + QStringLiteral(": ") + label_);

@@ -147,7 +147,7 @@ PreviewCard::PreviewCard(PanelContext& context, QWidget* parent) : PlainButton(p
             [owner](bool visible) {
                 if (owner) owner->previewViewShown(visible);
             },
-            model.platform().clock, this);
+            model.clock(), this);
         host_->setCornerRadius(kRadius);
     }
     overlay_ = new PreviewOverlay(context_, this);

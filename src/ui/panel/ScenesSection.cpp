@@ -283,7 +283,7 @@ void ScenesSection::refresh() {
     const auto show = [&](SceneRow& row, const StageScene& scene, int i) {
         const std::optional<KeyCombo> combo = model.shortcuts().combo(sceneAction(i));
         row.setScene(scene, i, int(scenes.size()),
-                     combo ? combo->displayText(model.platform().keyNames.get()) : QString());
+                     combo ? combo->displayText(model.keyNames()) : QString());
     };
     // Rows follow their scene, so a moved row keeps its hover and focus.
     rows_ = keepRows(

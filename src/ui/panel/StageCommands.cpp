@@ -26,7 +26,7 @@ StageCommands::StageCommands(AppModel& model, Hooks hooks, QObject* parent)
 QString StageCommands::keyHint(StageAction action) const {
     const std::optional<KeyCombo> combo = model_.shortcuts().combo(action);
     if (!combo) return {};
-    const KeyNames* names = model_.platform().keyNames.get();
+    const KeyNames* names = model_.keyNames();
     // Only keys a menu could take as its own, written as the panel and the settings write them
     // (Qt's own text would say "Meta" for Super).
     if (!combo->keyboardShortcut(names)) return {};

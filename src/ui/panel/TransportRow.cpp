@@ -98,7 +98,7 @@ void TransportButton::paintEvent(QPaintEvent*) {
 
 TransportPopover::TransportPopover(AppModel& model, QWidget* anchor, std::function<void()> closed)
     : Popover(anchor, kPopoverWidth, kPopoverPadding, kPopoverSpacing, std::move(closed)) {
-    model.services().theme->attach(this);
+    model.attachTheme(this);
 }
 
 namespace {

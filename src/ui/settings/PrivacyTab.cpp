@@ -89,10 +89,10 @@ PrivacyTab::PrivacyTab(AppModel& model, QWidget* parent)
         noteColumn->addWidget(new Footnote(QString::fromUtf8(text), notes));
     whatItDoes_ = new OptionCard(QStringLiteral("What it does"), notes, this);
     column->addWidget(whatItDoes_);
-    if (model_.services().telemetry && model_.services().telemetry->endpoint()) {
+    if (model_.usageData().endpoint()) {
         column->addSpacing(8);
         column->addWidget(new SectionTitle(QStringLiteral("Usage data"), this));
-        usage_ = new UsageDataCard(*model_.services().telemetry, false, this);
+        usage_ = new UsageDataCard(model_.usageData(), false, this);
         column->addWidget(usage_);
     }
 
@@ -103,8 +103,7 @@ PrivacyTab::PrivacyTab(AppModel& model, QWidget* parent)
         candidates_ = model_.guarded().runningCandidates(running);
     });
     // A new application is offered as soon as it has started.
-    connect(model_.platform().workspace.get(), &Workspace::applicationDidLaunch, this,
-            [this] { refreshCandidates(); });
+    connect(&model_, &AppModel::applicationLaunched, this, [this] { refreshCandidates(); });
     refreshApps();
 }
 

@@ -47,7 +47,7 @@ SettingsView::SettingsView(AppModel& model, std::shared_ptr<Defaults> standard, 
     // The panel finds the window by this name to bring it forward.
     setObjectName(QStringLiteral("Settings"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    model_.services().theme->attach(this);
+    model_.attachTheme(this);
     setWindowTitle(kTitle);
     setFixedSize(kWidth, kHeight);
 

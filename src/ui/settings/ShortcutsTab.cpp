@@ -106,7 +106,7 @@ void ShortcutsTab::build() {
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const KeyNames* names = model_.platform().keyNames.get();
+    const KeyNames* names = model_.keyNames();
     auto group = [&](const QString& heading, const QString& text, std::span<const StageAction> actions,
                      bool first) {
         if (!first) column->addSpacing(8);

@@ -144,7 +144,7 @@ void WelcomeStepIndicator::paintEvent(QPaintEvent*) {
 WelcomeView::WelcomeView(AppModel& model, Telemetry* telemetry, std::shared_ptr<Defaults> standard,
                          qint64 page, std::optional<bool> accessOverride, Actions actions, QWidget* parent)
     : QWidget(parent), model_(model), telemetry_(telemetry), standard_(std::move(standard)),
-      clock_(model.platform().clock), accessOverride_(accessOverride), actions_(std::move(actions)),
+      clock_(model.clock()), accessOverride_(accessOverride), actions_(std::move(actions)),
       page_(clampWelcomePage(page)), onStage_(idOf(model.current())), check_(clock_), accentTween_(this),
       frames_(this, [this] { return accentTween_.running(); }) {
     setFixedSize(kWidth, kHeight);
@@ -251,7 +251,7 @@ WelcomeFacts WelcomeView::facts() const {
     f.progress = tryProgress_;
     f.offer = tryPageSources(model_.windowSources(), model_.displaySources());
     if (auto combo = model_.shortcuts().combo(StageAction::shareWindow))
-        f.shortcutText = combo->displayText(model_.platform().keyNames.get());
+        f.shortcutText = combo->displayText(model_.keyNames());
     f.usageCard = telemetry_ && telemetry_->endpoint().has_value();
     f.videoLink =
         QString::fromUtf8(kWelcomeVideoUrl).startsWith(QStringLiteral("https://")) && actions_.openUrl;

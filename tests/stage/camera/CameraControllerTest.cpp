@@ -80,6 +80,23 @@ TEST(CameraStart, FailuresGiveTheirDescriptions) {
     }
 }
 
+TEST(CameraStart, WithoutACameraServiceTheStartFailsAtOnce) {
+    SimPlatform sim;
+    Platform p = sim.platform();
+    p.camera = Platform().camera;
+    CameraController camera(p);
+    EXPECT_TRUE(camera.availableCameras().isEmpty());
+    std::optional<QString> error;
+    auto starting = [](CameraController* c, std::optional<QString>* e) -> QCoro::Task<> {
+        try {
+            co_await c->start("cam-a");
+        } catch (const CameraError& x) {
+            *e = x.description();
+        }
+    }(&camera, &error);
+    EXPECT_EQ(error, kNoCamera) << "before any turn of the event loop";
+}
+
 TEST(CameraStart, UndecidedAccessIsAskedForOnce) {
     CameraRig rig;
     rig.sim.camera->setAccess(CameraAccess::notDetermined, true);

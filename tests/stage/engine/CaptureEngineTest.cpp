@@ -38,6 +38,28 @@ std::optional<QString> run(QCoro::Task<> task) {
     return error;
 }
 
+// A start as a plain task; its answer goes to `start`.
+QCoro::Task<> keep(QCoro::Task<CaptureStart> task, CaptureStart* start) {
+    *start = co_await std::move(task);
+}
+QCoro::Task<> drop(QCoro::Task<CaptureStart> task) {
+    co_await std::move(task);
+}
+
+// What became of a start once it has shown `frames` frames; none while it waits.
+struct Watched {
+    std::optional<StartOutcome> outcome;
+};
+std::shared_ptr<Watched> awaitAnswer(CaptureStart start, int frames) {
+    auto watched = std::make_shared<Watched>();
+    spawn(
+        [](CaptureStart s, int n, std::shared_ptr<Watched> w) -> QCoro::Task<> {
+            w->outcome = co_await s.shown(n);
+        }(start, frames, watched),
+        "watch");
+    return watched;
+}
+
 
 struct Rig {
     std::shared_ptr<SimDesktop> desktop = std::make_shared<SimDesktop>();
@@ -48,6 +70,7 @@ struct Rig {
     std::uint32_t second = desktop->addWindow(app, "Two", QRectF(500, 10, 400, 300), Qt::blue);
     int firstFrames = 0;
     std::vector<QString> stops;
+    CaptureStart lastStart; // the answer of the latest start()
 
     Rig() {
         engine.onFirstFrame = [this] { ++firstFrames; };
@@ -55,7 +78,7 @@ struct Rig {
     }
     ContentFilter windowFilter(std::uint32_t n) { return ContentFilter::window(desktop->find(n)->info); }
     std::optional<QString> start(std::uint32_t n, QSizeF size = {800, 600}, std::optional<QRectF> crop = {}) {
-        return run(engine.startCapture(windowFilter(n), size, crop));
+        return run(keep(engine.startCapture(windowFilter(n), size, crop), &lastStart));
     }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -142,24 +165,21 @@ TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheCountdo
     ASSERT_FALSE(r.start(r.first));
     r.frames();
     const qint64 before = r.engine.latestFrame().cacheKey();
-    int released = 0;
-    r.engine.afterFrames(2, [&] { ++released; });
+    const auto released = awaitAnswer(r.lastStart, 3);
     r.engine.hold(HoldReason::presenter);
     r.engine.hold(HoldReason::guard);
     r.frames(2);
     r.engine.release(HoldReason::presenter);
     EXPECT_TRUE(r.engine.held()) << "the guard still holds it";
     r.frames(2);
-    EXPECT_EQ(released, 0);
+    EXPECT_FALSE(released->outcome);
     EXPECT_EQ(r.engine.latestFrame().cacheKey(), before);
     r.engine.release(HoldReason::guard);
     EXPECT_FALSE(r.engine.held());
     r.frames(1);
-    EXPECT_EQ(released, 0);
+    EXPECT_FALSE(released->outcome);
     r.frames(1);
-    EXPECT_EQ(released, 1);
-    r.frames(2);
-    EXPECT_EQ(released, 1);
+    EXPECT_EQ(released->outcome, StartOutcome::shown);
 }
 
 TEST(CaptureEngine, AStopWithErrorOfAStoppedOrReplacedStreamIsIgnored) {
@@ -193,12 +213,11 @@ TEST(CaptureEngine, ASampleWithoutAPictureChangesNothing) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
     r.frames();
-    int released = 0;
-    r.engine.afterFrames(1, [&] { ++released; });
+    const auto released = awaitAnswer(r.lastStart, 2);
     const QImage before = r.engine.latestFrame();
     r.capture->handlers.frame(CaptureFrame{});
     pump();
-    EXPECT_EQ(released, 0);
+    EXPECT_FALSE(released->outcome);
     EXPECT_EQ(r.engine.latestFrame().cacheKey(), before.cacheKey());
 }
 
@@ -206,8 +225,8 @@ TEST(CaptureEngine, TwoStartsFromIdleMakeOneStream) {
     Rig r;
     r.desktop->holdOperations(true);
     std::optional<QString> e1, e2;
-    spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
-    spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), "start");
+    spawn(drop(r.engine.startCapture(r.windowFilter(r.first), {800, 600})), "start");
+    spawn(drop(r.engine.startCapture(r.windowFilter(r.second), {800, 600})), "start");
     pump();
     r.desktop->holdOperations(false);
     r.desktop->releaseOperations();
@@ -223,9 +242,9 @@ TEST(CaptureEngine, TwoStartsFromIdleMakeOneStream) {
 TEST(CaptureEngine, StartsQueuedBehindARunningOneEachConfigureWithTheirOwnCrop) {
     Rig r;
     r.desktop->holdOperations(true);
-    spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "start");
-    spawn(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50)), "cropped");
-    spawn(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), "uncropped");
+    spawn(drop(r.engine.startCapture(r.windowFilter(r.first), {800, 600})), "start");
+    spawn(drop(r.engine.startCapture(r.windowFilter(r.second), {800, 600}, QRectF(0, 0, 100, 50))), "cropped");
+    spawn(drop(r.engine.startCapture(r.windowFilter(r.first), {800, 600})), "uncropped");
     pump();
     r.desktop->holdOperations(false);
     for (int i = 0; i < 20; ++i) {
@@ -248,18 +267,56 @@ TEST(CaptureEngine, FramesOfAStoppedStreamNeverReachThePicture) {
     EXPECT_EQ(r.shown(), QColor(Qt::blue));
 }
 
-TEST(CaptureEngine, StopClearsThePictureAndTheCountdownWithoutRunningIt) {
+TEST(CaptureEngine, AStopOrTheStreamsEndClearsThePictureAndSupersedesTheStart) {
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "the stream ended" : "stopped");
+        Rig r;
+        ASSERT_FALSE(r.start(r.first));
+        r.frames();
+        const auto answer = awaitAnswer(r.lastStart, 2);
+        if (ended)
+            r.desktop->removeWindow(r.first);
+        else
+            run(r.engine.stopCapture());
+        pump();
+        EXPECT_TRUE(r.engine.layer()->contents().isNull());
+        EXPECT_TRUE(r.engine.latestFrame().isNull());
+        EXPECT_FALSE(r.engine.held());
+        EXPECT_EQ(answer->outcome, StartOutcome::superseded);
+    }
+}
+
+TEST(CaptureEngine, OverlappingStartsEachGetTheirOwnAnswerAndOnlyTheNewestCountsItsFrames) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
     r.frames();
-    bool ran = false;
-    r.engine.afterFrames(2, [&] { ran = true; });
-    run(r.engine.stopCapture());
-    EXPECT_TRUE(r.engine.layer()->contents().isNull());
-    EXPECT_TRUE(r.engine.latestFrame().isNull());
-    EXPECT_FALSE(r.engine.framesAwaited());
-    EXPECT_FALSE(r.engine.held());
-    EXPECT_FALSE(ran);
+    r.desktop->holdOperations(true);
+    CaptureStart earlier, newer;
+    spawn(keep(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), &earlier), "earlier");
+    spawn(keep(r.engine.startCapture(r.windowFilter(r.first), {800, 600}), &newer), "newer");
+    pump();
+    // The earlier start applies its content; the newer one is still on its way.
+    r.desktop->releaseOperations();
+    r.desktop->holdOperations(true);
+    pump();
+    ASSERT_EQ(r.desktop->heldOperations(), 1u);
+    ASSERT_EQ(r.engine.filter(), r.windowFilter(r.second));
+    const auto earlierAnswer = awaitAnswer(earlier, 2);
+    r.frames(2);
+    EXPECT_EQ(r.shown(), QColor(Qt::blue));
+    EXPECT_EQ(earlierAnswer->outcome, StartOutcome::superseded) << "its frames are not the newest picture";
+    r.desktop->holdOperations(false);
+    for (int i = 0; i < 4; ++i) {
+        r.desktop->releaseOperations();
+        pump();
+    }
+    ASSERT_EQ(r.engine.filter(), r.windowFilter(r.first));
+    const auto newerAnswer = awaitAnswer(newer, 2);
+    r.frames(1);
+    EXPECT_FALSE(newerAnswer->outcome);
+    r.frames(1);
+    EXPECT_EQ(newerAnswer->outcome, StartOutcome::shown);
+    EXPECT_EQ(r.shown(), QColor(Qt::red));
 }
 
 namespace {
@@ -284,8 +341,7 @@ QImage countedFrame(QColor color) {
 TEST(CaptureEngine, FramesArrivingWhileTheMainThreadIsBusyDoNotQueue) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
-    int released = 0;
-    r.engine.afterFrames(2, [&] { ++released; });
+    const auto released = awaitAnswer(r.lastStart, 2);
     // The capture thread delivers 60 frames while the main thread does nothing but wait.
     int mostAlive = 0;
     std::thread capture([&, deliver = r.capture->handlers.frame] {
@@ -298,7 +354,7 @@ TEST(CaptureEngine, FramesArrivingWhileTheMainThreadIsBusyDoNotQueue) {
     EXPECT_LE(mostAlive, 2);
     pump();
     EXPECT_EQ(r.shown(), QColor(Qt::green)); // the newest
-    EXPECT_EQ(released, 0);                  // shown once, not 60 times
+    EXPECT_FALSE(released->outcome);         // shown once, not 60 times
     EXPECT_EQ(r.firstFrames, 1);
     EXPECT_EQ(liveFrames, 1); // the one on stage
     run(r.engine.stopCapture());
@@ -318,9 +374,9 @@ TEST(CaptureEngine, DestroyedInTheMiddleOfAStartNothingTouchesIt) {
             }(std::move(task), &finished),
             "watched");
     };
-    watch(engine->startCapture(r.windowFilter(r.first), {800, 600}));  // waits for the service
-    watch(engine->startCapture(r.windowFilter(r.second), {800, 600})); // waits for the first
-    watch(engine->stopCapture());                                      // waits for both
+    watch(drop(engine->startCapture(r.windowFilter(r.first), {800, 600})));  // waits for the service
+    watch(drop(engine->startCapture(r.windowFilter(r.second), {800, 600}))); // waits for the first
+    watch(engine->stopCapture());                                            // waits for both
     pump();
     engine.reset();
     r.desktop->holdOperations(false);
