@@ -28,12 +28,18 @@ TEST(RestoreCardSummary, NamesTheSourceAndTheCamera) {
     EXPECT_EQ(RestoreCard::summary(setup(std::nullopt, true)), "your camera");
 }
 
-class RestoreCardTest : public PanelRigTest {};
+class RestoreCardTest : public PanelRigTest {
+protected:
+    // Opens the panel offering to restore this window (and the camera); the card, or null.
+    RestoreCard* openOffering(const QString& title, bool camera) {
+        model().setLastSetup(setup(std::pair<QString, QString>{"Editor", title}, camera));
+        open();
+        return panel->content()->findChild<RestoreCard*>();
+    }
+};
 
 TEST_F(RestoreCardTest, StandsAboveThePreviewUntilDismissed) {
-    model().setLastSetup(setup(std::pair<QString, QString>{"Editor", "Q4 planning deck"}, true));
-    open();
-    auto* card = panel->content()->findChild<RestoreCard*>();
+    auto* card = openOffering("Q4 planning deck", true);
     ASSERT_TRUE(card);
     EXPECT_LT(card->geometry().bottom(),
               panel->content()->previewCard()->mapTo(card->parentWidget(), QPoint()).y());
@@ -52,9 +58,7 @@ TEST_F(RestoreCardTest, StandsAboveThePreviewUntilDismissed) {
 }
 
 TEST_F(RestoreCardTest, RestorePutsBackWhatItCanAndSaysWhatItCannot) {
-    model().setLastSetup(setup(std::pair<QString, QString>{"Editor", "A closed deck"}, true));
-    open();
-    auto* card = panel->content()->findChild<RestoreCard*>();
+    auto* card = openOffering("A closed deck", true);
     ASSERT_TRUE(card);
     card->restoreButton()->click();
     pump();
@@ -63,14 +67,10 @@ TEST_F(RestoreCardTest, RestorePutsBackWhatItCanAndSaysWhatItCannot) {
     EXPECT_EQ(model().errorMessage(), "A closed deck isn't open right now.");
 }
 
-} // namespace
-
 TEST_F(RestoreCardTest, ThePreviewGlowFollowsTheCardWhenTheOfferGoes) {
     // The glow is drawn once per place of the preview card: after the card moves up it must be
     // drawn where the card now is, exactly as a panel opened without the offer draws it.
-    model().setLastSetup(setup(std::pair<QString, QString>{"Editor", "Q4 planning deck"}, false));
-    open();
-    auto* card = panel->content()->findChild<RestoreCard*>();
+    auto* card = openOffering("Q4 planning deck", false);
     ASSERT_TRUE(card);
     card->dismissButton()->click();
     pump();
@@ -82,3 +82,5 @@ TEST_F(RestoreCardTest, ThePreviewGlowFollowsTheCardWhenTheOfferGoes) {
     ASSERT_EQ(moved.size(), fresh.size());
     EXPECT_EQ(moved, fresh);
 }
+
+} // namespace
