@@ -97,7 +97,9 @@ void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF
 }
 
 QCoro::Task<> ShowPipeline::startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop) {
+    const auto alive = lifetime_.token();
     const CaptureStart start = co_await engine_.startCapture(std::move(filter), size, crop);
+    if (!alive) co_return;
     spawn(releaseHoldWhenShown(start), "release of the held picture");
 }
 
