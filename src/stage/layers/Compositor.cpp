@@ -373,41 +373,42 @@ void Compositor::drawOffscreen(QPainter& p, const Layer& layer, const LayerValue
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setRenderHint(QPainter::Antialiasing, perspective || device.isRotating());
-    // A shadow is soft: it is drawn from a small copy blurred by a few pixels.
-    const double deviation = val<double>(v, LayerProperty::shadowRadius) * scale / 2;
-    const double shadowReduce = std::max(1.0, deviation / 2);
-    const auto* shape = dynamic_cast<const ShapeLayer*>(&layer);
-    const QPointF shadowShift = val<QPointF>(v, LayerProperty::shadowOffset);
-    // As soft as the small copy's: its box passes, and its pixels scaled back up.
-    const double softness = std::hypot(shadowReduce * blurredDeviation(deviation / shadowReduce), shadowReduce / 2);
-    if (shadow && shape && !perspective &&
-        shape->paintRoundShadow(p, v, QTransform::fromTranslate(shadowShift.x(), shadowShift.y()) * device,
-                                opacity * std::clamp(shadowOpacity, 0.0, 1.0), softness)) {
+    if (shadow) {
+        // A shadow is soft: it is drawn from a small copy blurred by a few pixels.
+        const double deviation = val<double>(v, LayerProperty::shadowRadius) * scale / 2;
+        const double shadowReduce = std::max(1.0, deviation / 2);
+        const QPointF shadowShift = val<QPointF>(v, LayerProperty::shadowOffset);
+        const QTransform shift = QTransform::fromTranslate(shadowShift.x(), shadowShift.y());
+        const double shadowAlpha = opacity * std::clamp(shadowOpacity, 0.0, 1.0);
+        // As soft as the small copy's: its box passes, and its pixels scaled back up.
+        const double softness =
+            std::hypot(shadowReduce * blurredDeviation(deviation / shadowReduce), shadowReduce / 2);
+        const auto* shape = perspective ? nullptr : dynamic_cast<const ShapeLayer*>(&layer);
         // A circle's glow (click rings, the iris) is painted from its profile, with no picture.
-    } else if (shadow) {
-        // Room for the blur to spread beyond the shape, or the glow ends in a straight edge.
-        const double spread = 1.5 * val<double>(v, LayerProperty::shadowRadius);
-        const QRectF shadowRegion = region.adjusted(-spread, -spread, spread, spread);
-        QImage tinted = renderPicture(layer, v, shadowRegion, scale / shadowReduce, ctx);
-        {
-            QPainter tq(&tinted);
-            tq.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tq.fillRect(tinted.rect(), val<QColor>(v, LayerProperty::shadowColor));
-        }
-        tinted = blurImage(tinted, deviation / shadowReduce);
-        const QTransform shadowToDevice = imageToLocal(scale / shadowReduce, shadowRegion) *
-                                          QTransform::fromTranslate(shadowShift.x(), shadowShift.y()) * device;
-        p.setTransform(shadowToDevice);
-        p.setOpacity(opacity * std::clamp(shadowOpacity, 0.0, 1.0));
-        // The glow of a thin shape (a ring) leaves most of its picture empty: scaling it up costs
-        // per covered pixel, so only the parts that hold anything are drawn.
-        const QRegion occupied =
-            shadowToDevice.type() <= QTransform::TxScale ? occupiedTiles(tinted) : QRegion(tinted.rect());
-        if (!occupied.isEmpty()) {
-            p.save();
-            if (occupied != QRegion(tinted.rect())) p.setClipRegion(occupied, Qt::IntersectClip);
-            p.drawImage(0, 0, tinted);
-            p.restore();
+        if (!shape || !shape->paintRoundShadow(p, v, shift * device, shadowAlpha, softness)) {
+            // Room for the blur to spread beyond the shape, or the glow ends in a straight edge.
+            const double spread = 1.5 * val<double>(v, LayerProperty::shadowRadius);
+            const QRectF shadowRegion = region.adjusted(-spread, -spread, spread, spread);
+            QImage tinted = renderPicture(layer, v, shadowRegion, scale / shadowReduce, ctx);
+            {
+                QPainter tq(&tinted);
+                tq.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tq.fillRect(tinted.rect(), val<QColor>(v, LayerProperty::shadowColor));
+            }
+            tinted = blurImage(tinted, deviation / shadowReduce);
+            const QTransform shadowToDevice = imageToLocal(scale / shadowReduce, shadowRegion) * shift * device;
+            p.setTransform(shadowToDevice);
+            p.setOpacity(shadowAlpha);
+            // The glow of a thin shape (a ring) leaves most of its picture empty: scaling it up
+            // costs per covered pixel, so only the parts that hold anything are drawn.
+            const QRegion occupied =
+                shadowToDevice.type() <= QTransform::TxScale ? occupiedTiles(tinted) : QRegion(tinted.rect());
+            if (!occupied.isEmpty()) {
+                p.save();
+                if (occupied != QRegion(tinted.rect())) p.setClipRegion(occupied, Qt::IntersectClip);
+                p.drawImage(0, 0, tinted);
+                p.restore();
+            }
         }
     }
     if (!pictureNeeded) {
