@@ -4,7 +4,7 @@
 # statics) are shared within a batch; a file whose names clash with a neighbour's is compiled alone
 # with vx_compile_alone.
 option(VX_UNITY_BUILD "Compile each folder's files in batches" ON)
-set(VX_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+set(VX_UNITY_BATCH 32 CACHE STRING "Files per batch of a unity build")
 
 function(vx_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${VX_UNITY_BATCH})
