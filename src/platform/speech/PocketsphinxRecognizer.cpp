@@ -25,12 +25,13 @@ ps_decoder_t* loadDecoder(const QString& folder) {
 }
 } // namespace
 
-// A rotation overlaps two hearings; more than two idle decoders would only cost memory.
+// One decoder: when hearings overlap (a rotation, a change of speaker) the new one waits for the
+// old one's last words rather than load a second decoder of about 90 MB.
 class PocketsphinxDecoders : public LoadedPool<ps_decoder_t> {
 public:
     explicit PocketsphinxDecoders(const QString& folder)
         : LoadedPool(
-              2, [folder] { return loadDecoder(folder); }, [](ps_decoder_t* d) { ps_free(d); }) {}
+              1, [folder] { return loadDecoder(folder); }, [](ps_decoder_t* d) { ps_free(d); }) {}
 };
 
 namespace {
@@ -44,7 +45,11 @@ QString hypothesis(ps_decoder_t* d) {
 }
 
 void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, RecognitionState& state) {
-    ps_decoder_t* d = decoders.acquire();
+    ps_decoder_t* d = decoders.acquire([&state] { return state.cancelled(); });
+    if (state.cancelled()) {
+        if (d) decoders.release(d);
+        return;
+    }
     if (!d) {
         state.deliver({{},
                        false,
@@ -109,6 +114,10 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const QString& modelFolder,
     : decoders_(std::make_shared<PocketsphinxDecoders>(modelFolder)), threads_(std::move(threads)) {}
 
 PocketsphinxRecognizer::~PocketsphinxRecognizer() = default;
+
+std::size_t PocketsphinxRecognizer::mostDecodersLoaded() const {
+    return decoders_->mostLoaded();
+}
 
 std::unique_ptr<SpeechTask> PocketsphinxRecognizer::recognize(std::shared_ptr<SpeechRequest> request,
                                                               SpeechHandler handler) {

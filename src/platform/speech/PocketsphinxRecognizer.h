@@ -9,9 +9,9 @@ namespace vx {
 
 class PocketsphinxDecoders;
 
-// US English with the pocketsphinx model Debian installs. Each recognition takes a decoder from
-// a small pool (loading one takes most of a second and ~100 MB) and ends its hearing with a
-// final result when the decoder's voice detection says an utterance is over.
+// US English with the pocketsphinx model Debian installs. Each recognition takes the one decoder
+// (loading it takes most of a second and ~90 MB), waiting while an earlier hearing finishes, and
+// ends its hearing with a final result when the decoder's voice detection says an utterance is over.
 class PocketsphinxRecognizer final : public LocaleRecognizer {
 public:
     static constexpr const char* kLocale = "en-US";
@@ -23,6 +23,9 @@ public:
     bool supportsOnDevice() const override { return true; }
     std::unique_ptr<SpeechTask> recognize(std::shared_ptr<SpeechRequest> request,
                                           SpeechHandler handler) override;
+
+    // The most decoders that were ever loaded at once.
+    std::size_t mostDecodersLoaded() const;
 
     // Debian's model folder; empty when the model is not installed.
     static QString installedModel();

@@ -37,6 +37,34 @@ TEST(Pocketsphinx, RecognisesReadSpeech) {
     EXPECT_LT(wer, 0.40);
 }
 
+// The captioner replaces a long hearing while its speaker goes on: the old hearing still decodes
+// its last words when the new one asks for a decoder. They take turns with one.
+TEST(Pocketsphinx, RotatedHearingsShareOneDecoderAndLoseNoWords) {
+    const auto clips = clips::load();
+    ASSERT_EQ(clips.size(), 5u) << "pocketsphinx-testdata is not installed";
+    PocketsphinxRecognizer recognizer(PocketsphinxRecognizer::installedModel(),
+                                      std::make_shared<RecognitionThreads>());
+    // The clips back to back with no pause, the request replaced where each clip ends.
+    std::vector<float> all;
+    std::vector<double> rotations;
+    QStringList said;
+    for (const auto& clip : clips) {
+        all.insert(all.end(), clip.samples.begin(), clip.samples.end());
+        rotations.push_back(double(all.size()) / 16000.0);
+        said << clip.words;
+    }
+    const auto errorRate = [&](const std::vector<double>& at) {
+        const QStringList got = clips::words(clips::hear(recognizer, all, 1.5, at).finals.join(' '));
+        return double(clips::wordErrors(said, got)) / double(said.size());
+    };
+    const double plain = errorRate({});
+    const double rotated = errorRate(rotations);
+    std::printf("word error rate %.1f %%, rotated %zu times %.1f %%\n", plain * 100, rotations.size(),
+                rotated * 100);
+    EXPECT_LE(rotated, plain + 0.05);
+    EXPECT_EQ(recognizer.mostDecodersLoaded(), 1u);
+}
+
 TEST(Pocketsphinx, SilenceEndsWithAnEmptyFinalAndCancelSilences) {
     auto recognizer = english();
     const clips::Heard heard = clips::hear(*recognizer, std::vector<float>(16000, 0.0f), 0);
