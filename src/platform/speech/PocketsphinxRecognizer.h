@@ -3,6 +3,7 @@
 #include "platform/SpeechRecognizer.h"
 
 #include <QString>
+#include <QTemporaryFile>
 #include <memory>
 
 namespace vx {
@@ -26,6 +27,12 @@ public:
 
     // The most decoders that were ever loaded at once.
     std::size_t mostDecodersLoaded() const;
+
+    // The lines of `dictionary` whose words `languageModel` knows, in a temporary file: the search
+    // never proposes another word, and the dictionary's 55,000 others cost a decoder about 14 MB.
+    // Null when either cannot be read; the whole dictionary serves then.
+    static std::unique_ptr<QTemporaryFile> knownWordsDictionary(const QString& languageModel,
+                                                                const QString& dictionary);
 
     // Debian's model folder; empty when the model is not installed.
     static QString installedModel();

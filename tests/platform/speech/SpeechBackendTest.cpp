@@ -96,6 +96,28 @@ TEST(Pocketsphinx, MissingModelIsReportedAsSuch) {
     EXPECT_EQ(error->code(), SpeechError::Code::modelUnavailable);
 }
 
+TEST(Pocketsphinx, DictionaryKeepsTheWordsTheLanguageModelKnows) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString lm = write("tiny.lm", "\\data\\\nngram 1=4\n\n\\1-grams:\n-1.0 <s> 0\n-1.0 </s> 0\n"
+                                        "-1.0 hello 0\n-1.0 world 0\n\n\\end\\\n");
+    const QString dict = write("tiny.dict", "hello HH AH L OW\nhello(2) HH EH L OW\nhelloes HH AH L OW Z\n"
+                                            "howdy HH AW D IY\nworld W ER L D\n");
+    const auto known = PocketsphinxRecognizer::knownWordsDictionary(lm, dict);
+    ASSERT_TRUE(known);
+    QFile kept(known->fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "hello HH AH L OW\nhello(2) HH EH L OW\nworld W ER L D\n");
+    // Without a readable model the whole dictionary serves.
+    EXPECT_FALSE(PocketsphinxRecognizer::knownWordsDictionary(dir.filePath("none.lm"), dict));
+    EXPECT_FALSE(PocketsphinxRecognizer::knownWordsDictionary(lm, dir.filePath("none.dict")));
+}
+
 TEST(LinuxSpeech, LocalesAreTheInstalledModels) {
     QTemporaryDir models;
     LinuxSpeechRecognizer speech(models.path());
