@@ -9,6 +9,7 @@
 #include "platform/sim/SimCamera.h"
 #include "stage/StageWindowController.h"
 
+#include "DesktopBench.h"
 #include "support/DesktopModel.h"
 
 #include <QApplication>
@@ -22,20 +23,6 @@ using namespace vx::desktoptest;
 namespace {
 
 constexpr int kStepMs = 8000;
-
-// VmRSS and VmHWM of this process, in MB.
-std::pair<double, double> memory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = -1, hwm = -1;
-    if (!status.open(QIODevice::ReadOnly)) return {rss, hwm};
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2) continue;
-        if (fields[0] == "VmRSS:") rss = fields[1].toDouble() / 1024;
-        if (fields[0] == "VmHWM:") hwm = fields[1].toDouble() / 1024;
-    }
-    return {rss, hwm};
-}
 
 // Starts the peak again from the memory held now.
 bool resetPeak() {
@@ -63,7 +50,7 @@ int main(int argc, char** argv) {
     feeder.start(33);
     settle(3000);
 
-    const auto [before, _] = memory();
+    const double before = memoryOf(QCoreApplication::applicationPid()).rss;
     if (!resetPeak()) {
         std::fprintf(stderr, "cannot reset the peak (/proc/self/clear_refs)\n");
         return 1;
@@ -76,16 +63,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     settle(kStepMs);
-    const auto [onRss, onPeak] = memory();
-    std::printf("camera on       VmRSS %6.1f MB  VmHWM %6.1f MB  (+%.1f MB)\n", onRss, onPeak,
-                onPeak - before);
+    const Memory on = memoryOf(QCoreApplication::applicationPid());
+    std::printf("camera on       VmRSS %6.1f MB  VmHWM %6.1f MB  (+%.1f MB)\n", on.rss, on.hwm,
+                on.hwm - before);
 
     settings.setCameraBackground(StageSettings::CameraBackground::blur);
     settle(kStepMs);
-    const auto [blurRss, blurPeak] = memory();
-    std::printf("background blur VmRSS %6.1f MB  VmHWM %6.1f MB  (+%.1f MB)\n", blurRss, blurPeak,
-                blurPeak - before);
-    std::printf("camera cost %.1f MB\n", std::max(onPeak, blurPeak) - before);
+    const Memory blur = memoryOf(QCoreApplication::applicationPid());
+    std::printf("background blur VmRSS %6.1f MB  VmHWM %6.1f MB  (+%.1f MB)\n", blur.rss, blur.hwm,
+                blur.hwm - before);
+    std::printf("camera cost %.1f MB\n", std::max(on.hwm, blur.hwm) - before);
     settings.setCameraOn(false);
     settle(500);
     return 0;

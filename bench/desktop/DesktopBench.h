@@ -59,6 +59,25 @@ inline QString windowTitled(const QString& title) {
         .value(0);
 }
 
+struct Memory {
+    double rss = -1; // MB
+    double hwm = -1; // MB, the peak so far
+};
+
+// A process's resident memory from /proc/PID/status; negative when it is gone.
+inline Memory memoryOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    Memory m;
+    if (!status.open(QIODevice::ReadOnly)) return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2) continue;
+        if (fields[0] == "VmRSS:") m.rss = fields[1].toDouble() / 1024;
+        if (fields[0] == "VmHWM:") m.hwm = fields[1].toDouble() / 1024;
+    }
+    return m;
+}
+
 // Starts the program and returns its process id once its stage window shows; -1 (said on stderr)
 // when it does not.
 inline qint64 startWithStage(Program& velantrix) {

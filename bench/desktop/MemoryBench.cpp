@@ -32,25 +32,6 @@ constexpr int kStageMs = 8000;
 constexpr int kRotationMs = 50000;
 const QString kClips = QStringLiteral("/usr/share/pocketsphinx/test/data/librivox");
 
-struct Memory {
-    double rss = -1; // MB
-    double hwm = -1; // MB, the peak so far
-};
-
-// The process's resident memory from /proc/PID/status; negative when it is gone.
-Memory memoryOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    Memory m;
-    if (!status.open(QIODevice::ReadOnly)) return m;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2) continue;
-        if (fields[0] == "VmRSS:") m.rss = fields[1].toDouble() / 1024;
-        if (fields[0] == "VmHWM:") m.hwm = fields[1].toDouble() / 1024;
-    }
-    return m;
-}
-
 // A microphone that hears what is played into the sink "vx_talk", made the default one, so
 // captions have speech to recognise.
 bool addSpeakingMicrophone() {
