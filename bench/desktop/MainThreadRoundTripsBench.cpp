@@ -1,14 +1,17 @@
 // How often the main thread waits for the X server at start-up, when the presenter changes a
 // shortcut, and while something is on stage: run inside
 // scripts/desktop-session (`scripts/desktop-session build/bench/desktop/main_thread_round_trips_bench`).
-// The notes window is shown once on its own. The stage model runs in this process on the Linux platform, with an application on the privacy
-// list, the spotlight on screen and the pointer moving. Every wait for a reply of the server is
+// The X11 services, the whole platform and the notes window are each made or shown once on their
+// own too, with how long that held the main thread. The stage model runs in this process on the
+// Linux platform, with an application on the privacy list, the spotlight on screen and the pointer
+// moving. Every wait for a reply of the server is
 // counted (support/ServerWaits.h), by thread; the program's own waits on the main thread are listed
 // by function.
 #include "core/AppModel.h"
 #include "meeting/NotesWindow.h"
 #include "model/ShortcutStore.h"
 #include "model/StageSettings.h"
+#include "platform/x11/X11Desktop.h"
 #include "privacy/PrivacyList.h"
 #include "stage/StageWindowController.h"
 
@@ -109,7 +112,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     {
-        std::optional<Platform> alone; // let go after the count: its threads end then
+        std::optional<X11Services> alone; // let go after the count: its threads end then
+        countOnce("the X11 services made alone", [&] { alone.emplace(makeX11Services()); });
+    }
+    {
+        std::optional<Platform> alone;
         countOnce("the Linux platform made alone", [&] { alone.emplace(makeLinuxPlatform()); });
     }
     std::unique_ptr<DesktopModel> made;
