@@ -45,7 +45,8 @@ void keepOnEveryWorkspace(const X11Connection& atoms, WId ours) {
     constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
     if (!shownByQt(ours)) {
         // Read by the window manager when it takes the window.
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &kAllDesktops);
         const xcb_atom_t states[] = {sticky, above};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 2, states);
     } else {

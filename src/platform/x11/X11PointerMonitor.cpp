@@ -61,8 +61,7 @@ struct PointerShared {
 class PointerWatcher final : public QObject {
 public:
     PointerWatcher(PointerShared& shared, PointerMonitor* owner)
-        : shared_(shared), owner_(owner), next_(new QTimer(this)),
-          poll_(new QTimer(this)) {
+        : shared_(shared), owner_(owner), next_(new QTimer(this)), poll_(new QTimer(this)) {
         next_->setSingleShot(true);
         connect(next_, &QTimer::timeout, this, [this] { read(); });
         connect(poll_, &QTimer::timeout, this, [this] { poll(); });
@@ -291,8 +290,8 @@ struct X11PointerMonitor::Impl {
 
 X11PointerMonitor::X11PointerMonitor() : d(std::make_unique<Impl>()) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
-    d->thread =
-        std::make_unique<x11::X11Thread<PointerWatcher>>(QStringLiteral("velantrix.pointer"), d->shared, this);
+    d->thread = std::make_unique<x11::X11Thread<PointerWatcher>>(QStringLiteral("velantrix.pointer"),
+                                                                 d->shared, this);
 }
 
 X11PointerMonitor::~X11PointerMonitor() {

@@ -62,7 +62,8 @@ public:
     }
     bool get() {
         std::unique_lock lock(mutex_);
-        if (!answer_ && !waited_) told_.wait_for(lock, std::chrono::seconds(2), [this] { return answer_.has_value(); });
+        if (!answer_ && !waited_)
+            told_.wait_for(lock, std::chrono::seconds(2), [this] { return answer_.has_value(); });
         waited_ = true;
         return answer_.value_or(false);
     }

@@ -210,7 +210,8 @@ TEST(MainThread, MakesItsServicesWhileAnotherClientHoldsTheServer) {
         xdotool({"key", "ctrl+alt+k"});
         pointerBy(5, 5);
         return keys && moves;
-    })) << keys << " " << moves;
+    })) << keys
+        << " " << moves;
 }
 
 // The notes window is put on every workspace, above the others, before Qt maps it, without the main
@@ -235,7 +236,8 @@ TEST(MainThread, PutsAWindowOnEveryWorkspaceWithoutWaiting) {
         return output("xwininfo", {"-id", QString::number(id)}).contains("Map State: IsViewable");
     }));
     settle(300); // the window manager has taken it
-    const QByteArray props = output("xprop", {"-id", QString::number(id), "_NET_WM_DESKTOP", "_NET_WM_STATE"});
+    const QByteArray props =
+        output("xprop", {"-id", QString::number(id), "_NET_WM_DESKTOP", "_NET_WM_STATE"});
     EXPECT_TRUE(props.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295")) << props.toStdString();
     EXPECT_TRUE(props.contains("_NET_WM_STATE_ABOVE")) << props.toStdString();
 }
