@@ -11,19 +11,36 @@
 namespace vx::x11 {
 
 namespace {
-// Copies one row of server pixels into 32-bit BGRA. The loops are kept plain so they vectorise.
+// Four pixels at a time in the compiler's vector type: at -O2 a plain per-pixel loop stays scalar.
+using Pixels = std::uint32_t __attribute__((vector_size(16)));
+
+template <typename Op>
+void mapRow(const unsigned char* src, std::uint32_t* dst, int width, Op op) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Pixels v;
+        std::memcpy(&v, src + std::size_t(x) * 4, sizeof v);
+        v = op(v);
+        std::memcpy(dst + x, &v, sizeof v);
+    }
+    for (; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + std::size_t(x) * 4, sizeof p);
+        dst[x] = op(p);
+    }
+}
+
+// Copies one row of server pixels into 32-bit BGRA.
 void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int depth, int bpp, bool swap) {
     if (bpp == 32 && !swap) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(src);
         if (depth == 32) {
-            std::memcpy(dst, s, std::size_t(width) * 4);
+            if (src != reinterpret_cast<const unsigned char*>(dst)) std::memcpy(dst, src, std::size_t(width) * 4);
         } else if (depth == 30) { // x2r10g10b10: keep the top 8 bits of each channel
-            for (int x = 0; x < width; ++x)
-                dst[x] =
-                    0xff000000u | ((s[x] >> 6) & 0xff0000u) | ((s[x] >> 4) & 0xff00u) | ((s[x] >> 2) & 0xffu);
+            mapRow(src, dst, width, [](auto p) {
+                return 0xff000000u | ((p >> 6) & 0xff0000u) | ((p >> 4) & 0xff00u) | ((p >> 2) & 0xffu);
+            });
         } else {
-            for (int x = 0; x < width; ++x)
-                dst[x] = s[x] | 0xff000000u;
+            mapRow(src, dst, width, [](auto p) { return p | 0xff000000u; });
         }
     } else if (bpp == 32) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(src);
