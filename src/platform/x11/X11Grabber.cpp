@@ -30,6 +30,15 @@ void mapRow(const unsigned char* src, std::uint32_t* dst, int width, Op op) {
     }
 }
 
+void fillRow(std::uint32_t* dst, int width, std::uint32_t pixel) {
+    const Pixels v = {pixel, pixel, pixel, pixel};
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        std::memcpy(dst + x, &v, sizeof v);
+    for (; x < width; ++x)
+        dst[x] = pixel;
+}
+
 // Copies one row of server pixels into 32-bit BGRA.
 void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int depth, int bpp, bool swap) {
     if (bpp == 32 && !swap) {
@@ -193,7 +202,7 @@ bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
             auto* row = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
             for (const Span* s : active_) {
                 if (s->piece < 0) {
-                    std::fill_n(row + s->to.x(), s->to.width(), 0xff000000u);
+                    fillRow(row + s->to.x(), s->to.width(), 0xff000000u);
                     continue;
                 }
                 const Piece& p = batch.pieces[std::size_t(s->piece)];
