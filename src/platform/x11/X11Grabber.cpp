@@ -14,8 +14,7 @@ namespace {
 // Four pixels at a time in the compiler's vector type: at -O2 a plain per-pixel loop stays scalar.
 using Pixels = std::uint32_t __attribute__((vector_size(16)));
 
-template <typename Op>
-void mapRow(const unsigned char* src, std::uint32_t* dst, int width, Op op) {
+template <typename Op> void mapRow(const unsigned char* src, std::uint32_t* dst, int width, Op op) {
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         Pixels v;
@@ -43,7 +42,8 @@ void fillRow(std::uint32_t* dst, int width, std::uint32_t pixel) {
 void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int depth, int bpp, bool swap) {
     if (bpp == 32 && !swap) {
         if (depth == 32) {
-            if (src != reinterpret_cast<const unsigned char*>(dst)) std::memcpy(dst, src, std::size_t(width) * 4);
+            if (src != reinterpret_cast<const unsigned char*>(dst))
+                std::memcpy(dst, src, std::size_t(width) * 4);
         } else if (depth == 30) { // x2r10g10b10: keep the top 8 bits of each channel
             mapRow(src, dst, width, [](auto p) {
                 return 0xff000000u | ((p >> 6) & 0xff0000u) | ((p >> 4) & 0xff00u) | ((p >> 2) & 0xffu);

@@ -56,7 +56,7 @@ private:
         QPoint to;
         std::size_t offset = 0; // in the shared segment
         int stride = 0;
-        unsigned int sequence = 0; // of its request
+        unsigned int sequence = 0;             // of its request
         const unsigned char* pixels = nullptr; // once answered
     };
     // A batch of pieces of one depth: laid out, sent without waiting, then collected in order.
@@ -100,7 +100,8 @@ private:
     QSize scratchSize_;
     std::optional<xcb_pixmap_t> background_; // as last read
     std::vector<xcb_rectangle_t> clipRects_;
-    // One stretch of the picture: a piece (by index) or black (-1). Kept to reuse their memory.
+    // One stretch of the picture: a piece (by index) or black (-1). Members, so that each frame
+    // reuses their memory.
     struct Span {
         QRect to;
         int piece = -1;

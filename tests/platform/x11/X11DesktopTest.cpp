@@ -265,8 +265,8 @@ TEST_F(X11Desktop, TheCutOutMatchesAPlainGrabBesideIt) {
     const xcb_window_t window = xcb_generate_id(x);
     const std::uint32_t values[] = {0x0000ffu, 1u}; // blue, override-redirect
     xcb_create_window(x, XCB_COPY_FROM_PARENT, window, conn->root(), std::int16_t(beneath.x()),
-                      std::int16_t(beneath.y()), std::uint16_t(beneath.width()), std::uint16_t(beneath.height()),
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      std::int16_t(beneath.y()), std::uint16_t(beneath.width()),
+                      std::uint16_t(beneath.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_composite_redirect_window(x, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     xcb_map_window(x, window);
@@ -277,8 +277,8 @@ TEST_F(X11Desktop, TheCutOutMatchesAPlainGrabBesideIt) {
     ASSERT_TRUE(grabber.grabRoot(area, plain));
     QImage cut(area.size(), QImage::Format_RGB32);
     cut.fill(0xffff00ffu);
-    ASSERT_TRUE(grabber.grabScreenWithout(area, QRegion(hidden),
-                                          {{window, beneath, grabber.rootDepth(), grabber.rootVisual()}}, cut));
+    ASSERT_TRUE(grabber.grabScreenWithout(
+        area, QRegion(hidden), {{window, beneath, grabber.rootDepth(), grabber.rootVisual()}}, cut));
     int wrong = 0, blue = 0;
     for (int y = 0; y < area.height(); ++y) {
         const auto* got = reinterpret_cast<const QRgb*>(cut.constScanLine(y));
