@@ -12,13 +12,17 @@
 
 namespace vx::desktoptest {
 
+// False (said on stderr) when there is no desktop to run on.
+inline bool insideDesktopSession() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+    std::fprintf(stderr, "run inside scripts/desktop-session\n");
+    return false;
+}
+
 // Points `velantrix` at the program to run: the first argument, else the one the build put beside
 // the benchmarks. False (said on stderr) outside a desktop session or when it is not built.
 inline bool aimAtProgram(Program& velantrix, int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return false;
-    }
+    if (!insideDesktopSession()) return false;
     const QString program =
         argc > 1 ? QString::fromLocal8Bit(argv[1])
                  : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../velantrix"));
@@ -57,6 +61,25 @@ inline QString windowTitled(const QString& title) {
                output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, 20000))
         .split('\n', Qt::SkipEmptyParts)
         .value(0);
+}
+
+struct Memory {
+    double rss = -1; // MB
+    double hwm = -1; // MB, the peak so far
+};
+
+// A process's resident memory from /proc/PID/status; negative when it is gone.
+inline Memory memoryOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    Memory m;
+    if (!status.open(QIODevice::ReadOnly)) return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2) continue;
+        if (fields[0] == "VmRSS:") m.rss = fields[1].toDouble() / 1024;
+        if (fields[0] == "VmHWM:") m.hwm = fields[1].toDouble() / 1024;
+    }
+    return m;
 }
 
 // Starts the program and returns its process id once its stage window shows; -1 (said on stderr)

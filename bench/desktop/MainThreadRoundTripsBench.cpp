@@ -1,24 +1,32 @@
 // How often the main thread waits for the X server at start-up, when the presenter changes a
 // shortcut, and while something is on stage: run inside
 // scripts/desktop-session (`scripts/desktop-session build/bench/desktop/main_thread_round_trips_bench`).
-// The stage model runs in this process on the Linux platform, with an application on the privacy
-// list, the spotlight on screen and the pointer moving. Every wait for a reply of the server is
+// The X11 services, the whole platform and the notes window are each made or shown once on their
+// own too, with how long that held the main thread. The stage model runs in this process on the
+// Linux platform, with an application on the privacy list, the spotlight on screen and the pointer
+// moving. Every wait for a reply of the server is
 // counted (support/ServerWaits.h), by thread; the program's own waits on the main thread are listed
 // by function.
 #include "core/AppModel.h"
+#include "meeting/NotesWindow.h"
 #include "model/ShortcutStore.h"
 #include "model/StageSettings.h"
+#include "platform/x11/X11Desktop.h"
 #include "privacy/PrivacyList.h"
 #include "stage/StageWindowController.h"
 
+#include "DesktopBench.h"
 #include "support/DesktopKit.h"
 #include "support/DesktopModel.h"
 #include "support/ServerWaits.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QUuid>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 using namespace vx;
 using namespace vx::desktoptest;
@@ -57,11 +65,14 @@ void listSites(const std::map<WaitSite, long>& sites, double scale, const char* 
         std::printf("    %6.1f%s  %s\n", n * scale, unit, qPrintable(describe(site)));
 }
 
-// The main thread's waits while `step` runs and the event loop settles after it.
+// The main thread's waits while `step` runs and the event loop settles after it, and how long the
+// step itself held the main thread.
 template <class Step> void countOnce(const char* what, Step step) {
     const ServerWaits before = serverWaits();
     takeWaitSites();
+    const auto start = std::chrono::steady_clock::now();
     step();
+    const std::chrono::duration<double, std::milli> held = std::chrono::steady_clock::now() - start;
     settle(kSettleMs);
     const ServerWaits after = serverWaits();
     std::printf("%s:\n", what);
@@ -70,6 +81,7 @@ template <class Step> void countOnce(const char* what, Step step) {
                 after.main() - before.main(), after.ours - before.ours, after.qt - before.qt,
                 after.otherMain - before.otherMain);
     std::printf("  waits on other threads: %ld\n", after.otherThreads - before.otherThreads);
+    std::printf("  the step held the main thread %.1f ms\n", held.count());
     listSites(takeWaitSites(), 1.0, "", 40);
 }
 
@@ -86,10 +98,7 @@ void report(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return 2;
-    }
+    if (!insideDesktopSession()) return 2;
     if (!serverWaitsCounted()) {
         std::fprintf(stderr, "the reply waits are not interposed (vx_count_server_waits)\n");
         return 2;
@@ -100,6 +109,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no xterm\n");
         return 1;
     }
+    {
+        std::optional<X11Services> alone; // let go after the count: its threads end then
+        countOnce("the X11 services made alone", [&] { alone.emplace(makeX11Services()); });
+    }
+    {
+        std::optional<Platform> alone;
+        countOnce("the Linux platform made alone", [&] { alone.emplace(makeLinuxPlatform()); });
+    }
     std::unique_ptr<DesktopModel> made;
     countOnce("start-up: the Linux platform made, the model made and started",
               [&] { made = std::make_unique<DesktopModel>(/*uncoverStage=*/true); });
@@ -107,6 +124,12 @@ int main(int argc, char** argv) {
     countOnce("a shortcut changed", [&] {
         model.shortcuts().setCombo(KeyCombo{35, ModifierBit::control | ModifierBit::option}, StageAction::freeze);
     });
+    {
+        NotesWindow notes(nullptr, made->platform.overlaySupport);
+        countOnce("the notes window shown", [&] {
+            notes.show({QUuid::createUuid(), QStringLiteral("Demo"), QStringLiteral("Thank the team")});
+        });
+    }
     model.stage()->window->setGeometry(0, 0, 640, 360);
     model.guarded().addApp(QStringLiteral("GuardedTerm"), QStringLiteral("Guarded Term"));
     model.settings().setSpotlightOn(true);

@@ -2,8 +2,12 @@
 // scripts/desktop-session (`scripts/desktop-session build/bench/desktop/memory_bench`). It starts the
 // built program with private settings and, through its shortcuts, puts the display on stage, turns
 // on live captions (a speaking microphone plays read speech), the camera and recording, in that
-// order. After each step it lets the program run a few seconds and prints its resident memory now
-// (VmRSS) and at its peak so far (VmHWM), from /proc; at the end the peak as a ratio to the goal.
+// order; then the microphone falls silent until the captions replace their hearing (every 45 s)
+// and speaks again, since the old and new hearings overlap then. After each step it lets the
+// program run a few seconds and prints its resident memory now (VmRSS) and at its peak so far
+// (VmHWM), from /proc; at the end the peak as a ratio to the goal. A desktop without a camera
+// device cannot show the program one: there the camera's cost comes from camera_memory_bench and
+// is added to the peak under its own label.
 #include "DesktopBench.h"
 
 #include <QCoreApplication>
@@ -12,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -23,26 +28,9 @@ namespace {
 
 constexpr double kGoalMB = 300;
 constexpr int kStageMs = 8000;
+// Longer than a hearing lasts before the captions replace it.
+constexpr int kRotationMs = 50000;
 const QString kClips = QStringLiteral("/usr/share/pocketsphinx/test/data/librivox");
-
-struct Memory {
-    double rss = -1; // MB
-    double hwm = -1; // MB, the peak so far
-};
-
-// The process's resident memory from /proc/PID/status; negative when it is gone.
-Memory memoryOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    Memory m;
-    if (!status.open(QIODevice::ReadOnly)) return m;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2) continue;
-        if (fields[0] == "VmRSS:") m.rss = fields[1].toDouble() / 1024;
-        if (fields[0] == "VmHWM:") m.hwm = fields[1].toDouble() / 1024;
-    }
-    return m;
-}
 
 // A microphone that hears what is played into the sink "vx_talk", made the default one, so
 // captions have speech to recognise.
@@ -73,9 +61,15 @@ public:
     }
     bool hasSpeech() const { return !clips_.isEmpty(); }
     // Starts the next clip when the last one has ended.
+    void pause() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        process_.waitForFinished(3000);
+    }
     void keepTalking() {
         if (clips_.isEmpty() || process_.state() != QProcess::NotRunning) return;
-        process_.start("paplay", {"--device=vx_talk", QDir(kClips).filePath(clips_[next_++ % clips_.size()])});
+        process_.start("paplay",
+                       {"--device=vx_talk", QDir(kClips).filePath(clips_[next_++ % clips_.size()])});
         process_.waitForStarted(5000);
     }
 
@@ -103,7 +97,17 @@ QString liveMovie(const QString& state) {
 struct Reading {
     Memory end;
     double highestRss = -1;
+    QSet<QString> hearings; // speech threads seen
 };
+// Adds the thread ids of the program's speech recognitions running now, one thread each.
+void noteSpeechThreads(qint64 pid, QSet<QString>& seen) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "velantrix.hear") seen.insert(task);
+    }
+}
+
 Reading run(qint64 pid, int ms, Talker* talker = nullptr) {
     Reading r;
     QElapsedTimer t;
@@ -113,6 +117,7 @@ Reading run(qint64 pid, int ms, Talker* talker = nullptr) {
         QThread::msleep(250);
         r.end = memoryOf(pid);
         r.highestRss = std::max(r.highestRss, r.end.rss);
+        noteSpeechThreads(pid, r.hearings);
     }
     return r;
 }
@@ -131,6 +136,21 @@ bool waitFor(const std::function<bool()>& done, int ms) {
         QThread::msleep(100);
     }
     return true;
+}
+
+// What the camera adds, from camera_memory_bench beside this program; negative when it failed.
+double cameraCost() {
+    QProcess bench;
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(QDir(QCoreApplication::applicationDirPath()).filePath("camera_memory_bench"), {});
+    if (!bench.waitForFinished(120000) || bench.exitCode() != 0) return -1;
+    double cost = -1;
+    for (const QByteArray& line : bench.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty()) continue;
+        std::printf("  %s\n", line.constData());
+        if (line.startsWith("camera cost ")) cost = line.split(' ').value(2).toDouble();
+    }
+    return cost;
 }
 
 } // namespace
@@ -155,28 +175,59 @@ int main(int argc, char** argv) {
     output("xdotool", {"key", "ctrl+alt+l"}); // live captions
     const bool captions = waitFor([&] { return listening(pid); }, 20000);
     print("+captions", run(pid, kStageMs, &talker),
-          !captions          ? QStringLiteral("(captions did not start)")
+          !captions             ? QStringLiteral("(captions did not start)")
           : !talker.hasSpeech() ? QStringLiteral("(no read speech to play: the microphone is silent)")
-                              : QString());
+                                : QString());
 
     output("xdotool", {"key", "ctrl+alt+v"}); // the camera
     const bool camera = !QDir("/dev").entryList({"video*"}, QDir::System).isEmpty();
     print("+camera", run(pid, kStageMs, &talker),
-          camera ? QString() : QStringLiteral("(this desktop has no camera: the program only looked for one)"));
+          camera ? QString()
+                 : QStringLiteral("(this desktop has no camera: the program only looked for one; "
+                                  "measured apart below)"));
 
     output("xdotool", {"key", "ctrl+alt+r"}); // recording
     const QString state = velantrix.env.value("XDG_STATE_HOME");
     const bool recording = waitFor([&] { return QFileInfo(liveMovie(state)).size() > 20000; }, 20000);
-    const Reading last = run(pid, 2 * kStageMs, &talker);
-    print("+recording", last, recording ? QString() : QStringLiteral("(nothing was recorded)"));
+    print("+recording", run(pid, 2 * kStageMs, &talker),
+          recording ? QString() : QStringLiteral("(nothing was recorded)"));
+
+    // Silence lets the running hearing last until it is replaced; the new one then hears speech.
+    talker.pause();
+    Reading rotation = run(pid, kRotationMs);
+    const Reading last = run(pid, kStageMs, &talker);
+    rotation.hearings.unite(last.hearings);
+    rotation.end = last.end;
+    rotation.highestRss = std::max(rotation.highestRss, last.highestRss);
+    print("+rotation", rotation,
+          rotation.hearings.size() > 1 ? QStringLiteral("(%1 hearings)").arg(rotation.hearings.size())
+                                       : QStringLiteral("(no hearing was replaced)"));
 
     if (last.end.hwm < 0) {
         std::fprintf(stderr, "the program is gone\n");
         return 1;
     }
-    std::printf("peak VmHWM %.1f MB (ratio %.2f to %.0f MB; goal at most 1)\n", last.end.hwm,
-                last.end.hwm / kGoalMB, kGoalMB);
     output("xdotool", {"key", "ctrl+alt+r"}); // stops the recording before the program quits
     QThread::msleep(1000);
+    if (camera) {
+        std::printf("peak VmHWM %.1f MB (ratio %.2f to %.0f MB; goal at most 1)\n", last.end.hwm,
+                    last.end.hwm / kGoalMB, kGoalMB);
+        return captions && recording ? 0 : 1;
+    }
+    // No camera here: what it costs is measured with the scripted camera, once the program is gone.
+    for (auto& copy : velantrix.copies) {
+        copy->terminate();
+        copy->waitForFinished(10000);
+    }
+    const double cost = cameraCost();
+    std::printf("peak VmHWM %.1f MB without a camera\n", last.end.hwm);
+    if (cost < 0) {
+        std::fprintf(stderr, "the camera's cost could not be measured\n");
+        return 1;
+    }
+    const double peak = last.end.hwm + cost;
+    std::printf("peak with the camera's cost measured apart (+%.1f MB, background blurred) %.1f MB "
+                "(ratio %.2f to %.0f MB; goal at most 1)\n",
+                cost, peak, peak / kGoalMB, kGoalMB);
     return captions && recording ? 0 : 1;
 }

@@ -188,6 +188,11 @@ TEST_F(CaptionerTest, RequestsAreReplacedAfter45Seconds) {
     rig.advance(0.2);
     ASSERT_EQ(taskCount(), 2u);
     EXPECT_TRUE(first->request->audioEnded());
+    // The speaker goes on while the old hearing finishes: the new request keeps the sound until its
+    // recogniser is free to take it.
+    rig.sim.audioInput->feedMicrophone(tone(0.5));
+    rig.settle();
+    EXPECT_EQ(task()->request->waiting(), 8000u);
     first->deliver({"still talking here", true, {}});
     rig.settle();
     EXPECT_EQ(captioner->lines().size(), 1u);

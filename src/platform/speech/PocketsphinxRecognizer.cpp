@@ -3,9 +3,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+#include <sphinxbase/ngram_model.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vx {
@@ -14,8 +19,11 @@ namespace {
 ps_decoder_t* loadDecoder(const QString& folder) {
     const QByteArray hmm = QDir(folder).filePath("en-us").toLocal8Bit();
     const QByteArray lm = QDir(folder).filePath("en-us.lm.bin").toLocal8Bit();
-    const QByteArray dict = QDir(folder).filePath("cmudict-en-us.dict").toLocal8Bit();
+    QByteArray dict = QDir(folder).filePath("cmudict-en-us.dict").toLocal8Bit();
     if (!QFileInfo(QString::fromLocal8Bit(hmm)).isDir()) return nullptr;
+    const std::unique_ptr<QTemporaryFile> known = PocketsphinxRecognizer::knownWordsDictionary(
+        QString::fromLocal8Bit(lm), QString::fromLocal8Bit(dict));
+    if (known) dict = QFile::encodeName(known->fileName());
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
                                    "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
     if (!config) return nullptr;
@@ -25,12 +33,13 @@ ps_decoder_t* loadDecoder(const QString& folder) {
 }
 } // namespace
 
-// A rotation overlaps two hearings; more than two idle decoders would only cost memory.
+// One decoder: when hearings overlap (a rotation, a change of speaker) the new one waits for the
+// old one's last words rather than load a second decoder of about 90 MB.
 class PocketsphinxDecoders : public LoadedPool<ps_decoder_t> {
 public:
     explicit PocketsphinxDecoders(const QString& folder)
         : LoadedPool(
-              2, [folder] { return loadDecoder(folder); }, [](ps_decoder_t* d) { ps_free(d); }) {}
+              1, [folder] { return loadDecoder(folder); }, [](ps_decoder_t* d) { ps_free(d); }) {}
 };
 
 namespace {
@@ -44,7 +53,11 @@ QString hypothesis(ps_decoder_t* d) {
 }
 
 void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, RecognitionState& state) {
-    ps_decoder_t* d = decoders.acquire();
+    ps_decoder_t* d = decoders.acquire([&state] { return state.cancelled(); });
+    if (state.cancelled()) {
+        if (d) decoders.release(d);
+        return;
+    }
     if (!d) {
         state.deliver({{},
                        false,
@@ -109,6 +122,40 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const QString& modelFolder,
     : decoders_(std::make_shared<PocketsphinxDecoders>(modelFolder)), threads_(std::move(threads)) {}
 
 PocketsphinxRecognizer::~PocketsphinxRecognizer() = default;
+
+std::unique_ptr<QTemporaryFile> PocketsphinxRecognizer::knownWordsDictionary(const QString& languageModel,
+                                                                             const QString& dictionary) {
+    err_set_logfp(nullptr); // the model's reader tells of its progress on standard error
+    std::unordered_set<std::string> words;
+    if (logmath_t* math = logmath_init(1.0001, 0, FALSE)) {
+        if (ngram_model_t* model =
+                ngram_model_read(nullptr, QFile::encodeName(languageModel).constData(), NGRAM_AUTO, math)) {
+            const uint32* counts = ngram_model_get_counts(model);
+            for (uint32 i = 0; i < counts[0]; ++i)
+                words.insert(ngram_word(model, int32(i)));
+            ngram_model_free(model);
+        }
+        logmath_free(math);
+    }
+    QFile in(dictionary);
+    auto out =
+        std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("velantrix-words-XXXXXX")));
+    if (words.empty() || !in.open(QIODevice::ReadOnly) || !out->open()) return nullptr;
+    // Each line is a word, "(2)" and so on after the word for its other pronunciations, and its phones.
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine();
+        const qsizetype end = line.indexOf(' ');
+        const qsizetype variant = line.indexOf('(');
+        const QByteArray word = line.left(variant >= 0 && variant < end ? variant : end);
+        if (!word.isEmpty() && words.contains(word.toStdString()) && out->write(line) != line.size())
+            return nullptr;
+    }
+    return out->flush() ? std::move(out) : nullptr;
+}
+
+std::size_t PocketsphinxRecognizer::mostDecodersLoaded() const {
+    return decoders_->mostLoaded();
+}
 
 std::unique_ptr<SpeechTask> PocketsphinxRecognizer::recognize(std::shared_ptr<SpeechRequest> request,
                                                               SpeechHandler handler) {

@@ -37,7 +37,8 @@ std::unique_ptr<SpeechTask> RecognitionThreads::start(SpeechHandler handler,
                             state->finished = true;
                         }),
                         state});
-    pthread_setname_np(running_.back().thread.native_handle(), "velantrix.speech");
+    // Names longer than 15 characters are refused.
+    pthread_setname_np(running_.back().thread.native_handle(), "velantrix.hear");
     return std::make_unique<Task>(state);
 }
 

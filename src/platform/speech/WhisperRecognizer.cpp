@@ -33,7 +33,7 @@ whisper_context* loadContext(const QByteArray& file) {
 }
 } // namespace
 
-// A whisper context is large; one idle is enough.
+// A whisper context is large: overlapping hearings take turns with one.
 class WhisperContexts : public LoadedPool<whisper_context> {
 public:
     explicit WhisperContexts(const QByteArray& file)
@@ -70,7 +70,11 @@ std::optional<QString> decode(whisper_context* ctx, const std::string& language,
 
 void recognise(WhisperContexts& contexts, const std::string& language, SpeechRequest& request,
                RecognitionState& state) {
-    whisper_context* ctx = contexts.acquire();
+    whisper_context* ctx = contexts.acquire([&state] { return state.cancelled(); });
+    if (state.cancelled()) {
+        if (ctx) contexts.release(ctx);
+        return;
+    }
     if (!ctx) {
         state.deliver({{},
                        false,

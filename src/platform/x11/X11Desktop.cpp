@@ -30,7 +30,6 @@ public:
     X11Desktop(std::shared_ptr<X11Apps> apps, std::shared_ptr<X11WindowCache> cache)
         : apps_(std::move(apps)), cache_(std::move(cache)),
           updates_(this, [this](std::shared_ptr<const Snapshot> s) { follow(std::move(s)); }) {
-        seen_ = cache_->snapshot(); // what is there already is no news
         cache_->subscribe(
             [sender = updates_.sender()](std::shared_ptr<const Snapshot> s) { sender.put(std::move(s)); });
     }
@@ -82,7 +81,7 @@ public:
     std::optional<RunningApplication> frontmostApplication() override {
         // From the snapshot the signals were made of, not a newer one: an answer ahead of them
         // would make the next activation look like no change.
-        if (!frontmost_) frontmost_ = applicationOf(*seen_, seen_->active);
+        if (!frontmost_) frontmost_ = applicationOf(seen(), seen().active);
         return frontmost_;
     }
 
@@ -150,6 +149,13 @@ private:
                        reinterpret_cast<const char*>(&m));
     }
 
+    // The last snapshot followed; at first the cache's first reading: what is there already is no
+    // news. Taken when first needed, so making the desktop does not wait for that reading.
+    const Snapshot& seen() {
+        if (!seen_) seen_ = cache_->first();
+        return *seen_;
+    }
+
     std::optional<RunningApplication> applicationOf(const Snapshot& snapshot, xcb_window_t window) {
         const RawWindow* w = window ? snapshot.find(window) : nullptr;
         if (!w || w->pid <= 0) return std::nullopt;
@@ -167,6 +173,7 @@ private:
     // Titles of clients that changed, processes that showed their first client, and the active
     // window, each announced once.
     void follow(std::shared_ptr<const Snapshot> now) {
+        seen();
         const auto before = std::exchange(seen_, now);
         std::map<xcb_window_t, const RawWindow*> known;
         std::set<qint64> knownPids;

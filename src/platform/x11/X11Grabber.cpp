@@ -1,5 +1,6 @@
 #include "platform/x11/X11Grabber.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -10,19 +11,45 @@
 namespace vx::x11 {
 
 namespace {
-// Copies one row of server pixels into 32-bit BGRA. The loops are kept plain so they vectorise.
+// Four pixels at a time in the compiler's vector type: at -O2 a plain per-pixel loop stays scalar.
+using Pixels = std::uint32_t __attribute__((vector_size(16)));
+
+template <typename Op> void mapRow(const unsigned char* src, std::uint32_t* dst, int width, Op op) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Pixels v;
+        std::memcpy(&v, src + std::size_t(x) * 4, sizeof v);
+        v = op(v);
+        std::memcpy(dst + x, &v, sizeof v);
+    }
+    for (; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + std::size_t(x) * 4, sizeof p);
+        dst[x] = op(p);
+    }
+}
+
+void fillRow(std::uint32_t* dst, int width, std::uint32_t pixel) {
+    const Pixels v = {pixel, pixel, pixel, pixel};
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        std::memcpy(dst + x, &v, sizeof v);
+    for (; x < width; ++x)
+        dst[x] = pixel;
+}
+
+// Copies one row of server pixels into 32-bit BGRA.
 void convertRow(const unsigned char* src, std::uint32_t* dst, int width, int depth, int bpp, bool swap) {
     if (bpp == 32 && !swap) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(src);
         if (depth == 32) {
-            std::memcpy(dst, s, std::size_t(width) * 4);
+            if (src != reinterpret_cast<const unsigned char*>(dst))
+                std::memcpy(dst, src, std::size_t(width) * 4);
         } else if (depth == 30) { // x2r10g10b10: keep the top 8 bits of each channel
-            for (int x = 0; x < width; ++x)
-                dst[x] =
-                    0xff000000u | ((s[x] >> 6) & 0xff0000u) | ((s[x] >> 4) & 0xff00u) | ((s[x] >> 2) & 0xffu);
+            mapRow(src, dst, width, [](auto p) {
+                return 0xff000000u | ((p >> 6) & 0xff0000u) | ((p >> 4) & 0xff00u) | ((p >> 2) & 0xffu);
+            });
         } else {
-            for (int x = 0; x < width; ++x)
-                dst[x] = s[x] | 0xff000000u;
+            mapRow(src, dst, width, [](auto p) { return p | 0xff000000u; });
         }
     } else if (bpp == 32) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(src);
@@ -134,12 +161,11 @@ bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
     // Every answer is read, even after a failure, so none is left waiting in the connection.
     bool ok = true;
     std::vector<Reply<xcb_get_image_reply_t>> plain(batch.shm ? 0 : batch.pieces.size());
-    std::vector<const unsigned char*> pixels(batch.pieces.size());
     for (std::size_t i = 0; i < batch.pieces.size(); ++i) {
-        const Piece& p = batch.pieces[i];
+        Piece& p = batch.pieces[i];
         if (batch.shm) {
             ok = VX_REPLY(xcb_shm_get_image, x, xcb_shm_get_image_cookie_t{p.sequence}) && ok;
-            pixels[i] = shmAddr_ + p.offset;
+            p.pixels = shmAddr_ + p.offset;
             continue;
         }
         plain[i] = VX_REPLY(xcb_get_image, x, xcb_get_image_cookie_t{p.sequence});
@@ -147,18 +173,42 @@ bool X11Grabber::collect(Batch& batch, const QSize& size, QImage& out) {
              std::size_t(xcb_get_image_data_length(plain[i].get())) >=
                  std::size_t(p.stride) * p.from.height() &&
              ok;
-        if (plain[i]) pixels[i] = xcb_get_image_data(plain[i].get());
+        if (plain[i]) p.pixels = xcb_get_image_data(plain[i].get());
     }
     if (!ok) return false;
-    // Row by row of the picture, so each of its rows is written in one go however it was cut.
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        for (std::size_t i = 0; i < batch.pieces.size(); ++i) {
-            const Piece& p = batch.pieces[i];
-            const int line = y - p.to.y();
-            if (line < 0 || line >= p.from.height()) continue;
-            convertRow(pixels[i] + std::size_t(line) * p.stride, row + p.to.x(), p.from.width(), batch.depth,
-                       batch.bpp, batch.swap);
+    // The picture is written once, row by row and left to right within each row, however it was
+    // cut: pieces and black spans land in the order of their place, as one whole-screen read does.
+    spans_.clear();
+    for (std::size_t i = 0; i < batch.pieces.size(); ++i)
+        spans_.push_back({QRect(batch.pieces[i].to, batch.pieces[i].from.size()), int(i)});
+    for (const QRect& r : batch.black)
+        spans_.push_back({r, -1});
+    std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.to.x() < b.to.x(); });
+    edges_.clear();
+    for (const Span& s : spans_) {
+        edges_.push_back(s.to.top());
+        edges_.push_back(s.to.bottom() + 1);
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    uchar* const bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
+    for (std::size_t band = 0; band + 1 < edges_.size(); ++band) {
+        const int top = edges_[band], end = edges_[band + 1];
+        active_.clear();
+        for (const Span& s : spans_)
+            if (s.to.top() <= top && s.to.bottom() >= end - 1) active_.push_back(&s);
+        for (int y = top; y < end; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine);
+            for (const Span* s : active_) {
+                if (s->piece < 0) {
+                    fillRow(row + s->to.x(), s->to.width(), 0xff000000u);
+                    continue;
+                }
+                const Piece& p = batch.pieces[std::size_t(s->piece)];
+                convertRow(p.pixels + std::size_t(y - p.to.y()) * p.stride, row + p.to.x(), p.from.width(),
+                           batch.depth, batch.bpp, batch.swap);
+            }
         }
     }
     return true;
@@ -216,6 +266,9 @@ bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, con
                 batch.pieces.push_back(
                     {scratch_, r.translated(-bounds.topLeft()), r.topLeft() - area.topLeft()});
         }
+        if (straight) // nothing lies beneath there: black, filled on our side
+            for (const QRect& r : open)
+                batch.black.push_back(r.translated(-area.topLeft()));
         if (!plan(batch, rootDepth())) return false;
         send(batch, 0, shown);
         if (!straight) paint(bounds, layers, cut, *background_);
@@ -231,14 +284,6 @@ bool X11Grabber::grabScreenWithout(const QRect& area, const QRegion& hidden, con
         if (now != *background_) {
             background_ = now;
             continue;
-        }
-        if (straight) {
-            const QPoint origin = area.topLeft();
-            for (const QRect& r : open)
-                for (int y = r.top(); y <= r.bottom(); ++y)
-                    std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(y - origin.y())) + r.x() -
-                                    origin.x(),
-                                r.width(), 0xff000000u);
         }
         return ok;
     }

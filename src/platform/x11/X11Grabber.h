@@ -56,11 +56,13 @@ private:
         QPoint to;
         std::size_t offset = 0; // in the shared segment
         int stride = 0;
-        unsigned int sequence = 0; // of its request
+        unsigned int sequence = 0;             // of its request
+        const unsigned char* pixels = nullptr; // once answered
     };
     // A batch of pieces of one depth: laid out, sent without waiting, then collected in order.
     struct Batch {
-        std::vector<Piece> pieces;
+        std::vector<Piece> pieces; // never overlapping
+        std::vector<QRect> black;  // picture pixels filled with opaque black, beside the pieces
         std::uint8_t depth = 24;
         int bpp = 32;
         bool shm = false;
@@ -98,6 +100,15 @@ private:
     QSize scratchSize_;
     std::optional<xcb_pixmap_t> background_; // as last read
     std::vector<xcb_rectangle_t> clipRects_;
+    // One stretch of the picture: a piece (by index) or black (-1). Members, so that each frame
+    // reuses their memory.
+    struct Span {
+        QRect to;
+        int piece = -1;
+    };
+    std::vector<Span> spans_;
+    std::vector<int> edges_;
+    std::vector<const Span*> active_;
 };
 
 } // namespace vx::x11

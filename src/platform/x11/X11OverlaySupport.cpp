@@ -3,10 +3,10 @@
 #include "platform/x11/X11WindowCache.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <vector>
 
 namespace vx {
 
@@ -22,9 +22,18 @@ struct Asked {
     std::shared_ptr<const X11WindowCache::Snapshot> against;
 };
 
-// On Qt's own connection, so the properties are in place before Qt maps the window, and Qt, which
-// keeps the states it finds, writes its own beside them. The atoms are the server's, interned on the
-// window cache's thread with the others.
+// Whether Qt has shown the window: it maps it then, on the same connection as our requests. The
+// server's map state would lag behind with a window manager, which maps the window when it takes it.
+bool shownByQt(WId ours) {
+    for (const QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->winId() == ours) return w->isVisible();
+    return false;
+}
+
+// On Qt's own connection, so the properties are in place before Qt maps the window; Qt adds its own
+// states to the ones it finds when it shows the window, so ours replace whatever an earlier showing
+// left. Nothing is read: showing the window waits on nothing. The atoms are the server's, interned
+// on the window cache's thread with the others.
 void keepOnEveryWorkspace(const X11Connection& atoms, WId ours) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !ours) return;
@@ -34,20 +43,12 @@ void keepOnEveryWorkspace(const X11Connection& atoms, WId ours) {
     const xcb_atom_t sticky = atoms.atom(Atom::NetWmStateSticky), above = atoms.atom(Atom::NetWmStateAbove);
     if (!desktop || !state || !sticky || !above) return;
     constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
-    auto attributes = VX_REPLY(xcb_get_window_attributes, c, xcb_get_window_attributes(c, window));
-    if (!attributes) return;
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+    if (!shownByQt(ours)) {
         // Read by the window manager when it takes the window.
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
-        std::vector<xcb_atom_t> states;
-        if (auto now = VX_REPLY(xcb_get_property, c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64))) {
-            const auto* begin = static_cast<const xcb_atom_t*>(xcb_get_property_value(now.get()));
-            states.assign(begin, begin + xcb_get_property_value_length(now.get()) / int(sizeof(xcb_atom_t)));
-        }
-        for (const xcb_atom_t wanted : {sticky, above})
-            if (std::find(states.begin(), states.end(), wanted) == states.end()) states.push_back(wanted);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
-                            states.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &kAllDesktops);
+        const xcb_atom_t states[] = {sticky, above};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 2, states);
     } else {
         // A window the manager has already taken is asked for through the root window.
         const xcb_window_t root = atoms.root();
@@ -74,12 +75,12 @@ void keepOnEveryWorkspace(const X11Connection& atoms, WId ours) {
 std::shared_ptr<OverlaySupport> makeX11OverlaySupport(std::shared_ptr<X11WindowCache> cache) {
     auto support = std::make_shared<OverlaySupport>();
     support->raises = true;
-    if (!cache->requests()) return support;
+    // Made before the cache's first reading: each answer looks at the connection when asked, and
+    // without one it is what an empty support would give.
     support->onEveryWorkspace = [cache](WId ours) {
         if (const X11Connection* conn = cache->requests()) keepOnEveryWorkspace(*conn, ours);
     };
-
-    support->translucent = [cache] { return cache->snapshot()->compositing; };
+    support->translucent = [cache] { return !cache->requests() || cache->snapshot()->compositing; };
     support->orderAbove = [cache, asked = std::make_shared<Asked>()](WId ours, std::uint32_t other) {
         X11Connection* conn = cache->requests();
         if (!conn || conn->broken() || !ours) return false;

@@ -48,7 +48,8 @@ struct Reading {
 struct PointerShared {
     LatestSlot<Reading> readings;
     std::atomic<bool> listening{false}; // presses and moves are wanted
-    std::atomic<bool> failed{false};    // the raw events could not be selected
+    std::atomic<bool> failed{false};    // no connection, or the raw events could not be selected
+    x11::OpenedAnswer access;           // XInput 2 on the connection
     std::atomic<bool> movePosted{false};
     std::atomic<Clock::rep> lastAsked{0};
     std::mutex ownMutex;
@@ -59,15 +60,20 @@ struct PointerShared {
 
 class PointerWatcher final : public QObject {
 public:
-    PointerWatcher(std::unique_ptr<x11::X11Connection> conn, PointerShared& shared, PointerMonitor* owner)
-        : conn_(std::move(conn)), shared_(shared), owner_(owner), next_(new QTimer(this)),
-          poll_(new QTimer(this)) {
+    PointerWatcher(PointerShared& shared, PointerMonitor* owner)
+        : shared_(shared), owner_(owner), next_(new QTimer(this)), poll_(new QTimer(this)) {
         next_->setSingleShot(true);
         connect(next_, &QTimer::timeout, this, [this] { read(); });
         connect(poll_, &QTimer::timeout, this, [this] { poll(); });
     }
 
+    // Opened here, so the main thread never waits for the server's greeting.
     void start() {
+        conn_ = x11::X11Connection::open();
+        if (!conn_) {
+            shared_.failed = true;
+            return shared_.access.tell(false);
+        }
         xcb_connection_t* x = conn_->xcb();
         if (conn_->extensions().xinput) opcode_ = conn_->extensions().xinputOpcode;
         const bool raw =
@@ -82,6 +88,7 @@ public:
             shared_.failed = true;
         }
         raw_ = raw;
+        shared_.access.tell(conn_->extensions().xinput);
         // Windows mapped, moved or restacked under a still pointer change what is under it.
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(x, conn_->root(), XCB_CW_EVENT_MASK, &mask);
@@ -274,7 +281,6 @@ std::vector<xcb_window_t> ownWindows() {
 } // namespace
 
 struct X11PointerMonitor::Impl {
-    bool hasXInput = false;
     bool running = false;
     PointerShared shared;
     std::vector<xcb_window_t> own; // what the watcher was last told
@@ -283,11 +289,9 @@ struct X11PointerMonitor::Impl {
 };
 
 X11PointerMonitor::X11PointerMonitor() : d(std::make_unique<Impl>()) {
-    auto conn = x11::X11Connection::open();
-    if (!conn) return;
-    d->hasXInput = conn->extensions().xinput;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
     d->thread = std::make_unique<x11::X11Thread<PointerWatcher>>(QStringLiteral("velantrix.pointer"),
-                                                                 std::move(conn), d->shared, this);
+                                                                 d->shared, this);
 }
 
 X11PointerMonitor::~X11PointerMonitor() {
@@ -301,7 +305,7 @@ bool X11PointerMonitor::isRunning() const {
 
 bool X11PointerMonitor::start() {
     if (d->running) return true;
-    if (!d->thread || !d->hasXInput || d->shared.failed) return false;
+    if (!d->thread || !d->shared.access.get() || d->shared.failed) return false;
     d->running = true;
     d->shared.listening = true;
     return true;

@@ -4,7 +4,11 @@
 #include <QMetaObject>
 #include <QString>
 #include <QThread>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace vx::x11 {
@@ -41,6 +45,34 @@ public:
 private:
     QThread thread_;
     Worker* worker_; // lives on thread_
+};
+
+// What a worker learnt when it opened its connection (whether the server has what the service
+// needs), told once from the worker's thread. The worker opens it as soon as it is made, so the
+// answer is there long before the main thread asks; one asked sooner waits for it, briefly and
+// only once: a server that does not answer counts as a no.
+class OpenedAnswer {
+public:
+    void tell(bool yes) {
+        {
+            std::lock_guard lock(mutex_);
+            answer_ = yes;
+        }
+        told_.notify_all();
+    }
+    bool get() {
+        std::unique_lock lock(mutex_);
+        if (!answer_ && !waited_)
+            told_.wait_for(lock, std::chrono::seconds(2), [this] { return answer_.has_value(); });
+        waited_ = true;
+        return answer_.value_or(false);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable told_;
+    std::optional<bool> answer_;
+    bool waited_ = false;
 };
 
 } // namespace vx::x11

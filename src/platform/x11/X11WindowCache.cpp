@@ -338,17 +338,30 @@ private:
     bool readable_ = false;
 };
 
-X11WindowCache::X11WindowCache() : thread_(QStringLiteral("velantrix.windows"), *this) {
-    // The first reading takes a few milliseconds; readers at start-up get the list, not nothing.
-    std::unique_lock lock(mutex_);
-    published_.wait_for(lock, kFirstReadingWait, [this] { return snapshot_ != nullptr; });
-}
+X11WindowCache::X11WindowCache() : thread_(QStringLiteral("velantrix.windows"), *this) {}
 
 X11WindowCache::~X11WindowCache() = default;
 
+// The first reading takes a few milliseconds and starts with the cache, early at start-up, so it
+// is usually there before anyone asks. Waited for once at most: a server that does not answer
+// leaves the list empty, not every reader waiting.
+void X11WindowCache::awaitFirstReading() const {
+    std::call_once(firstAwaited_, [this] {
+        std::unique_lock lock(mutex_);
+        published_.wait_for(lock, kFirstReadingWait, [this] { return snapshot_ != nullptr; });
+    });
+}
+
 std::shared_ptr<const X11WindowCache::Snapshot> X11WindowCache::snapshot() const {
+    awaitFirstReading();
     std::lock_guard lock(mutex_);
     return snapshot_ ? snapshot_ : std::make_shared<const Snapshot>();
+}
+
+std::shared_ptr<const X11WindowCache::Snapshot> X11WindowCache::first() const {
+    awaitFirstReading();
+    std::lock_guard lock(mutex_);
+    return first_ ? first_ : std::make_shared<const Snapshot>();
 }
 
 void X11WindowCache::subscribe(Published published) {
@@ -362,6 +375,7 @@ void X11WindowCache::publish(Snapshot snapshot, bool settled) {
     {
         std::lock_guard lock(mutex_);
         snapshot_ = shared;
+        if (!first_) first_ = shared;
         settled_ = settled;
         subscribers = subscribers_;
     }

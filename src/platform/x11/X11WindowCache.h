@@ -43,31 +43,41 @@ public:
     };
     using Published = std::function<void(std::shared_ptr<const Snapshot>)>;
 
-    // Starts watching and waits (briefly) for the first reading of the list.
+    // Starts watching; the first reading of the list is made on the cache's thread meanwhile.
     X11WindowCache();
     ~X11WindowCache();
     X11WindowCache(const X11WindowCache&) = delete;
     X11WindowCache& operator=(const X11WindowCache&) = delete;
 
-    // Any thread.
+    // Any thread but the cache's. The first call waits (briefly) for the first reading if it is not
+    // there yet: readers at start-up get the list, not nothing.
     std::shared_ptr<const Snapshot> snapshot() const;
+    // The first reading, what was there before anything happened; waits for it as snapshot() does.
+    std::shared_ptr<const Snapshot> first() const;
     // Whether every change announced so far is in the snapshot; until then a window missing from
     // it may just be new.
     bool settled() const { return settled_; }
     // Called on the cache's thread with each new snapshot, from now on.
     void subscribe(Published published);
     // The cache's connection, for requests without a reply from any thread (xcb keeps them in
-    // order); what it changes lasts as long as the cache. Null without a display.
-    X11Connection* requests() const { return requests_; }
+    // order); what it changes lasts as long as the cache. Null without a display. Waits for the
+    // first reading as snapshot() does: the connection is open by then.
+    X11Connection* requests() const {
+        awaitFirstReading();
+        return requests_;
+    }
 
 private:
     class Watcher;
     void publish(Snapshot snapshot, bool settled);
     void unsettle() { settled_ = false; }
+    void awaitFirstReading() const;
 
     mutable std::mutex mutex_;
-    std::condition_variable published_;
+    mutable std::condition_variable published_;
     std::shared_ptr<const Snapshot> snapshot_;
+    std::shared_ptr<const Snapshot> first_;
+    mutable std::once_flag firstAwaited_;
     std::vector<Published> subscribers_;
     std::atomic<bool> settled_{false};
     std::atomic<X11Connection*> requests_{nullptr};

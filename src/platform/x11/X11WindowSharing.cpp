@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowSharing.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Thread.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -20,20 +21,40 @@ struct X11WindowSharing::Hinting {
     unsigned int request; // the read of the window's current hints
 };
 
+// The connection that holds the redirections, opened on a thread of its own so that the main thread
+// never waits for the server's greeting; a redirection asked for earlier goes once it is open.
+class X11WindowSharing::Redirector final : public QObject {
+public:
+    void start() { conn_ = x11::X11Connection::open(); }
+    void stop() { conn_.reset(); }
+
+    void keepPixels(xcb_window_t window) {
+        if (!conn_ || !conn_->extensions().composite) return;
+        // Without a redirection nothing holds a covered window's pixels: a meeting application
+        // that redirects it itself gets black until we repaint, which a still stage never does. We
+        // redirect even under a compositing manager, which may stop, or unredirect a full-screen
+        // window.
+        xcb_composite_redirect_window(conn_->xcb(), window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        xcb_flush(conn_->xcb());
+    }
+
+private:
+    std::unique_ptr<x11::X11Connection> conn_;
+};
+
 // Opened now rather than at the first share, when the presenter waits for the stage.
-X11WindowSharing::X11WindowSharing() : conn_(x11::X11Connection::open()) {}
+X11WindowSharing::X11WindowSharing() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        redirects_ = std::make_unique<x11::X11Thread<Redirector>>(QStringLiteral("velantrix.sharing"));
+}
 
 X11WindowSharing::~X11WindowSharing() {
     if (hinting_) xcb_discard_reply(hinting_->connection, hinting_->request);
 }
 
 void X11WindowSharing::keepPixels(WId window) {
-    if (!window || !conn_ || !conn_->extensions().composite) return;
-    // Without a redirection nothing holds a covered window's pixels: a meeting application that
-    // redirects it itself gets black until we repaint, which a still stage never does. We redirect
-    // even under a compositing manager, which may stop, or unredirect a full-screen window.
-    xcb_composite_redirect_window(conn_->xcb(), xcb_window_t(window), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-    xcb_flush(conn_->xcb());
+    if (!window || !redirects_) return;
+    redirects_->post([window = xcb_window_t(window)](Redirector& r) { r.keepPixels(window); });
 }
 
 void X11WindowSharing::keepAspect(WId window, QSizeF aspect) {

@@ -7,7 +7,7 @@
 namespace vx {
 
 namespace x11 {
-class X11Connection;
+template <class Worker> class X11Thread;
 }
 
 // Holds the shared window's pixels with an automatic redirection of our own, and writes its aspect
@@ -21,10 +21,11 @@ public:
 
 private:
     struct Hinting;
+    class Redirector;
     void finishHinting();
-    std::unique_ptr<x11::X11Connection> conn_; // the redirection lasts as long as it
-    std::unique_ptr<Hinting> hinting_;         // an aspect waiting for the hints it goes into
-    QObject context_;                          // ends the polls with this object
+    std::unique_ptr<x11::X11Thread<Redirector>> redirects_; // its connection: the redirection lasts as long
+    std::unique_ptr<Hinting> hinting_;                      // an aspect waiting for the hints it goes into
+    QObject context_;                                       // ends the polls with this object
 };
 
 } // namespace vx

@@ -68,7 +68,7 @@ void CameraController::analyseFrame(const CameraFrame& frame) {
         processed = compositeBackground(frame.image, noPerson(), s.mode, s.mirrored);
         if (processed.isNull()) return;
     }
-    toMain([this, processed, generation = s.generation] { showProcessed(processed, generation); });
+    if (processedSlot_.put({std::move(processed), s.generation})) toMain([this] { showProcessed(); });
 }
 
 QImage CameraController::compositeBackground(const QImage& image, const QImage& mask, Background mode,
@@ -81,10 +81,11 @@ QImage CameraController::compositeBackground(const QImage& image, const QImage& 
 
 // A frame made before the last change of mode or mirroring never reaches the stage, so nothing
 // reappears after the background was switched off and the layer emptied.
-void CameraController::showProcessed(const QImage& image, quint64 generation) {
+void CameraController::showProcessed() {
+    const std::optional<Processed> processed = processedSlot_.take();
     const Switches s = switches();
-    if (s.mode == Background::off || s.generation != generation) return;
-    withoutActions([&] { processedLayer->setContents(image); });
+    if (!processed || s.mode == Background::off || s.generation != processed->generation) return;
+    withoutActions([&] { processedLayer->setContents(processed->image); });
 }
 
 } // namespace vx

@@ -36,7 +36,8 @@ private:
 // The presenter's camera for the bubble on stage. It runs one capture session with the chosen camera
 // and offers two layers: the live picture and the picture with the background blurred or cut out.
 // Session work runs on the "velantrix.camera" queue, frame analysis on "velantrix.face"; only the
-// newest frame waits for either, so analysis that falls behind skips frames instead of lagging.
+// newest frame waits for either, and only the newest treated picture for the main thread, so work
+// that falls behind skips frames instead of lagging or piling them up.
 class CameraController {
 public:
     struct Device {
@@ -108,7 +109,7 @@ private:
     QImage compositeBackground(const QImage& image, const QImage& mask, Background mode, bool mirror);
     // Main thread.
     void showPreview();
-    void showProcessed(const QImage& image, quint64 generation);
+    void showProcessed();
     void cameraLost(const CameraFailure& failure);
 
     std::shared_ptr<Camera> cameras_;
@@ -135,8 +136,14 @@ private:
     std::optional<quint64> treatedGeneration_; // of the last treated frame
     std::optional<double> lastMasked_;         // when the person was last found since then
 
+    struct Processed {
+        QImage image;
+        quint64 generation = 0;
+    };
     LatestSlot<CameraFrame> previewSlot_;
     LatestSlot<CameraFrame> analysisSlot_;
+    // Only the newest treated picture waits for the main thread: each is a whole frame.
+    LatestSlot<Processed> processedSlot_;
     std::unique_ptr<SerialQueue> queue_;
     std::unique_ptr<SerialQueue> faceQueue_;
 };

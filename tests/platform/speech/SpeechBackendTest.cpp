@@ -37,6 +37,34 @@ TEST(Pocketsphinx, RecognisesReadSpeech) {
     EXPECT_LT(wer, 0.40);
 }
 
+// The captioner replaces a long hearing while its speaker goes on: the old hearing still decodes
+// its last words when the new one asks for a decoder. They take turns with one.
+TEST(Pocketsphinx, RotatedHearingsShareOneDecoderAndLoseNoWords) {
+    const auto clips = clips::load();
+    ASSERT_EQ(clips.size(), 5u) << "pocketsphinx-testdata is not installed";
+    PocketsphinxRecognizer recognizer(PocketsphinxRecognizer::installedModel(),
+                                      std::make_shared<RecognitionThreads>());
+    // The clips back to back with no pause, the request replaced where each clip ends.
+    std::vector<float> all;
+    std::vector<double> rotations;
+    QStringList said;
+    for (const auto& clip : clips) {
+        all.insert(all.end(), clip.samples.begin(), clip.samples.end());
+        rotations.push_back(double(all.size()) / 16000.0);
+        said << clip.words;
+    }
+    const auto errorRate = [&](const std::vector<double>& at) {
+        const QStringList got = clips::words(clips::hear(recognizer, all, 1.5, at).finals.join(' '));
+        return double(clips::wordErrors(said, got)) / double(said.size());
+    };
+    const double plain = errorRate({});
+    const double rotated = errorRate(rotations);
+    std::printf("word error rate %.1f %%, rotated %zu times %.1f %%\n", plain * 100, rotations.size(),
+                rotated * 100);
+    EXPECT_LE(rotated, plain + 0.05);
+    EXPECT_EQ(recognizer.mostDecodersLoaded(), 1u);
+}
+
 TEST(Pocketsphinx, SilenceEndsWithAnEmptyFinalAndCancelSilences) {
     auto recognizer = english();
     const clips::Heard heard = clips::hear(*recognizer, std::vector<float>(16000, 0.0f), 0);
@@ -66,6 +94,28 @@ TEST(Pocketsphinx, MissingModelIsReportedAsSuch) {
     auto error = delivered.get_future().get();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), SpeechError::Code::modelUnavailable);
+}
+
+TEST(Pocketsphinx, DictionaryKeepsTheWordsTheLanguageModelKnows) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString lm = write("tiny.lm", "\\data\\\nngram 1=4\n\n\\1-grams:\n-1.0 <s> 0\n-1.0 </s> 0\n"
+                                        "-1.0 hello 0\n-1.0 world 0\n\n\\end\\\n");
+    const QString dict = write("tiny.dict", "hello HH AH L OW\nhello(2) HH EH L OW\nhelloes HH AH L OW Z\n"
+                                            "howdy HH AW D IY\nworld W ER L D\n");
+    const auto known = PocketsphinxRecognizer::knownWordsDictionary(lm, dict);
+    ASSERT_TRUE(known);
+    QFile kept(known->fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "hello HH AH L OW\nhello(2) HH EH L OW\nworld W ER L D\n");
+    // Without a readable model the whole dictionary serves.
+    EXPECT_FALSE(PocketsphinxRecognizer::knownWordsDictionary(dir.filePath("none.lm"), dict));
+    EXPECT_FALSE(PocketsphinxRecognizer::knownWordsDictionary(lm, dir.filePath("none.dict")));
 }
 
 TEST(LinuxSpeech, LocalesAreTheInstalledModels) {

@@ -106,19 +106,27 @@ inline double processCpuSeconds() {
 }
 
 // Feeds `samples` and then `silence` seconds of silence, each 100 ms piece once the recogniser
-// has taken the one before, and ends the sound.
-inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& samples, double silence) {
+// has taken the one before, and ends the sound. At each of `rotations` (seconds of sound fed) the
+// request is replaced as the captioner rotates it: its sound ends and the next piece goes to a new
+// request at once, while the old one may still be decoding its last words.
+inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& samples, double silence,
+                  std::vector<double> rotations = {}) {
     struct Shared {
         std::mutex mutex;
         Heard heard;
-        std::atomic<bool> over{false};
         std::atomic<std::size_t> fed{0};
     } shared;
+    struct Hearing {
+        std::shared_ptr<SpeechRequest> request = std::make_shared<SpeechRequest>();
+        std::shared_ptr<std::atomic<bool>> over = std::make_shared<std::atomic<bool>>(false);
+        std::unique_ptr<SpeechTask> task;
+    };
     std::vector<float> all = samples;
     all.resize(all.size() + std::size_t(silence * 16000), 0.0f);
-    auto startTask = [&](std::shared_ptr<SpeechRequest> request) {
-        shared.over = false;
-        return recognizer.recognize(request, [&shared](const SpeechUpdate& u) {
+    std::vector<Hearing> hearings;
+    auto startHearing = [&] {
+        Hearing h;
+        h.task = recognizer.recognize(h.request, [&shared, over = h.over](const SpeechUpdate& u) {
             std::lock_guard lock(shared.mutex);
             if (!u.final && !u.error) {
                 ++shared.heard.partials;
@@ -128,31 +136,34 @@ inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& sample
                 shared.heard.finals << u.text;
                 shared.heard.finalAt.push_back(double(shared.fed) / 16000.0);
             }
-            shared.over = true;
+            *over = true;
         });
+        if (!hearings.empty()) hearings.back().request->endAudio();
+        hearings.push_back(std::move(h));
     };
     const auto began = std::chrono::steady_clock::now();
     const double cpuBegan = processCpuSeconds();
-    auto request = std::make_shared<SpeechRequest>();
-    auto task = startTask(request);
+    startHearing();
+    auto rotation = rotations.begin();
     for (std::size_t at = 0; at < all.size(); at += 1600) {
-        if (shared.over) {
-            request = std::make_shared<SpeechRequest>();
-            task = startTask(request);
-        }
+        const bool rotate = rotation != rotations.end() && double(at) / 16000.0 >= *rotation;
+        if (rotate) ++rotation;
+        if (rotate || *hearings.back().over) startHearing();
         AudioChunk c;
         c.sampleRate = 16000;
         c.channels = 1;
         c.samples.assign(all.begin() + std::ptrdiff_t(at),
                          all.begin() + std::ptrdiff_t(std::min(at + 1600, all.size())));
         shared.fed = at + c.samples.size();
-        request->append(c);
-        while (request->waiting() > 0 && !shared.over)
+        const Hearing& h = hearings.back();
+        h.request->append(c);
+        while (h.request->waiting() > 0 && !*h.over)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    request->endAudio();
-    while (!shared.over)
-        std::this_thread::yield();
+    hearings.back().request->endAudio();
+    for (const Hearing& h : hearings)
+        while (!*h.over)
+            std::this_thread::yield();
     shared.heard.busySeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     shared.heard.cpuSeconds = processCpuSeconds() - cpuBegan;

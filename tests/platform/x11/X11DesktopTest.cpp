@@ -1,6 +1,7 @@
 #include "platform/CaptureFailure.h"
 #include "platform/WindowText.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11Grabber.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include "support/DesktopKit.h"
@@ -244,6 +246,54 @@ TEST_F(X11Desktop, TheCutOutFollowsTheDesktopBackground) {
     xcb_disconnect(x);
     EXPECT_EQ(countColour(without, kRed), 0);
     EXPECT_GT(countColour(without, kYellow), 100000) << "the red window's place shows the desktop";
+}
+
+// A cut-out shows the pixels beneath it and black where nothing lies beneath; everything else is
+// what a plain grab reads. Rows cross a piece, black and the screen; the picture starts out magenta
+// so that any pixel left unwritten shows.
+TEST_F(X11Desktop, TheCutOutMatchesAPlainGrabBesideIt) {
+    auto conn = x11::X11Connection::open();
+    ASSERT_TRUE(conn);
+    xcb_connection_t* x = conn->xcb();
+    const char name[] = "_XROOTPMAP_ID"; // no desktop background: black where nothing lies beneath
+    const xcb_atom_t atom =
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr), &std::free)
+            ->atom;
+    xcb_delete_property(x, conn->root(), atom);
+    const QRect beneath(100, 100, 200, 150);
+    const xcb_window_t window = xcb_generate_id(x);
+    const std::uint32_t values[] = {0x0000ffu, 1u}; // blue, override-redirect
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, conn->root(), std::int16_t(beneath.x()),
+                      std::int16_t(beneath.y()), std::uint16_t(beneath.width()),
+                      std::uint16_t(beneath.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_composite_redirect_window(x, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_map_window(x, window);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    x11::X11Grabber grabber(*conn);
+    const QRect area(50, 50, 400, 300), hidden(150, 120, 250, 200);
+    QImage plain;
+    ASSERT_TRUE(grabber.grabRoot(area, plain));
+    QImage cut(area.size(), QImage::Format_RGB32);
+    cut.fill(0xffff00ffu);
+    ASSERT_TRUE(grabber.grabScreenWithout(
+        area, QRegion(hidden), {{window, beneath, grabber.rootDepth(), grabber.rootVisual()}}, cut));
+    int wrong = 0, blue = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* got = reinterpret_cast<const QRgb*>(cut.constScanLine(y));
+        const auto* screen = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const QPoint at = area.topLeft() + QPoint(x, y);
+            const QRgb expected = hidden.contains(at) && !beneath.contains(at) ? 0xff000000u : screen[x];
+            wrong += got[x] != expected;
+            blue += hidden.contains(at) && got[x] == kBlue;
+        }
+    }
+    xcb_destroy_window(x, window);
+    xcb_flush(x);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(blue, hidden.intersected(beneath).width() * hidden.intersected(beneath).height());
 }
 
 TEST_F(X11Desktop, IncludeOnlyWithCropReturnsExactlyThatRectangle) {

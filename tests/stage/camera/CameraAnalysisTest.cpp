@@ -188,6 +188,24 @@ TEST_F(Analysis, AFrameInFlightWhenTheEffectChangesNeverReachesTheStage) {
     }
 }
 
+// Each treated picture is a whole frame: while the main thread is busy they do not pile up.
+TEST_F(Analysis, OnlyTheNewestTreatedPictureWaitsForTheMainThread) {
+    rig.sim.vision->setMask(leftHalfMask());
+    rig.camera->setBackgroundMode(Background::blur);
+    int shownPictures = 0;
+    rig.camera->processedLayer->setTreeObserver([&] { ++shownPictures; });
+    QImage newest;
+    for (const QRgb colour : {0xff2040a0u, 0xff40a020u, 0xffa02040u}) {
+        newest = frame.copy();
+        newest.fill(colour);
+        rig.feed(newest, 0.1);
+        rig.queues.at("velantrix.face")->drain(); // treated; the main thread has not run
+    }
+    rig.settle();
+    EXPECT_EQ(shownPictures, 1);
+    EXPECT_EQ(shown().pixel(person), newest.pixel(person));
+}
+
 TEST_F(Analysis, TheBlurReachesFurtherOnWiderFrames) {
     rig.sim.vision->setMask(leftHalfMask());
     rig.camera->setBackgroundMode(Background::blur);
