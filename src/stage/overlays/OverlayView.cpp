@@ -11,6 +11,15 @@
 
 namespace vx {
 
+namespace {
+
+// Pieces are in device pixels; a painter on a picture or window with a ratio works in logical ones.
+QRectF logicalRect(const QRect& pixels, double dpr) {
+    return QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr);
+}
+
+} // namespace
+
 GradientLayer::Ptr GradientLayer::make() {
     return Ptr(new GradientLayer());
 }
@@ -59,6 +68,13 @@ void GlowLayer::setHalo(const QColor& color, double radius, double opacity) {
     haloColor_ = color;
     haloRadius_ = radius;
     haloOpacity_ = opacity;
+    contentChanged();
+}
+
+void GlowLayer::setLineGradient(const QColor& from, const QColor& to) {
+    if (from == lineFrom_ && to == lineTo_) return;
+    lineFrom_ = from;
+    lineTo_ = to;
     contentChanged();
 }
 
@@ -118,6 +134,18 @@ void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const 
         painter.restore();
     }
     ShapeLayer::drawContent(painter, values);
+    // Stroked with the gradient directly rather than a gradient layer masked by the line: a mask
+    // costs two pictures the size of the whole window, though only the line is drawn.
+    const QRectF b = std::get<QRectF>(values[std::size_t(LayerProperty::bounds)]);
+    if (lineFrom_.alpha() > 0 && lineTo_.alpha() > 0 && width > 0 && !b.isEmpty()) {
+        QLinearGradient g(b.topLeft() + QPointF(0, b.height()), b.topLeft() + QPointF(b.width(), 0));
+        g.setColorAt(0, lineFrom_);
+        g.setColorAt(1, lineTo_);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QBrush(g), width, Qt::SolidLine, lineCap(), lineJoin()));
+        painter.drawPath(presentedPath(values));
+    }
 }
 
 OverlayView::OverlayView(Layer::Ptr root, std::shared_ptr<Clock> clock)
@@ -182,23 +210,19 @@ void OverlayView::keepLook() {
     for (const QRect& r : QRegion(picture_.rect()).subtracted(middle))
         look.pieces.emplace_back(r, picture_.copy(r));
     if (!translucent_) look.shape = mask();
-    looks_[*layersLook_] = std::move(look);
+    looks_[*layersLook_] = std::make_shared<const Look>(std::move(look));
     shownLook_ = layersLook_;
 }
 
-void OverlayView::showKept(const Look& look) {
-    QPainter p(&picture_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
+void OverlayView::showKept(std::shared_ptr<const Look> look) {
+    // Painted from the pieces rather than into the last picture: that picture is the compositor's
+    // too, and writing it would copy the whole window.
     QRegion changed;
     const double dpr = picture_.devicePixelRatio();
-    for (const auto& [rect, image] : look.pieces) {
-        // Pieces are in device pixels; the painter on a picture with a ratio works in logical ones.
-        const QRectF logical(QPointF(rect.topLeft()) / dpr, QSizeF(rect.size()) / dpr);
-        p.drawImage(logical, image);
-        changed += logical.toAlignedRect();
-    }
-    p.end();
-    if (!translucent_) setMask(look.shape);
+    for (const auto& piece : look->pieces)
+        changed += logicalRect(piece.first, dpr).toAlignedRect();
+    if (!translucent_) setMask(look->shape);
+    kept_ = std::move(look);
     update(changed);
 }
 
@@ -210,34 +234,55 @@ void OverlayView::setTranslucent(bool on) {
     if (isVisible()) refresh();
 }
 
-QImage OverlayView::picture() {
-    if (stale_ || compositor_.needsFrame()) {
-        // Another change than a look's own makes the kept looks wrong.
-        if (stale_ || root_->treeVersion() != looksVersion_) looks_.clear();
-        const double dpr = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        if (pixels.isEmpty()) {
-            picture_ = QImage();
-        } else {
-            compositor_.setOutputSize(pixels);
-            picture_ = compositor_.compose();
-            picture_.setDevicePixelRatio(dpr);
-        }
-        stale_ = false;
-        if (!translucent_ && !picture_.isNull()) {
-            // Only what is at least half opaque stays; it shows opaque.
-            QBitmap shape = QBitmap::fromImage(picture_.createAlphaMask(Qt::ThresholdAlphaDither));
-            shape.setDevicePixelRatio(dpr);
-            setMask(shape);
-        }
-        looksVersion_ = root_->treeVersion();
-        keepLook();
+void OverlayView::compose() {
+    if (!stale_ && !compositor_.needsFrame()) return;
+    // Another change than a look's own makes the kept looks wrong.
+    if (stale_ || root_->treeVersion() != looksVersion_) looks_.clear();
+    kept_ = nullptr;
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    // Let go of the last picture first, so the compositor draws the next one into its memory.
+    picture_ = QImage();
+    if (!pixels.isEmpty()) {
+        compositor_.setOutputSize(pixels);
+        picture_ = compositor_.compose();
+        picture_.setDevicePixelRatio(dpr);
     }
-    return picture_;
+    stale_ = false;
+    if (!translucent_ && !picture_.isNull()) {
+        // Only what is at least half opaque stays; it shows opaque.
+        QBitmap shape = QBitmap::fromImage(picture_.createAlphaMask(Qt::ThresholdAlphaDither));
+        shape.setDevicePixelRatio(dpr);
+        setMask(shape);
+    }
+    looksVersion_ = root_->treeVersion();
+    keepLook();
+}
+
+void OverlayView::paintPicture(QPainter& p) const {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), Qt::transparent);
+    if (kept_) {
+        const double dpr = picture_.devicePixelRatio();
+        for (const auto& [rect, image] : kept_->pieces)
+            p.drawImage(logicalRect(rect, dpr), image);
+    } else if (!picture_.isNull()) {
+        p.drawImage(QPointF(0, 0), picture_);
+    }
+}
+
+QImage OverlayView::picture() {
+    compose();
+    if (!kept_) return picture_;
+    QImage shown(picture_.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(picture_.devicePixelRatio());
+    QPainter p(&shown);
+    paintPicture(p);
+    return shown;
 }
 
 void OverlayView::refresh() {
-    picture();
+    compose();
     update();
 }
 
@@ -251,11 +296,9 @@ void OverlayView::step() {
 }
 
 void OverlayView::paintEvent(QPaintEvent*) {
-    const QImage image = picture();
+    compose();
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
-    if (!image.isNull()) p.drawImage(QPointF(0, 0), image);
+    paintPicture(p);
 }
 
 void OverlayView::showEvent(QShowEvent*) {

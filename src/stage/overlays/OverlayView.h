@@ -52,6 +52,9 @@ public:
     void setOutline(const QRectF& rect, double radius);
     // The glow: colour, radius (as a shadow radius) and opacity.
     void setHalo(const QColor& color, double radius, double opacity);
+    // Draws the line once more over its stroke colour, in a gradient from `from` at the bounds'
+    // top left to `to` at their bottom right; no gradient while either is transparent.
+    void setLineGradient(const QColor& from, const QColor& to);
     QColor haloColor() const { return haloColor_; }
     double haloRadius() const { return haloRadius_; }
     double haloOpacity() const { return haloOpacity_; }
@@ -66,6 +69,8 @@ private:
     QColor haloColor_ = Qt::transparent;
     double haloRadius_ = 0;
     double haloOpacity_ = 0;
+    QColor lineFrom_ = Qt::transparent;
+    QColor lineTo_ = Qt::transparent;
     // The blurred corners, one per glow radius a pulse passes through (radii in quarter points),
     // each blurred once while the shape, line, scale and colour stay.
     struct Tiles {
@@ -121,9 +126,12 @@ private:
         QRegion shape;                                // empty while translucent
     };
     void step();
+    // A new picture when the layers or the window changed.
+    void compose();
+    void paintPicture(QPainter& p) const;
     void refresh();
     void keepLook();
-    void showKept(const Look& look);
+    void showKept(std::shared_ptr<const Look> look);
 
     Layer::Ptr root_;
     Compositor compositor_;
@@ -132,7 +140,8 @@ private:
     double stepInterval_ = 1.0 / 30;
     bool translucent_ = true;
     bool stale_ = true;
-    std::map<int, Look> looks_;
+    std::map<int, std::shared_ptr<const Look>> looks_;
+    std::shared_ptr<const Look> kept_; // shown instead of the last picture
     std::optional<int> layersLook_; // the look the layers are set to
     std::optional<int> shownLook_;
     std::uint64_t looksVersion_ = 0; // the tree version the kept looks belong to

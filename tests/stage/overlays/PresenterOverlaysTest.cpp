@@ -165,6 +165,27 @@ TEST(GlowOverlay, EachLookOfThePulseIsDrawnOnceAndShowsAsIfDrawnAfresh) {
     }
 }
 
+// The glow's window spans a whole display while it draws only a band: each new look is drawn into
+// the memory of the last one rather than into a second picture of the whole window.
+TEST(GlowOverlay, NewLooksAreDrawnIntoTheLastOnesMemory) {
+    SimPlatform sim;
+    GlowOverlay glow(sim.platform());
+    glow.update(std::nullopt, std::nullopt, ScreenRect(0, 0, 400, 300));
+    OverlayView* v = glow.window.view();
+    ASSERT_NE(v, nullptr);
+    glow.pulseAt(0.5);
+    const uchar* first = v->picture().constBits();
+    glow.pulseAt(1.6); // a look not drawn before
+    EXPECT_EQ(v->picture().constBits(), first);
+    const QImage full = grabbed(glow.window);
+    glow.pulseAt(0.5); // kept, shown from its pieces
+    EXPECT_FALSE(grabbed(glow.window) == full);
+    glow.pulseAt(1.6);
+    EXPECT_TRUE(grabbed(glow.window) == full);
+    glow.pulseAt(2.0); // new again
+    EXPECT_EQ(v->picture().constBits(), first);
+}
+
 TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
     SimPlatform sim;
     GlowOverlay glow(sim.platform());
@@ -242,3 +263,4 @@ TEST(InkOverlay, MirrorsTheStagesDrawingOverTheSharedWindow) {
     EXPECT_EQ(alphaAt(img, 200, 150), 0);
     EXPECT_EQ(overlay.window.above, 9u);
 }
+
