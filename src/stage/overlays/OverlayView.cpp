@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -18,35 +19,37 @@ QRectF logicalRect(const QRect& pixels, double dpr) {
     return QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr);
 }
 
+bool clearIn(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        if (std::any_of(line + area.left(), line + area.right() + 1, [](quint32 px) { return px != 0; }))
+            return false;
+    }
+    return true;
+}
+
+// `middle` grown as far towards the edges as `image` is clear: a faint step of a glow reaches less
+// far than its band allows for. The grown part is checked whole, so nothing drawn is left out.
+QRect grownClearMiddle(const QImage& image, const QRect& middle) {
+    if (middle.isEmpty()) return middle;
+    const QRect all = image.rect();
+    QRect grown = middle;
+    while (grown.top() > 0 && clearIn(image, QRect(middle.left(), grown.top() - 1, middle.width(), 1)))
+        grown.setTop(grown.top() - 1);
+    while (grown.bottom() < all.bottom() &&
+           clearIn(image, QRect(middle.left(), grown.bottom() + 1, middle.width(), 1)))
+        grown.setBottom(grown.bottom() + 1);
+    while (grown.left() > 0 && clearIn(image, QRect(grown.left() - 1, middle.top(), 1, middle.height())))
+        grown.setLeft(grown.left() - 1);
+    while (grown.right() < all.right() &&
+           clearIn(image, QRect(grown.right() + 1, middle.top(), 1, middle.height())))
+        grown.setRight(grown.right() + 1);
+    for (const QRect& r : QRegion(grown).subtracted(middle))
+        if (!clearIn(image, r)) return middle;
+    return grown;
+}
+
 } // namespace
-
-GradientLayer::Ptr GradientLayer::make() {
-    return Ptr(new GradientLayer());
-}
-
-void GradientLayer::setColors(const QColor& from, const QColor& to) {
-    if (from == from_ && to == to_) return;
-    from_ = from;
-    to_ = to;
-    contentChanged();
-}
-
-void GradientLayer::setPoints(QPointF start, QPointF end) {
-    if (start == start_ && end == end_) return;
-    start_ = start;
-    end_ = end;
-    contentChanged();
-}
-
-void GradientLayer::drawContent(QPainter& painter, const LayerValues& values) const {
-    const QRectF b = std::get<QRectF>(values[std::size_t(LayerProperty::bounds)]);
-    if (b.isEmpty()) return;
-    auto at = [&](QPointF u) { return QPointF(b.left() + u.x() * b.width(), b.top() + u.y() * b.height()); };
-    QLinearGradient g(at(start_), at(end_));
-    g.setColorAt(0, from_);
-    g.setColorAt(1, to_);
-    painter.fillRect(b, g);
-}
 
 GlowLayer::Ptr GlowLayer::make() {
     return Ptr(new GlowLayer());
@@ -207,23 +210,27 @@ void OverlayView::keepLook() {
     const QRect middle(
         QPoint(int(std::ceil(clearMiddle_.left() * dpr)), int(std::ceil(clearMiddle_.top() * dpr))),
         QPoint(int((clearMiddle_.right() + 1) * dpr) - 1, int((clearMiddle_.bottom() + 1) * dpr) - 1));
-    for (const QRect& r : QRegion(picture_.rect()).subtracted(middle))
+    for (const QRect& r : QRegion(picture_.rect()).subtracted(grownClearMiddle(picture_, middle)))
         look.pieces.emplace_back(r, picture_.copy(r));
     if (!translucent_) look.shape = mask();
     looks_[*layersLook_] = std::make_shared<const Look>(std::move(look));
     shownLook_ = layersLook_;
 }
 
+std::size_t OverlayView::keptBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, look] : looks_)
+        for (const auto& piece : look->pieces)
+            bytes += std::size_t(piece.second.sizeInBytes());
+    return bytes;
+}
+
 void OverlayView::showKept(std::shared_ptr<const Look> look) {
     // Painted from the pieces rather than into the last picture: that picture is the compositor's
-    // too, and writing it would copy the whole window.
-    QRegion changed;
-    const double dpr = picture_.devicePixelRatio();
-    for (const auto& piece : look->pieces)
-        changed += logicalRect(piece.first, dpr).toAlignedRect();
+    // too, and writing it would copy the whole window. The last look may reach further than this one.
     if (!translucent_) setMask(look->shape);
     kept_ = std::move(look);
-    update(changed);
+    update(QRegion(rect()).subtracted(clearMiddle_));
 }
 
 void OverlayView::setTranslucent(bool on) {

@@ -16,30 +16,6 @@
 
 namespace vx {
 
-// A layer that fills its bounds with a linear gradient between two colours. The points are in
-// unit coordinates of the bounds, y up: (0, 1) is the top left corner.
-class GradientLayer : public Layer {
-public:
-    using Ptr = std::shared_ptr<GradientLayer>;
-    static Ptr make();
-
-    void setColors(const QColor& from, const QColor& to);
-    void setPoints(QPointF start, QPointF end);
-    QColor fromColor() const { return from_; }
-    QColor toColor() const { return to_; }
-
-protected:
-    GradientLayer() = default;
-    void drawContent(QPainter& painter, const LayerValues& values) const override;
-    bool hasOwnContent() const override { return true; }
-
-private:
-    QColor from_ = Qt::transparent;
-    QColor to_ = Qt::transparent;
-    QPointF start_{0.5, 0};
-    QPointF end_{0.5, 1};
-};
-
 // A line along a rounded rectangle with a soft glow around it, as a shadow of the line without
 // offset would look. The glow is blurred once for a corner and stretched along the sides, so a
 // pulsing glow around a whole display costs a small blur per step instead of a full-size one.
@@ -112,6 +88,8 @@ public:
     // A rectangle (window coordinates) every look leaves clear: kept pictures leave it out.
     void setClearMiddle(const QRect& rect);
     std::size_t keptLooks() const { return looks_.size(); }
+    // The bytes of pixels the kept looks hold.
+    std::size_t keptBytes() const;
     // The picture as the window shows it, at its device pixel ratio.
     QImage picture();
 

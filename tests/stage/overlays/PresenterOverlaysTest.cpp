@@ -186,6 +186,21 @@ TEST(GlowOverlay, NewLooksAreDrawnIntoTheLastOnesMemory) {
     EXPECT_EQ(v->picture().constBits(), first);
 }
 
+// A kept look holds what it draws: the faint steps of the pulse reach less far than the band the
+// full glow needs, and keep less.
+TEST(GlowOverlay, KeptLooksHoldOnlyWhatTheyDraw) {
+    SimPlatform sim;
+    GlowOverlay glow(sim.platform());
+    glow.update(std::nullopt, std::nullopt, ScreenRect(0, 0, 800, 600));
+    OverlayView* v = glow.window.view();
+    ASSERT_NE(v, nullptr);
+    glow.pulseAt(0.1); // the faintest
+    const std::size_t faint = v->keptBytes();
+    ASSERT_GT(faint, 0u);
+    glow.pulseAt(1.6); // the full glow
+    EXPECT_LT(faint, (v->keptBytes() - faint) * 3 / 4);
+}
+
 TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
     SimPlatform sim;
     GlowOverlay glow(sim.platform());
