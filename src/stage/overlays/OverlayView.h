@@ -120,7 +120,7 @@ private:
     bool stale_ = true;
     std::map<int, std::shared_ptr<const Look>> looks_;
     std::shared_ptr<const Look> kept_; // shown instead of the last picture
-    std::optional<int> layersLook_; // the look the layers are set to
+    std::optional<int> layersLook_;    // the look the layers are set to
     std::optional<int> shownLook_;
     std::uint64_t looksVersion_ = 0; // the tree version the kept looks belong to
     QRect clearMiddle_;

@@ -77,7 +77,8 @@ constexpr double kGlowReach = 3 * 18 + 3;
 } // namespace
 
 GlowOverlay::GlowOverlay(const Platform& platform)
-    : window(platform), glow(GlowLayer::make()), clock_(platform.clock), reduceMotion_(platform.reduceMotion) {
+    : window(platform), glow(GlowLayer::make()), clock_(platform.clock),
+      reduceMotion_(platform.reduceMotion) {
     glow->setFillColor(Qt::transparent);
     glow->setStrokeColor(kBrandAmber);
     glow->setLineWidth(3);

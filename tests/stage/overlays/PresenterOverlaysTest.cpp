@@ -278,4 +278,3 @@ TEST(InkOverlay, MirrorsTheStagesDrawingOverTheSharedWindow) {
     EXPECT_EQ(alphaAt(img, 200, 150), 0);
     EXPECT_EQ(overlay.window.above, 9u);
 }
-
