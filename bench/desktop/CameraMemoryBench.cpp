@@ -34,10 +34,7 @@ bool resetPeak() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return 2;
-    }
+    if (!insideDesktopSession()) return 2;
     auto camera = std::make_shared<SimCamera>();
     camera->setDevices({{"sim-camera", "Test camera"}}, "sim-camera");
     DesktopModel rig(false, [&](Platform& p) { p.camera = camera; });

@@ -12,13 +12,17 @@
 
 namespace vx::desktoptest {
 
+// False (said on stderr) when there is no desktop to run on.
+inline bool insideDesktopSession() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+    std::fprintf(stderr, "run inside scripts/desktop-session\n");
+    return false;
+}
+
 // Points `velantrix` at the program to run: the first argument, else the one the build put beside
 // the benchmarks. False (said on stderr) outside a desktop session or when it is not built.
 inline bool aimAtProgram(Program& velantrix, int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return false;
-    }
+    if (!insideDesktopSession()) return false;
     const QString program =
         argc > 1 ? QString::fromLocal8Bit(argv[1])
                  : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../velantrix"));

@@ -15,6 +15,7 @@
 #include "privacy/PrivacyList.h"
 #include "stage/StageWindowController.h"
 
+#include "DesktopBench.h"
 #include "support/DesktopKit.h"
 #include "support/DesktopModel.h"
 #include "support/ServerWaits.h"
@@ -97,10 +98,7 @@ void report(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run inside scripts/desktop-session\n");
-        return 2;
-    }
+    if (!insideDesktopSession()) return 2;
     if (!serverWaitsCounted()) {
         std::fprintf(stderr, "the reply waits are not interposed (vx_count_server_waits)\n");
         return 2;
