@@ -35,6 +35,10 @@ QImage BackgroundCompositor::composite(FramePyramid& frame, const QImage& mask, 
     cv::resize(wrap(mask, CV_8UC1), maskFull_, size, 0, 0, cv::INTER_LINEAR);
 
     const bool blur = fill == BackgroundFill::blur;
+    QImage& out = outputFor(QSize(size.width, size.height),
+                            blur ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
     if (blur) {
         // A copy reduced by a power of two, with at least two and a half of its pixels per sigma, reaches as
         // far.
@@ -44,18 +48,17 @@ QImage BackgroundCompositor::composite(FramePyramid& frame, const QImage& mask, 
         const cv::Mat reduced = frame.atLeast(cv::Size(size.width / factor, size.height / factor));
         const double reducedSigma = sigma * reduced.cols / size.width;
         cv::GaussianBlur(reduced, blurred_, cv::Size(), reducedSigma, reducedSigma, cv::BORDER_REPLICATE);
-        cv::resize(blurred_, background_, size, 0, 0, cv::INTER_LINEAR);
+        // Stretched straight into the result, which the blend then overwrites pixel by pixel: no
+        // background the size of the frame besides it.
+        cv::Mat background(size, CV_8UC4, outBits, std::size_t(outStride));
+        cv::resize(blurred_, background, size, 0, 0, cv::INTER_LINEAR);
+        CV_Assert(background.data == outBits);
     }
 
-    QImage& out = outputFor(QSize(size.width, size.height),
-                            blur ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    uchar* outBits = out.bits();
-    const qsizetype outStride = out.bytesPerLine();
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             auto* row = reinterpret_cast<quint32*>(outBits + y * outStride);
-            blendMaskedRow(reinterpret_cast<const quint32*>(source.ptr(y)),
-                           blur ? reinterpret_cast<const quint32*>(background_.ptr(y)) : nullptr,
+            blendMaskedRow(reinterpret_cast<const quint32*>(source.ptr(y)), blur ? row : nullptr,
                            maskFull_.ptr(y), row, size.width);
             if (mirror) mirrorRow(row, size.width);
         }

@@ -10,9 +10,9 @@ namespace vx {
 class FramePyramid;
 
 // Keeps the person and blurs or clears the rest. The blur runs on a reduced copy from the frame's
-// pyramid (a Gaussian of the same reach costs a fraction there), the mask is stretched in 8 bit, the
-// blend is an integer loop over rows in parallel, and every buffer, the results included, is reused
-// once nobody holds it.
+// pyramid (a Gaussian of the same reach costs a fraction there) and is stretched straight into the
+// result, the mask is stretched in 8 bit, the blend is an integer loop over rows in parallel, and
+// every buffer, the results included, is reused once nobody holds it.
 class BackgroundCompositor {
 public:
     QImage composite(FramePyramid& frame, const QImage& mask, BackgroundFill fill, double sigma, bool mirror);
@@ -22,7 +22,6 @@ private:
 
     cv::Mat maskFull_;
     cv::Mat blurred_;
-    cv::Mat background_;
     std::vector<QImage> outputs_;
 };
 

@@ -7,37 +7,49 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
 
-GradientLayer::Ptr GradientLayer::make() {
-    return Ptr(new GradientLayer());
+namespace {
+
+// Pieces are in device pixels; a painter on a picture or window with a ratio works in logical ones.
+QRectF logicalRect(const QRect& pixels, double dpr) {
+    return QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr);
 }
 
-void GradientLayer::setColors(const QColor& from, const QColor& to) {
-    if (from == from_ && to == to_) return;
-    from_ = from;
-    to_ = to;
-    contentChanged();
+bool clearIn(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        if (std::any_of(line + area.left(), line + area.right() + 1, [](quint32 px) { return px != 0; }))
+            return false;
+    }
+    return true;
 }
 
-void GradientLayer::setPoints(QPointF start, QPointF end) {
-    if (start == start_ && end == end_) return;
-    start_ = start;
-    end_ = end;
-    contentChanged();
+// `middle` grown as far towards the edges as `image` is clear: a faint step of a glow reaches less
+// far than its band allows for. The grown part is checked whole, so nothing drawn is left out.
+QRect grownClearMiddle(const QImage& image, const QRect& middle) {
+    if (middle.isEmpty()) return middle;
+    const QRect all = image.rect();
+    QRect grown = middle;
+    while (grown.top() > 0 && clearIn(image, QRect(middle.left(), grown.top() - 1, middle.width(), 1)))
+        grown.setTop(grown.top() - 1);
+    while (grown.bottom() < all.bottom() &&
+           clearIn(image, QRect(middle.left(), grown.bottom() + 1, middle.width(), 1)))
+        grown.setBottom(grown.bottom() + 1);
+    while (grown.left() > 0 && clearIn(image, QRect(grown.left() - 1, middle.top(), 1, middle.height())))
+        grown.setLeft(grown.left() - 1);
+    while (grown.right() < all.right() &&
+           clearIn(image, QRect(grown.right() + 1, middle.top(), 1, middle.height())))
+        grown.setRight(grown.right() + 1);
+    for (const QRect& r : QRegion(grown).subtracted(middle))
+        if (!clearIn(image, r)) return middle;
+    return grown;
 }
 
-void GradientLayer::drawContent(QPainter& painter, const LayerValues& values) const {
-    const QRectF b = std::get<QRectF>(values[std::size_t(LayerProperty::bounds)]);
-    if (b.isEmpty()) return;
-    auto at = [&](QPointF u) { return QPointF(b.left() + u.x() * b.width(), b.top() + u.y() * b.height()); };
-    QLinearGradient g(at(start_), at(end_));
-    g.setColorAt(0, from_);
-    g.setColorAt(1, to_);
-    painter.fillRect(b, g);
-}
+} // namespace
 
 GlowLayer::Ptr GlowLayer::make() {
     return Ptr(new GlowLayer());
@@ -59,6 +71,13 @@ void GlowLayer::setHalo(const QColor& color, double radius, double opacity) {
     haloColor_ = color;
     haloRadius_ = radius;
     haloOpacity_ = opacity;
+    contentChanged();
+}
+
+void GlowLayer::setLineGradient(const QColor& from, const QColor& to) {
+    if (from == lineFrom_ && to == lineTo_) return;
+    lineFrom_ = from;
+    lineTo_ = to;
     contentChanged();
 }
 
@@ -118,6 +137,18 @@ void GlowLayer::drawContent(QPainter& painter, const LayerValues& values) const 
         painter.restore();
     }
     ShapeLayer::drawContent(painter, values);
+    // Stroked with the gradient directly rather than a gradient layer masked by the line: a mask
+    // costs two pictures the size of the whole window, though only the line is drawn.
+    const QRectF b = std::get<QRectF>(values[std::size_t(LayerProperty::bounds)]);
+    if (lineFrom_.alpha() > 0 && lineTo_.alpha() > 0 && width > 0 && !b.isEmpty()) {
+        QLinearGradient g(b.topLeft() + QPointF(0, b.height()), b.topLeft() + QPointF(b.width(), 0));
+        g.setColorAt(0, lineFrom_);
+        g.setColorAt(1, lineTo_);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QBrush(g), width, Qt::SolidLine, lineCap(), lineJoin()));
+        painter.drawPath(presentedPath(values));
+    }
 }
 
 OverlayView::OverlayView(Layer::Ptr root, std::shared_ptr<Clock> clock)
@@ -179,27 +210,27 @@ void OverlayView::keepLook() {
     const QRect middle(
         QPoint(int(std::ceil(clearMiddle_.left() * dpr)), int(std::ceil(clearMiddle_.top() * dpr))),
         QPoint(int((clearMiddle_.right() + 1) * dpr) - 1, int((clearMiddle_.bottom() + 1) * dpr) - 1));
-    for (const QRect& r : QRegion(picture_.rect()).subtracted(middle))
+    for (const QRect& r : QRegion(picture_.rect()).subtracted(grownClearMiddle(picture_, middle)))
         look.pieces.emplace_back(r, picture_.copy(r));
     if (!translucent_) look.shape = mask();
-    looks_[*layersLook_] = std::move(look);
+    looks_[*layersLook_] = std::make_shared<const Look>(std::move(look));
     shownLook_ = layersLook_;
 }
 
-void OverlayView::showKept(const Look& look) {
-    QPainter p(&picture_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    QRegion changed;
-    const double dpr = picture_.devicePixelRatio();
-    for (const auto& [rect, image] : look.pieces) {
-        // Pieces are in device pixels; the painter on a picture with a ratio works in logical ones.
-        const QRectF logical(QPointF(rect.topLeft()) / dpr, QSizeF(rect.size()) / dpr);
-        p.drawImage(logical, image);
-        changed += logical.toAlignedRect();
-    }
-    p.end();
-    if (!translucent_) setMask(look.shape);
-    update(changed);
+std::size_t OverlayView::keptBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, look] : looks_)
+        for (const auto& piece : look->pieces)
+            bytes += std::size_t(piece.second.sizeInBytes());
+    return bytes;
+}
+
+void OverlayView::showKept(std::shared_ptr<const Look> look) {
+    // Painted from the pieces rather than into the last picture: that picture is the compositor's
+    // too, and writing it would copy the whole window. The last look may reach further than this one.
+    if (!translucent_) setMask(look->shape);
+    kept_ = std::move(look);
+    update(QRegion(rect()).subtracted(clearMiddle_));
 }
 
 void OverlayView::setTranslucent(bool on) {
@@ -210,34 +241,55 @@ void OverlayView::setTranslucent(bool on) {
     if (isVisible()) refresh();
 }
 
-QImage OverlayView::picture() {
-    if (stale_ || compositor_.needsFrame()) {
-        // Another change than a look's own makes the kept looks wrong.
-        if (stale_ || root_->treeVersion() != looksVersion_) looks_.clear();
-        const double dpr = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        if (pixels.isEmpty()) {
-            picture_ = QImage();
-        } else {
-            compositor_.setOutputSize(pixels);
-            picture_ = compositor_.compose();
-            picture_.setDevicePixelRatio(dpr);
-        }
-        stale_ = false;
-        if (!translucent_ && !picture_.isNull()) {
-            // Only what is at least half opaque stays; it shows opaque.
-            QBitmap shape = QBitmap::fromImage(picture_.createAlphaMask(Qt::ThresholdAlphaDither));
-            shape.setDevicePixelRatio(dpr);
-            setMask(shape);
-        }
-        looksVersion_ = root_->treeVersion();
-        keepLook();
+void OverlayView::compose() {
+    if (!stale_ && !compositor_.needsFrame()) return;
+    // Another change than a look's own makes the kept looks wrong.
+    if (stale_ || root_->treeVersion() != looksVersion_) looks_.clear();
+    kept_ = nullptr;
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    // Let go of the last picture first, so the compositor draws the next one into its memory.
+    picture_ = QImage();
+    if (!pixels.isEmpty()) {
+        compositor_.setOutputSize(pixels);
+        picture_ = compositor_.compose();
+        picture_.setDevicePixelRatio(dpr);
     }
-    return picture_;
+    stale_ = false;
+    if (!translucent_ && !picture_.isNull()) {
+        // Only what is at least half opaque stays; it shows opaque.
+        QBitmap shape = QBitmap::fromImage(picture_.createAlphaMask(Qt::ThresholdAlphaDither));
+        shape.setDevicePixelRatio(dpr);
+        setMask(shape);
+    }
+    looksVersion_ = root_->treeVersion();
+    keepLook();
+}
+
+void OverlayView::paintPicture(QPainter& p) const {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), Qt::transparent);
+    if (kept_) {
+        const double dpr = picture_.devicePixelRatio();
+        for (const auto& [rect, image] : kept_->pieces)
+            p.drawImage(logicalRect(rect, dpr), image);
+    } else if (!picture_.isNull()) {
+        p.drawImage(QPointF(0, 0), picture_);
+    }
+}
+
+QImage OverlayView::picture() {
+    compose();
+    if (!kept_) return picture_;
+    QImage shown(picture_.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(picture_.devicePixelRatio());
+    QPainter p(&shown);
+    paintPicture(p);
+    return shown;
 }
 
 void OverlayView::refresh() {
-    picture();
+    compose();
     update();
 }
 
@@ -251,11 +303,9 @@ void OverlayView::step() {
 }
 
 void OverlayView::paintEvent(QPaintEvent*) {
-    const QImage image = picture();
+    compose();
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
-    if (!image.isNull()) p.drawImage(QPointF(0, 0), image);
+    paintPicture(p);
 }
 
 void OverlayView::showEvent(QShowEvent*) {

@@ -16,30 +16,6 @@
 
 namespace vx {
 
-// A layer that fills its bounds with a linear gradient between two colours. The points are in
-// unit coordinates of the bounds, y up: (0, 1) is the top left corner.
-class GradientLayer : public Layer {
-public:
-    using Ptr = std::shared_ptr<GradientLayer>;
-    static Ptr make();
-
-    void setColors(const QColor& from, const QColor& to);
-    void setPoints(QPointF start, QPointF end);
-    QColor fromColor() const { return from_; }
-    QColor toColor() const { return to_; }
-
-protected:
-    GradientLayer() = default;
-    void drawContent(QPainter& painter, const LayerValues& values) const override;
-    bool hasOwnContent() const override { return true; }
-
-private:
-    QColor from_ = Qt::transparent;
-    QColor to_ = Qt::transparent;
-    QPointF start_{0.5, 0};
-    QPointF end_{0.5, 1};
-};
-
 // A line along a rounded rectangle with a soft glow around it, as a shadow of the line without
 // offset would look. The glow is blurred once for a corner and stretched along the sides, so a
 // pulsing glow around a whole display costs a small blur per step instead of a full-size one.
@@ -52,6 +28,9 @@ public:
     void setOutline(const QRectF& rect, double radius);
     // The glow: colour, radius (as a shadow radius) and opacity.
     void setHalo(const QColor& color, double radius, double opacity);
+    // Draws the line once more over its stroke colour, in a gradient from `from` at the bounds'
+    // top left to `to` at their bottom right; no gradient while either is transparent.
+    void setLineGradient(const QColor& from, const QColor& to);
     QColor haloColor() const { return haloColor_; }
     double haloRadius() const { return haloRadius_; }
     double haloOpacity() const { return haloOpacity_; }
@@ -66,6 +45,8 @@ private:
     QColor haloColor_ = Qt::transparent;
     double haloRadius_ = 0;
     double haloOpacity_ = 0;
+    QColor lineFrom_ = Qt::transparent;
+    QColor lineTo_ = Qt::transparent;
     // The blurred corners, one per glow radius a pulse passes through (radii in quarter points),
     // each blurred once while the shape, line, scale and colour stay.
     struct Tiles {
@@ -107,6 +88,8 @@ public:
     // A rectangle (window coordinates) every look leaves clear: kept pictures leave it out.
     void setClearMiddle(const QRect& rect);
     std::size_t keptLooks() const { return looks_.size(); }
+    // The bytes of pixels the kept looks hold.
+    std::size_t keptBytes() const;
     // The picture as the window shows it, at its device pixel ratio.
     QImage picture();
 
@@ -121,9 +104,12 @@ private:
         QRegion shape;                                // empty while translucent
     };
     void step();
+    // A new picture when the layers or the window changed.
+    void compose();
+    void paintPicture(QPainter& p) const;
     void refresh();
     void keepLook();
-    void showKept(const Look& look);
+    void showKept(std::shared_ptr<const Look> look);
 
     Layer::Ptr root_;
     Compositor compositor_;
@@ -132,8 +118,9 @@ private:
     double stepInterval_ = 1.0 / 30;
     bool translucent_ = true;
     bool stale_ = true;
-    std::map<int, Look> looks_;
-    std::optional<int> layersLook_; // the look the layers are set to
+    std::map<int, std::shared_ptr<const Look>> looks_;
+    std::shared_ptr<const Look> kept_; // shown instead of the last picture
+    std::optional<int> layersLook_;    // the look the layers are set to
     std::optional<int> shownLook_;
     std::uint64_t looksVersion_ = 0; // the tree version the kept looks belong to
     QRect clearMiddle_;

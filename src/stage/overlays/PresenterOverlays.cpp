@@ -77,23 +77,14 @@ constexpr double kGlowReach = 3 * 18 + 3;
 } // namespace
 
 GlowOverlay::GlowOverlay(const Platform& platform)
-    : window(platform), gradient(GradientLayer::make()), outline(ShapeLayer::make()), glow(GlowLayer::make()),
-      outlineHost(Layer::make()), clock_(platform.clock), reduceMotion_(platform.reduceMotion) {
+    : window(platform), glow(GlowLayer::make()), clock_(platform.clock),
+      reduceMotion_(platform.reduceMotion) {
     glow->setFillColor(Qt::transparent);
     glow->setStrokeColor(kBrandAmber);
     glow->setLineWidth(3);
     glow->setHalo(kBrandOrange, 9, 1);
-    auto* g = static_cast<GradientLayer*>(gradient.get());
-    g->setColors(kBrandAmber, kBrandOrange);
-    g->setPoints(QPointF(0, 1), QPointF(1, 0));
-    outline->setFillColor(Qt::transparent);
-    outline->setStrokeColor(Qt::white);
-    outline->setLineWidth(3);
-    // The mask shows the gradient through the outline's line, not through its inside.
-    outlineHost->addSublayer(outline);
-    gradient->setMask(outlineHost);
+    glow->setLineGradient(kBrandAmber, kBrandOrange);
     window.content->addSublayer(glow);
-    window.content->addSublayer(gradient);
 }
 
 void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optional<WindowShape> newShape,
@@ -119,19 +110,10 @@ void GlowOverlay::update(std::optional<std::uint32_t> windowNumber, std::optiona
         window.frame = frame;
         withoutActions([&] {
             const QRectF bounds(0, 0, frame.width(), frame.height());
-            for (const Layer::Ptr& l :
-                 {gradient, Layer::Ptr(outlineHost), Layer::Ptr(outline), Layer::Ptr(glow)})
-                l->setFrame(bounds);
+            glow->setFrame(bounds);
             // A window's 3-point line lies just outside its content; a display's just inside.
             const double inset = windowNumber ? m - 1.5 : 3;
-            QPainterPath path;
-            const QRectF line = bounds.adjusted(inset, inset, -inset, -inset);
-            if (r > 0)
-                path.addRoundedRect(line, r, r);
-            else
-                path.addRect(line);
-            outline->setPath(path);
-            glow->setOutline(line, r);
+            glow->setOutline(bounds.adjusted(inset, inset, -inset, -inset), r);
         });
     }
     // The pulse runs on the overlay's own steps; the timer following the window only places it.

@@ -64,9 +64,7 @@ class GlowOverlay {
 public:
     explicit GlowOverlay(const Platform& platform);
     OverlayWindow window;
-    const Layer::Ptr gradient;
-    const ShapeLayer::Ptr outline; // the gradient's mask, through `outlineHost`
-    const std::shared_ptr<GlowLayer> glow;
+    const std::shared_ptr<GlowLayer> glow; // the halo and the gradient line
     // The corner radius of the current outline; the first update always draws.
     double radius = -1;
     // What it was last asked to outline.
@@ -82,7 +80,6 @@ public:
 private:
     // Distinct steps from the faint glow to the full one.
     int pulseLevels() const;
-    const Layer::Ptr outlineHost;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<ReduceMotion> reduceMotion_;
 };

@@ -165,6 +165,45 @@ TEST(GlowOverlay, EachLookOfThePulseIsDrawnOnceAndShowsAsIfDrawnAfresh) {
     }
 }
 
+// The glow of a whole display, its window shown: the window spans the display while the glow
+// draws only a band along its edge.
+struct DisplayGlow : ::testing::Test {
+    SimPlatform sim;
+    GlowOverlay glow{sim.platform()};
+    OverlayView* view = nullptr;
+    void SetUp() override {
+        glow.update(std::nullopt, std::nullopt, ScreenRect(0, 0, 800, 600));
+        view = glow.window.view();
+        ASSERT_NE(view, nullptr);
+    }
+};
+
+// Each new look is drawn into the memory of the last one rather than into a second picture of the
+// whole window.
+TEST_F(DisplayGlow, NewLooksAreDrawnIntoTheLastOnesMemory) {
+    glow.pulseAt(0.5);
+    const uchar* first = view->picture().constBits();
+    glow.pulseAt(1.6); // a look not drawn before
+    EXPECT_EQ(view->picture().constBits(), first);
+    const QImage full = grabbed(glow.window);
+    glow.pulseAt(0.5); // kept, shown from its pieces
+    EXPECT_FALSE(grabbed(glow.window) == full);
+    glow.pulseAt(1.6);
+    EXPECT_TRUE(grabbed(glow.window) == full);
+    glow.pulseAt(2.0); // new again
+    EXPECT_EQ(view->picture().constBits(), first);
+}
+
+// A kept look holds what it draws: the faint steps of the pulse reach less far than the band the
+// full glow needs, and keep less.
+TEST_F(DisplayGlow, KeptLooksHoldOnlyWhatTheyDraw) {
+    glow.pulseAt(0.1); // the faintest
+    const std::size_t faint = view->keptBytes();
+    ASSERT_GT(faint, 0u);
+    glow.pulseAt(1.6); // the full glow
+    EXPECT_LT(faint, (view->keptBytes() - faint) * 3 / 4);
+}
+
 TEST(GlowOverlay, AFramePartlyAboveTheScreenIsKept) {
     SimPlatform sim;
     GlowOverlay glow(sim.platform());
