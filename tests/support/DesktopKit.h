@@ -4,9 +4,13 @@
 #include "base/Async.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPoint>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -59,6 +63,24 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
 // Keeps the event loop running for a while (to see that nothing more arrives).
 inline void settle(int ms) {
     waitUntil([] { return false; }, ms);
+}
+
+// Chooses `path` in a file panel as a presenter typing the whole path into its name field would,
+// and confirms it. (selectFile leaves a focused field alone, and the panel takes focus whenever the
+// window manager gets to it.) False when the panel never took the path or stayed open.
+inline bool chooseInPanel(QFileDialog* panel, const QString& path) {
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return false;
+    const bool taken = waitUntil([&] {
+        if (panel->selectedFiles().value(0) == path) return true;
+        name->setText(path);
+        return false;
+    });
+    if (!taken) return false;
+    settle(300);
+    const QPointer<QFileDialog> open = panel;
+    static_cast<QDialog*>(panel)->accept();
+    return waitUntil([&] { return !open || !open->isVisible(); }, 5000);
 }
 
 // Runs a task on the event loop to its end.

@@ -74,20 +74,7 @@ TEST(CaptionsOnTheDesktop, SpokenWordsReachTheStageAndTheSavedTranscript) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("talk.txt");
     QFileDialog* panel = openSavePanel();
-    // As the presenter would: type the whole path into the name field. (selectFile leaves a
-    // focused field alone, and the panel takes focus whenever the window manager gets to it.)
-    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(name);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (panel->selectedFiles().value(0) == path) return true;
-            name->setText(path);
-            return false;
-        },
-        15000))
-        << panel->selectedFiles().value(0).toStdString();
-    settle(300);
-    static_cast<QDialog*>(panel)->accept();
+    ASSERT_TRUE(chooseInPanel(panel, path)) << panel->selectedFiles().value(0).toStdString();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 5000)) << rig.status();
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -91,8 +91,7 @@ TEST(LookMediaOnTheDesktop, BackgroundAndPresenterPhotoReachTheStage) {
     ASSERT_TRUE(panel) << "no open panel";
     EXPECT_EQ(panel->windowTitle(),
               "Choose a photo of the presenter. You can zoom and move it to fit the circle afterwards.");
-    panel->selectFile(file);
-    static_cast<QDialog*>(panel)->accept();
+    ASSERT_TRUE(chooseInPanel(panel, file)) << "the panel did not take the photo";
     ASSERT_TRUE(waitUntil([&] { return presenter->framer() != nullptr; })) << rig.status();
     EXPECT_TRUE(model.settings().presenterPhotoName().startsWith("presenter-"));
     EXPECT_EQ(presenter->photoButton()->title(), "Change photo");
