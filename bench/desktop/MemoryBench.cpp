@@ -215,9 +215,13 @@ int main(int argc, char** argv) {
         return captions && recording ? 0 : 1;
     }
     // No camera here: what it costs is measured with the scripted camera, once the program is gone.
+    // One still finishing (a panel waiting for an answer, say) is killed, so the camera is measured
+    // in a desktop of its own: otherwise it finds its shortcuts taken.
     for (auto& copy : velantrix.copies) {
         copy->terminate();
-        copy->waitForFinished(10000);
+        if (copy->waitForFinished(10000)) continue;
+        copy->kill();
+        copy->waitForFinished(3000);
     }
     const double cost = cameraCost();
     std::printf("peak VmHWM %.1f MB without a camera\n", last.end.hwm);
