@@ -75,11 +75,11 @@ private:
     // The desktop background's pixmap, 0 when no desktop set one.
     xcb_get_property_cookie_t requestBackground();
     xcb_pixmap_t readBackground(xcb_get_property_cookie_t cookie);
-    // Paints black, the background and `layers` into the scratch pixmap, whose origin is `area`'s
-    // top left, only inside `clip` (root pixels).
     // What each layer shows of `clip`, and in `open` what no opaque layer covers.
     std::vector<QRegion> visibleParts(const std::vector<Layer>& layers, const QRegion& clip, QRegion& open);
     void clipTo(const QRect& area, const QRegion& clip);
+    // Paints black, the background and `layers` into the scratch pixmap, whose origin is `area`'s
+    // top left, only inside `clip` (root pixels).
     void paint(const QRect& area, const std::vector<Layer>& layers, const QRegion& clip,
                xcb_pixmap_t background);
     bool ensureShm(std::size_t bytes);
