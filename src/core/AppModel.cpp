@@ -348,6 +348,14 @@ void AppModel::clearTracking() {
     pointer_->clear();
 }
 
+void AppModel::windowOnStageClosed() {
+    const auto* window = current_ ? current_->window() : nullptr;
+    if (window)
+        timer_->sourceWindowGone(window->windowID);
+    else
+        sourceClosed(); // the stream showed a window an overtaken show put there
+}
+
 void AppModel::sourceResized(QSizeF pixels) {
     if (stageView_) stageView_->setSourceAspect(pixels.width() / pixels.height());
     spawn(engine_->resize(pixels), "capture resize");

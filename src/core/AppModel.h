@@ -472,6 +472,7 @@ private:
     bool overlaysNeedExactFrame() const override { return pointer_->overlaysNeedExactFrame(); }
     void hideOverlays() override { pointer_->hideOverlays(); }
     void sourceClosed() override { spawn(takeOffStage(true), "take off a closed window"); }
+    void windowOnStageClosed() override;
     void sourceResized(QSizeF pixels) override;
     void intervalChanged() override;
     void setRecordingBusy(bool value) override;

@@ -95,6 +95,12 @@ void MainTimer::sourceChanged(double scale) {
     shapeChecked_ = platform_.clock->now() - 0.75;
 }
 
+void MainTimer::sourceWindowGone(std::uint32_t window) {
+    // The take-off runs across later firings and may meet the capture's own notice.
+    if (closedWindow_ != window) host_.sourceClosed();
+    closedWindow_ = window;
+}
+
 void MainTimer::clear() {
     sourceRect_.reset();
     sourceShape_.reset();
@@ -126,12 +132,7 @@ void MainTimer::trackSourceWindow(const StageSource& source) {
     const auto* w = source.window();
     if (!w) return;
     const WindowLookup found = platform_.windowList->lookUp(w->windowID);
-    if (found.status == WindowLookup::Status::gone) {
-        // Once per window: the take-off runs across later firings.
-        if (closedWindow_ != w->windowID) host_.sourceClosed();
-        closedWindow_ = w->windowID;
-        return;
-    }
+    if (found.status == WindowLookup::Status::gone) return sourceWindowGone(w->windowID);
     // A list that cannot be read now says nothing about the window.
     if (!found.entry || !found.entry->bounds) return;
     const auto& entry = found.entry;

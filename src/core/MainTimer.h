@@ -75,6 +75,8 @@ public:
     // --- the shared window
     // A new source went on stage, captured at `scale` pixels per point.
     void sourceChanged(double scale);
+    // The shared window is gone; it is taken off stage once, however often this is told.
+    void sourceWindowGone(std::uint32_t window);
     // Nothing is on stage any more.
     void clear();
     // Companion windows shown with the shared window; a new capture starts without them.

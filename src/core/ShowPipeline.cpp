@@ -166,6 +166,11 @@ void ShowPipeline::clearStage() {
 }
 
 void ShowPipeline::captureStopped(const CaptureError& error) {
+    // Closing the window on stage is the presenter's doing, not a failure to report.
+    if (error.code() == CaptureError::Code::WindowClosed) {
+        host_.windowOnStageClosed();
+        return;
+    }
     if (StageView* view = host_.stageView()) view->dropHold();
     clearStage();
     host_.setErrorMessage(QStringLiteral("Capture stopped: ") + error.description());

@@ -46,6 +46,9 @@ public:
         virtual void resetCompanions() = 0;
         virtual void clearTracking() = 0;
         virtual void clearDrawing() = 0;
+        // The window on stage is gone: it comes off stage with the transition, once, whether the
+        // capture or the main timer noticed first.
+        virtual void windowOnStageClosed() = 0;
 
     protected:
         ~Host() = default;

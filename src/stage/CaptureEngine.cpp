@@ -48,14 +48,31 @@ CaptureEngine::CaptureEngine(std::shared_ptr<ScreenCapture> service)
     layer_->setContentsGravity(ContentsGravity::resizeAspect);
 }
 
-CaptureEngine::~CaptureEngine() { supersedeNewest(); }
+CaptureEngine::~CaptureEngine() { supersede(newest_.state_); }
 
-void CaptureEngine::supersedeNewest() {
-    auto& state = *newest_.state_;
-    if (state.superseded) return;
-    state.superseded = true;
-    // Resumed from the event loop: the superseding call is still on its way.
-    if (auto waiter = std::exchange(state.waiter, {})) onMain([waiter] { waiter.resume(); });
+void CaptureEngine::supersede(std::shared_ptr<CaptureStart::State> state) {
+    while (state) {
+        state->superseded = true;
+        // Resumed from the event loop: the superseding call is still on its way.
+        if (auto waiter = std::exchange(state->waiter, {})) onMain([waiter] { waiter.resume(); });
+        state = std::exchange(state->fallback, nullptr);
+    }
+}
+
+void CaptureEngine::giveWay(const std::shared_ptr<CaptureStart::State>& failed) {
+    auto fallback = std::exchange(failed->fallback, nullptr);
+    failed->superseded = true;
+    if (newest_.state_ == failed) {
+        if (fallback) newest_.state_ = std::move(fallback);
+        return;
+    }
+    // A newer start was asked meanwhile: it falls back past the failed one.
+    for (auto s = newest_.state_; s; s = s->fallback) {
+        if (s->fallback == failed) {
+            s->fallback = std::move(fallback);
+            return;
+        }
+    }
 }
 
 StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
@@ -73,50 +90,56 @@ StreamConfiguration CaptureEngine::makeConfiguration(QSizeF size) const {
 QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSizeF size,
                                                       std::optional<QRectF> crop) {
     const auto alive = lifetime_.token();
-    supersedeNewest();
-    newest_ = CaptureStart();
-    const CaptureStart start = newest_;
+    const CaptureStart start;
+    start.state_->fallback = std::exchange(newest_, start).state_;
     crop_ = crop;
     auto lock = co_await operations_.lock();
     if (!alive) co_return start;
     // A start queued behind this one may have stored its own crop meanwhile.
     crop_ = crop;
     const StreamConfiguration configuration = makeConfiguration(size);
-    if (stream_) {
-        auto stream = stream_;
-        co_await stream->updateConfiguration(configuration);
-        if (!alive) co_return start;
-        co_await stream->updateContentFilter(filter);
-        if (!alive) co_return start;
-        filter_ = std::move(filter);
-    } else {
-        const quint64 number = nextStreamNumber_++;
-        StreamHandlers handlers;
-        handlers.frame = [frames = frames_.sender(), number](const CaptureFrame& frame) {
-            if (!frame.image.isNull()) frames.put(Arrived{number, frame.image});
-        };
-        handlers.stopped = [this, alive, number](const CaptureError& error) {
-            onMain([this, alive, number, error] {
-                if (alive) streamStopped(number, error);
-            });
-        };
-        auto stream = service_->makeStream(filter, configuration, std::move(handlers));
-        co_await stream->startCapture();
-        if (!alive) co_return start; // the stream ends with this coroutine
-        stream_ = std::move(stream);
-        filter_ = std::move(filter);
-        streamNumber_ = number;
+    try {
+        if (stream_) {
+            auto stream = stream_;
+            co_await stream->updateConfiguration(configuration);
+            if (!alive) co_return start;
+            co_await stream->updateContentFilter(filter);
+            if (!alive) co_return start;
+            filter_ = std::move(filter);
+        } else {
+            const quint64 number = nextStreamNumber_++;
+            StreamHandlers handlers;
+            handlers.frame = [frames = frames_.sender(), number](const CaptureFrame& frame) {
+                if (!frame.image.isNull()) frames.put(Arrived{number, frame.image});
+            };
+            handlers.stopped = [this, alive, number](const CaptureError& error) {
+                onMain([this, alive, number, error] {
+                    if (alive) streamStopped(number, error);
+                });
+            };
+            auto stream = service_->makeStream(filter, configuration, std::move(handlers));
+            co_await stream->startCapture();
+            if (!alive) co_return start; // the stream ends with this coroutine
+            stream_ = std::move(stream);
+            filter_ = std::move(filter);
+            streamNumber_ = number;
+        }
+    } catch (...) {
+        // The stream shows what it showed before, so the start waiting for it still answers.
+        if (alive) giveWay(start.state_);
+        throw;
     }
     frameSize_ = size;
     wantedSize_ = size;
     framesShown_ = 0; // the frames from here on show the new content
+    supersede(std::exchange(start.state_->fallback, nullptr));
     start.state_->applied = true;
     co_return start;
 }
 
 QCoro::Task<> CaptureEngine::stopCapture() {
     const auto alive = lifetime_.token();
-    supersedeNewest();
+    supersede(newest_.state_);
     auto lock = co_await operations_.lock();
     if (!alive) co_return;
     auto stream = std::move(stream_);
@@ -227,9 +250,12 @@ void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& erro
     streamNumber_ = 0;
     filter_.reset();
     latestFrame_ = QImage();
-    supersedeNewest();
-    setLayerContents(QImage());
+    supersede(newest_.state_);
+    // The next stream, whatever it shows, announces its first picture.
+    gotFrame_ = false;
+    // The listener may still hold the last picture for a transition before it goes.
     if (onStop) onStop(error);
+    setLayerContents(QImage());
 }
 
 } // namespace vx

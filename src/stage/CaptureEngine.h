@@ -31,9 +31,11 @@ enum class StartOutcome {
     superseded, // a newer start, a stop or the stream's end came first
 };
 
-// One start's own answer. Frames count from the moment the start's content is applied, and a
-// start is superseded as soon as a newer start or a stop is asked for, so whoever awaits it acts
-// only for a picture that is still the newest. Main thread only.
+// One start's own answer. Frames count from the moment the start's content is applied. While a
+// newer start is on its way the older one counts nothing; it is superseded once the newer one
+// applies its content, or at once by a stop or the stream's end, so whoever awaits it acts only
+// for a picture that is still the newest. A newer start that fails leaves it counting as before.
+// Main thread only.
 class CaptureStart {
     struct State {
         bool applied = false;
@@ -41,6 +43,8 @@ class CaptureStart {
         int framesShown = 0;
         int framesWanted = 0;
         std::coroutine_handle<> waiter;
+        // The start that was newest when this one was asked: it counts again if this one fails.
+        std::shared_ptr<State> fallback;
         bool answered() const { return superseded || (applied && framesShown >= framesWanted); }
     };
 
@@ -128,8 +132,10 @@ private:
     void streamStopped(quint64 streamNumber, const CaptureError& error);
     void setLayerContents(const QImage& image);
     void countFrame();
-    // The newest start gives way to a newer one or a stop; its awaiter learns so.
-    void supersedeNewest();
+    // The start and everything it would fall back to are answered `superseded`.
+    static void supersede(std::shared_ptr<CaptureStart::State> state);
+    // A start that failed gives the newest place back to what it would have replaced.
+    void giveWay(const std::shared_ptr<CaptureStart::State>& failed);
     // Applies a configuration to the running stream in a detached task, ignoring errors.
     void applyLater(StreamConfiguration configuration);
 
@@ -138,7 +144,7 @@ private:
     QImage latestFrame_;
     int frameRate_ = 30;
     std::set<HoldReason> holds_;
-    CaptureStart newest_; // its frames are counted once its content is applied
+    CaptureStart newest_; // the latest start asked; its frames are counted once its content is applied
     std::shared_ptr<ScreenCapture> service_;
     std::shared_ptr<CaptureStream> stream_;
     quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped

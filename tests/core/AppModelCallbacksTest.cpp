@@ -99,7 +99,7 @@ TEST(Keycaps, KeysTypedInAnyApplicationReachTheStageThroughTheWatcher) {
 TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     StagedRig rig;
     AppModel& m = *rig.model;
-    rig.showWindow();
+    rig.showDisplay();
     ASSERT_TRUE(rig.view.hasPicture());
     m.setErrorMessage(QString("earlier"));
     m.setErrorFix(AppModel::ErrorFix{"Fix", "somewhere"});
@@ -108,7 +108,7 @@ TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     m.stageInk().addStroke(InkCanvas::DrawTool::pen, {{0.1, 0.1}, {0.9, 0.9}});
     m.glow().window.orderInFront();
 
-    m.captureStopped(CaptureError(CaptureError::Code::WindowClosed, "The window was closed."));
+    m.captureStopped(CaptureError(CaptureError::Code::DisplayRemoved, "The display was disconnected."));
     EXPECT_FALSE(m.current());
     EXPECT_FALSE(rig.view.hasPicture());
     EXPECT_TRUE(rig.view.transitions().heldLayer()->isHidden()); // dropped without a transition
@@ -116,8 +116,42 @@ TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     EXPECT_FALSE(rig.view.pointer());
     EXPECT_TRUE(m.stageInk().strokes().empty());
     EXPECT_FALSE(m.glow().window.visible);
-    EXPECT_EQ(m.errorMessage(), QString("Capture stopped: The window was closed."));
+    EXPECT_EQ(m.errorMessage(), QString("Capture stopped: The display was disconnected."));
     EXPECT_FALSE(m.errorFix());
+}
+
+TEST(Callbacks, AWindowClosedOnStageComesOffWithTheTransitionAndTheNextSourceShowsAsUsual) {
+    // Whichever notices first: the capture's stream, or the main timer finding the window gone.
+    for (const bool streamFirst : {true, false}) {
+        SCOPED_TRACE(streamFirst ? "the stream noticed first" : "the timer noticed first");
+        StagedRig rig;
+        AppModel& m = *rig.model;
+        AppModel* model = &m; // as start() wires it
+        m.engine().onStop = [model](const CaptureError& e) { model->captureStopped(e); };
+        const auto closed = rig.showWindow();
+        const auto next = rig.window(rig.mail, "Inbox", {900, 100, 640, 480}, Qt::green);
+        rig.tick();
+        rig.sim.desktop->removeWindow(closed); // the stream's notice is on its way
+        if (!streamFirst) m.timerFired();
+        pump();
+        EXPECT_TRUE(rig.view.transitions().isHeld()) << "the last picture stays for the transition";
+        rig.tick();
+        pump(20);
+        EXPECT_FALSE(m.current());
+        EXPECT_FALSE(m.errorMessage());
+        EXPECT_FALSE(rig.view.hasPicture());
+        rig.sim.clock->advance(2);
+        pump(10);
+        EXPECT_FALSE(rig.view.transitions().isHeld());
+
+        await(m.show(rig.source(next)));
+        rig.frames(2);
+        EXPECT_TRUE(rig.view.hasPicture()) << "the idle screen gives way to the new window";
+        EXPECT_FALSE(m.errorMessage());
+        const QImage& shown = m.engine().layer()->contents();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::green));
+    }
 }
 
 TEST(Callbacks, FirstFrameShowsThePictureOnlyWithSomethingOnStage) {

@@ -145,7 +145,8 @@ TEST(Start, TheMediaObjectsAndTheStageWindowReportToTheModel) {
     m.camera().onAspect(4.0 / 3);
     EXPECT_EQ(view.cameraVideoAspect(), 4.0 / 3);
 
-    // The first frame of a capture shows the picture; a capture stopped by the system clears the stage.
+    // The first frame of a capture shows the picture. A window closed on stage comes off it without
+    // a word; a capture the system stops clears the stage and says why.
     const auto w = rig.window(rig.editor, "Doc");
     rig.reload();
     await(m.show(rig.source(w)));
@@ -153,6 +154,14 @@ TEST(Start, TheMediaObjectsAndTheStageWindowReportToTheModel) {
     pump();
     EXPECT_TRUE(view.hasPicture());
     rig.sim.desktop->removeWindow(w);
+    pump(20);
+    EXPECT_FALSE(m.current());
+    EXPECT_FALSE(m.errorMessage());
+    await(m.show(StageSource::fromDisplay(CaptureDisplay{1, QRectF(0, 0, 1920, 1080), 1.0, {}}, 0)));
+    rig.sim.desktop->deliverFrames();
+    pump();
+    EXPECT_TRUE(view.hasPicture());
+    rig.sim.desktop->removeDisplay(1);
     pump();
     EXPECT_FALSE(m.current());
     ASSERT_TRUE(m.errorMessage());

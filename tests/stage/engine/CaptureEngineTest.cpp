@@ -120,6 +120,8 @@ TEST(CaptureSize, Table) {
 TEST(CaptureEngine, RetargetAppliesTheSizeFirstAndARefusedFilterKeepsTheOldWindow) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    const auto firstAnswer = awaitAnswer(r.lastStart, 2);
     r.desktop->calls.clear();
     r.desktop->failNext(SimDesktop::Operation::Filter,
                         CaptureError(CaptureError::Code::ContentUnavailable, "gone"));
@@ -131,6 +133,55 @@ TEST(CaptureEngine, RetargetAppliesTheSizeFirstAndARefusedFilterKeepsTheOldWindo
     r.frames();
     EXPECT_EQ(r.shown(), QColor(Qt::red));
     EXPECT_EQ(r.capture->made, 1);
+    // The start that was waiting for its second frame still gets it.
+    EXPECT_EQ(firstAnswer->outcome, StartOutcome::shown);
+}
+
+TEST(CaptureEngine, AStartThatFailsHandsTheAnswerBackToWhatItWouldHaveReplaced) {
+    // A waits for its second frame; B and C are asked one after the other while it waits.
+    struct Case {
+        bool bFails, cFails;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(QString("B %1, C %2")
+                         .arg(c.bFails ? "fails" : "applies", c.cFails ? "fails" : "applies")
+                         .toStdString());
+        Rig r;
+        ASSERT_FALSE(r.start(r.first));
+        r.frames();
+        const auto a = awaitAnswer(r.lastStart, 2);
+        r.desktop->holdOperations(true);
+        CaptureStart b, c2;
+        spawn(keep(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), &b), "B");
+        spawn(keep(r.engine.startCapture(r.windowFilter(r.first), {640, 480}), &c2), "C");
+        pump();
+        const auto refuse = [&] {
+            r.desktop->failNext(SimDesktop::Operation::Filter,
+                                CaptureError(CaptureError::Code::ContentUnavailable, "refused"));
+        };
+        if (c.bFails) refuse();
+        r.desktop->releaseOperations();
+        r.desktop->holdOperations(true);
+        pump();
+        ASSERT_EQ(r.desktop->heldOperations(), 1u) << "C is on its way";
+        const auto bAnswer = c.bFails ? nullptr : awaitAnswer(b, 2);
+        // While a newer start is on its way no older picture ends the wait.
+        r.frames(2);
+        EXPECT_NE(a->outcome, StartOutcome::shown);
+        if (bAnswer) EXPECT_FALSE(bAnswer->outcome);
+        if (c.cFails) refuse();
+        r.desktop->holdOperations(false);
+        for (int i = 0; i < 4; ++i) {
+            r.desktop->releaseOperations();
+            pump();
+        }
+        const auto cAnswer = c.cFails ? nullptr : awaitAnswer(c2, 2);
+        r.frames(2);
+        EXPECT_EQ(a->outcome, c.bFails && c.cFails ? StartOutcome::shown : StartOutcome::superseded);
+        if (bAnswer)
+            EXPECT_EQ(bAnswer->outcome, c.cFails ? StartOutcome::shown : StartOutcome::superseded);
+        if (cAnswer) EXPECT_EQ(cAnswer->outcome, StartOutcome::shown);
+    }
 }
 
 TEST(CaptureEngine, ResizesDuringOneUpdateApplyOnlyTheLast) {
@@ -190,8 +241,10 @@ TEST(CaptureEngine, AStopWithErrorOfAStoppedOrReplacedStreamIsIgnored) {
     EXPECT_TRUE(r.engine.isRunning());
 }
 
-TEST(CaptureEngine, TheFirstFrameIsAnnouncedAgainAfterAStopNotAfterAStopWithError) {
+TEST(CaptureEngine, TheFirstFrameIsAnnouncedAgainAfterAStopOrAStreamThatEnded) {
     Rig r;
+    bool pictureAtStop = false;
+    r.engine.onStop = [&](const CaptureError&) { pictureAtStop = !r.engine.layer()->contents().isNull(); };
     ASSERT_FALSE(r.start(r.first));
     r.frames();
     EXPECT_EQ(r.firstFrames, 1);
@@ -201,12 +254,12 @@ TEST(CaptureEngine, TheFirstFrameIsAnnouncedAgainAfterAStopNotAfterAStopWithErro
     EXPECT_EQ(r.firstFrames, 2);
     r.desktop->removeWindow(r.first);
     pump();
-    ASSERT_EQ(r.stops.size(), 1u);
+    EXPECT_TRUE(pictureAtStop) << "the listener can still hold the last picture";
     EXPECT_FALSE(r.engine.isRunning());
     EXPECT_TRUE(r.engine.layer()->contents().isNull());
     ASSERT_FALSE(r.start(r.second));
     r.frames();
-    EXPECT_EQ(r.firstFrames, 2);
+    EXPECT_EQ(r.firstFrames, 3);
 }
 
 TEST(CaptureEngine, ASampleWithoutAPictureChangesNothing) {
@@ -304,13 +357,14 @@ TEST(CaptureEngine, OverlappingStartsEachGetTheirOwnAnswerAndOnlyTheNewestCounts
     const auto earlierAnswer = awaitAnswer(earlier, 2);
     r.frames(2);
     EXPECT_EQ(r.shown(), QColor(Qt::blue));
-    EXPECT_EQ(earlierAnswer->outcome, StartOutcome::superseded) << "its frames are not the newest picture";
+    EXPECT_FALSE(earlierAnswer->outcome) << "its frames are not the newest picture";
     r.desktop->holdOperations(false);
     for (int i = 0; i < 4; ++i) {
         r.desktop->releaseOperations();
         pump();
     }
     ASSERT_EQ(r.engine.filter(), r.windowFilter(r.first));
+    EXPECT_EQ(earlierAnswer->outcome, StartOutcome::superseded);
     const auto newerAnswer = awaitAnswer(newer, 2);
     r.frames(1);
     EXPECT_FALSE(newerAnswer->outcome);
