@@ -247,7 +247,9 @@ void RecordingControl::recorderFailed(const QString& text) {
 void RecordingControl::currentChanged(const std::optional<StageSource>& old) {
     if (!isRecording()) return;
     const std::optional<StageSource>& now = host_.current();
-    if (settings_.recordChapters() && chapterTitle(old) != chapterTitle(now)) {
+    // Sources compare by id, not title: two windows may share a title, and a window keeps its id
+    // when its title changes.
+    if (settings_.recordChapters() && old != now) {
         if (skipChapter_)
             skipChapter_ = false;
         else

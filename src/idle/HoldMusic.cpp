@@ -37,7 +37,7 @@ void HoldMusic::play(const QString& file, double fade) {
         // Back to the track that sounds: a fade-out, or a change away from it, is called off.
         isPlaying = true;
         dropPending();
-        ramp(volume * volume, fade / 2, {});
+        fadeIn(fade / 2);
         return;
     }
     if (pending_ == file) {
@@ -135,7 +135,7 @@ void HoldMusic::startFile(const QString& file, std::shared_ptr<LoopingPcm> sourc
     sounding_ = file;
     pending_.reset();
     url = file;
-    ramp(volume * volume, fade, {});
+    fadeIn(fade);
 }
 
 void HoldMusic::fadeOutForChange() {
@@ -154,9 +154,16 @@ void HoldMusic::dropPending() {
     url = sounding_;
 }
 
+void HoldMusic::fadeIn(double duration) {
+    ramp(volume * volume, duration, {});
+    rampFollowsVolume_ = true;
+}
+
 void HoldMusic::ramp(double target, double duration, std::function<void()> completion) {
     fade_.stop();
     rampCompletion_ = {};
+    rampFollowsVolume_ = false;
+    rampDone_ = rampNow_ = 0;
     changing_ = false;
     if (duration <= 0) {
         setLevel(target);
@@ -174,7 +181,9 @@ void HoldMusic::ramp(double target, double duration, std::function<void()> compl
 void HoldMusic::rampStep() {
     const double a = std::min(1.0, (clock_->now() - rampBegan_) / rampDuration_);
     const double s = a * a * (3 - 2 * a);
-    setLevel(rampFrom_ + (rampTo_ - rampFrom_) * s);
+    // After a new target the rest of the curve leads from where the level was then.
+    setLevel(rampFrom_ + (rampTo_ - rampFrom_) * (s - rampDone_) / (1 - rampDone_));
+    rampNow_ = s;
     if (a < 1) return;
     fade_.stop();
     auto completion = std::exchange(rampCompletion_, {});
@@ -187,7 +196,17 @@ void HoldMusic::setLevel(double level) {
 }
 
 void HoldMusic::applyVolume() {
-    if (isPlaying && sounding_ && !pending_ && !fading()) setLevel(volume * volume);
+    if (!isPlaying || !sounding_ || pending_) return;
+    if (!fading()) {
+        setLevel(volume * volume);
+        return;
+    }
+    if (!rampFollowsVolume_) return;
+    // A fade-in heads for the new level instead, from the level it has reached, and still ends
+    // when it would have.
+    rampFrom_ = level_;
+    rampTo_ = volume * volume;
+    rampDone_ = rampNow_;
 }
 
 void HoldMusic::stopPlayback() {

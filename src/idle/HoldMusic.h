@@ -55,7 +55,8 @@ public:
     void stopPlayback();
     // The output device or its format changed: a wanted track starts again from its beginning.
     void restartAfterConfigurationChange();
-    // Sets the level to volume squared at once, unless a fade or a change of track is under way.
+    // Sets the level to volume squared at once; a fade-in is led to the new level over the time it
+    // has left. A fade-out or a change of track goes on as it was.
     void applyVolume();
 
     bool fading() const { return fade_.isActive(); }
@@ -81,6 +82,8 @@ private:
     void stopNow();
     void fail(const QString& description);
     void outputFailed(int generation, const QString& description);
+    // Ramps to volume squared; a new volume changes where it ends.
+    void fadeIn(double duration);
     void rampStep();
     void setLevel(double level);
 
@@ -109,6 +112,9 @@ private:
     double rampTo_ = 0;
     double rampBegan_ = 0;
     double rampDuration_ = 0;
+    double rampNow_ = 0;  // the curve's progress, 0…1, at the last step
+    double rampDone_ = 0; // ...when rampFrom_ was taken
+    bool rampFollowsVolume_ = false;
     std::function<void()> rampCompletion_;
 
     Lifetime lifetime_;

@@ -391,6 +391,54 @@ TEST(Recording, ChaptersAndSoundFollowTheStage) {
     EXPECT_EQ(rig.chapters(), (std::vector<std::pair<double, QString>>{{0, "Doc"}, {1, "Idle screen"}}));
 }
 
+// A change of source is told by the source, not by its title. The finished movie folds
+// neighbouring chapters of one title, so two windows titled alike show there through the scene's
+// skip: the change that brings the scene's window uses it up.
+TEST(Recording, AChapterFollowsTheSourceNotItsTitle) {
+    using Chapters = std::vector<std::pair<double, QString>>;
+    struct Case {
+        const char* change;
+        bool sceneMarked; // a scene marked its own chapter for this change
+        // What goes on stage after `first`, a window titled "bash"; nothing goes on stage next.
+        std::function<std::optional<StageSource>(RecordingRig&, std::uint32_t first)> next;
+        Chapters chapters;
+    };
+    const std::vector<Case> cases{
+        {"a scene brings another window with the same title",
+         true,
+         [](RecordingRig& rig, std::uint32_t) { return rig.source(rig.window(rig.editor, "bash")); },
+         {{0, "bash"}, {2, "Idle screen"}}},
+        {"the same window, retitled",
+         false,
+         [](RecordingRig& rig, std::uint32_t first) {
+             rig.sim.desktop->setTitle(first, "make");
+             return rig.source(first);
+         },
+         {{0, "bash"}, {2, "Idle screen"}}},
+        {"nothing",
+         false,
+         [](RecordingRig&, std::uint32_t) { return std::nullopt; },
+         {{0, "bash"}, {1, "Idle screen"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        RecordingRig rig;
+        AppModel& m = *rig.model;
+        const auto first = rig.window(rig.editor, "bash");
+        m.setCurrent(rig.source(first));
+        rig.start();
+        rig.record(1);
+        if (c.sceneMarked) m.skipNextSourceChapter();
+        m.setCurrent(c.next(rig, first));
+        rig.record(1);
+        m.setCurrent(std::nullopt);
+        rig.record(1);
+        rig.sim.filePanels->locations = {rig.target("take.mov")};
+        rig.stop();
+        EXPECT_EQ(rig.chapters(), c.chapters);
+    }
+}
+
 TEST(Recording, QuittingWaitsForTheMovieToBeSaved) {
     RecordingRig rig;
     rig.start();

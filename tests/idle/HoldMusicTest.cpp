@@ -84,6 +84,69 @@ TEST_F(HoldMusicFixture, FadeOutStopsUnlessWantedAgain) {
     EXPECT_EQ(heard(), kA / 4);
 }
 
+// The owner's volume control moved while the music fades in or out.
+TEST_F(HoldMusicFixture, AVolumeChangedDuringAFadeMovesWhereTheFadeInEnds) {
+    // The biggest change of level from one step to the next over `seconds`.
+    const auto steepest = [this](double seconds) {
+        double most = 0;
+        for (int i = 0; i < std::lround(seconds * 60); ++i) {
+            const double before = music->level();
+            sim.clock->advance(1.0 / 60);
+            most = std::max(most, std::abs(music->level() - before));
+        }
+        return most;
+    };
+    const auto setVolume = [this](double v) {
+        music->volume = v;
+        music->applyVolume();
+    };
+    struct Case {
+        bool backUp; // ramping back up from a fade-out, over half the fade
+        double volume;
+    };
+    for (const Case& c : std::vector<Case>{{false, 0.8}, {false, 0.2}, {true, 0.8}}) {
+        SCOPED_TRACE(testing::Message() << "back up " << c.backUp << ", to " << c.volume);
+        music->volume = 0.5;
+        music->play(a, 2.5);
+        decode();
+        double fade = 2.5;
+        if (c.backUp) {
+            advance(3);
+            fadeOut();
+            advance(0.75);
+            music->play(a, 2.5);
+            fade = 1.25;
+        }
+        advance(fade / 2);
+        const double reached = music->level();
+        setVolume(c.volume);
+        // On from the level reached, without a jump, and done when the fade was due to end.
+        EXPECT_EQ(music->level(), reached);
+        const double target = c.volume * c.volume;
+        EXPECT_LT(steepest(fade / 2 + 0.05), std::abs(target - reached) / 5);
+        EXPECT_FALSE(music->fading());
+        EXPECT_NEAR(heard(), kA * target, 1);
+        fadeOut();
+        advance(1.6);
+        ASSERT_FALSE(music->url);
+    }
+
+    // A fade-out still ends in silence and stops.
+    music->volume = 0.5;
+    music->play(a, 2.5);
+    decode();
+    advance(3);
+    fadeOut();
+    advance(0.75);
+    const double falling = music->level();
+    setVolume(0.8);
+    advance(0.4);
+    EXPECT_LT(music->level(), falling);
+    advance(0.4);
+    EXPECT_FALSE(music->url);
+    EXPECT_EQ(sim.audioOutput->openPlaybacks(), 0);
+}
+
 TEST_F(HoldMusicFixture, AnotherTrackFollowsAShortFadeOut) {
     music->play(a, 2.5);
     decode();

@@ -32,9 +32,18 @@ struct Rig {
     HoldMusic music{platform};
     QStringList failures;
     MonitorRecorder monitor;
+    QTemporaryDir files;
 
     Rig() {
         music.onFailure = [this](const QString& d) { failures << d; };
+    }
+    // Five seconds of a 440 Hz tone at an eighth of full scale; empty when ffmpeg failed.
+    QString tone() {
+        const QString track = files.filePath("tone.wav");
+        const int status = QProcess::execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                                        "sine=frequency=440:sample_rate=48000:duration=5",
+                                                        "-ac", "2", track});
+        return status == 0 ? track : QString();
     }
     // The monitor starts late: true once it delivers the silence of the idle output.
     bool listening() {
@@ -65,12 +74,9 @@ TEST(HoldMusicDesktop, PlaysThroughTheDefaultOutputAndFallsSilentWhenStopped) {
 // A track longer than what is decoded ahead, played past that and round its loop: the output never
 // runs dry while the decoding thread keeps up.
 TEST(HoldMusicDesktop, KeepsSoundingPastItsBufferAndRoundItsLoop) {
-    QTemporaryDir dir;
-    const QString track = dir.filePath("tone.wav");
-    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                           "sine=frequency=440:sample_rate=48000:duration=5", "-ac", "2", track}),
-              0);
     Rig rig;
+    const QString track = rig.tone();
+    ASSERT_FALSE(track.isEmpty());
     ASSERT_TRUE(rig.listening());
     HoldMusic& music = rig.music;
     MonitorRecorder& monitor = rig.monitor;
@@ -87,6 +93,23 @@ TEST(HoldMusicDesktop, KeepsSoundingPastItsBufferAndRoundItsLoop) {
         EXPECT_GT(music.bufferedSeconds(), HoldMusic::kAheadSeconds / 2);
     }
     EXPECT_LT(monitor.longestQuietOfLast(11.5, 300).value_or(1), 0.05);
+    EXPECT_TRUE(rig.failures.isEmpty()) << rig.failures.join("; ").toStdString();
+}
+
+// The presenter turns the volume up while the music still fades in: it ends as loud as the new
+// volume says, not at the level it set out for.
+TEST(HoldMusicDesktop, AVolumeRaisedDuringTheFadeInIsWhereItEnds) {
+    Rig rig;
+    const QString track = rig.tone();
+    ASSERT_TRUE(rig.listening() && !track.isEmpty());
+    rig.music.play(track, 2.5); // to a quarter, at the volume of one half
+    ASSERT_TRUE(MonitorRecorder::waitFor([&] { return rig.monitor.peakOfLast(0.1).value_or(0) > 100; }, 20));
+    ASSERT_TRUE(rig.music.fading());
+    rig.music.volume = 1;
+    rig.music.applyVolume();
+    MonitorRecorder::waitFor([] { return false; }, 3);
+    // At full volume the monitor hears the tone peak near 2900; at the old level it would be near 720.
+    EXPECT_GT(rig.monitor.peakOfLast(0.3).value_or(0), 2000);
     EXPECT_TRUE(rig.failures.isEmpty()) << rig.failures.join("; ").toStdString();
 }
 
