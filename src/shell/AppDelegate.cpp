@@ -351,6 +351,12 @@ void AppDelegate::showWelcome() {
                                   std::nullopt, std::move(actions));
         w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
+        // A dialog of the whole application (transient for none of its windows): the window
+        // manager keeps it in front of every other window of ours, not of other programs, until it
+        // closes, with its title bar and taskbar entry. Qt sets the type only on a native window
+        // that exists already.
+        w->winId();
+        w->setAttribute(Qt::WA_X11NetWmWindowTypeDialog);
         w->setObjectName(QStringLiteral("welcome"));
         w->setWindowTitle(QStringLiteral("Welcome to Velantrix"));
         model_->services().theme->attach(w);
@@ -432,6 +438,8 @@ void AppDelegate::openControls(bool takeFocus) {
     controls_->show();
     controls_->raise();
     if (takeFocus) controls_->activateWindow();
+    // An open guide stays in front, also where the window manager ignores its type.
+    if (welcome_ && welcome_->isVisible()) welcome_->raise();
 }
 
 void AppDelegate::bringStageForward() {

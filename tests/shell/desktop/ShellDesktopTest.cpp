@@ -1,5 +1,6 @@
-// The built program on the test desktop: tray or controls window at launch, one copy at a time,
-// quitting on SIGTERM, and the share-window shortcut with the live preview.
+// The built program on the test desktop: tray or controls window at launch, the welcome guide in
+// front of them, one copy at a time, quitting on SIGTERM, and the share-window shortcut with the
+// live preview.
 #include "shell/SingleInstance.h"
 #include "base/AppId.h"
 #include "base/Defaults.h"
@@ -28,6 +29,7 @@ namespace {
 
 const QString kStageTitle = QStringLiteral("Velantrix: Share This Window");
 const QString kControlsTitle = QStringLiteral("Velantrix Controls");
+const QString kWelcomeTitle = QStringLiteral("Welcome to Velantrix");
 
 QImage grab(const QString& window) {
     return QImage::fromData(output("import", {"-window", window, "png:-"}), "PNG");
@@ -40,7 +42,26 @@ struct ShownProgram : Program {
         EXPECT_TRUE(waitUntil([] { return windowsTitled(kStageTitle).size() == 1; })) << "no stage window";
         return p;
     }
+    // As before the first launch: the welcome guide was never finished.
+    void neverWelcomed() {
+        auto first = settings();
+        first->remove("welcomed");
+        first->flush();
+    }
 };
+
+QString activeWindow() {
+    return QString::fromLatin1(output("xdotool", {"getactivewindow"})).trimmed();
+}
+
+// Whether the window manager stacks `upper` above `lower` (ids as xdotool prints them).
+bool stackedAbove(const QString& upper, const QString& lower) {
+    const QString stacking = QString::fromLatin1(output("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}));
+    auto place = [&](const QString& w) {
+        return stacking.indexOf(QRegularExpression(QStringLiteral("\\b0x%1\\b").arg(w.toULong(), 0, 16)));
+    };
+    return place(lower) >= 0 && place(upper) > place(lower);
+}
 
 // An xterm of one colour with a known title.
 bool trayHost() {
@@ -184,8 +205,45 @@ TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunchWithoutTakingTheKeyboard) {
     ASSERT_TRUE(notes.ok());
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
     QTest::qWait(500);
-    EXPECT_EQ(QString::fromLatin1(output("xdotool", {"getactivewindow"})).trimmed().toStdString(),
-              notes.window().toStdString());
+    EXPECT_EQ(activeWindow().toStdString(), notes.window().toStdString());
+}
+
+// On a first launch the guide comes first: the controls window, opened seconds later, stays
+// behind it, and so does the stage window, also when the presenter clicks in the controls window;
+// once the guide is done (here its close button) the controls window comes forward with the
+// keyboard.
+TEST(WithoutATrayHost, TheWelcomeGuideStaysInFrontOfOurWindowsUntilItIsDone) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    ShownProgram program;
+    program.neverWelcomed();
+    program.launch();
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kWelcomeTitle).size() == 1; })) << "no welcome guide";
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    const QString guide = windowsTitled(kWelcomeTitle).first();
+    const QString controls = windowsTitled(kControlsTitle).first();
+    const QString stage = windowsTitled(kStageTitle).first();
+    settle(500);
+    const QString folder = QDir(qEnvironmentVariable("VX_BINARY_DIR")).filePath("test-output/shell");
+    QDir().mkpath(folder);
+    QImage::fromData(output("import", {"-window", "root", "png:-"}), "PNG")
+        .save(QDir(folder).filePath("desktop-welcome-and-controls.png"));
+    EXPECT_TRUE(stackedAbove(guide, controls)) << "the controls window opened in front of the guide";
+    EXPECT_TRUE(stackedAbove(guide, stage));
+
+    // Both are centred; the controls window is taller, so its foot shows below the guide.
+    xdotool({"mousemove", "--sync", "--window", controls, "200", "685"});
+    xdotool({"click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 5000))
+        << "the click did not reach the controls window";
+    settle(300);
+    EXPECT_TRUE(stackedAbove(guide, controls)) << "a click brought the controls window over the guide";
+
+    output("xdotool", {"windowactivate", "--sync", guide});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == guide; }, 5000));
+    ASSERT_TRUE(succeeds("wmctrl", {"-i", "-c", guide}));
+    EXPECT_TRUE(waitUntil([] { return windowsTitled(kWelcomeTitle).isEmpty(); })) << "the guide stayed open";
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 5000)) << "the controls have no focus";
+    EXPECT_TRUE(stackedAbove(controls, stage));
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
@@ -311,13 +369,9 @@ TEST(WithoutATrayHost, TheRecordShortcutRecordsTheStageAndTheMovieIsSavedWhereTh
 // the buttons' clicks are covered by the unit tests.)
 TEST(WithATrayHost, TheWelcomeGuideOpensOnFirstLaunchAndWalksWithTheKeyboard) {
     if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
-    const QString title = QStringLiteral("Welcome to Velantrix");
+    const QString& title = kWelcomeTitle;
     ShownProgram program;
-    {
-        auto first = program.settings();
-        first->remove("welcomed");
-        first->flush();
-    }
+    program.neverWelcomed();
     QProcess& copy = program.launch();
     ASSERT_TRUE(waitUntil([&] { return windowsTitled(title).size() == 1; })) << "no welcome guide";
     const QString guide = windowsTitled(title).first();
