@@ -316,6 +316,7 @@ public:
     void firstFrame() { show_->firstFrame(); }
     // The key watcher's reports, shown as keycaps.
     void showPressedKeys(int keyCode, int modifiers) { pointer_->showPressedKeys(keyCode, modifiers); }
+    void keysRefused() { pointer_->keysRefused(); }
     void loadLastSetup();
     void cameraMoved(double x, double y) { cameraControl_->moved(x, y); }
     void cameraAspectChanged(double aspect) { cameraControl_->aspectChanged(aspect); }

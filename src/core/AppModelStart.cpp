@@ -94,6 +94,7 @@ void AppModel::start() {
     recorder_->onFailure = weak([](AppModel* m, const QString& text) { m->recording_->recorderFailed(text); });
     keys_->onShortcut =
         weak([](AppModel* m, int keyCode, int modifiers) { m->showPressedKeys(keyCode, modifiers); });
+    keys_->onRefused = weak([](AppModel* m) { m->keysRefused(); });
     connectCaptions();
 
     loadLastSetup();

@@ -282,4 +282,9 @@ void PointerEffects::applyKeycaps() {
         if (StageView* view = host_.stageView()) view->hideKeycaps();
 }
 
+// Said as a refusal at the start says it; the next apply tries again.
+void PointerEffects::keysRefused() {
+    if (settings_.keysOn()) host_.setErrorMessage(kKeysRefused);
+}
+
 } // namespace vx

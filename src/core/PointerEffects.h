@@ -78,6 +78,8 @@ public:
     // Starts or stops the key watcher as the settings ask; tried again at every apply until it
     // starts.
     void applyKeycaps();
+    // The session refused the key watcher a moment after it started.
+    void keysRefused();
 
 private:
     bool isSourceFocused(std::uint32_t windowID);

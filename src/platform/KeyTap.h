@@ -12,7 +12,7 @@ struct KeyTapEvent {
 };
 
 // Listens to the key presses of every application without taking them away from it.
-// Lives on the main thread; `keyDown` arrives there.
+// Lives on the main thread; `keyDown` and `refused` arrive there.
 class KeyTap : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
     // Whether the session lets this program listen to keys; asks nothing.
     virtual bool hasAccess() const = 0;
     // Starts listening; true at once while listening. False without access or when listening fails.
+    // The session may still refuse a start that answered true, a moment later: see `refused`.
     virtual bool start() = 0;
     // Stopping a stopped tap does nothing.
     virtual void stop() = 0;
@@ -27,6 +28,9 @@ public:
 
 Q_SIGNALS:
     void keyDown(vx::KeyTapEvent event);
+    // The session refused to let the started tap listen. The tap has stopped; a later start asks
+    // again.
+    void refused();
 };
 
 } // namespace vx

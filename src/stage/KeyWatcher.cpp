@@ -19,14 +19,28 @@ bool KeyWatcher::start() {
     if (!tap_->start()) return false;
     connection_ = QObject::connect(tap_.get(), &KeyTap::keyDown, tap_.get(),
                                    [this](const KeyTapEvent& event) { handleEvent(event); });
+    refusal_ = QObject::connect(tap_.get(), &KeyTap::refused, tap_.get(), [this] { tapRefused(); });
     return true;
 }
 
 void KeyWatcher::stop() {
     if (!isWatching()) return;
-    QObject::disconnect(connection_);
-    connection_ = {};
+    disconnectTap();
     tap_->stop();
+}
+
+void KeyWatcher::disconnectTap() {
+    QObject::disconnect(connection_);
+    QObject::disconnect(refusal_);
+    connection_ = {};
+    refusal_ = {};
+}
+
+// The tap has stopped itself.
+void KeyWatcher::tapRefused() {
+    if (!isWatching()) return;
+    disconnectTap();
+    if (onRefused) onRefused();
 }
 
 void KeyWatcher::requestAccess(Permissions& permissions) {

@@ -21,7 +21,7 @@ public:
     KeyWatcher& operator=(const KeyWatcher&) = delete;
 
     // True at once while watching. False without access to the keyboard (asks nothing) or when the
-    // tap cannot listen.
+    // tap cannot listen. A tap the session refuses later stops the watcher and calls `onRefused`.
     bool start();
     // Stopping a stopped watcher does nothing.
     void stop();
@@ -33,14 +33,21 @@ public:
 
     // Key code (key position) and modifier bits of each reported press.
     std::function<void(int keyCode, int modifiers)> onShortcut;
+    // The session refused to let the tap listen after the start answered true; the watcher has
+    // stopped and a later start tries again.
+    std::function<void()> onRefused;
 
     // One key press from the tap.
     void handleEvent(const KeyTapEvent& event);
 
 private:
+    void disconnectTap();
+    void tapRefused();
+
     std::shared_ptr<KeyTap> tap_;
     std::shared_ptr<Permissions> permissions_;
-    QMetaObject::Connection connection_;
+    QMetaObject::Connection connection_; // the key presses: present while watching
+    QMetaObject::Connection refusal_;
 };
 
 } // namespace vx

@@ -96,6 +96,38 @@ TEST(Keycaps, KeysTypedInAnyApplicationReachTheStageThroughTheWatcher) {
     EXPECT_FALSE(rig.sim.keyTap->type(kS, kCtrlShift)); // the tap no longer listens
 }
 
+TEST(Keycaps, AKeyboardRefusedAfterTheStartSaysSoWhileTheSwitchStaysOn) {
+    ModelRig rig;
+    AppModel& m = *rig.model;
+    const QString refused(
+        "Showing shortcuts needs to listen to the keyboard, and this desktop session doesn't allow it.");
+    m.settings().setKeysOn(true);
+    m.start(); // wires the watcher's notices
+    pump();
+    ASSERT_TRUE(m.keys().isWatching());
+    ASSERT_FALSE(m.errorMessage());
+
+    ASSERT_TRUE(rig.sim.keyTap->refuse());
+    EXPECT_EQ(m.errorMessage(), refused);
+    EXPECT_FALSE(m.keys().isWatching());
+    EXPECT_TRUE(m.settings().keysOn());
+
+    // Off and on again asks again; this time the session allows it.
+    m.setErrorMessage(std::nullopt);
+    m.settings().setKeysOn(false);
+    pump();
+    m.settings().setKeysOn(true);
+    pump();
+    EXPECT_EQ(rig.sim.keyTap->startCount(), 2);
+    EXPECT_TRUE(m.keys().isWatching());
+    EXPECT_FALSE(m.errorMessage());
+
+    // Refused as the switch goes off: nothing to say.
+    m.settings().setKeysOn(false);
+    ASSERT_TRUE(rig.sim.keyTap->refuse());
+    EXPECT_FALSE(m.errorMessage());
+}
+
 TEST(Callbacks, ACaptureStoppedBySystemClearsTheStageAndSaysWhy) {
     StagedRig rig;
     AppModel& m = *rig.model;

@@ -81,6 +81,31 @@ TEST(KeyWatcher, StartsOnceAndStopsCleanly) {
     EXPECT_EQ(w.reports.size(), 1u);
 }
 
+TEST(KeyWatcher, ATapRefusedAfterItsStartStopsTheWatcherUntilTheNextStart) {
+    Watched w;
+    int refusals = 0;
+    w.watcher.onRefused = [&] { ++refusals; };
+    ASSERT_TRUE(w.watcher.start());
+    ASSERT_TRUE(w.tap->refuse());
+    EXPECT_EQ(refusals, 1);
+    EXPECT_FALSE(w.watcher.isWatching());
+    w.tap->start(); // even a tap someone else keeps running reports nothing to a refused watcher
+    w.tap->type(kK, kControl);
+    w.tap->refuse();
+    EXPECT_TRUE(w.reports.empty());
+    EXPECT_EQ(refusals, 1) << "a refusal after the watcher let go is not its own";
+
+    // The next start asks again and watches once the session lets it.
+    ASSERT_TRUE(w.watcher.start());
+    EXPECT_TRUE(w.watcher.isWatching());
+    w.tap->type(kK, kControl);
+    EXPECT_EQ(w.reports.size(), 1u);
+    w.watcher.stop();
+    w.tap->start();
+    w.tap->refuse();
+    EXPECT_EQ(refusals, 1) << "a stopped watcher hears no refusal";
+}
+
 TEST(KeyWatcher, WithoutAccessStartFailsAndAsksNothing) {
     Watched denied;
     denied.permissions->inputAllowed = false;

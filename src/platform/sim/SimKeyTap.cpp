@@ -10,6 +10,13 @@ bool SimKeyTap::start() {
     return true;
 }
 
+bool SimKeyTap::refuse() {
+    if (!running_) return false;
+    running_ = false;
+    Q_EMIT refused();
+    return true;
+}
+
 bool SimKeyTap::type(int keyCode, int modifiers, bool autoRepeat) {
     if (!running_) return false;
     Q_EMIT keyDown(KeyTapEvent{keyCode, modifiers, autoRepeat});

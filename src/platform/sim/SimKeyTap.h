@@ -15,6 +15,9 @@ public:
     // --- scripting ---
     void setAccess(bool granted) { access_ = granted; }
     int startCount() const { return starts_; }
+    // The session refuses the running tap a moment after its start, as an X server refusing the raw
+    // key events does: the tap stops and says so. False when it was not running.
+    bool refuse();
     // One key-down; true when a running tap passed it on.
     bool type(int keyCode, int modifiers, bool autoRepeat = false);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/KeyTap.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace vx {
@@ -19,6 +20,9 @@ public:
     bool isRunning() const override;
 
 private:
+    // The server refused the raw events asked for by start number `start`.
+    void refusedStart(std::uint64_t start);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

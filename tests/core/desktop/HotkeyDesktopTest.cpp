@@ -1,6 +1,8 @@
 #include "core/AppModel.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "platform/keys/KeysSession.h"
+#include "platform/keys/RefusingDisplay.h"
+#include "platform/x11/X11KeyTap.h"
 #include "model/HotkeyCenter.h"
 #include "stage/KeyWatcher.h"
 #include "stage/StageView.h"
@@ -77,4 +79,44 @@ TEST(HotkeysOnTheDesktop, AShortcutAnotherClientHoldsIsReportedAsNotRegistered) 
               QStringLiteral(
                   "Couldn't register the shortcut Ctrl+Alt+S for \u201cSpotlight\u201d: another program "
                   "holds this combination."));
+}
+
+TEST(HotkeysOnTheDesktop, KeycapsTheSessionRefusesSaySoAndTurningThemOnAgainAsksAgain) {
+    RefusingDisplay refusing;
+    ASSERT_TRUE(refusing.ok());
+    std::shared_ptr<X11KeyTap> tap;
+    refusing.opening([&] {
+        tap = std::make_shared<X11KeyTap>();
+        ASSERT_TRUE(tap->hasAccess()); // its connection is open
+    });
+    DesktopModel d(false, [&](Platform& p) { p.keyTap = tap; });
+    FocusedXterm xterm("vx-refused-keycaps");
+    ASSERT_TRUE(xterm.ok());
+    xdotool({"key", "ctrl+alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return d.onStage("vx-refused-keycaps"); }, 15000)) << d.status();
+    ASSERT_FALSE(d.model.settings().keysOn());
+    const auto keycaps = [&]() -> const Keycaps& { return d.model.stageView()->keycaps(); };
+
+    xdotool({"key", "ctrl+alt+n"}); // keycaps on
+    EXPECT_TRUE(waitUntil([&] {
+        return d.status() == "Showing shortcuts needs to listen to the keyboard, and this desktop session "
+                             "doesn't allow it.";
+    })) << d.status();
+    EXPECT_TRUE(d.model.settings().keysOn());
+    EXPECT_FALSE(d.model.keys().isWatching());
+    const auto number = keycaps().number();
+    xdotool({"key", "ctrl+alt+k"});
+    settle(300);
+    EXPECT_EQ(keycaps().number(), number);
+
+    // The session allows it now: off and on again.
+    refusing.setRefusing(false);
+    xdotool({"key", "ctrl+alt+n"});
+    ASSERT_TRUE(waitUntil([&] { return !d.model.settings().keysOn(); }));
+    xdotool({"key", "ctrl+alt+n"});
+    ASSERT_TRUE(waitUntil([&] { return d.model.keys().isWatching(); }));
+    xdotool({"key", "ctrl+alt+k"});
+    EXPECT_TRUE(waitUntil([&] { return keycaps().text() == "Ctrl+Alt+K"; }))
+        << keycaps().text().toStdString();
+    EXPECT_TRUE(d.model.keys().isWatching());
 }

@@ -1,8 +1,10 @@
 #include "platform/keys/KeysSession.h"
+#include "platform/keys/RefusingDisplay.h"
 #include "platform/x11/X11KeyTap.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 
 using namespace vx;
 using namespace vx::keystest;
@@ -23,7 +25,57 @@ struct Tap : ::testing::Test {
     }
 };
 
+// A tap whose connection goes through a display that refuses the raw key events until told not to.
+struct RefusedTap : ::testing::Test {
+    RefusingDisplay display;
+    std::unique_ptr<X11KeyTap> tap;
+    std::vector<KeyTapEvent> events;
+    int refusals = 0;
+    void SetUp() override {
+        ASSERT_TRUE(display.ok());
+        display.opening([this] {
+            tap = std::make_unique<X11KeyTap>();
+            ASSERT_TRUE(tap->hasAccess()); // its connection is open
+        });
+        QObject::connect(tap.get(), &KeyTap::keyDown, [this](KeyTapEvent e) { events.push_back(e); });
+        QObject::connect(tap.get(), &KeyTap::refused, [this] { ++refusals; });
+    }
+};
+
 } // namespace
+
+TEST_F(RefusedTap, TheRefusalArrivesAfterTheStartAndALaterStartAsksAgain) {
+    ASSERT_TRUE(tap->start()); // the server's answer is not waited for
+    ASSERT_TRUE(waitUntil([&] { return refusals == 1; }));
+    EXPECT_FALSE(tap->isRunning());
+    xdotool({"key", "ctrl+alt+k"});
+    settle(300);
+    EXPECT_TRUE(events.empty());
+
+    display.setRefusing(false);
+    ASSERT_TRUE(tap->start());
+    xdotool({"key", "ctrl+alt+k"});
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
+    EXPECT_EQ(events[0].modifiers, 0x1800);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(tap->isRunning());
+}
+
+TEST_F(RefusedTap, ARefusalOfAnEarlierStartLeavesTheNewerOneListening) {
+    ASSERT_TRUE(tap->start());
+    // Refused on the server, and the answer not yet handled here: stopped and started again.
+    for (int i = 0; i < 500 && display.refusals() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(display.refusals(), 1);
+    tap->stop();
+    display.setRefusing(false);
+    ASSERT_TRUE(tap->start());
+    settle(300);
+    EXPECT_EQ(refusals, 0);
+    EXPECT_TRUE(tap->isRunning());
+    xdotool({"key", "ctrl+alt+k"});
+    EXPECT_TRUE(waitUntil([&] { return !events.empty(); }));
+}
 
 TEST_F(Tap, ListensWithoutTakingKeysAway) {
     QTemporaryDir dir;
