@@ -15,6 +15,7 @@ namespace vx {
 // A stored list split into the entries that read and the raw data of those that did not.
 template <typename T> struct StoredList {
     bool isArray = false; // the value was a JSON array
+    QJsonArray array;     // the stored array as read; empty when it was none
     QList<T> entries;
     QList<qsizetype> positions; // each entry's index in the stored array
     QVariantList unreadable;
@@ -47,7 +48,8 @@ template <typename T> StoredList<T> readStoredList(const Defaults& defaults, con
         return out;
     }
     out.isArray = true;
-    const QJsonArray array = doc.array();
+    out.array = doc.array();
+    const QJsonArray& array = out.array;
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (auto entry = T::fromJson(array[i])) {
             out.entries.append(*entry);

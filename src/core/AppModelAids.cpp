@@ -35,9 +35,11 @@ void AppModel::connectSetups() {
     connect(
         sceneStore_.get(), &SceneStore::willChange, this, [this] { sceneControl_->followSetup(); },
         Qt::QueuedConnection);
-    // What could not be read is said once.
+    // What could not be read is said once, in one line: a second problem must not hide the first.
+    QStringList problems;
     for (const auto& problem : {sceneStore_->takeLoadProblem(), profiles().takeLoadProblem()})
-        if (problem) setErrorMessage(*problem);
+        if (problem) problems << *problem;
+    if (!problems.isEmpty()) setErrorMessage(problems.join(QLatin1Char(' ')));
 }
 
 void AppModel::offerFix(const QString& label, const QString& target) {

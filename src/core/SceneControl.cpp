@@ -106,8 +106,7 @@ void SceneControl::setSceneTransition(StageSettings::Transition transition, cons
 }
 
 void SceneControl::applySceneSlot(int index) {
-    const auto& scenes = scenes_.scenes();
-    if (index >= 0 && index < scenes.size()) applyScene(scenes[index]);
+    if (const auto scene = scenes_.numbered(index + 1)) applyScene(*scene);
 }
 
 // --- demo profiles ------------------------------------------------------------------------------------
@@ -139,6 +138,8 @@ void SceneControl::followSetup() {
 void SceneControl::applyProfile(const DemoProfile& profile) {
     switching_ = true;
     host_.setPins(ProfileStore::apply(profile, settings_, scenes_, privacy_));
+    // A profile stored with more than four scenes keeps the rest aside.
+    if (const auto problem = scenes_.takeLoadProblem()) host_.setErrorMessage(*problem);
     host_.savePins();
     host_.applySettings();
     host_.updateTimer();
@@ -176,8 +177,8 @@ void SceneControl::switchProfile(const QUuid& id) {
 }
 
 void SceneControl::switchProfileSlot(int index) {
-    const auto& all = profiles().profiles();
-    if (index >= 0 && index < all.size()) switchProfile(all[index].id);
+    // A copy of the id: switching writes to the list the profile is in.
+    if (const DemoProfile* profile = profiles().numbered(index + 1)) switchProfile(QUuid(profile->id));
 }
 
 // --- the last setup ------------------------------------------------------------------------------------

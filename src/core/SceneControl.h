@@ -63,7 +63,7 @@ public:
     // The scene's look and source from the stage now; its id, name, transition and notes stay.
     void updateScene(const StageScene& scene);
     void setSceneTransition(StageSettings::Transition transition, const StageScene& scene);
-    // Scene `index` (0 to 3) of the store, when there is one.
+    // The scene that answers to number `index` + 1 (0 to 3), when there is one.
     void applySceneSlot(int index);
 
     // --- demo profiles
@@ -75,7 +75,7 @@ public:
     void addProfile(const QString& name, bool duplicate);
     void deleteProfile(const QUuid& id);
     void switchProfile(const QUuid& id);
-    // Profile `index` (0 to 3) in the store's order, when there is one.
+    // The profile that answers to number `index` + 1 (0 to 3), when there is one.
     void switchProfileSlot(int index);
     // The active profile takes the live set-up (after a change of the settings, scenes, pins or
     // privacy list), except while a profile is applied and in the sample model.

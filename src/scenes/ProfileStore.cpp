@@ -25,6 +25,7 @@ void ProfileStore::load(const std::function<DemoProfile()>& seed) {
         loadProblem_ = QStringLiteral("Some demo profiles couldn't be loaded, so Velantrix kept them aside.");
     if (!stored.entries.isEmpty()) {
         profiles_ = stored.entries;
+        numbers_ = StoredNumbers::loaded(stored.array, stored.positions, stored.array.size());
         activeID_ = profiles_.first().id;
         const auto text = defaults_->stringValue(activeKey());
         const auto id = text ? uuidFromText(*text) : std::nullopt;
@@ -32,6 +33,7 @@ void ProfileStore::load(const std::function<DemoProfile()>& seed) {
         return;
     }
     profiles_ = {seed()};
+    numbers_ = StoredNumbers::counting(1);
     activeID_ = profiles_.first().id;
     save();
 }
@@ -47,9 +49,14 @@ const DemoProfile& ProfileStore::active() const {
     return profiles_[std::max<qsizetype>(i, 0)];
 }
 
+const DemoProfile* ProfileStore::numbered(int number) const {
+    const qsizetype i = numbers_.position(number);
+    return i < 0 ? nullptr : &profiles_[i];
+}
+
 void ProfileStore::save() {
     if (writes_ == Writes::never) return;
-    defaults_->set(key(), encodeList(profiles_));
+    defaults_->set(key(), numbers_.encode(profiles_));
     defaults_->set(activeKey(), uuidText(activeID_));
 }
 
@@ -81,6 +88,7 @@ std::optional<DemoProfile> ProfileStore::add(DemoProfile profile) {
     auto op = notices_.operation();
     notices_.changing();
     profiles_.append(profile);
+    numbers_ = StoredNumbers::counting(profiles_.size());
     activeID_ = profile.id;
     save();
     return profile;
@@ -119,6 +127,7 @@ std::optional<ProfileStore::Removal> ProfileStore::remove(const QUuid& id) {
     auto op = notices_.operation();
     notices_.changing();
     Removal removal{profiles_.takeAt(i), std::nullopt};
+    numbers_ = StoredNumbers::counting(profiles_.size());
     if (removal.removed.id == activeID_) {
         activeID_ = profiles_.first().id;
         removal.newActive = profiles_.first();

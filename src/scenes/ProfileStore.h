@@ -1,6 +1,7 @@
 #pragma once
 #include "scenes/ChangeNotices.h"
 #include "scenes/DemoProfile.h"
+#include "scenes/StoredNumbers.h"
 
 #include <QList>
 #include <QObject>
@@ -21,7 +22,8 @@ class SceneStore;
 // before, `changed` after.
 //
 // A stored profile that cannot be read is kept aside under "demoProfiles.unreadable" (never
-// overwritten); the readable ones load.
+// overwritten); the readable ones load, each answering to the number of its stored place (the
+// shortcut "Profile 2"). Adding or removing a profile numbers them by their place again.
 class ProfileStore : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +47,10 @@ public:
     const QUuid& activeID() const { return activeID_; }
     // The profile with the active id, else the first.
     const DemoProfile& active() const;
+    // The number the profile at that position of the list answers to.
+    int number(qsizetype position) const { return numbers_.number(position); }
+    // The profile that answers to that number, when there is one.
+    const DemoProfile* numbered(int number) const;
 
     // Writes both keys (the list only when it encodes).
     void save();
@@ -94,6 +100,7 @@ private:
     std::shared_ptr<Defaults> defaults_;
     Writes writes_;
     QList<DemoProfile> profiles_;
+    StoredNumbers numbers_;
     QUuid activeID_;
     std::optional<QString> loadProblem_;
     ChangeNotices notices_{[this] { Q_EMIT willChange(); }, [this] { Q_EMIT changed(); }};

@@ -12,11 +12,23 @@ SceneStore::SceneStore(std::shared_ptr<Defaults> defaults, QObject* parent)
 
 void SceneStore::load() {
     StoredList<StageScene> stored = readStoredList<StageScene>(*defaults_, key());
-    // Only outside edits give more than four; the rest are kept, not cut.
-    for (qsizetype i = kMaxScenes; i < stored.entries.size(); ++i)
-        stored.unreadable.append(elementText(stored.entries[i].toJson()));
-    scenes_ = stored.entries.mid(0, kMaxScenes);
-    if (keepAside(*defaults_, key(), stored.unreadable))
+    // Only outside edits store more than four; those past the fourth place are kept, not cut.
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < stored.entries.size(); ++i) {
+        const qsizetype place = stored.positions[i];
+        if (place < kMaxScenes) {
+            scenes_.append(stored.entries[i]);
+            places.append(place);
+        } else {
+            stored.unreadable.append(elementText(stored.array[place]));
+        }
+    }
+    numbers_ = StoredNumbers::loaded(stored.array, places, kMaxScenes);
+    keepAside(stored.unreadable);
+}
+
+void SceneStore::keepAside(const QVariantList& unreadable) {
+    if (vx::keepAside(*defaults_, key(), unreadable))
         loadProblem_ = QStringLiteral("Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
 }
 
@@ -32,8 +44,14 @@ std::optional<StageScene> SceneStore::scene(const QUuid& id) const {
     return scenes_[i];
 }
 
+std::optional<StageScene> SceneStore::numbered(int number) const {
+    const qsizetype i = numbers_.position(number);
+    if (i < 0) return std::nullopt;
+    return scenes_[i];
+}
+
 void SceneStore::save() {
-    defaults_->set(key(), encodeList(scenes_));
+    defaults_->set(key(), numbers_.encode(scenes_));
 }
 
 void SceneStore::add(const StageScene& scene) {
@@ -41,6 +59,7 @@ void SceneStore::add(const StageScene& scene) {
     auto op = notices_.operation();
     notices_.changing();
     scenes_.append(scene);
+    numbers_ = StoredNumbers::counting(scenes_.size());
     save();
 }
 
@@ -57,13 +76,19 @@ void SceneStore::update(const StageScene& scene) {
 
 void SceneStore::setAll(QList<StageScene> scenes) {
     scenes.removeIf([](const StageScene& s) { return !s.isFinite(); });
+    QVariantList beyond;
+    for (qsizetype i = kMaxScenes; i < scenes.size(); ++i)
+        beyond.append(elementText(scenes[i].toJson()));
     scenes = scenes.mid(0, kMaxScenes);
     auto op = notices_.operation();
-    if (scenes != scenes_) {
+    const StoredNumbers numbers = StoredNumbers::counting(scenes.size());
+    if (scenes != scenes_ || numbers != numbers_) {
         notices_.changing();
         scenes_ = std::move(scenes);
+        numbers_ = numbers;
     }
     save();
+    keepAside(beyond);
 }
 
 void SceneStore::remove(const QUuid& id) {
@@ -71,6 +96,7 @@ void SceneStore::remove(const QUuid& id) {
     if (indexOf(id) >= 0) {
         notices_.changing();
         scenes_.removeIf([&](const StageScene& s) { return s.id == id; });
+        numbers_ = StoredNumbers::counting(scenes_.size());
     }
     save();
 }
@@ -82,6 +108,7 @@ void SceneStore::move(const StageScene& scene, int offset) {
     auto op = notices_.operation();
     notices_.changing();
     scenes_.swapItemsAt(from, to);
+    numbers_ = StoredNumbers::counting(scenes_.size());
     save();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include "scenes/ChangeNotices.h"
 #include "scenes/StageScene.h"
+#include "scenes/StoredNumbers.h"
 
 #include <QList>
 #include <QObject>
+#include <QVariantList>
 #include <memory>
 #include <optional>
 
@@ -15,8 +17,11 @@ class Defaults;
 // the application defaults. Main thread only. Every edit saves at once; each whole operation is
 // announced once: `willChange` before, `changed` after.
 //
-// A stored scene that cannot be read, and any scene beyond the fourth, is kept aside under
-// "scenes.unreadable" (never overwritten); the readable ones load.
+// A stored scene that cannot be read, and any scene stored beyond the fourth place, is kept aside
+// under "scenes.unreadable" (never overwritten); the readable ones load. Each scene answers to the
+// number of its stored place (the shortcut "Scene 2", its row's badge), so one that cannot be read
+// moves no other scene to its number. Adding, removing, moving or replacing scenes numbers them by
+// their place in the list again; an update keeps the numbers.
 class SceneStore : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +35,10 @@ public:
     const QList<StageScene>& scenes() const { return scenes_; }
     // The scene with that id.
     std::optional<StageScene> scene(const QUuid& id) const;
+    // The number (1 to 4) the scene at that position of the list answers to.
+    int number(qsizetype position) const { return numbers_.number(position); }
+    // The scene that answers to that number, when there is one.
+    std::optional<StageScene> numbered(int number) const;
 
     // Writes the whole list.
     void save();
@@ -37,7 +46,7 @@ public:
     void add(const StageScene& scene);
     // Replaces the scene with the same id; nothing when it is gone.
     void update(const StageScene& scene);
-    // The first four scenes become the list.
+    // The first four scenes become the list; any more are kept aside, and said once.
     void setAll(QList<StageScene> scenes);
     // Removes every scene with that id, then saves (also when none had it).
     void remove(const QUuid& id);
@@ -49,7 +58,8 @@ public:
     // transition, the source, the name or the notes; a text that names no case keeps that setting.
     static void apply(const StageScene& scene, StageSettings& settings);
 
-    // The status line once, when loading kept scenes aside that were not kept aside before.
+    // The status line once, when loading or setAll kept scenes aside that were not kept aside
+    // before.
     std::optional<QString> takeLoadProblem() { return std::exchange(loadProblem_, std::nullopt); }
 
     // Holds the change notices until the returned operation ends (a profile being applied).
@@ -61,10 +71,13 @@ Q_SIGNALS:
 
 private:
     void load();
+    // Keeps what could not be taken under "scenes.unreadable"; the problem is said when it is new.
+    void keepAside(const QVariantList& unreadable);
     qsizetype indexOf(const QUuid& id) const;
 
     std::shared_ptr<Defaults> defaults_;
     QList<StageScene> scenes_;
+    StoredNumbers numbers_;
     std::optional<QString> loadProblem_;
     ChangeNotices notices_{[this] { Q_EMIT willChange(); }, [this] { Q_EMIT changed(); }};
 };

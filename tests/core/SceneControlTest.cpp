@@ -229,14 +229,88 @@ TEST(Profiles, TheSampleModelNeverWritesProfiles) {
     EXPECT_FALSE(rig.sim.defaults->standard()->dataValue(ProfileStore::key()));
 }
 
+// Stored lists as an outside edit or another version may leave them.
+QByteArray storedList(const QList<QJsonValue>& entries) {
+    QJsonArray a;
+    for (const QJsonValue& e : entries)
+        a.append(e);
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
+// A scene that puts its name on stage as the stage text.
+QJsonValue namedScene(const QString& name) {
+    StageScene s =
+        StageScene::capture(name, StageSettings(Defaults::inMemory("scene"), nullptr), std::nullopt);
+    s.stageText = name;
+    return s.toJson();
+}
+const QJsonValue kUnreadable = QJsonObject{{"name", "no id"}};
+
 TEST(Profiles, WhatCouldNotBeReadIsSaidOnceAtStart) {
+    const QString scenes = "Some saved scenes couldn't be loaded, so Velantrix kept them aside.";
+    const QString profiles = "Some demo profiles couldn't be loaded, so Velantrix kept them aside.";
+    const QJsonValue profile = DemoProfile::fresh("P", {}, {}).toJson();
+    const struct {
+        const char* name;
+        QByteArray scenes, profiles;
+        QString said;
+    } cases[] = {
+        {"an unreadable scene", storedList({namedScene("A"), kUnreadable}), {}, scenes},
+        {"more than four scenes",
+         storedList({namedScene("A"), namedScene("B"), namedScene("C"), namedScene("D"), namedScene("E")}),
+         {},
+         scenes},
+        {"a scene and a profile", storedList({kUnreadable}), storedList({profile, kUnreadable}),
+         scenes + " " + profiles},
+    };
+    for (const auto& c : cases) {
+        SimPlatform sim;
+        auto defaults = sim.defaults->standard();
+        defaults->set(SceneStore::key(), c.scenes);
+        if (!c.profiles.isEmpty()) defaults->set(ProfileStore::key(), c.profiles);
+        AppModel m(sim.platform(), Services::make(sim.platform()), {"velantrix"}, defaults);
+        m.start();
+        EXPECT_EQ(m.errorMessage(), c.said) << c.name;
+        EXPECT_TRUE(defaults->arrayValue(SceneStore::key() + ".unreadable")) << c.name;
+    }
+}
+
+// An unreadable scene or profile takes no other's number: the shortcuts put on stage what they
+// were rehearsed with. A profile with more than four scenes keeps the rest aside, and says so.
+TEST(Profiles, ShortcutsAnswerWithTheStoredNumbers) {
     SimPlatform sim;
     auto defaults = sim.defaults->standard();
-    defaults->set(SceneStore::key(), QByteArray(R"([{"name": "no id"}])"));
+    defaults->set(SceneStore::key(),
+                  storedList({namedScene("One"), kUnreadable, namedScene("Three"), namedScene("Four")}));
+    DemoProfile six = DemoProfile::fresh("Six", {}, {});
+    for (const char* n : {"1", "2", "3", "4", "5", "6"})
+        six.scenes << *StageScene::fromJson(namedScene(n));
+    defaults->set(ProfileStore::key(), storedList({DemoProfile::fresh("First", {}, {}).toJson(),
+                                                   QJsonObject{{"name", "Bad"}}, six.toJson()}));
     AppModel m(sim.platform(), Services::make(sim.platform()), {"velantrix"}, defaults);
     m.start();
+    m.setErrorMessage(std::nullopt);
+
+    const struct {
+        StageAction key;
+        QString onStage;
+    } scenes[] = {{StageAction::scene3, "Three"},
+                  {StageAction::scene2, "Three"},
+                  {StageAction::scene4, "Four"},
+                  {StageAction::scene1, "One"}};
+    for (const auto& c : scenes) {
+        m.perform(c.key);
+        EXPECT_EQ(m.settings().stageText(), c.onStage) << title(c.key).toStdString();
+    }
+    EXPECT_FALSE(m.errorMessage());
+
+    m.perform(StageAction::profile2); // no profile answers to 2
+    EXPECT_EQ(m.profiles().active().name, "First");
+    m.perform(StageAction::profile3);
+    EXPECT_EQ(m.profiles().active().name, "Six");
+    EXPECT_EQ(m.scenes().scenes().size(), 4);
     EXPECT_EQ(m.errorMessage(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
-    EXPECT_TRUE(defaults->arrayValue(SceneStore::key() + ".unreadable"));
+    EXPECT_EQ(defaults->arrayValue(SceneStore::key() + ".unreadable").value_or(QVariantList()).size(), 3)
+        << "the unreadable scene and the profile's fifth and sixth";
 }
 
 // --- the last setup

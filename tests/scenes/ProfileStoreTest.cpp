@@ -180,6 +180,39 @@ TEST_F(ProfileStoreTest, LoadRules) {
     }
 }
 
+// Profiles are numbered as scenes are: an unreadable one keeps its number free through the edits
+// that keep the list, and adding or removing numbers them by position again.
+TEST_F(ProfileStoreTest, AnUnreadableProfileLeavesItsNumberFree) {
+    const QJsonObject bad = profileObject("Bad", [](QJsonObject& o) { o.remove("idleTitle"); });
+    store("demoProfiles", array({profileObject("A"), bad, profileObject("C")}));
+    const auto numbers = [](const ProfileStore& store) {
+        QStringList out;
+        for (int n = 1; n <= 3; ++n)
+            out << (store.numbered(n) ? store.numbered(n)->name : QString());
+        return out;
+    };
+    auto profiles = loadProfiles();
+    ASSERT_EQ(numbers(*profiles), (QStringList{"A", "", "C"}));
+    EXPECT_EQ(profiles->number(1), 3);
+
+    settings->setStageText("Changed");
+    profiles->updateActive(snapshot());
+    profiles->switchTo(profiles->numbered(3)->id, snapshot());
+    profiles->rename(profiles->activeID(), "Renamed");
+    EXPECT_EQ(stored("demoProfiles")[1].toObject(), bad) << "written back in its place";
+    profiles = loadProfiles();
+    EXPECT_EQ(numbers(*profiles), (QStringList{"A", "", "Renamed"}));
+    EXPECT_EQ(profiles->numbered(1)->stageText, "Changed");
+
+    profiles->add(DemoProfile::fresh("D", {}, {}));
+    EXPECT_EQ(numbers(*profiles), (QStringList{"A", "Renamed", "D"}));
+    EXPECT_EQ(numbers(*loadProfiles()), (QStringList{"A", "Renamed", "D"}));
+    store("demoProfiles", array({profileObject("A"), bad, profileObject("C")}));
+    profiles = loadProfiles();
+    profiles->remove(profiles->numbered(1)->id);
+    EXPECT_EQ(numbers(*loadProfiles()), (QStringList{"C", "", ""}));
+}
+
 TEST_F(ProfileStoreTest, TheSampleModelsStoreWritesNothing) {
     store("demoProfiles", array({profileObject("Bad", [](QJsonObject& o) { o.remove("name"); })}));
     writes.clear();

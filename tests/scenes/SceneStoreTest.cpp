@@ -1,5 +1,6 @@
 #include "SetupFixture.h"
 
+#include "base/StoredList.h"
 #include "base/TraceLog.h"
 
 #include <QRegularExpression>
@@ -162,6 +163,65 @@ TEST_F(SceneStoreTest, AnUnreadableSceneIsKeptAsideAndReportedOnce) {
     EXPECT_EQ(keptAside("scenes").size(), 1);
 }
 
+// Each scene keeps the number of its stored place, so an unreadable one moves no other scene to a
+// shortcut it was not saved under; a place past the fourth is kept aside as stored.
+TEST_F(SceneStoreTest, AnUnreadableSceneLeavesItsNumberFree) {
+    const QJsonObject bad = sceneObject("Bad", [](QJsonObject& o) { o.remove("stageText"); });
+    const QJsonObject fifth = sceneObject("E", [](QJsonObject& o) { o["later"] = 7; });
+    const QByteArray six = array({sceneObject("A"), bad, sceneObject("C"), sceneObject("D"), fifth,
+                                  sceneObject("F", [](QJsonObject& o) { o.remove("name"); })});
+    const auto numbers = [](const SceneStore& store) {
+        QStringList out;
+        for (qsizetype i = 0; i < store.scenes().size(); ++i)
+            out << QString("%1:%2").arg(store.number(i)).arg(store.scenes()[i].name);
+        return out;
+    };
+    const auto numbered = [](const SceneStore& store) {
+        QStringList out;
+        for (int n = 1; n <= 4; ++n)
+            out << store.numbered(n).value_or(StageScene{}).name;
+        return out;
+    };
+    store("scenes", six);
+    reload();
+    EXPECT_EQ(numbers(*scenes), (QStringList{"1:A", "3:C", "4:D"}));
+    ASSERT_EQ(numbered(*scenes), (QStringList{"A", "", "C", "D"}));
+    EXPECT_TRUE(scenes->takeLoadProblem());
+    EXPECT_EQ(keptAside("scenes").size(), 3);
+    EXPECT_TRUE(keptAside("scenes").contains(QJsonDocument(fifth).toJson(QJsonDocument::Compact)))
+        << "kept as stored, keys of a later version included";
+
+    // An update keeps the numbers, also at the next launch: the unread scene stays in its place.
+    StageScene c = *scenes->numbered(3);
+    c.transition = QStringLiteral("iris");
+    scenes->update(c);
+    EXPECT_EQ(numbers(*scenes), (QStringList{"1:A", "3:C", "4:D"}));
+    EXPECT_EQ(stored("scenes")[1].toObject(), bad);
+    EXPECT_EQ(numbers(reload()), (QStringList{"1:A", "3:C", "4:D"}));
+    EXPECT_EQ(scenes->numbered(3)->transition, "iris");
+    EXPECT_FALSE(scenes->takeLoadProblem()) << "nothing new was kept aside";
+
+    // Edits of which scenes there are, or of their order, number them by position again.
+    const std::vector<std::pair<const char*, std::function<void(SceneStore&)>>> edits = {
+        {"add", [&](SceneStore& s) { s.add(scene("G")); }},
+        {"remove", [&](SceneStore& s) { s.remove(s.scenes()[2].id); }},
+        {"move", [&](SceneStore& s) { s.move(s.scenes()[1], +1); }},
+        {"setAll", [&](SceneStore& s) { s.setAll(s.scenes()); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        store("scenes", six);
+        SceneStore& loaded = reload();
+        QSignalSpy changed(&loaded, &SceneStore::changed);
+        edit(loaded);
+        EXPECT_EQ(changed.count(), 1) << name;
+        for (qsizetype i = 0; i < loaded.scenes().size(); ++i)
+            EXPECT_EQ(loaded.number(i), i + 1) << name;
+        EXPECT_EQ(stored("scenes").size(), loaded.scenes().size()) << name;
+        EXPECT_EQ(numbered(reload()), numbered(loaded)) << name;
+    }
+    EXPECT_EQ(keptAside("scenes").size(), 3);
+}
+
 TEST_F(SceneStoreTest, EditsSaveAndAnnounceOncePerRealChange) {
     QSignalSpy will(scenes.get(), &SceneStore::willChange);
     QSignalSpy did(scenes.get(), &SceneStore::changed);
@@ -177,6 +237,11 @@ TEST_F(SceneStoreTest, EditsSaveAndAnnounceOncePerRealChange) {
     EXPECT_EQ(names(*scenes), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(stored("scenes").size(), 4);
     expectNotices(1, "setAll");
+    // The rest are kept aside, and said once.
+    EXPECT_EQ(keptAside("scenes"),
+              (QVariantList{elementText(six[4].toJson()), elementText(six[5].toJson())}));
+    EXPECT_EQ(scenes->takeLoadProblem(),
+              "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
 
     scenes->add(six[4]);
     EXPECT_EQ(writes["scenes"], 1) << "a fifth scene is ignored";
@@ -201,6 +266,9 @@ TEST_F(SceneStoreTest, EditsSaveAndAnnounceOncePerRealChange) {
     expectNotices(4, "but announces nothing");
 
     EXPECT_EQ(names(reload()), (QStringList{"2", "1", "Four"}));
+    // The same six again: nothing new is kept aside, so nothing is said.
+    scenes->setAll(six);
+    EXPECT_EQ(scenes->takeLoadProblem(), std::nullopt);
 }
 
 TEST_F(SceneStoreTest, ScenesWithNumbersThatAreNotFiniteAreNeverStored) {

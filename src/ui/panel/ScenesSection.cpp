@@ -50,8 +50,8 @@ QString plainToolTip(const QString& text) {
     return Qt::mightBeRichText(text) ? QStringLiteral("<qt>") + text.toHtmlEscaped() : text;
 }
 
-StageAction sceneAction(int index) {
-    return StageAction(int(StageAction::scene1) + index);
+StageAction sceneAction(int number) {
+    return StageAction(int(StageAction::scene1) + number - 1);
 }
 } // namespace
 
@@ -107,7 +107,7 @@ void SceneSwitchButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(Palette::brandGradient(badge, layoutDirection()));
     p.drawPath(roundedRect(badge, kBadgeRadius));
-    paintLine(p, badge, QString::number(row_->index() + 1), uiFont(12, kHeavyWeight), Palette::onBrand(),
+    paintLine(p, badge, QString::number(row_->number()), uiFont(12, kHeavyWeight), Palette::onBrand(),
               Qt::AlignCenter);
 
     // Whatever stands at the trailing end keeps the text away by the flexible space and a gap.
@@ -182,15 +182,15 @@ SceneRow::SceneRow(PanelContext& context, QWidget* parent) : QWidget(parent), co
     row->addWidget(menu_, 0, Qt::AlignVCenter);
 }
 
-void SceneRow::setScene(const StageScene& scene, int index, int count, const QString& keys) {
+void SceneRow::setScene(const StageScene& scene, int index, int number, int count, const QString& keys) {
     scene_ = scene;
     index_ = index;
+    number_ = number;
     count_ = count;
     keys_ = keys;
-    const QString number = QString::number(index + 1);
     switch_->setToolTip(plainToolTip(QStringLiteral("Switch to ") + scene.name));
-    switch_->setAccessibleName(QStringLiteral("Switch to scene ") + number + QStringLiteral(", ") +
-                               scene.name);
+    switch_->setAccessibleName(QStringLiteral("Switch to scene ") + QString::number(number) +
+                               QStringLiteral(", ") + scene.name);
     switch_->setAccessibleDescription(scene.summary());
     Keycap* cap = switch_->keycap();
     cap->setText(keys);
@@ -281,8 +281,10 @@ void ScenesSection::refresh() {
     // Rows beyond the four shortcuts are not shown; the store keeps no more than four anyway.
     const QList<StageScene> scenes = model.scenes().scenes().mid(0, SceneStore::kMaxScenes);
     const auto show = [&](SceneRow& row, const StageScene& scene, int i) {
-        const std::optional<KeyCombo> combo = model.shortcuts().combo(sceneAction(i));
-        row.setScene(scene, i, int(scenes.size()),
+        // A scene that could not be loaded leaves its number free: the rows after it keep theirs.
+        const int number = model.scenes().number(i);
+        const std::optional<KeyCombo> combo = model.shortcuts().combo(sceneAction(number));
+        row.setScene(scene, i, number, int(scenes.size()),
                      combo ? combo->displayText(model.keyNames()) : QString());
     };
     // Rows follow their scene, so a moved row keeps its hover and focus.

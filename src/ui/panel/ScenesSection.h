@@ -56,11 +56,13 @@ class SceneRow : public QWidget {
 public:
     SceneRow(PanelContext& context, QWidget* parent = nullptr);
 
-    // `keys`: the display text of the scene's shortcut, empty when unbound.
-    void setScene(const StageScene& scene, int index, int count, const QString& keys);
+    // `index`: the scene's position in the list; `number`: the shortcut's number it answers to;
+    // `keys`: the display text of that shortcut, empty when unbound.
+    void setScene(const StageScene& scene, int index, int number, int count, const QString& keys);
 
     const StageScene& scene() const { return scene_; }
     int index() const { return index_; }
+    int number() const { return number_; }
     int count() const { return count_; }
     QString keys() const { return keys_; }
     bool hovering() const { return hovering_; }
@@ -82,6 +84,7 @@ private:
     PanelContext& context_;
     StageScene scene_;
     int index_ = 0;
+    int number_ = 1;
     int count_ = 0;
     QString keys_;
     bool hovering_ = false;

@@ -77,23 +77,28 @@ void StageCommands::fillStage(QMenu& menu) const {
         if (m) spawn(m->takeEverythingOffStage(), "take everything off stage");
     })->setEnabled(onStage);
 
-    const QList<StageScene> scenes = model_.scenes().scenes().mid(0, 4);
+    const SceneStore& store = model_.scenes();
+    const QList<StageScene> scenes = store.scenes().mid(0, SceneStore::kMaxScenes);
     if (!scenes.isEmpty()) menu.addSeparator();
-    for (int i = 0; i < scenes.size(); ++i)
-        add(menu, QStringLiteral("Scene: ") + literal(scenes[i].name), StageAction(int(A::scene1) + i),
-            [m, i] {
-                if (m) m->applySceneSlot(i);
+    // Each item stands for its scene's number, as the shortcut does.
+    for (int i = 0; i < scenes.size(); ++i) {
+        const int slot = store.number(i) - 1;
+        add(menu, QStringLiteral("Scene: ") + literal(scenes[i].name), StageAction(int(A::scene1) + slot),
+            [m, slot] {
+                if (m) m->applySceneSlot(slot);
             });
+    }
 
-    const ProfileStore& store = model_.profiles();
-    const QList<DemoProfile>& profiles = store.profiles();
+    const ProfileStore& profileStore = model_.profiles();
+    const QList<DemoProfile>& profiles = profileStore.profiles();
     if (profiles.size() < 2) return;
     menu.addSeparator();
-    QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(store.active().name));
+    QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(profileStore.active().name));
     for (int i = 0; i < profiles.size(); ++i) {
         const QUuid id = profiles[i].id;
+        const int slot = profileStore.number(i) - 1;
         add(*sub, literal(profiles[i].name),
-            i < 4 ? std::optional(StageAction(int(A::profile1) + i)) : std::nullopt, [m, id] {
+            slot < 4 ? std::optional(StageAction(int(A::profile1) + slot)) : std::nullopt, [m, id] {
                 if (m) m->switchProfile(id);
             });
     }

@@ -6,16 +6,21 @@
 #include "ui/panel/ProfileBar.h"
 #include "ui/panel/SaveSceneButton.h"
 #include "ui/panel/ScenesSection.h"
+#include "ui/panel/StageCommands.h"
 #include "scenes/ProfileStore.h"
 #include "ui/panel/TransportRow.h"
 #include "scenes/SceneStore.h"
 #include "controls/PillButton.h"
 #include "controls/BrandField.h"
+#include "controls/Keycap.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "stage/StageWindowController.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScrollArea>
 #include <QMenu>
 #include <algorithm>
 #include <QProcess>
@@ -45,6 +50,14 @@ QString outputFile(const QString& name) {
     return dir.filePath("test-output/panel/" + name);
 }
 
+// The panel as the controls window shows it, beside the stage window; false when it never shows.
+bool showBesideTheStage(ControlPanelView& panel, int height = 900) {
+    panel.resize(ControlPanelView::kWidth, height);
+    panel.move(1150, 40);
+    panel.show();
+    return QTest::qWaitForWindowExposed(&panel);
+}
+
 } // namespace
 
 TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
@@ -70,10 +83,7 @@ TEST(PanelOnTheDesktop, ClickingAWindowRowPutsThatWindowOnStage) {
     // The panel as the controls window shows it.
     ControlPanelView panel(model, {}, true);
     panel.setWindowTitle("Velantrix Controls");
-    panel.resize(ControlPanelView::kWidth, 900);
-    panel.move(1150, 40);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(showBesideTheStage(panel));
     ASSERT_TRUE(panel.content()) << "the panel shows the access prompt on a desktop that allows capture";
 
     SourceRow* alphaRow = nullptr;
@@ -138,10 +148,7 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
         return false;
     }));
     ControlPanelView panel(model, {}, true);
-    panel.resize(ControlPanelView::kWidth, 900);
-    panel.move(1150, 40);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(showBesideTheStage(panel));
     ASSERT_TRUE(waitUntil([&] { return rowTitled(panel, "Panel Gamma") != nullptr; }));
     QTest::mouseClick(rowTitled(panel, "Panel Gamma")->mainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return model.current().has_value(); }));
@@ -168,7 +175,8 @@ TEST(PanelOnTheDesktop, TheTransportRowTakesThingsOffStageAndItsPopoversOpen) {
     ASSERT_TRUE(start);
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !row->countdown()->open(); }));
-    ASSERT_TRUE(waitUntil([&] { return model.countdownEnd().has_value(); })) << model.errorMessage().value_or("").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return model.countdownEnd().has_value(); }))
+        << model.errorMessage().value_or("").toStdString();
     EXPECT_GT(*model.countdownEnd(), QDateTime::currentDateTime());
 
     // Save scene: type a name and press Return.
@@ -220,10 +228,7 @@ TEST(PanelOnTheDesktop, ASceneRowSwitchesTheStageAndTheProfileBarSwitchesBack) {
     ASSERT_FALSE(model.current());
 
     ControlPanelView panel(model, {}, true);
-    panel.resize(ControlPanelView::kWidth, 900);
-    panel.move(1150, 40);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(showBesideTheStage(panel));
     auto* scenes = panel.content()->findChild<ScenesSection*>();
     ASSERT_TRUE(scenes && scenes->isVisible());
     ASSERT_EQ(scenes->rows().size(), 1);
@@ -275,6 +280,77 @@ TEST(PanelOnTheDesktop, ASceneRowSwitchesTheStageAndTheProfileBarSwitchesBack) {
     EXPECT_TRUE(waitUntil([&] { return backdropGrey(stagePicture(model)) > 200; }))
         << "the profile's white backdrop never came back to the stage";
     EXPECT_TRUE(rig.onStage("Scene Delta"));
+}
+
+} // namespace
+
+namespace {
+
+// Scenes stored by an outside edit: the second cannot be read and the fifth is one too many. Each
+// puts its name on stage as the stage text.
+QByteArray scenesWithAHole() {
+    QJsonArray stored;
+    for (const char* name : {"One", "", "Three", "Four", "Five"}) {
+        StageScene s =
+            StageScene::capture(name, StageSettings(Defaults::inMemory("scene"), nullptr), std::nullopt);
+        s.stageText = name;
+        s.textOn = true;
+        QJsonObject o = s.toJson();
+        if (!*name) o.remove("stageText");
+        stored.append(o);
+    }
+    return QJsonDocument(stored).toJson(QJsonDocument::Compact);
+}
+
+// A presenter who rehearsed Ctrl+Alt+Super+3 for the third scene gets it, with the second one
+// unreadable: the rows show each scene's own number and key cap, and the real shortcut agrees.
+TEST(PanelOnTheDesktop, AnUnreadableSceneMovesNoOtherSceneToItsShortcut) {
+    DesktopModel rig(/*uncoverStage=*/true,
+                     [](Platform& p) { p.defaults->standard()->set(SceneStore::key(), scenesWithAHole()); });
+    AppModel& model = rig.model;
+    ASSERT_TRUE(model.hotkeysRegistered()) << rig.status();
+    EXPECT_EQ(rig.status(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+
+    ControlPanelView panel(model, {}, true);
+    ASSERT_TRUE(showBesideTheStage(panel, 1000));
+    auto* section = panel.content()->findChild<ScenesSection*>();
+    ASSERT_TRUE(section && section->isVisible());
+    QStringList rows;
+    for (SceneRow* row : section->rows())
+        rows << QString("%1 %2 %3 | %4")
+                    .arg(row->number())
+                    .arg(row->scene().name, row->switchButton()->keycap()->text(),
+                         row->switchButton()->accessibleName());
+    EXPECT_EQ(rows, (QStringList{"1 One Ctrl+Alt+Super+1 | Switch to scene 1, One",
+                                 "3 Three Ctrl+Alt+Super+3 | Switch to scene 3, Three",
+                                 "4 Four Ctrl+Alt+Super+4 | Switch to scene 4, Four"}));
+    panel.scrollArea()->ensureWidgetVisible(section->rows().last());
+    QTest::qWait(200);
+    panel.screen()->grabWindow(panel.winId()).toImage().save(outputFile("scene-numbers-desktop.png"));
+
+    // The Stage menu's items stand for the same numbers.
+    QMenu menu;
+    StageCommands(model, {}).fillStage(menu);
+    QStringList items;
+    for (QAction* a : menu.actions())
+        if (a->text().startsWith("Scene: ")) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Scene: One\tCtrl+Alt+Super+1", "Scene: Three\tCtrl+Alt+Super+3",
+                                  "Scene: Four\tCtrl+Alt+Super+4"}))
+        << items.join(", ").toStdString();
+
+    const struct {
+        const char* keys;
+        const char* onStage;
+    } presses[] = {{"ctrl+alt+super+3", "Three"},
+                   {"ctrl+alt+super+2", "Three"},
+                   {"ctrl+alt+super+4", "Four"},
+                   {"ctrl+alt+super+1", "One"}};
+    for (const auto& p : presses) {
+        xdotool({"key", p.keys});
+        if (QString(p.keys).endsWith('2')) settle(1000); // nothing answers to 2: nothing may change
+        EXPECT_TRUE(waitUntil([&] { return model.settings().stageText() == p.onStage; }))
+            << p.keys << " gave " << model.settings().stageText().toStdString();
+    }
 }
 
 } // namespace
