@@ -90,12 +90,12 @@ std::optional<QString> ShortcutsTab::detailFor(StageAction action) const {
         return pin ? std::optional<QString>(pin->title) : std::nullopt;
     }
     if (const auto n = place(StageActions::sceneActions())) {
-        const auto& scenes = model_.scenes().scenes();
-        return *n < scenes.size() ? std::optional<QString>(scenes[*n].name) : std::nullopt;
+        const auto scene = model_.scenes().numbered(int(*n) + 1);
+        return scene ? std::optional<QString>(scene->name) : std::nullopt;
     }
     if (const auto n = place(StageActions::profileActions())) {
-        const auto& profiles = model_.profiles().profiles();
-        return *n < profiles.size() ? std::optional<QString>(profiles[*n].name) : std::nullopt;
+        const DemoProfile* profile = model_.profiles().numbered(int(*n) + 1);
+        return profile ? std::optional<QString>(profile->name) : std::nullopt;
     }
     return std::nullopt;
 }

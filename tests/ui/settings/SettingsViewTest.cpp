@@ -133,6 +133,13 @@ protected:
             if (r->action() == a) return r;
         return nullptr;
     }
+    // What each row of a numbered group says its number stands for; "-" for nothing.
+    QStringList details(std::span<const StageAction> group) {
+        QStringList out;
+        for (StageAction a : group)
+            out << row(a)->detail().value_or("-");
+        return out;
+    }
     ShortcutStore& store() { return rig->model->shortcuts(); }
     std::optional<KeyCombo> bound(StageAction a) {
         const auto it = store().bindings().constFind(rawValue(a));
@@ -253,12 +260,6 @@ TEST_F(ShortcutsTest, SlotRowsNameTheirPinsAndTheButtonsRestore) {
 }
 
 TEST_F(ShortcutsTest, SceneAndProfileRowsSayWhatTheirNumbersStandForAndFollowChanges) {
-    const auto details = [&](std::span<const StageAction> group) {
-        QStringList out;
-        for (StageAction a : group)
-            out << row(a)->detail().value_or("-");
-        return out;
-    };
     tab();
     EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"-", "-", "-", "-"}));
     EXPECT_EQ(details(StageActions::profileActions()), QStringList({"Default", "-", "-", "-"}));
@@ -287,6 +288,18 @@ TEST_F(ShortcutsTest, SceneAndProfileRowsSayWhatTheirNumbersStandForAndFollowCha
     rig->model->scenes().setAll({});
     pump();
     EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"-", "-", "-", "-"}));
+}
+
+TEST_F(ShortcutsTest, ASceneThatCannotBeReadLeavesItsNumberToNoOtherScene) {
+    auto stored = rig->sim.defaults->standard();
+    QJsonArray scenes;
+    for (const QString name : {"One", "", "Three"})
+        scenes.append(name.isEmpty() ? QJsonValue(QJsonObject{{"name", "no id"}})
+                                     : StageScene::capture(name, rig->model->settings(), std::nullopt).toJson());
+    stored->set(SceneStore::key(), QJsonDocument(scenes).toJson(QJsonDocument::Compact));
+    rig->model = std::make_unique<AppModel>(rig->sim.platform(), Services::make(rig->sim.platform()),
+                                            QStringList{"velantrix"}, stored);
+    EXPECT_EQ(details(StageActions::sceneActions()), QStringList({"One", "-", "Three", "-"}));
 }
 
 TEST_F(ShortcutsTest, TheKeyCapSpeaksForTheRowWithTheKeysReadOut) {
