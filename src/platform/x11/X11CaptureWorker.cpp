@@ -21,6 +21,12 @@ constexpr int kPoolSize = 4;
 // single failure (a resize racing the grab) is retried.
 constexpr int kGrabAttempts = 3;
 constexpr int kRetryMs = 100;
+// A program that warps the pointer (automation, remote control, a window manager) moves no device,
+// so no raw motion tells: while the cursor is drawn the pointer is also looked at this often, or at
+// the frame pace when that is slower; once it has rested a while, more loosely.
+constexpr int kPollMs = 16;
+constexpr int kRestingPollMs = 100;
+constexpr int kRestMs = 1000;
 
 CaptureError stoppedError() {
     return CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
@@ -67,10 +73,11 @@ CaptureSettings CaptureSettings::from(const StreamConfiguration& c, const Conten
 }
 
 X11CaptureWorker::X11CaptureWorker(StreamHandlers handlers)
-    : handlers_(std::move(handlers)), timer_(new QTimer(this)) {
+    : handlers_(std::move(handlers)), timer_(new QTimer(this)), poll_(new QTimer(this)) {
     timer_->setSingleShot(true);
     clock_.start();
     connect(timer_, &QTimer::timeout, this, &X11CaptureWorker::makeFrame);
+    connect(poll_, &QTimer::timeout, this, &X11CaptureWorker::pollPointer);
 }
 
 X11CaptureWorker::~X11CaptureWorker() = default;
@@ -95,6 +102,7 @@ void X11CaptureWorker::start(const CaptureTarget& target, const CaptureSettings&
     watchPointer(settings_.cursor);
     running_ = true;
     xcb_flush(conn_->xcb());
+    followPointer();
     changed();
 }
 
@@ -103,6 +111,7 @@ void X11CaptureWorker::configure(const CaptureSettings& settings) {
     if (settings.cursor != settings_.cursor) watchPointer(settings.cursor);
     settings_ = settings;
     xcb_flush(conn_->xcb());
+    followPointer();
     changed();
 }
 
@@ -118,11 +127,15 @@ void X11CaptureWorker::retarget(const CaptureTarget& target, const CaptureSettin
     // The frame rate paces frames of one content; the new content's first frame goes at once.
     timer_->stop();
     lastFrame_ = -1000000;
+    followPointer();
     changed();
 }
 
 void X11CaptureWorker::stop() {
     timer_->stop();
+    poll_->stop();
+    pointerAsked_.reset(); // its reply goes with the connection
+    cursorSeen_.reset();
     if (conn_ && !conn_->broken()) {
         if (running_) watchTarget(false);
         watchPointer(false);
@@ -224,13 +237,59 @@ void X11CaptureWorker::watchTarget(bool on) {
 }
 
 void X11CaptureWorker::watchPointer(bool on) {
-    if (!conn_->extensions().xinput) return;
+    const Extensions& ext = conn_->extensions();
+    // A new cursor shape under a still pointer (a busy cursor, one set by a program) is told too.
+    if (ext.xfixes)
+        xcb_xfixes_select_cursor_input(conn_->xcb(), conn_->root(),
+                                       on ? XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR : 0);
+    if (!ext.xinput) return;
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
                 on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
     xcb_input_xi_select_events(conn_->xcb(), conn_->root(), 1, &selection.head);
+}
+
+void X11CaptureWorker::followPointer() {
+    const bool shown = target_.kind != ContentFilter::Kind::Window || viewable_;
+    if (!running_ || !settings_.cursor || !conn_->extensions().xfixes || !shown) {
+        poll_->stop();
+        if (pointerAsked_) xcb_discard_reply(conn_->xcb(), pointerAsked_->sequence);
+        pointerAsked_.reset();
+        return;
+    }
+    const int gap = pollGap();
+    if (!poll_->isActive() || poll_->interval() != gap) poll_->start(gap);
+}
+
+int X11CaptureWorker::pollGap() const {
+    const int pace = std::max(settings_.intervalMs, kPollMs);
+    return clock_.elapsed() - lastMoved_ < kRestMs ? pace : std::max(pace, kRestingPollMs);
+}
+
+// One small question per poll: asked now, its answer read at the next poll, when it is long there.
+// Only a pointer that moved since the last frame asks for another.
+void X11CaptureWorker::pollPointer() {
+    if (!running_ || conn_->broken()) return;
+    xcb_connection_t* x = conn_->xcb();
+    if (pointerAsked_) {
+        const auto pointer = VX_REPLY(xcb_query_pointer, x, *pointerAsked_);
+        pointerAsked_.reset();
+        conn_->dispatchQueued(); // events read along with the reply
+        if (pointer && pointer->same_screen) {
+            const QPoint at(pointer->root_x, pointer->root_y);
+            if (at != cursorSeen_) {
+                cursorSeen_ = at;
+                lastMoved_ = clock_.elapsed();
+                changed();
+            }
+        }
+    }
+    if (const int gap = pollGap(); poll_->interval() != gap) poll_->start(gap);
+    if (pending_) return; // the frame on its way reads the pointer itself
+    pointerAsked_ = xcb_query_pointer(x, conn_->root());
+    xcb_flush(x);
 }
 
 void X11CaptureWorker::handle(xcb_generic_event_t* event) {
@@ -240,9 +299,16 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
     const bool windowCapture = target_.kind == ContentFilter::Kind::Window;
     auto isTarget = [&](xcb_window_t w) { return windowCapture && w == target_.window; };
     if (ext.damage && type == ext.damageEvent + XCB_DAMAGE_NOTIFY) return changed();
+    if (ext.xfixes && type == ext.xfixesEvent + XCB_XFIXES_CURSOR_NOTIFY) {
+        if (settings_.cursor) changed();
+        return;
+    }
     if (type == XCB_GE_GENERIC) {
         const auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-        if (ge->extension == ext.xinputOpcode && settings_.cursor) changed();
+        if (ge->extension == ext.xinputOpcode && settings_.cursor) {
+            lastMoved_ = clock_.elapsed();
+            changed();
+        }
         return;
     }
     if (ext.randr && (type == ext.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
@@ -267,11 +333,16 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
         break;
     }
     case XCB_UNMAP_NOTIFY:
-        if (isTarget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window))
+        if (isTarget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window)) {
             viewable_ = false; // minimised: no frames
+            followPointer();
+        }
         break;
     case XCB_MAP_NOTIFY:
-        if (isTarget(reinterpret_cast<xcb_map_notify_event_t*>(event)->window)) viewable_ = true;
+        if (isTarget(reinterpret_cast<xcb_map_notify_event_t*>(event)->window)) {
+            viewable_ = true;
+            followPointer();
+        }
         break;
     case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
@@ -446,11 +517,15 @@ void X11CaptureWorker::refreshScene() {
 void X11CaptureWorker::drawCursor(QImage& frame, const QRect& area, const QRectF& placed) {
     if (!conn_->extensions().xfixes) return;
     xcb_connection_t* x = conn_->xcb();
+    // The frame reads where the pointer is now: an earlier question is moot.
+    if (pointerAsked_) xcb_discard_reply(x, pointerAsked_->sequence);
+    pointerAsked_.reset();
     auto cursorCookie = xcb_xfixes_get_cursor_image(x);
     std::optional<xcb_translate_coordinates_cookie_t> originCookie;
     if (target_.kind == ContentFilter::Kind::Window)
         originCookie = xcb_translate_coordinates(x, target_.window, conn_->root(), 0, 0);
     auto cursor = VX_REPLY(xcb_xfixes_get_cursor_image, x, cursorCookie);
+    if (cursor) cursorSeen_ = QPoint(cursor->x, cursor->y);
     QPoint origin = area.topLeft(); // root pixels of the content's top left
     if (originCookie) {
         auto r = VX_REPLY(xcb_translate_coordinates, x, *originCookie);
@@ -477,6 +552,7 @@ void X11CaptureWorker::fail(const CaptureError& error) {
     if (!running_) return;
     running_ = false;
     timer_->stop();
+    followPointer();
     if (handlers_.stopped) handlers_.stopped(error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The capture thread's side of a stream: it owns a connection, watches DAMAGE, structure and
-// pointer events, and makes frames at most at the configured interval.
+// The capture thread's side of a stream: it owns a connection, watches DAMAGE, structure, pointer
+// and cursor events, polls the pointer while the cursor is drawn, and makes frames at most at the
+// configured interval.
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Grabber.h"
 #include "platform/x11/X11WindowScan.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 #include <set>
 
 namespace vx::x11 {
@@ -52,6 +54,10 @@ private:
     void handle(xcb_generic_event_t* event);
     void watchTarget(bool on);
     void watchPointer(bool on);
+    // Polls the pointer while a drawn cursor can show on the content, and stops polling otherwise.
+    void followPointer();
+    void pollPointer();
+    int pollGap() const; // ms
     void validate(const CaptureTarget& target);
     void changed();
     void makeFrame();
@@ -91,6 +97,11 @@ private:
     int failedGrabs_ = 0;     // in a row
     QImage raw_;
     std::vector<QImage> pool_;
+    // the pointer, for moves no device made
+    QTimer* poll_;
+    std::optional<xcb_query_pointer_cookie_t> pointerAsked_; // read at the next poll
+    std::optional<QPoint> cursorSeen_;                       // root pixels, as last drawn or asked for
+    qint64 lastMoved_ = -1000000;                            // on clock_
 };
 
 } // namespace vx::x11

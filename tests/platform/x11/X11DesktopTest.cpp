@@ -26,6 +26,25 @@ struct Term {
     qint64 pid = 0;
 };
 
+// The frames of a running stream, taken on its own thread.
+struct FrameTap {
+    std::mutex mutex;
+    QImage last;
+    int count = 0;
+    StreamHandlers handlers() {
+        return {[this](const CaptureFrame& f) {
+                    std::lock_guard lock(mutex);
+                    last = f.image;
+                    ++count;
+                },
+                {}};
+    }
+    std::pair<QImage, int> now() {
+        std::lock_guard lock(mutex);
+        return {last, count};
+    }
+};
+
 class X11Desktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,24 +100,15 @@ protected:
     // Starts a stream, waits for a frame that passes `accept`, stops, returns the last frame.
     QImage frameOf(const ContentFilter& filter, StreamConfiguration config,
                    const std::function<bool(const QImage&)>& accept = {}) {
-        std::mutex mutex;
-        QImage last;
-        int count = 0;
-        auto stream = services.screenCapture->makeStream(filter, config,
-                                                         {[&](const CaptureFrame& f) {
-                                                              std::lock_guard lock(mutex);
-                                                              last = f.image;
-                                                              ++count;
-                                                          },
-                                                          {}});
+        FrameTap tap;
+        auto stream = services.screenCapture->makeStream(filter, config, tap.handlers());
         QCoro::waitFor(stream->startCapture());
         waitUntil([&] {
-            std::lock_guard lock(mutex);
+            const auto [last, count] = tap.now();
             return count > 0 && (!accept || accept(last));
         });
         QCoro::waitFor(stream->stopCapture());
-        std::lock_guard lock(mutex);
-        return last;
+        return tap.now().first;
     }
 
     static StreamConfiguration sized(QSize size) {
@@ -122,6 +132,32 @@ int countColour(const QImage& image, QRgb rgb) {
 }
 
 constexpr QRgb kRed = 0xffff0000, kBlue = 0xff0000ff, kGreen = 0xff00ff00;
+
+// Where a drawn cursor lies over a window of one colour: the pixels of `area` that are not that colour.
+QRect cursorIn(const QImage& frame, const QRect& area, QRgb colour) {
+    QRect box;
+    const QRect r = area.intersected(frame.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((line[x] | 0xff000000u) != colour) box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+// Gives the window under the pointer, inside `top`, a cursor of the X cursor font, as a program
+// changing its cursor would; the pointer stays where it is. The cursor lasts while `c` is open.
+void giveCursor(xcb_connection_t* c, std::uint32_t top, std::uint16_t glyph) {
+    xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, top), nullptr);
+    const xcb_window_t under = p && p->child ? p->child : top;
+    std::free(p);
+    const xcb_font_t font = xcb_generate_id(c);
+    xcb_open_font(c, font, 6, "cursor");
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_create_glyph_cursor(c, cursor, font, font, glyph, glyph + 1, 0, 0, 0, 0xffff, 0xffff, 0xffff);
+    xcb_change_window_attributes(c, under, XCB_CW_CURSOR, &cursor);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // all of it done
+}
 
 } // namespace
 
@@ -371,6 +407,62 @@ TEST_F(X11Desktop, RunningApplicationsFollowAWindowOpeningAndClosing) {
     EXPECT_EQ(running(red.pid)->appId, "debian-xterm");
     red.process->kill();
     EXPECT_TRUE(waitUntil([&] { return !running(red.pid); }, 5000)) << "still listed after it closed";
+}
+
+// A program that warps the pointer moves no device: the drawn cursor still follows it over a still
+// window, and takes the new shape a program gives it under a still pointer; a pointer that stays
+// still brings no frames.
+TEST_F(X11Desktop, TheDrawnCursorFollowsAWarpedPointerAndANewShape) {
+    Term& red = xterm("red", "50x15+200+200", "Red term");
+    const CaptureWindow window = captured(red.window);
+    const CaptureDisplay display = content().displays.front();
+    struct Case {
+        const char* name;
+        ContentFilter filter;
+        QRect shown; // root pixels, the whole frame
+    };
+    const Case cases[] = {{"window", ContentFilter::window(window), window.pixelFrame},
+                          {"display", ContentFilter::display(display, {}), display.pixelFrame}};
+    const QPoint start = window.pixelFrame.topLeft() + QPoint(60, 50);
+    const QPoint warped = window.pixelFrame.bottomRight() - QPoint(70, 40);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> x(xcb_connect(nullptr, nullptr),
+                                                                           xcb_disconnect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointerTo(start);
+        giveCursor(x.get(), red.window, 68 /* arrow */); // the text cursor's own would be red on red
+        StreamConfiguration config = sized(c.shown.size());
+        config.showsCursor = true;
+        config.minimumFrameInterval = 1.0 / 30;
+        FrameTap tap;
+        auto stream = services.screenCapture->makeStream(c.filter, config, tap.handlers());
+        QCoro::waitFor(stream->startCapture());
+        const QRect redArea = window.pixelFrame.translated(-c.shown.topLeft()); // in the frame
+        QRect cursor;
+        // A frame whose cursor covers `root` (and looks unlike `other`) arrives.
+        auto drawnAt = [&](QPoint root, QRect other = {}) {
+            return waitUntil(
+                [&] {
+                    const auto [frame, count] = tap.now();
+                    cursor = count ? cursorIn(frame, redArea, kRed) : QRect();
+                    return cursor != other &&
+                           cursor.adjusted(-1, -1, 1, 1).contains(root - c.shown.topLeft());
+                },
+                3000);
+        };
+        ASSERT_TRUE(drawnAt(start));
+        settle(300);
+        const int still = tap.now().second;
+        settle(700);
+        EXPECT_EQ(tap.now().second, still) << "a still pointer brings no frames";
+
+        pointerTo(warped);
+        EXPECT_TRUE(drawnAt(warped)) << "the cursor stayed at " << cursor.x() << "," << cursor.y();
+        const QRect before = cursor;
+        giveCursor(x.get(), red.window, 150 /* watch */);
+        EXPECT_TRUE(drawnAt(warped, before)) << "the cursor kept its shape";
+        QCoro::waitFor(stream->stopCapture());
+    }
 }
 
 TEST_F(X11Desktop, AWindowThatCannotBeGrabbedStopsItsStreamWithAnError) {
