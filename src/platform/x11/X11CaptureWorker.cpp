@@ -255,12 +255,16 @@ void X11CaptureWorker::followPointer() {
     const bool shown = target_.kind != ContentFilter::Kind::Window || viewable_;
     if (!running_ || !settings_.cursor || !conn_->extensions().xfixes || !shown) {
         poll_->stop();
-        if (pointerAsked_) xcb_discard_reply(conn_->xcb(), pointerAsked_->sequence);
-        pointerAsked_.reset();
+        forgetPointerQuestion();
         return;
     }
     const int gap = pollGap();
     if (!poll_->isActive() || poll_->interval() != gap) poll_->start(gap);
+}
+
+void X11CaptureWorker::forgetPointerQuestion() {
+    if (pointerAsked_) xcb_discard_reply(conn_->xcb(), pointerAsked_->sequence);
+    pointerAsked_.reset();
 }
 
 int X11CaptureWorker::pollGap() const {
@@ -518,8 +522,7 @@ void X11CaptureWorker::drawCursor(QImage& frame, const QRect& area, const QRectF
     if (!conn_->extensions().xfixes) return;
     xcb_connection_t* x = conn_->xcb();
     // The frame reads where the pointer is now: an earlier question is moot.
-    if (pointerAsked_) xcb_discard_reply(x, pointerAsked_->sequence);
-    pointerAsked_.reset();
+    forgetPointerQuestion();
     auto cursorCookie = xcb_xfixes_get_cursor_image(x);
     std::optional<xcb_translate_coordinates_cookie_t> originCookie;
     if (target_.kind == ContentFilter::Kind::Window)

@@ -57,6 +57,8 @@ private:
     // Polls the pointer while a drawn cursor can show on the content, and stops polling otherwise.
     void followPointer();
     void pollPointer();
+    // Drops the reply of a pointer question still on its way.
+    void forgetPointerQuestion();
     int pollGap() const; // ms
     void validate(const CaptureTarget& target);
     void changed();

@@ -1,8 +1,10 @@
 #include "core/AppModel.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "stage/CaptureEngine.h"
+#include "stage/StageView.h"
 #include "stage/StageWindowController.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -79,10 +81,17 @@ TEST(StageModelOnTheDesktop, AfterTheWindowOnStageIsClosedTheNextWindowShowsAsAP
         xdotool({"key", "ctrl+alt+Tab"});
         return waitUntil([&] { return rig.onStage(title); });
     };
-    // Transitions and the name tag's fade take under a second.
+    // Once the transition is over and the window's picture has stood still for a few frames.
     auto settled = [&] {
-        settle(1500);
-        return stagePicture();
+        QImage last;
+        QElapsedTimer still;
+        waitUntil([&] {
+            if (model.stageView()->transitions().isHeld()) return false;
+            QImage now = stagePicture();
+            if (std::exchange(last, now) != now) still.start();
+            return still.isValid() && still.elapsed() > 150;
+        });
+        return last;
     };
 
     {
@@ -105,7 +114,7 @@ TEST(StageModelOnTheDesktop, AfterTheWindowOnStageIsClosedTheNextWindowShowsAsAP
 
     await(model.takeEverythingOffStage());
     ASSERT_FALSE(model.current());
-    settle(1000);
+    ASSERT_TRUE(waitUntil([&] { return !model.stageView()->transitions().isHeld(); }));
     xdotool({"windowactivate", "--sync", second.window()});
     ASSERT_TRUE(shareFrontWindow("Stage Next")) << rig.status();
     const QImage plain = settled();
