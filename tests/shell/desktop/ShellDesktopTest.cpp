@@ -246,6 +246,38 @@ TEST(WithoutATrayHost, TheWelcomeGuideStaysInFrontOfOurWindowsUntilItIsDone) {
     EXPECT_TRUE(stackedAbove(controls, stage));
 }
 
+// With no tray icon to come back to, starting the program again is the way back to the controls
+// that Ctrl+Q closed while it keeps running.
+TEST(WithoutATrayHost, AfterCtrlQKeepsItRunningStartingItAgainOpensTheControls) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    ShownProgram program;
+    {
+        auto stored = program.settings();
+        stored->set("keepRunningOnQuit", true);
+        stored->flush();
+    }
+    QProcess& first = program.launch();
+    const QString pid = QString::number(first.processId());
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    const QString controls = windowsTitled(kControlsTitle).first();
+    output("xdotool", {"windowactivate", "--sync", controls});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 5000));
+    xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).isEmpty(); }, 5000))
+        << "Ctrl+Q left the controls open";
+
+    QProcess& second = program.start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    // The controls of the copy that kept running.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList shown = windowsTitled(kControlsTitle);
+        return shown.size() == 1 &&
+               QString::fromLatin1(output("xdotool", {"getwindowpid", shown.first()})).trimmed() == pid;
+    })) << "starting again did not open the controls";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     const QColor magenta(255, 0, 255), green(0, 255, 0);
