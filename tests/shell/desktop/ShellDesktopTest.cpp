@@ -1,6 +1,6 @@
 // The built program on the test desktop: tray or controls window at launch, the welcome guide in
-// front of them, one copy at a time, quitting on SIGTERM, and the share-window shortcut with the
-// live preview.
+// front of them, one copy at a time (without a tray, starting again brings the controls back),
+// quitting on SIGTERM, and the share-window shortcut with the live preview.
 #include "shell/SingleInstance.h"
 #include "base/AppId.h"
 #include "base/Defaults.h"
