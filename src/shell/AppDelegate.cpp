@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +37,11 @@ namespace vx {
 namespace {
 
 constexpr const char* kControlsFrame = "VelantrixControls";
+
+// The program's mark: the tray icon, and the picture of the About window.
+QIcon programIcon() {
+    return SymbolIcon::icon(QStringLiteral("movieclapper.fill"), QColor(0xE8, 0xAC, 0x3A));
+}
 
 QString boolText(bool b) {
     return b ? QStringLiteral("true") : QStringLiteral("false");
@@ -73,7 +79,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(26, 16, 26, 16);
         layout->setSpacing(4);
-        auto* first = new QLabel(QStringLiteral("Velantrix keeps running in the tray"));
+        first = new QLabel;
         auto* second = new QLabel(QStringLiteral("Press Ctrl+Q again to quit Velantrix"));
         for (auto* l : {first, second}) {
             l->setTextFormat(Qt::PlainText);
@@ -89,6 +95,14 @@ public:
         f2.setWeight(QFont::DemiBold);
         second->setFont(f2);
         second->setStyleSheet(QStringLiteral("color: white"));
+        sayWhereItRuns(true);
+    }
+
+    // Without a tray host there is no icon to come back to: starting the program again is the
+    // way back to the controls.
+    void sayWhereItRuns(bool tray) {
+        first->setText(tray ? QStringLiteral("Velantrix keeps running in the tray")
+                            : QStringLiteral("Velantrix keeps running; start it again to open the Controls"));
         adjustSize();
     }
 
@@ -103,6 +117,9 @@ protected:
         p.setPen(QPen(QColor(255, 255, 255, 31), 1));
         p.drawRoundedRect(r, 14, 14);
     }
+
+private:
+    QLabel* first;
 };
 
 AppDelegate::AppDelegate(Platform platform, Services services, QStringList arguments,
@@ -118,6 +135,7 @@ AppDelegate::AppDelegate(Platform platform, Services services, QStringList argum
     offerInterruptedRecordings = [this]() -> QCoro::Task<> { co_await model_->recording().offerInterrupted(); };
     relaunch = &relaunchProgram;
     openSettings = [this] { showSettings(); };
+    trayShown = [this] { return tray_ && QSystemTrayIcon::isSystemTrayAvailable(); };
 }
 
 AppDelegate::~AppDelegate() {
@@ -127,6 +145,7 @@ AppDelegate::~AppDelegate() {
     delete settings_.data();
     delete welcome_.data();
     delete panel_.data();
+    delete about_.data();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -195,8 +214,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 // --- tray --------------------------------------------------------------------------------------
 
 void AppDelegate::setUpTray() {
-    tray_ = new QSystemTrayIcon(
-        SymbolIcon::icon(QStringLiteral("movieclapper.fill"), QColor(0xE8, 0xAC, 0x3A)), this);
+    tray_ = new QSystemTrayIcon(programIcon(), this);
     tray_->setToolTip(QStringLiteral("Velantrix"));
     trayMenu_ = new QMenu();
     connect(trayMenu_, &QMenu::aboutToShow, this, &AppDelegate::rebuildTrayMenu);
@@ -208,16 +226,16 @@ void AppDelegate::setUpTray() {
     tray_->show();
     // Without a tray host the controls window is the panel's home. A host started with the
     // session may appear a moment after us, so look again for a few seconds.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (trayShown()) return;
     auto* look = new QTimer(this);
     look->setInterval(1000);
     auto checks = std::make_shared<int>(0);
     connect(look, &QTimer::timeout, this, [this, look, checks] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable() && ++*checks < 5) return;
+        if (!trayShown() && ++*checks < 5) return;
         look->stop();
         look->deleteLater();
         // Seconds after launch the presenter may be typing elsewhere: open without the keyboard.
-        if (!QSystemTrayIcon::isSystemTrayAvailable()) openControls(false);
+        if (!trayShown()) openControls(false);
     });
     look->start();
 }
@@ -293,6 +311,16 @@ StageCommands& AppDelegate::commands() {
         };
         hooks.showWelcome = [this, alive = lifetime_.token()] {
             if (alive) showWelcome();
+        };
+        hooks.about = [this, alive = lifetime_.token()] {
+            if (alive) showAbout();
+        };
+        hooks.openSettings = [this, alive = lifetime_.token()] {
+            if (alive) showSettings();
+        };
+        // The same request as Ctrl+Q anywhere else: keeping running after it applies.
+        hooks.quit = [this, alive = lifetime_.token()] {
+            if (alive) requestQuit({});
         };
         commands_ = new StageCommands(*model_, std::move(hooks), this);
     }
@@ -406,6 +434,22 @@ SettingsView& AppDelegate::madeSettings() {
     return *settings_;
 }
 
+void AppDelegate::showAbout() {
+    if (!about_) {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Velantrix"),
+                                    QStringLiteral("Velantrix"), QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setTextFormat(Qt::PlainText);
+        box->setInformativeText(QStringLiteral("Version %1").arg(updates_->currentVersion()));
+        box->setIconPixmap(programIcon().pixmap(64, 64));
+        model_->services().theme->attach(box);
+        about_ = box;
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
 void AppDelegate::openControls(bool takeFocus) {
     if (!controls_) {
         auto* w = new QWidget(nullptr, Qt::Window);
@@ -418,10 +462,6 @@ void AppDelegate::openControls(bool takeFocus) {
         w->setMinimumSize(400, 520);
         w->setMaximumSize(400, 4000);
         w->resize(400, 700);
-        auto* quit = new QAction(w);
-        quit->setShortcut(QKeySequence::Quit);
-        connect(quit, &QAction::triggered, this, [this] { requestQuit({}); });
-        w->addAction(quit);
         const auto saved = standard_->dataValue(QLatin1String(kControlsFrame));
         if (!saved || !w->restoreGeometry(*saved)) {
             if (QScreen* s = QGuiApplication::primaryScreen())
@@ -463,6 +503,8 @@ void AppDelegate::reopen() {
         return;
     }
     bringStageForward();
+    // With no tray icon, starting the program again is the presenter's only way back to the panel.
+    if (!trayShown()) openControls();
 }
 
 // --- quitting ----------------------------------------------------------------------------------
@@ -534,6 +576,7 @@ void AppDelegate::stayInMenuBar() {
         if (model_->services().theme) model_->services().theme->attach(quitHint_.get());
     }
     quitHint_->fade.stop();
+    quitHint_->sayWhereItRuns(trayShown());
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {

@@ -65,6 +65,8 @@ public:
     void showSettings(const QString& tag = {});
     // "Manage Profiles…": the settings window on its profiles card.
     void showProfileSettings();
+    // The program's name and version in a small window of its own.
+    void showAbout();
     void bringStageForward();
     void reopen();
     // Decides one quit request; returns true when the program quits (now or after a finish).
@@ -82,10 +84,14 @@ public:
     std::function<void()> openSettings;
     // Starts a new copy of the program; the reason when it could not. Replaceable (tests).
     std::function<std::optional<QString>()> relaunch;
+    // Whether a tray host shows our icon now. A host may start or go away while we run, so this
+    // is asked each time it matters. Replaceable (tests).
+    std::function<bool()> trayShown;
 
     QWidget* controlsWindow() const { return controls_; }
     SettingsView* settingsWindow() const { return settings_; }
     QWidget* welcomeWindow() const { return welcome_; }
+    QWidget* aboutWindow() const { return about_; }
     QMenu* trayMenu() const { return trayMenu_; }
     // The stage and effect commands of the controls window's menu bar and the tray menu.
     StageCommands& commands();
@@ -121,6 +127,7 @@ private:
     QPointer<SettingsView> settings_;
     QPointer<QWidget> welcome_;
     QPointer<QWidget> panel_;
+    QPointer<QWidget> about_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     StageCommands* commands_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
+#include "shell/Updates.h"
 #include "ui/settings/LookTab.h"
 #include "ui/settings/SettingsView.h"
 #include "base/Defaults.h"
@@ -11,9 +12,12 @@
 #include "controls/PlainButton.h"
 #include "ui/welcome/WelcomeView.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,6 +75,16 @@ struct Gate {
     }
     std::shared_ptr<Clock> clock;
 };
+
+// The lines of the quit hint while it shows.
+QStringList hintLines() {
+    QStringList lines;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Velantrix (not for sharing)")
+            for (QLabel* l : w->findChildren<QLabel*>())
+                lines << l->text();
+    return lines;
+}
 
 // Counts the offers of earlier recordings instead of making them.
 void countOffers(AppDelegate& d, int& offers) {
@@ -372,6 +386,41 @@ TEST(Quit, TheHintArmsASecondQuitForTwoAndAHalfSeconds) {
     EXPECT_EQ(rig.quits, 1);
 }
 
+// A tray host may come and go while the program runs: the hint and starting the program again
+// follow what is there at that moment.
+TEST(Quit, WithoutATrayTheHintSaysHowToComeBackAndStartingAgainOpensTheControls) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    rig.standard->set("keepRunningOnQuit", true);
+    AppDelegate& d = rig.make();
+    bool tray = true;
+    d.trayShown = [&] { return tray; };
+    d.applicationDidFinishLaunching();
+    pump();
+    const struct {
+        bool tray;
+        QString where;
+    } cases[] = {
+        {true, "Velantrix keeps running in the tray"},
+        {false, "Velantrix keeps running; start it again to open the Controls"},
+        {true, "Velantrix keeps running in the tray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tray ? "tray" : "no tray");
+        tray = c.tray;
+        d.openControls();
+        EXPECT_FALSE(d.requestQuit({}));
+        EXPECT_FALSE(d.controlsWindow()->isVisible());
+        EXPECT_EQ(hintLines(), QStringList({c.where, "Press Ctrl+Q again to quit Velantrix"}));
+        d.reopen();
+        rig.sim.clock->advance(0.3); // its fade
+        EXPECT_FALSE(d.quitHintShown()) << "starting again ends the hint";
+        EXPECT_TRUE(d.model().stage()->window->isVisible());
+        EXPECT_EQ(d.controlsWindow()->isVisible(), !c.tray);
+    }
+    EXPECT_EQ(rig.quits, 0);
+}
+
 TEST(Quit, WithTheWelcomeGuideOpenTheFirstQuitQuits) {
     ShellRig rig;
     rig.standard->set("keepRunningOnQuit", true);
@@ -503,6 +552,55 @@ TEST(Menus, TheControlsWindowAndTheTrayCarryTheCommands) {
     }
     EXPECT_EQ(d.trayMenu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2)
         << "no submenu piles up";
+}
+
+// The controls window's application menu: About, the updater, Settings with Ctrl+, and Quit with
+// Ctrl+Q, which asks as Ctrl+Q always did (keeping running applies).
+TEST(Menus, TheVelantrixMenuShowsAboutOpensSettingsAndQuitsWithItsKeys) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    rig.standard->set("keepRunningOnQuit", true);
+    AppDelegate& d = rig.launch();
+    d.openControls();
+    QWidget* controls = d.controlsWindow();
+    QMenu* menu = nullptr;
+    for (QAction* a : controls->findChild<QMenuBar*>()->actions())
+        if (a->text() == "Velantrix") menu = a->menu();
+    ASSERT_TRUE(menu);
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? "-" : a->text() + (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString()));
+    EXPECT_EQ(items, QStringList({"About Velantrix", "Check for Updates…", "-", "Settings… Ctrl+,", "-",
+                                  "Quit Velantrix Ctrl+Q"}));
+
+    menu->actions()[0]->trigger();
+    auto* about = qobject_cast<QMessageBox*>(d.aboutWindow());
+    ASSERT_TRUE(about && about->isVisible());
+    EXPECT_EQ(about->text(), "Velantrix");
+    EXPECT_EQ(about->informativeText(), "Version " + d.updates().currentVersion());
+    EXPECT_FALSE(d.updates().currentVersion().isEmpty());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(d.aboutWindow(), about) << "one About window";
+    about->close();
+
+    // The keys reach the window, each bound once (Qt ignores a key bound twice).
+    auto press = [&](Qt::Key key) {
+        controls->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controls));
+        QTest::keyClick(controls, key, Qt::ControlModifier);
+        pump();
+    };
+    press(Qt::Key_Comma);
+    ASSERT_TRUE(d.settingsWindow());
+    EXPECT_TRUE(d.settingsWindow()->isVisible());
+    press(Qt::Key_Q);
+    EXPECT_TRUE(d.quitHintShown());
+    EXPECT_FALSE(d.settingsWindow()->isVisible());
+    EXPECT_EQ(rig.quits, 0);
+    // Chosen while the hint is armed, the menu's Quit quits.
+    menu->actions().last()->trigger();
+    pump();
+    EXPECT_EQ(rig.quits, 1);
 }
 
 TEST(Settings, OneWindowOpensOnTheStoredTabOrTheOneAsked) {

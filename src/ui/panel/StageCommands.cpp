@@ -184,8 +184,18 @@ void StageCommands::fillHelp(QMenu& menu) const {
 }
 
 void StageCommands::fillApplication(QMenu& menu) const {
-    QAction* updates = add(menu, QStringLiteral("Check for Updates…"), std::nullopt, hooks_.checkForUpdates);
-    updates->setEnabled(bool(hooks_.checkForUpdates));
+    // An item whose part of the program is missing shows disabled.
+    auto item = [&](const QString& title, const std::function<void()>& hook, const QKeySequence& keys = {}) {
+        QAction* a = add(menu, title, std::nullopt, hook);
+        a->setShortcut(keys);
+        a->setEnabled(bool(hook));
+    };
+    item(QStringLiteral("About Velantrix"), hooks_.about);
+    item(QStringLiteral("Check for Updates…"), hooks_.checkForUpdates);
+    menu.addSeparator();
+    item(QStringLiteral("Settings…"), hooks_.openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    menu.addSeparator();
+    item(QStringLiteral("Quit Velantrix"), hooks_.quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 QMenu* StageCommands::refilled(const QString& title, void (StageCommands::*fill)(QMenu&) const,

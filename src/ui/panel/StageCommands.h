@@ -19,14 +19,19 @@ class AppModel;
 // and Effects menus inside the tray menu. Each item runs one model operation or turns one setting
 // switch; its content is read afresh every time a menu opens. The global shortcut of the same
 // action is shown as a hint beside the item and is not taken as a shortcut of the menu, since
-// the global grab already owns the key. Main thread only.
+// the global grab already owns the key. The application menu's own keys (Ctrl+, and Ctrl+Q) are
+// real shortcuts of the window that carries the menu bar. Main thread only.
 class StageCommands : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kSupportAddress = "https://velantrix.app/support";
 
     struct Hooks {
+        std::function<void()> about;
         std::function<void()> checkForUpdates;
+        std::function<void()> openSettings;
+        // The program's quit request, as Ctrl+Q anywhere else asks it.
+        std::function<void()> quit;
         std::function<void()> showWelcome;
         // Opens an address in the browser. Empty: the desktop's default handler.
         std::function<void(const QString&)> openAddress;

@@ -1,6 +1,6 @@
 // The built program on the test desktop: tray or controls window at launch, the welcome guide in
-// front of them, one copy at a time, quitting on SIGTERM, and the share-window shortcut with the
-// live preview.
+// front of them, one copy at a time (without a tray, starting again brings the controls back),
+// quitting on SIGTERM, and the share-window shortcut with the live preview.
 #include "shell/SingleInstance.h"
 #include "base/AppId.h"
 #include "base/Defaults.h"
@@ -244,6 +244,38 @@ TEST(WithoutATrayHost, TheWelcomeGuideStaysInFrontOfOurWindowsUntilItIsDone) {
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kWelcomeTitle).isEmpty(); })) << "the guide stayed open";
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 5000)) << "the controls have no focus";
     EXPECT_TRUE(stackedAbove(controls, stage));
+}
+
+// With no tray icon to come back to, starting the program again is the way back to the controls
+// that Ctrl+Q closed while it keeps running.
+TEST(WithoutATrayHost, AfterCtrlQKeepsItRunningStartingItAgainOpensTheControls) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    ShownProgram program;
+    {
+        auto stored = program.settings();
+        stored->set("keepRunningOnQuit", true);
+        stored->flush();
+    }
+    QProcess& first = program.launch();
+    const QString pid = QString::number(first.processId());
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    const QString controls = windowsTitled(kControlsTitle).first();
+    output("xdotool", {"windowactivate", "--sync", controls});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 5000));
+    xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).isEmpty(); }, 5000))
+        << "Ctrl+Q left the controls open";
+
+    QProcess& second = program.start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    // The controls of the copy that kept running.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList shown = windowsTitled(kControlsTitle);
+        return shown.size() == 1 &&
+               QString::fromLatin1(output("xdotool", {"getwindowpid", shown.first()})).trimmed() == pid;
+    })) << "starting again did not open the controls";
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {

@@ -118,8 +118,10 @@ TEST_F(StageCommandsTest, HelpApplicationAndTheMenuBar) {
     // An address that is no URL leaves the item out.
     hooks.supportAddress = "not an address";
     EXPECT_EQ(titles(&StageCommands::fillHelp), QStringList({"Show the Welcome Guide"}));
-    // Without an updater the item says so by being disabled.
-    EXPECT_EQ(titles(&StageCommands::fillApplication), QStringList({"Check for Updates… (off)"}));
+    // An item without its part of the program is disabled.
+    EXPECT_EQ(titles(&StageCommands::fillApplication),
+              QStringList({"About Velantrix (off)", "Check for Updates… (off)", "-", "Settings… (off)", "-",
+                           "Quit Velantrix (off)"}));
 
     auto c = commands();
     std::unique_ptr<QMenuBar> bar(c->makeMenuBar(nullptr));
