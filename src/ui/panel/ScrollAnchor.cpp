@@ -1,0 +1,99 @@
+#include "ui/panel/ScrollAnchor.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace vx {
+
+ScrollAnchor::ScrollAnchor(QScrollArea* area) : QObject(area), area_(area) {
+    QScrollBar* bar = area_->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { keepSoon(); });
+    // The presenter scrolled: the widget stays where that puts it.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
+        if (held_) viewportY_ = contentY() - bar->sliderPosition();
+    });
+    area_->viewport()->installEventFilter(this);
+}
+
+void ScrollAnchor::hold(QWidget* widget) {
+    watch(false);
+    held_ = widget;
+    if (!held_ || !area_->widget() || !area_->widget()->isAncestorOf(held_)) {
+        release();
+        return;
+    }
+    viewportY_ = contentY() - area_->verticalScrollBar()->value();
+    watch(true);
+}
+
+void ScrollAnchor::release() {
+    watch(false);
+    held_ = nullptr;
+    if (minimumHeight_ >= 0 && area_->widget()) area_->widget()->setMinimumHeight(minimumHeight_);
+    minimumHeight_ = -1;
+}
+
+void ScrollAnchor::watch(bool on) {
+    for (const QPointer<QWidget>& w : std::as_const(watched_))
+        if (w) w->removeEventFilter(this);
+    watched_.clear();
+    if (!on) return;
+    for (QWidget* w = held_; w && w != area_->widget(); w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_ << w;
+    }
+}
+
+int ScrollAnchor::contentY() const {
+    return held_->mapTo(area_->widget(), QPoint(0, 0)).y();
+}
+
+bool ScrollAnchor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport()) {
+        if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) release();
+    } else if (held_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            keepSoon();
+            break;
+        case QEvent::Hide:
+            release();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Once the layout and the scroll range have settled, and before the moved content is painted
+// (repaints wait behind posted calls).
+void ScrollAnchor::keepSoon() {
+    if (!held_ || keepPending_) return;
+    keepPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            keepPending_ = false;
+            keep();
+        },
+        Qt::QueuedConnection);
+}
+
+void ScrollAnchor::keep() {
+    QWidget* content = area_->widget();
+    if (!held_ || !content) return;
+    QScrollBar* bar = area_->verticalScrollBar();
+    const int want = contentY() - viewportY_;
+    const int room = content->height() - area_->viewport()->height();
+    if (want > room) {
+        if (minimumHeight_ < 0) minimumHeight_ = content->minimumHeight();
+        content->setMinimumHeight(content->height() + want - room);
+    }
+    bar->setValue(std::max(want, 0));
+}
+
+} // namespace vx
