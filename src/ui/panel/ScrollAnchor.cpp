@@ -7,20 +7,21 @@
 
 namespace vx {
 
-ScrollAnchor::ScrollAnchor(QScrollArea* area) : QObject(area), area_(area) {
+ScrollAnchor::ScrollAnchor(QScrollArea* area) : QObject(area), area_(area), viewport_(area->viewport()) {
     QScrollBar* bar = area_->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this] { keepSoon(); });
     // The presenter scrolled: the widget stays where that puts it.
     connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
         if (held_) viewportY_ = contentY() - bar->sliderPosition();
     });
-    area_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void ScrollAnchor::hold(QWidget* widget) {
     watch(false);
     held_ = widget;
-    if (!held_ || !area_->widget() || !area_->widget()->isAncestorOf(held_)) {
+    content_ = area_->widget();
+    if (!held_ || !content_ || !content_->isAncestorOf(held_)) {
         release();
         return;
     }
@@ -31,7 +32,7 @@ void ScrollAnchor::hold(QWidget* widget) {
 void ScrollAnchor::release() {
     watch(false);
     held_ = nullptr;
-    if (minimumHeight_ >= 0 && area_->widget()) area_->widget()->setMinimumHeight(minimumHeight_);
+    if (minimumHeight_ >= 0 && content_) content_->setMinimumHeight(minimumHeight_);
     minimumHeight_ = -1;
 }
 
@@ -40,18 +41,19 @@ void ScrollAnchor::watch(bool on) {
         if (w) w->removeEventFilter(this);
     watched_.clear();
     if (!on) return;
-    for (QWidget* w = held_; w && w != area_->widget(); w = w->parentWidget()) {
+    for (QWidget* w = held_; w && w != content_; w = w->parentWidget()) {
         w->installEventFilter(this);
         watched_ << w;
     }
 }
 
 int ScrollAnchor::contentY() const {
-    return held_->mapTo(area_->widget(), QPoint(0, 0)).y();
+    return held_->mapTo(content_, QPoint(0, 0)).y();
 }
 
 bool ScrollAnchor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_->viewport()) {
+    // The viewport hides as the scroll area goes: nothing here may ask the area then.
+    if (watched == viewport_) {
         if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) release();
     } else if (held_) {
         switch (event->type()) {
@@ -84,7 +86,7 @@ void ScrollAnchor::keepSoon() {
 }
 
 void ScrollAnchor::keep() {
-    QWidget* content = area_->widget();
+    QWidget* content = content_;
     if (!held_ || !content) return;
     QScrollBar* bar = area_->verticalScrollBar();
     const int want = contentY() - viewportY_;

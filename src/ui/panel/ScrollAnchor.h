@@ -29,6 +29,8 @@ private:
     void keepSoon();
     void keep();
     QScrollArea* area_;
+    QWidget* viewport_;
+    QPointer<QWidget> content_;
     QPointer<QWidget> held_;
     QList<QPointer<QWidget>> watched_; // the held widget and its parents inside the content
     int viewportY_ = 0;                // where the held widget's top stays
