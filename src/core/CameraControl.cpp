@@ -56,7 +56,11 @@ QCoro::Task<> CameraControl::start() {
     if (!failure.isEmpty()) {
         host_.setErrorMessage(failure);
         running_ = false;
+        // "Just me" has no picture without the camera, and the setup saved when the switch went
+        // on must not offer a camera that never ran.
+        if (settings_.soloOn()) settings_.setSoloOn(false);
         settings_.setCameraOn(false);
+        host_.saveLastSetup();
         co_return;
     }
     // Switched off while the camera was starting.

@@ -74,18 +74,30 @@ TEST(ApplySettings, ACameraThatCannotStartTurnsItselfOffAndSaysWhy) {
     };
     for (const Case& c : cases) {
         for (const bool remember : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (remember ? " remembered" : ""));
-            CameraModelRig rig;
-            AppModel& m = rig.m();
-            c.script(*rig.sim.camera);
-            m.settings().setRememberSetup(remember);
-            rig.turnOn();
-            EXPECT_FALSE(m.settings().cameraOn());
-            EXPECT_FALSE(m.cameraControl().running());
-            EXPECT_EQ(m.errorMessage(), c.message);
-            EXPECT_FALSE(rig.view.cameraPreview());
-            // The switch going on is remembered; the failure turns it off without another save.
-            EXPECT_EQ(rig.sim.defaults->standard()->dataValue("lastSetup").has_value(), remember);
+            for (const bool solo : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (remember ? " remembered" : "") + (solo ? " just me" : ""));
+                CameraModelRig rig;
+                AppModel& m = rig.m();
+                c.script(*rig.sim.camera);
+                m.settings().setRememberSetup(remember);
+                if (solo) {
+                    m.toggleSolo();
+                    m.applySettings();
+                    rig.settleCamera();
+                } else {
+                    rig.turnOn();
+                }
+                EXPECT_FALSE(m.settings().cameraOn());
+                EXPECT_FALSE(m.settings().soloOn()) << "just me stays lit without a camera";
+                EXPECT_FALSE(m.cameraControl().running());
+                EXPECT_EQ(m.errorMessage(), c.message);
+                EXPECT_FALSE(rig.view.cameraPreview());
+                // The setup saved when the switch went on is saved again without the camera, so
+                // the next start offers no camera that never ran.
+                EXPECT_EQ(rig.sim.defaults->standard()->dataValue("lastSetup").has_value(), remember);
+                m.loadLastSetup();
+                EXPECT_FALSE(m.lastSetup());
+            }
         }
     }
 }

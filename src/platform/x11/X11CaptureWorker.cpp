@@ -32,6 +32,10 @@ CaptureError stoppedError() {
     return CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
 }
 
+CaptureError lostConnection() {
+    return CaptureError(CaptureError::Code::NoDisplay, QStringLiteral("The connection to the display was lost."));
+}
+
 double monotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -251,9 +255,13 @@ void X11CaptureWorker::watchPointer(bool on) {
     xcb_input_xi_select_events(conn_->xcb(), conn_->root(), 1, &selection.head);
 }
 
-void X11CaptureWorker::followPointer() {
+bool X11CaptureWorker::pointerWanted() const {
     const bool shown = target_.kind != ContentFilter::Kind::Window || viewable_;
-    if (!running_ || !settings_.cursor || !conn_->extensions().xfixes || !shown) {
+    return running_ && settings_.cursor && conn_->extensions().xfixes && shown;
+}
+
+void X11CaptureWorker::followPointer() {
+    if (!pointerWanted()) {
         poll_->stop();
         forgetPointerQuestion();
         return;
@@ -275,12 +283,11 @@ int X11CaptureWorker::pollGap() const {
 // One small question per poll: asked now, its answer read at the next poll, when it is long there.
 // Only a pointer that moved since the last frame asks for another.
 void X11CaptureWorker::pollPointer() {
-    if (!running_ || conn_->broken()) return;
+    if (!pointerWanted()) return followPointer();
     xcb_connection_t* x = conn_->xcb();
     if (pointerAsked_) {
         const auto pointer = VX_REPLY(xcb_query_pointer, x, *pointerAsked_);
         pointerAsked_.reset();
-        conn_->dispatchQueued(); // events read along with the reply
         if (pointer && pointer->same_screen) {
             const QPoint at(pointer->root_x, pointer->root_y);
             if (at != cursorSeen_) {
@@ -289,7 +296,12 @@ void X11CaptureWorker::pollPointer() {
                 changed();
             }
         }
+        // An unmap or a closed window read along with the reply counts before we ask again.
+        conn_->dispatchQueuedNow();
     }
+    if (conn_->broken()) return fail(lostConnection());
+    // What was just handled may have stopped the poll: it stays stopped.
+    if (!pointerWanted()) return;
     if (const int gap = pollGap(); poll_->interval() != gap) poll_->start(gap);
     if (pending_) return; // the frame on its way reads the pointer itself
     pointerAsked_ = xcb_query_pointer(x, conn_->root());
@@ -409,9 +421,7 @@ void X11CaptureWorker::makeFrame() {
 }
 
 void X11CaptureWorker::grabFailed() {
-    if (conn_->broken())
-        return fail(CaptureError(CaptureError::Code::NoDisplay,
-                                 QStringLiteral("The connection to the display was lost.")));
+    if (conn_->broken()) return fail(lostConnection());
     if (++failedGrabs_ < kGrabAttempts) {
         pending_ = true;
         timer_->start(kRetryMs);

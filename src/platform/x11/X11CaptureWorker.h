@@ -49,14 +49,21 @@ public:
     void stop();
     // One frame now, on the calling thread; null when there is none (say, a minimised window).
     QImage frameNow();
+    // One poll of the pointer now (the poll timer calls it): reads the answer asked for at the
+    // last poll and asks again while the pointer is wanted.
+    void pollPointer();
+    bool polling() const { return poll_->isActive(); }
+    bool askingPointer() const { return pointerAsked_.has_value(); }
 
 private:
     void handle(xcb_generic_event_t* event);
     void watchTarget(bool on);
     void watchPointer(bool on);
-    // Polls the pointer while a drawn cursor can show on the content, and stops polling otherwise.
+    // A drawn cursor can show on the content: the stream runs, draws the cursor and shows the
+    // window (XFixes reads the cursor).
+    bool pointerWanted() const;
+    // Polls the pointer while it is wanted, and stops polling otherwise.
     void followPointer();
-    void pollPointer();
     // Drops the reply of a pointer question still on its way.
     void forgetPointerQuestion();
     int pollGap() const; // ms

@@ -196,10 +196,15 @@ void X11Connection::dispatchQueued() {
         notifier_.get(),
         [this] {
             dispatchPending_ = false;
-            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_))
-                dispatch(event);
+            dispatchQueuedNow();
         },
         Qt::QueuedConnection);
+}
+
+void X11Connection::dispatchQueuedNow() {
+    if (!handler_) return;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_))
+        dispatch(event);
 }
 
 void X11Connection::dispatch(xcb_generic_event_t* event) {

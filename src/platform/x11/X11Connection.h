@@ -125,6 +125,8 @@ public:
     // Handles, from the event loop, events xcb has already read from the socket while waiting for
     // replies (the socket notifier does not fire for them). Nothing when nobody watches.
     void dispatchQueued();
+    // The same at once, for a caller between requests that must act on what came with a reply.
+    void dispatchQueuedNow();
 
     // Pixel layout of images of a depth: bits per pixel and scanline padding.
     std::optional<std::pair<int, int>> pixmapFormat(std::uint8_t depth) const;

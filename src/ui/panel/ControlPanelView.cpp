@@ -11,6 +11,7 @@
 #include "ui/panel/ProfileMenu.h"
 #include "ui/panel/RestoreCard.h"
 #include "ui/panel/ScenesSection.h"
+#include "ui/panel/ScrollAnchor.h"
 #include "ui/panel/SourcesSection.h"
 #include "ui/panel/TransportRow.h"
 #include "controls/Theme.h"
@@ -126,6 +127,9 @@ ControlPanelView::ControlPanelView(AppModel& model, PanelHooks hooks, bool inWin
                                       inWindow,
                                       {}} {
     context_.openSettingsFromPanel = [this] { openSettingsFromPanel(context_.hooks.openSettings); };
+    context_.holdInPlace = [this](QWidget* widget) {
+        if (anchor_) anchor_->hold(widget);
+    };
     context_.manageProfilesFromPanel = [this] {
         openSettingsFromPanel(context_.hooks.manageProfiles ? context_.hooks.manageProfiles
                                                             : context_.hooks.openSettings);
@@ -164,6 +168,7 @@ void ControlPanelView::buildBody() {
     prompt_ = nullptr;
     content_ = nullptr;
     scroll_ = nullptr;
+    anchor_ = nullptr;
     if (!access) {
         // Without screen access none of the content is built, only the prompt.
         prompt_ = new AccessPrompt(context_, this);
@@ -183,6 +188,7 @@ void ControlPanelView::buildBody() {
         // The scroll area fills its widget's background unless told otherwise afterwards; the
         // window's own background shows through instead.
         content_->setAutoFillBackground(false);
+        anchor_ = new ScrollAnchor(scroll_);
         body_ = scroll_;
     }
     column_->insertWidget(1, body_, 1);

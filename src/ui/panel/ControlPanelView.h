@@ -9,6 +9,7 @@ class QVBoxLayout;
 namespace vx {
 
 class AccessPrompt;
+class ScrollAnchor;
 class PanelFooter;
 class PanelHeader;
 class PreviewCard;
@@ -85,6 +86,7 @@ private:
     AccessPrompt* prompt_ = nullptr;
     PanelContent* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    ScrollAnchor* anchor_ = nullptr; // the scroll area's
     QWidget* body_ = nullptr;
 };
 

@@ -51,6 +51,9 @@ struct PanelContext {
     std::function<void()> openSettingsFromPanel;
     // The same, on the profiles card.
     std::function<void()> manageProfilesFromPanel;
+    // Keeps a control where it stands in the scrolling panel while the pointer stays there, as
+    // what its click changes above it comes in. Empty where nothing scrolls.
+    std::function<void(QWidget*)> holdInPlace;
 };
 
 } // namespace vx

@@ -218,7 +218,11 @@ void PrivacySection::rebuildChips() {
     auto add = [&](const QString& key, const QString& title, const QIcon& icon, const QString& symbol) {
         auto* chip =
             new PrivacyChip(key, title, icon, symbol, model.isMuted(key), model.isSample(), chipBox_);
-        connect(chip, &QAbstractButton::clicked, this, [this, chip] { toggleChip(chip->key(), chip->shown()); });
+        connect(chip, &QAbstractButton::clicked, this, [this, chip] {
+            // Letting an application on stage lists its windows among the sources above.
+            if (context_.holdInPlace) context_.holdInPlace(chip);
+            toggleChip(chip->key(), chip->shown());
+        });
         flow_->addWidget(chip);
     };
     for (const GuardedApp& app : list.apps())

@@ -1,8 +1,10 @@
 #include "platform/CaptureFailure.h"
 #include "platform/WindowText.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11CaptureWorker.h"
 #include "platform/x11/X11Grabber.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -463,6 +465,38 @@ TEST_F(X11Desktop, TheDrawnCursorFollowsAWarpedPointerAndANewShape) {
         EXPECT_TRUE(drawnAt(warped, before)) << "the cursor kept its shape";
         QCoro::waitFor(stream->stopCapture());
     }
+}
+
+// A poll that reads the window's unmap along with its answer acts on it there: the poll stops, asks
+// no more and stays stopped. Nothing else may notice here: the polls run without the event loop.
+TEST_F(X11Desktop, APollThatReadsAnUnmapStopsPollingThePointer) {
+    Term& red = xterm("red", "40x10+100+100", "Polled term");
+    x11::X11CaptureWorker worker({});
+    x11::CaptureTarget target;
+    target.window = red.window;
+    x11::CaptureSettings settings;
+    settings.size = QSize(200, 100);
+    worker.start(target, settings);
+    ASSERT_TRUE(worker.polling());
+    // Once the first frame is made, each poll asks where the pointer is.
+    ASSERT_TRUE(waitUntil([&] { return worker.askingPointer(); }, 5000));
+
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> x(xcb_connect(nullptr, nullptr),
+                                                                           xcb_disconnect);
+    xcb_unmap_window(x.get(), red.window);
+    std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+    QElapsedTimer t;
+    t.start();
+    while (worker.polling() && t.elapsed() < 5000) {
+        worker.pollPointer();
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(worker.polling()) << "the poll went on after reading the unmap";
+    EXPECT_FALSE(worker.askingPointer());
+    worker.pollPointer();
+    EXPECT_FALSE(worker.polling());
+    EXPECT_FALSE(worker.askingPointer()) << "a stopped poll asked the server again";
+    worker.stop();
 }
 
 TEST_F(X11Desktop, AWindowThatCannotBeGrabbedStopsItsStreamWithAnError) {

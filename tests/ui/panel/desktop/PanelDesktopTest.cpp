@@ -3,6 +3,8 @@
 #include "controls/PanelLook.h"
 #include "ui/panel/SourcesSection.h"
 #include "ui/panel/CountdownButton.h"
+#include "privacy/PrivacyList.h"
+#include "ui/panel/PrivacySection.h"
 #include "ui/panel/ProfileBar.h"
 #include "ui/panel/SaveSceneButton.h"
 #include "ui/panel/ScenesSection.h"
@@ -21,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <algorithm>
 #include <QProcess>
@@ -354,3 +357,47 @@ TEST(PanelOnTheDesktop, AnUnreadableSceneMovesNoOtherSceneToItsShortcut) {
 }
 
 } // namespace
+
+// Letting a guarded application on stage lists its window among the sources above the privacy
+// card; the chip stays under the pointer, so a second click at the same place keeps it off again.
+TEST(PanelOnTheDesktop, APrivacyChipStaysUnderThePointerWhileItsWindowJoinsTheSources) {
+    Xterm guarded("Chip Term", {.geometry = "40x12+1500+700", .colour = "red", .windowClass = "GuardedTerm"});
+    ASSERT_TRUE(guarded.ok());
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
+    model.stage()->window->setGeometry(0, 0, 640, 360);
+    ASSERT_TRUE(waitForSource(model, "Chip Term"));
+    model.guarded().addApp("GuardedTerm", "Guarded Term");
+    ASSERT_TRUE(waitUntil([&] {
+        await(model.reloadSources());
+        return !findSource(model, "Chip Term");
+    })) << "a guarded window is not offered";
+    ASSERT_FALSE(model.displaySources().isEmpty());
+    await(model.show(model.displaySources().front()));
+
+    ControlPanelView panel(model, {}, true);
+    ASSERT_TRUE(showBesideTheStage(panel, ControlPanelView::kMenuHeight));
+    auto* section = panel.content()->findChild<PrivacySection*>();
+    ASSERT_TRUE(section && section->chips().size() == 1);
+    PrivacyChip* chip = section->chips().front();
+    // The card is the panel's last: scrolled to the bottom, as the presenter reaches it.
+    QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return chip->visibleRegion().boundingRect() == chip->rect();
+    }));
+    const QPoint at = chip->mapToGlobal(chip->rect().center());
+
+    pointerTo(at);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return model.isMuted("app:GuardedTerm") && rowTitled(panel, "Chip Term"); }))
+        << "the click never listed the window";
+    settle(300);
+    EXPECT_EQ(chip->mapToGlobal(chip->rect().center()), at) << "the chip moved under the pointer";
+
+    xdotool({"click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !model.isMuted("app:GuardedTerm") && !rowTitled(panel, "Chip Term"); }))
+        << "the second click missed the chip";
+    settle(300);
+    EXPECT_EQ(chip->mapToGlobal(chip->rect().center()), at);
+}
