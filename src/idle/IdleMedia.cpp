@@ -102,11 +102,13 @@ void checkCopy(const ImportJob& job, const QString& copy) {
         // The same decode the stage makes, so a picture taken is one that shows.
         if (PictureFiles::read(copy, job.pictureSize)) return;
         if (const auto size = PictureFiles::tooLargeToRead(copy))
-            refuse(kCouldNotUse + QStringLiteral("%1 is too large a picture for Velantrix to read (%2 × %3 pixels).")
-                                      .arg(quoted(job.source))
-                                      .arg(size->width())
-                                      .arg(size->height()));
-        refuse(kCouldNotUse + QStringLiteral("Velantrix can't read %1 as a picture.").arg(quoted(job.source)));
+            refuse(kCouldNotUse +
+                   QStringLiteral("%1 is too large a picture for Velantrix to read (%2 × %3 pixels).")
+                       .arg(quoted(job.source))
+                       .arg(size->width())
+                       .arg(size->height()));
+        refuse(kCouldNotUse +
+               QStringLiteral("Velantrix can't read %1 as a picture.").arg(quoted(job.source)));
     case Check::movie:
         try {
             job.video->firstFrame(copy, QSize(64, 64));

@@ -28,6 +28,7 @@ public:
     enum class Role { background, idleLogo, presenterPhoto, presenterLogo };
     using Post = std::function<void(std::function<void()>)>;
     using Size = PictureSize;
+
     // The size each role is read at; the import check reads at the same size, so what is taken is
     // what shows.
     static Size shownSize(Role role);

@@ -185,7 +185,8 @@ TEST_F(IdleMediaFixture, AReplacedCopyGoesOnlyWhenNoOtherProfileNamesIt) {
 // the presenter's own, stays named and its copy stays.
 TEST_F(IdleMediaFixture, MusicWithoutSoundKeepsTheEarlierTrack) {
     copied("music-1.mp3");
-    const QString noSound[] = {file("picture.mp3", png()), file("empty.mp3", ""), file("silent.mp4", "video")};
+    const QString noSound[] = {file("picture.mp3", png()), file("empty.mp3", ""),
+                               file("silent.mp4", "video")};
     for (const QString earlier : {"music-1.mp3", "builtin:clouds"}) {
         settings.setMusicTrack(earlier);
         for (const QString& path : noSound) {
@@ -212,16 +213,18 @@ TEST_F(IdleMediaFixture, PhonePhotosShowAndPicturesTooLargeToReadAreRefused) {
     ASSERT_TRUE(picture({8000, 6000}).save(phone, "JPEG", 50));
     const QString huge = picked.filePath("huge.png");
     ASSERT_TRUE(picture({30000, 30000}, QImage::Format_Mono).save(huge, "PNG"));
-    const QString tooLarge = "Couldn't use that file: “huge.png” is too large a picture for Velantrix to read "
-                             "(30000 × 30000 pixels).";
+    const QString tooLarge =
+        "Couldn't use that file: “huge.png” is too large a picture for Velantrix to read "
+        "(30000 × 30000 pixels).";
 
     const struct {
         MediaKind kind;
         std::function<std::optional<QImage>()> shown;
         QSize size;
     } cases[] = {
-        {MediaKind::background, [&] { return settings.backgroundImage(); }, {3840, 2880}}, // covers a 4K stage
-        {MediaKind::idle, [&] { return settings.idleLogoImage(); }, {2880, 2160}},         // fits in it
+        // The background covers a 4K stage; the idle picture fits in it.
+        {MediaKind::background, [&] { return settings.backgroundImage(); }, {3840, 2880}},
+        {MediaKind::idle, [&] { return settings.idleLogoImage(); }, {2880, 2160}},
         {MediaKind::presenter, [&] { return settings.presenterPhoto(); }, {1200, 900}},
         {MediaKind::logo, [&] { return settings.presenterLogo(); }, {800, 600}},
     };

@@ -180,17 +180,16 @@ TEST(MediaLookups, BackgroundIsReadAtTheSizeThatCoversTheLargestStage) {
     struct Case {
         const char* name;
         QSize stored;
-        QImage::Format format;
         QImageIOHandler::Transformation turn;
         QSize shown;
     };
     const Case cases[] = {
-        {"background-1.jpg", {8000, 6000}, QImage::Format_RGB888, QImageIOHandler::TransformationRotate90, {3840, 5120}},
-        {"background-2.jpg", {9000, 1000}, QImage::Format_RGB888, QImageIOHandler::TransformationNone, {7680, 853}},
+        {"background-1.jpg", {8000, 6000}, QImageIOHandler::TransformationRotate90, {3840, 5120}},
+        {"background-2.jpg", {9000, 1000}, QImageIOHandler::TransformationNone, {7680, 853}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage picture(c.stored, c.format);
+        QImage picture(c.stored, QImage::Format_RGB888);
         picture.fill(Qt::darkCyan);
         QImageWriter writer(m.mediaPath(c.name));
         writer.setTransformation(c.turn);

@@ -68,8 +68,10 @@ TEST(LookMediaOnTheDesktop, APhonePhotoFillsTheIdleStage) {
 
     // Own backgrounds are darkened by 38 % behind the words.
     const auto stageShows = [&](QColor colour) {
-        const QColor darkened = QColor::fromRgbF(colour.redF() * 0.62, colour.greenF() * 0.62, colour.blueF() * 0.62);
-        const QImage shot = model.stage()->window->screen()->grabWindow(model.stage()->window->winId()).toImage();
+        const QColor darkened =
+            QColor::fromRgbF(colour.redF() * 0.62, colour.greenF() * 0.62, colour.blueF() * 0.62);
+        const QImage shot =
+            model.stage()->window->screen()->grabWindow(model.stage()->window->winId()).toImage();
         return colourShare(shot, darkened, Area::whole) > 0.8;
     };
     QTemporaryDir folder;
@@ -85,18 +87,22 @@ TEST(LookMediaOnTheDesktop, APhonePhotoFillsTheIdleStage) {
     ASSERT_TRUE(waitUntil([&] { return model.settings().idleBackgroundName().startsWith("background-"); }))
         << rig.status();
     const QString earlier = model.settings().idleBackgroundName();
-    EXPECT_TRUE(waitUntil([&] { return stageShows(QColor(200, 60, 60)); })) << "the earlier picture never showed";
+    EXPECT_TRUE(waitUntil([&] { return stageShows(QColor(200, 60, 60)); }))
+        << "the earlier picture never showed";
 
     chooseBackground(scroll, card, photo("phone.jpg", {8000, 6000}, QColor(60, 110, 200)));
     ASSERT_TRUE(waitUntil([&] { return model.settings().idleBackgroundName() != earlier; })) << rig.status();
-    EXPECT_TRUE(waitUntil([&] { return stageShows(QColor(60, 110, 200)); })) << "the stage never showed the photo";
+    EXPECT_TRUE(waitUntil([&] { return stageShows(QColor(60, 110, 200)); }))
+        << "the stage never showed the photo";
     EXPECT_FALSE(model.errorMessage().has_value()) << rig.status();
     EXPECT_FALSE(QFile::exists(*model.settings().mediaFile(earlier)));
 
     const QByteArray bin = qgetenv("VX_BINARY_DIR");
     QDir dir(bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin));
     dir.mkpath("test-output/stage");
-    model.stage()->window->screen()->grabWindow(model.stage()->window->winId())
+    model.stage()
+        ->window->screen()
+        ->grabWindow(model.stage()->window->winId())
         .save(dir.filePath("test-output/stage/phone-photo-background-desktop.png"));
 }
 
