@@ -3,6 +3,7 @@
 
 #include "idle/HoldMusic.h"
 #include "base/OffMain.h"
+#include "model/PictureFiles.h"
 #include "platform/Platform.h"
 #include "base/TraceLog.h"
 
@@ -18,7 +19,6 @@ namespace vx {
 namespace {
 
 const QString kBuiltin = QStringLiteral("builtin:");
-const QString kDefaultMusic = QStringLiteral("builtin:morning-coffee");
 const QString kCouldNotUse = QStringLiteral("Couldn't use that file: ");
 const QString kBadVideo = QStringLiteral("Velantrix can't play that video. Try an MP4 or MOV file.");
 const QString kBadSound =
@@ -38,6 +38,24 @@ QStringList audioTypes() {
 // What the copy must pass before it is used.
 enum class Check { picture, movie, sound };
 
+// The size a picture imported for `kind` shows at.
+PictureFiles::Size shownSize(MediaKind kind) {
+    using Role = PictureFiles::Role;
+    switch (kind) {
+    case MediaKind::idle:
+        return PictureFiles::shownSize(Role::idleLogo);
+    case MediaKind::background:
+        return PictureFiles::shownSize(Role::background);
+    case MediaKind::presenter:
+        return PictureFiles::shownSize(Role::presenterPhoto);
+    case MediaKind::logo:
+        return PictureFiles::shownSize(Role::presenterLogo);
+    case MediaKind::music:
+        break;
+    }
+    return {};
+}
+
 struct ImportJob {
     QString source;
     QString folder;
@@ -45,6 +63,7 @@ struct ImportJob {
     qint64 seconds;
     QString extension;
     Check check;
+    PictureFiles::Size pictureSize; // a picture is checked at the size it shows
     qint64 mostBytes;
     std::shared_ptr<SoundFileDecoder> sound;
     std::shared_ptr<VideoLoopDecoder> video;
@@ -57,12 +76,6 @@ QString quoted(const QString& path) {
 [[noreturn]] void refuse(const QString& line) {
     throw MediaError(line);
 }
-
-// A music file that opens but gives no sound to play.
-class NoSound : public MediaError {
-public:
-    NoSound() : MediaError(kBadSound) {}
-};
 
 void copyInto(QFile& to, const QString& from, qint64 size) {
     QFile in(from);
@@ -85,13 +98,17 @@ void copyInto(QFile& to, const QString& from, qint64 size) {
 
 void checkCopy(const ImportJob& job, const QString& copy) {
     switch (job.check) {
-    case Check::picture: {
-        QFile file(copy);
-        if (!file.open(QIODevice::ReadOnly) || !QImageReader(&file).canRead())
+    case Check::picture:
+        // The same decode the stage makes, so a picture taken is one that shows.
+        if (PictureFiles::read(copy, job.pictureSize)) return;
+        if (const auto size = PictureFiles::tooLargeToRead(copy))
             refuse(kCouldNotUse +
-                   QStringLiteral("Velantrix can't read %1 as a picture.").arg(quoted(job.source)));
-        return;
-    }
+                   QStringLiteral("%1 is too large a picture for Velantrix to read (%2 × %3 pixels).")
+                       .arg(quoted(job.source))
+                       .arg(size->width())
+                       .arg(size->height()));
+        refuse(kCouldNotUse +
+               QStringLiteral("Velantrix can't read %1 as a picture.").arg(quoted(job.source)));
     case Check::movie:
         try {
             job.video->firstFrame(copy, QSize(64, 64));
@@ -104,7 +121,7 @@ void checkCopy(const ImportJob& job, const QString& copy) {
             if (job.sound->decode(copy, HoldMusic::kFormat, 1.0)->frames() > 0) return;
         } catch (const MediaError&) {
         }
-        throw NoSound();
+        refuse(kBadSound);
     }
 }
 
@@ -271,6 +288,7 @@ QCoro::Task<IdleMedia::Import> IdleMedia::importChecked(MediaKind kind) {
                   kind == MediaKind::music ? Check::sound
                   : movie                  ? Check::movie
                                            : Check::picture,
+                  shownSize(kind),
                   kind == MediaKind::music || movie ? kMostMovieBytes : kMostPictureBytes,
                   sound_,
                   video_};
@@ -279,9 +297,6 @@ QCoro::Task<IdleMedia::Import> IdleMedia::importChecked(MediaKind kind) {
     Import result;
     try {
         result.name = co_await op;
-    } catch (const NoSound& e) {
-        result.refusal = e.description();
-        result.noSound = true;
     } catch (const MediaError& e) {
         result.refusal = e.description();
     }
@@ -295,12 +310,7 @@ QCoro::Task<bool> IdleMedia::chooseInto(MediaKind kind) {
     const Import result = co_await importChecked(kind);
     if (!alive) co_return false;
     const bool overtaken = ticket != generation_[std::size_t(kind)] || mediaName(kind) != before;
-    if (result.noSound && !overtaken) {
-        // The copy is gone already; the music goes back to the first built-in track.
-        replaceWith(kind, kDefaultMusic);
-        report(result.refusal);
-        co_return false;
-    }
+    // A refused file leaves the earlier choice and its copy as they were.
     if (!result.refusal.isEmpty()) report(result.refusal);
     const std::optional<QString>& name = result.name;
     if (!name) co_return false;

@@ -95,12 +95,11 @@ private:
     // A copy made, or why not.
     struct Import {
         std::optional<QString> name;
-        QString refusal;      // for the status line; empty when cancelled
-        bool noSound = false; // a music file that gives no sound
+        QString refusal; // for the status line; empty when cancelled
     };
     QCoro::Task<Import> importChecked(MediaKind kind);
-    // Imports a file for `kind` and names it in its setting; false when nothing changed. A music
-    // file without sound sets the first built-in track instead.
+    // Imports a file for `kind` and names it in its setting; false when nothing changed. A refused
+    // file keeps the earlier choice and its copy.
     QCoro::Task<bool> chooseInto(MediaKind kind);
     void assign(MediaKind kind, const QString& name);
     void replaceWith(MediaKind kind, const QString& name);

@@ -221,23 +221,23 @@ std::optional<QImage> StageSettings::idleLogoImage() const {
 
 std::optional<QImage> StageSettings::loadThumbnail(const QString& name,
                                                    std::optional<std::pair<QString, QImage>>& cache,
-                                                   int maxPixels, PictureFiles::Role role) const {
+                                                   PictureFiles::Role role) const {
     if (name.isEmpty()) return pictures_.picture(role, std::nullopt);
     if (cache && cache->first == name) return cache->second;
     auto file = mediaFile(name);
     if (!file) return std::nullopt;
-    auto img = pictures_.picture(role, *file, maxPixels);
+    auto img = pictures_.picture(role, *file);
     if (!img || pictures_.pending(role)) return std::nullopt;
     cache = std::make_pair(name, *img);
     return img;
 }
 
 std::optional<QImage> StageSettings::presenterPhoto() {
-    return loadThumbnail(presenterPhotoName_, photoCache, 1200, PictureFiles::Role::presenterPhoto);
+    return loadThumbnail(presenterPhotoName_, photoCache, PictureFiles::Role::presenterPhoto);
 }
 
 std::optional<QImage> StageSettings::presenterLogo() {
-    return loadThumbnail(presenterLogoName_, logoCache, 800, PictureFiles::Role::presenterLogo);
+    return loadThumbnail(presenterLogoName_, logoCache, PictureFiles::Role::presenterLogo);
 }
 
 std::optional<QImage> StageSettings::croppedPhoto(const QImage& photo, double zoom, double x, double y) {

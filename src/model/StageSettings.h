@@ -186,7 +186,7 @@ private:
     // Stores a new value, saves it under `key` and announces a real change.
     template <class T> void assign(Setting setting, T& field, const T& value, const QString& key);
     std::optional<QImage> loadThumbnail(const QString& name, std::optional<std::pair<QString, QImage>>& cache,
-                                        int maxPixels, PictureFiles::Role role) const;
+                                        PictureFiles::Role role) const;
     std::optional<QString> builtinOrMedia(const QString& value, const QString& prefix,
                                           const QString& extension) const;
 

@@ -26,6 +26,13 @@ QByteArray png(QColor colour = Qt::red) {
     return bytes;
 }
 
+// A plain colour picture; RGB888 keeps the test's own memory down.
+QImage picture(QSize size, QImage::Format format = QImage::Format_RGB888) {
+    QImage img(size, format);
+    img.fill(format == QImage::Format_Mono ? QColor(Qt::white) : QColor(Qt::darkCyan));
+    return img;
+}
+
 struct IdleMediaFixture : ::testing::Test, IdleRig {
     StageSettings settings{Defaults::inMemory("app"), sim.paths};
     QTemporaryDir picked;          // the presenter's own files
@@ -174,23 +181,72 @@ TEST_F(IdleMediaFixture, AReplacedCopyGoesOnlyWhenNoOtherProfileNamesIt) {
     EXPECT_EQ(settings.idleBackgroundName(), "");
 }
 
-// A music file without sound leaves no copy, and the first built-in track takes the place of the
-// track it was to replace, whose copy goes unless another profile names it.
-TEST_F(IdleMediaFixture, MusicWithoutSoundFallsBackToTheFirstBuiltInTrack) {
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared);
-        copied("music-1.mp3");
-        settings.setMusicTrack("music-1.mp3");
-        otherProfiles = shared ? QSet<QString>{"music-1.mp3"} : QSet<QString>{};
-        errors.clear();
-        choose(MediaKind::music, file("notes.mp3", "just text"));
-        EXPECT_EQ(errors, QStringList{kBadSound});
-        EXPECT_EQ(settings.musicTrack(), "builtin:morning-coffee");
-        EXPECT_EQ(mediaFiles(), shared ? QStringList{"music-1.mp3"} : QStringList{});
+// A file that gives no sound is refused before anything is replaced: the earlier track, built in or
+// the presenter's own, stays named and its copy stays.
+TEST_F(IdleMediaFixture, MusicWithoutSoundKeepsTheEarlierTrack) {
+    copied("music-1.mp3");
+    const QString noSound[] = {file("picture.mp3", png()), file("empty.mp3", ""),
+                               file("silent.mp4", "video")};
+    for (const QString earlier : {"music-1.mp3", "builtin:clouds"}) {
+        settings.setMusicTrack(earlier);
+        for (const QString& path : noSound) {
+            SCOPED_TRACE((earlier + " " + path).toStdString());
+            errors.clear();
+            choose(MediaKind::music, path);
+            EXPECT_EQ(errors, QStringList{kBadSound});
+            EXPECT_EQ(settings.musicTrack(), earlier);
+            EXPECT_EQ(mediaFiles(), QStringList{"music-1.mp3"});
+            EXPECT_EQ(copyOf("music-1.mp3"), "earlier");
+        }
     }
 
+    settings.setMusicTrack("music-1.mp3");
     media->setBuiltinMusic("clouds");
     EXPECT_EQ(settings.musicTrack(), "builtin:clouds");
+    EXPECT_TRUE(mediaFiles().isEmpty());
+}
+
+// A phone's 48 MP photo shows wherever a picture goes, read at the size it is shown; a picture too
+// large to read even so is refused, and the earlier picture and its copy stay.
+TEST_F(IdleMediaFixture, PhonePhotosShowAndPicturesTooLargeToReadAreRefused) {
+    const QString phone = picked.filePath("phone.jpg");
+    ASSERT_TRUE(picture({8000, 6000}).save(phone, "JPEG", 50));
+    const QString huge = picked.filePath("huge.png");
+    ASSERT_TRUE(picture({30000, 30000}, QImage::Format_Mono).save(huge, "PNG"));
+    const QString tooLarge =
+        "Couldn't use that file: “huge.png” is too large a picture for Velantrix to read "
+        "(30000 × 30000 pixels).";
+
+    const struct {
+        MediaKind kind;
+        std::function<std::optional<QImage>()> shown;
+        QSize size;
+    } cases[] = {
+        // The background covers a 4K stage; the idle picture fits in it.
+        {MediaKind::background, [&] { return settings.backgroundImage(); }, {3840, 2880}},
+        {MediaKind::idle, [&] { return settings.idleLogoImage(); }, {2880, 2160}},
+        {MediaKind::presenter, [&] { return settings.presenterPhoto(); }, {1200, 900}},
+        {MediaKind::logo, [&] { return settings.presenterLogo(); }, {800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(mediaKindName(c.kind).toStdString());
+        errors.clear();
+        choose(c.kind, phone);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        const QString taken = media->mediaName(c.kind);
+        ASSERT_TRUE(taken.endsWith(".jpg"));
+        ASSERT_TRUE(c.shown());
+        EXPECT_EQ(c.shown()->size(), c.size);
+
+        sim.clock->advance(1);
+        choose(c.kind, huge);
+        EXPECT_EQ(errors, QStringList{tooLarge});
+        EXPECT_EQ(media->mediaName(c.kind), taken);
+        EXPECT_TRUE(mediaFiles().contains(taken));
+        ASSERT_TRUE(c.shown());
+        EXPECT_EQ(c.shown()->size(), c.size);
+    }
+    EXPECT_EQ(mediaFiles().size(), 4);
 }
 
 TEST_F(IdleMediaFixture, AnImportOvertakenMeanwhileGivesUp) {

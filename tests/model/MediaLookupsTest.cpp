@@ -173,6 +173,34 @@ TEST(MediaLookups, LargePhotoIsDecodedAtThumbnailSize) {
     }
 }
 
+// A background is read at the smallest size that still covers a 4K stage, upright, and a long
+// panorama at twice the stage's width at most.
+TEST(MediaLookups, BackgroundIsReadAtTheSizeThatCoversTheLargestStage) {
+    Media m;
+    struct Case {
+        const char* name;
+        QSize stored;
+        QImageIOHandler::Transformation turn;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {"background-1.jpg", {8000, 6000}, QImageIOHandler::TransformationRotate90, {3840, 5120}},
+        {"background-2.jpg", {9000, 1000}, QImageIOHandler::TransformationNone, {7680, 853}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(c.stored, QImage::Format_RGB888);
+        picture.fill(Qt::darkCyan);
+        QImageWriter writer(m.mediaPath(c.name));
+        writer.setTransformation(c.turn);
+        ASSERT_TRUE(writer.write(picture));
+        m.settings.setIdleBackgroundName(c.name);
+        const auto shown = m.settings.backgroundImage();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->size(), c.shown);
+    }
+}
+
 // A background is decoded once while its file stays the same; a replaced file is read again.
 TEST(MediaLookups, BackgroundDecodedOnceUntilTheFileChanges) {
     Media m;

@@ -1,5 +1,7 @@
 #include "stage/StageView.h"
+#include "stage/StageWindowController.h"
 #include "ui/settings/BackgroundGallery.h"
+#include "ui/settings/IdleScreenCard.h"
 #include "ui/settings/PhotoFramer.h"
 #include "ui/settings/PresenterCard.h"
 #include "controls/BrandField.h"
@@ -41,7 +43,68 @@ QFileDialog* openPanel() {
     return found;
 }
 
+// Chooses `path` for the background with the card's first background button.
+void chooseBackground(QScrollArea* scroll, IdleScreenCard* card, const QString& path) {
+    clickInView(scroll, card->ownBackground());
+    QFileDialog* panel = openPanel();
+    ASSERT_TRUE(panel) << "no open panel";
+    ASSERT_TRUE(chooseInPanel(panel, path)) << "the panel did not take " << path.toStdString();
+}
+
 } // namespace
+
+// A phone's 48 MP photo chosen in place of an earlier background fills the stage the audience sees,
+// and only then does the earlier copy go.
+TEST(LookMediaOnTheDesktop, APhonePhotoFillsTheIdleStage) {
+    DesktopModel rig(/*uncoverStage=*/true);
+    AppModel& model = rig.model;
+    ASSERT_TRUE(model.stageView());
+    SettingsView view(model, model.platform().defaults->standard());
+    view.open(QStringLiteral("look"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* scroll = qobject_cast<QScrollArea*>(view.tabs()->currentWidget());
+    auto* card = view.findChild<IdleScreenCard*>();
+    ASSERT_TRUE(scroll && card);
+
+    // Own backgrounds are darkened by 38 % behind the words.
+    const auto stageShows = [&](QColor colour) {
+        const QColor darkened =
+            QColor::fromRgbF(colour.redF() * 0.62, colour.greenF() * 0.62, colour.blueF() * 0.62);
+        const QImage shot =
+            model.stage()->window->screen()->grabWindow(model.stage()->window->winId()).toImage();
+        return colourShare(shot, darkened, Area::whole) > 0.8;
+    };
+    QTemporaryDir folder;
+    const auto photo = [&](const QString& name, QSize size, QColor colour) {
+        QImage picture(size, QImage::Format_RGB888);
+        picture.fill(colour);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(picture.save(path, "JPEG", 85));
+        return path;
+    };
+
+    chooseBackground(scroll, card, photo("earlier.jpg", {1920, 1080}, QColor(200, 60, 60)));
+    ASSERT_TRUE(waitUntil([&] { return model.settings().idleBackgroundName().startsWith("background-"); }))
+        << rig.status();
+    const QString earlier = model.settings().idleBackgroundName();
+    EXPECT_TRUE(waitUntil([&] { return stageShows(QColor(200, 60, 60)); }))
+        << "the earlier picture never showed";
+
+    chooseBackground(scroll, card, photo("phone.jpg", {8000, 6000}, QColor(60, 110, 200)));
+    ASSERT_TRUE(waitUntil([&] { return model.settings().idleBackgroundName() != earlier; })) << rig.status();
+    EXPECT_TRUE(waitUntil([&] { return stageShows(QColor(60, 110, 200)); }))
+        << "the stage never showed the photo";
+    EXPECT_FALSE(model.errorMessage().has_value()) << rig.status();
+    EXPECT_FALSE(QFile::exists(*model.settings().mediaFile(earlier)));
+
+    const QByteArray bin = qgetenv("VX_BINARY_DIR");
+    QDir dir(bin.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(bin));
+    dir.mkpath("test-output/stage");
+    model.stage()
+        ->window->screen()
+        ->grabWindow(model.stage()->window->winId())
+        .save(dir.filePath("test-output/stage/phone-photo-background-desktop.png"));
+}
 
 // From the real settings window: a built-in background, the presenter card and a photo chosen,
 // copied, framed by dragging, each reaching the stage's idle screen.
