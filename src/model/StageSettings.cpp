@@ -106,7 +106,8 @@ StageSettings::~StageSettings() = default;
 void StageSettings::load() {
     const Defaults& d = *defaults_;
 #define VX_READ(T, name, Name, key, def)                                                                     \
-    if (auto v = read(d, QStringLiteral(key), static_cast<const T*>(nullptr))) name##_ = cleaned(Setting::name, *v);
+    if (auto v = read(d, QStringLiteral(key), static_cast<const T*>(nullptr)))                               \
+        name##_ = cleaned(Setting::name, *v);
     VX_STAGE_SETTINGS(VX_READ)
 #undef VX_READ
 

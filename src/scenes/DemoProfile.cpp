@@ -212,7 +212,8 @@ std::optional<DemoProfile> DemoProfile::fromJson(const QJsonValue& value) {
     auto profile = recordFromJson<DemoProfile>(value, profileFields);
     // Read as typed names and titles are taken: on one line.
     if (profile)
-        for (QString* text : {&profile->name, &profile->idleTitle, &profile->presenterName, &profile->presenterTitle})
+        for (QString* text :
+             {&profile->name, &profile->idleTitle, &profile->presenterName, &profile->presenterTitle})
             *text = oneLine(*text);
     return profile;
 }

@@ -30,7 +30,8 @@ TEST(OneLineNames, ControlCharactersBecomeSpacesWhenCommittedAndWhenRead) {
     // Stored as an older version or an outside edit may have left them.
     SimPlatform sim;
     auto defaults = sim.defaults->standard();
-    defaults->set(SceneStore::key(), listOf(StageScene::capture(kPasted, typed.settings(), std::nullopt).toJson()));
+    const StageScene scene = StageScene::capture(kPasted, typed.settings(), std::nullopt);
+    defaults->set(SceneStore::key(), listOf(scene.toJson()));
     DemoProfile profile = DemoProfile::fresh(kPasted, {}, {});
     profile.idleTitle = kPasted;
     defaults->set(ProfileStore::key(), listOf(profile.toJson()));
@@ -52,7 +53,10 @@ TEST(OneLineNames, ControlCharactersBecomeSpacesWhenCommittedAndWhenRead) {
          [](AppModel& m) { return m.profiles().profiles().constLast().name; }, kTrimmed, kOneLine},
         {"renamed profile", [](AppModel& m) { m.profiles().rename(m.profiles().profiles()[0].id, kPasted); },
          [](AppModel& m) { return m.profiles().profiles()[0].name; }, kTrimmed, std::nullopt},
-        {"profile's idle title", nullptr, [](AppModel& m) { return m.profiles().profiles()[0].idleTitle; }, {},
+        {"profile's idle title",
+         nullptr,
+         [](AppModel& m) { return m.profiles().profiles()[0].idleTitle; },
+         {},
          kOneLine},
         {"idle title", [](AppModel& m) { m.settings().setIdleTitle(kPasted); },
          [](AppModel& m) { return m.settings().idleTitle(); }, kOneLine, kOneLine},

@@ -111,7 +111,8 @@ TEST_F(StageCommandsTest, LongNamesAreCutSoTheKeyHintsStayInSight) {
     for (const auto& row : cases)
         shown << row.shown;
     EXPECT_EQ(scenes, shown);
-    EXPECT_EQ(profiles, QStringList({"Profile: " + QString(48, 'p') + "...", "Default", QString(57, 'p') + "..."}));
+    EXPECT_EQ(profiles,
+              QStringList({"Profile: " + QString(48, 'p') + "...", "Default", QString(57, 'p') + "..."}));
 }
 
 TEST_F(StageCommandsTest, EffectsAndWindowTitlesFollowTheSettings) {
