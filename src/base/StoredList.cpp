@@ -10,7 +10,8 @@ QByteArray elementText(const QJsonValue& value) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-bool keepAside(Defaults& defaults, const QString& storeKey, const QVariantList& unreadable) {
+bool keepAside(Defaults& defaults, const QString& storeKey, const QVariantList& unreadable,
+               const QString& why) {
     if (unreadable.isEmpty()) return false;
     const QString asideKey = unreadableKey(storeKey);
     QVariantList kept;
@@ -25,9 +26,8 @@ bool keepAside(Defaults& defaults, const QString& storeKey, const QVariantList& 
     if (existing && kept.size() == before) return false;
     defaults.set(asideKey, kept);
     qCWarning(lcSettings).noquote()
-        << QStringLiteral(
-               "Velantrix: some entries under \"%1\" could not be read; they are kept under \"%2\"")
-               .arg(storeKey, asideKey);
+        << QStringLiteral("Velantrix: some entries under \"%1\" %3; they are kept under \"%2\"")
+               .arg(storeKey, asideKey, why);
     return true;
 }
 

@@ -31,8 +31,10 @@ inline QString unreadableKey(const QString& storeKey) {
 }
 
 // Adds `unreadable` to what is kept under unreadableKey(storeKey), each item once. Returns true
-// when something was kept that was not kept already (at an earlier launch).
-bool keepAside(Defaults& defaults, const QString& storeKey, const QVariantList& unreadable);
+// when something was kept that was not kept already (at an earlier launch). `why` finishes the log
+// line "some entries under <key> ...".
+bool keepAside(Defaults& defaults, const QString& storeKey, const QVariantList& unreadable,
+               const QString& why = QStringLiteral("could not be read"));
 
 // Reads `key` with T::fromJson for each element; a value that is not array data goes to
 // `unreadable` whole.

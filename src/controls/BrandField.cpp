@@ -22,12 +22,22 @@ BrandField::BrandField(const QString& placeholder, Binding<QString> binding, QWi
     setPlaceholderText(placeholder);
     setAccessibleName(placeholder);
     setText(binding_.get());
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { binding_.set(t); });
-    binding_.observe(this, [this] {
-        const QString t = binding_.get();
-        if (t != text()) setText(t);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        binding_.set(t);
+        // The setting may clean what was typed or pasted without announcing a change.
+        showBound();
     });
+    binding_.observe(this, [this] { showBound(); });
     applyColours();
+}
+
+void BrandField::showBound() {
+    const QString t = binding_.get();
+    if (t == text()) return;
+    // A cleaned value keeps its length: the cursor stays where the presenter left it.
+    const int at = cursorPosition();
+    setText(t);
+    setCursorPosition(at);
 }
 
 QSize BrandField::sizeHint() const {

@@ -20,6 +20,8 @@ protected:
 
 private:
     void applyColours();
+    // Shows the bound value when the field holds other text.
+    void showBound();
     Binding<QString> binding_;
 };
 

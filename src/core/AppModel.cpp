@@ -273,7 +273,7 @@ QString AppModel::audienceLine() const {
     if (current_)
         return QStringLiteral("Your audience sees ") +
                (current_->title.isEmpty() ? current_->detail : current_->title);
-    // Blanks only: line breaks inside or around the title stay.
+    // Blanks only; the title is on one line already (the settings take a line break as a space).
     QString title = settings_->idleTitle();
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype start = 0, end = title.size();

@@ -1,6 +1,7 @@
 #include "core/SceneControl.h"
 
 #include "base/Async.h"
+#include "base/OneLine.h"
 #include "privacy/PrivacyList.h"
 #include "scenes/ProfileStore.h"
 #include "scenes/SceneStore.h"
@@ -9,10 +10,11 @@
 namespace vx {
 
 namespace {
-// Spaces and tabs only: a line break in a name stays.
-QString trimmedName(const QString& name) {
+// A name stays on one line: control characters become spaces, which are then trimmed.
+QString trimmedName(const QString& typed) {
+    const QString name = oneLine(typed);
     qsizetype b = 0, e = name.size();
-    auto blank = [&](qsizetype i) { return name[i] == QLatin1Char(' ') || name[i] == QLatin1Char('\t'); };
+    auto blank = [&](qsizetype i) { return name[i] == QLatin1Char(' '); };
     while (b < e && blank(b))
         ++b;
     while (e > b && blank(e - 1))

@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "base/Defaults.h"
+#include "base/OneLine.h"
 #include <QDir>
 #include <QMimeDatabase>
 
@@ -81,6 +82,17 @@ bool storable(const QPointF& p) {
 
 const QString kBuiltin = QStringLiteral("builtin:");
 
+// Names and titles drawn on one line take pasted control characters as spaces, when assigned and
+// when read.
+template <class T> T cleaned(StageSettings::Setting, const T& value) {
+    return value;
+}
+QString cleaned(StageSettings::Setting setting, const QString& value) {
+    using S = StageSettings::Setting;
+    const bool line = setting == S::idleTitle || setting == S::presenterName || setting == S::presenterTitle;
+    return line ? oneLine(value) : value;
+}
+
 } // namespace
 
 StageSettings::StageSettings(std::shared_ptr<Defaults> defaults, std::shared_ptr<AppPaths> paths)
@@ -94,7 +106,8 @@ StageSettings::~StageSettings() = default;
 void StageSettings::load() {
     const Defaults& d = *defaults_;
 #define VX_READ(T, name, Name, key, def)                                                                     \
-    if (auto v = read(d, QStringLiteral(key), static_cast<const T*>(nullptr))) name##_ = *v;
+    if (auto v = read(d, QStringLiteral(key), static_cast<const T*>(nullptr)))                               \
+        name##_ = cleaned(Setting::name, *v);
     VX_STAGE_SETTINGS(VX_READ)
 #undef VX_READ
 
@@ -140,7 +153,7 @@ template <class T> void StageSettings::assign(Setting setting, T& field, const T
 #define VX_SETTER(T, name, Name, key, def)                                                                   \
     void StageSettings::set##Name(const T& value) {                                                          \
         if (!storable(value)) return;                                                                        \
-        assign(Setting::name, name##_, value, QStringLiteral(key));                                          \
+        assign(Setting::name, name##_, cleaned(Setting::name, value), QStringLiteral(key));                  \
     }
 VX_STAGE_SETTINGS(VX_SETTER)
 #undef VX_SETTER

@@ -4,6 +4,7 @@
 #include "scenes/StoredFields.h"
 #include "platform/AppPaths.h"
 #include "base/Defaults.h"
+#include "base/OneLine.h"
 #include "base/TraceLog.h"
 #include "privacy/PrivacyList.h"
 
@@ -208,7 +209,13 @@ QJsonObject DemoProfile::toJson() const {
 }
 
 std::optional<DemoProfile> DemoProfile::fromJson(const QJsonValue& value) {
-    return recordFromJson<DemoProfile>(value, profileFields);
+    auto profile = recordFromJson<DemoProfile>(value, profileFields);
+    // Read as typed names and titles are taken: on one line.
+    if (profile)
+        for (QString* text :
+             {&profile->name, &profile->idleTitle, &profile->presenterName, &profile->presenterTitle})
+            *text = oneLine(*text);
+    return profile;
 }
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "scenes/SceneStore.h"
 #include "scenes/StoredFields.h"
 #include "base/Defaults.h"
+#include "base/OneLine.h"
 #include "base/StoredList.h"
 #include "privacy/PrivacyList.h"
 
@@ -95,7 +96,7 @@ std::optional<DemoProfile> ProfileStore::add(DemoProfile profile) {
 }
 
 QString ProfileStore::uniqueName(const QString& name) const {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = oneLine(name).trimmed();
     const QString base = trimmed.isEmpty() ? QStringLiteral("Profile %1").arg(profiles_.size() + 1) : trimmed;
     const auto taken = [this](const QString& candidate) {
         const QString lower = candidate.toLower();
@@ -110,7 +111,7 @@ QString ProfileStore::uniqueName(const QString& name) const {
 }
 
 void ProfileStore::rename(const QUuid& id, const QString& name) {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = oneLine(name).trimmed();
     const qsizetype i = indexOf(id);
     if (trimmed.isEmpty() || i < 0) return;
     auto op = notices_.operation();

@@ -63,10 +63,11 @@ public:
     // Appends the profile under uniqueName of its name and makes it active; returns it as
     // stored. None when refused (a number that is not finite).
     std::optional<DemoProfile> add(DemoProfile profile);
-    // A name no profile has, compared without regard to case: the trimmed name, or "Profile N"
-    // for an empty one, followed by " 2", " 3"... when taken.
+    // A name no profile has, compared without regard to case: the name on one line and trimmed,
+    // or "Profile N" for an empty one, followed by " 2", " 3"... when taken.
     QString uniqueName(const QString& name) const;
-    // Trimmed; an empty name or an unknown id changes nothing. Names need not be unique.
+    // On one line and trimmed; an empty name or an unknown id changes nothing. Names need not be
+    // unique.
     void rename(const QUuid& id, const QString& name);
     // Removes one profile, never the last; the first remaining one becomes active when the
     // removed one was. None when nothing was removed.

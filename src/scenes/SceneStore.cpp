@@ -3,6 +3,8 @@
 #include "base/Defaults.h"
 #include "base/StoredList.h"
 
+#include <QStringList>
+
 namespace vx {
 
 SceneStore::SceneStore(std::shared_ptr<Defaults> defaults, QObject* parent)
@@ -14,22 +16,28 @@ void SceneStore::load() {
     StoredList<StageScene> stored = readStoredList<StageScene>(*defaults_, key());
     // Only outside edits store more than four; those past the fourth place are kept, not cut.
     QList<qsizetype> places;
+    QVariantList beyond;
     for (qsizetype i = 0; i < stored.entries.size(); ++i) {
         const qsizetype place = stored.positions[i];
         if (place < kMaxScenes) {
             scenes_.append(stored.entries[i]);
             places.append(place);
         } else {
-            stored.unreadable.append(elementText(stored.array[place]));
+            beyond.append(elementText(stored.array[place]));
         }
     }
     numbers_ = StoredNumbers::loaded(stored.array, places, kMaxScenes);
-    keepAside(stored.unreadable);
+    keepAside(stored.unreadable, beyond);
 }
 
-void SceneStore::keepAside(const QVariantList& unreadable) {
+void SceneStore::keepAside(const QVariantList& unreadable, const QVariantList& beyond) {
+    // Scenes past the fourth were read well: saying they couldn't be loaded would be false.
+    QStringList said;
     if (vx::keepAside(*defaults_, key(), unreadable))
-        loadProblem_ = QStringLiteral("Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+        said << QStringLiteral("Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+    if (vx::keepAside(*defaults_, key(), beyond, QStringLiteral("were read but are past the fourth")))
+        said << QStringLiteral("Only four scenes are kept, so Velantrix put the rest aside.");
+    if (!said.isEmpty()) loadProblem_ = said.join(QLatin1Char(' '));
 }
 
 qsizetype SceneStore::indexOf(const QUuid& id) const {
@@ -88,7 +96,7 @@ void SceneStore::setAll(QList<StageScene> scenes) {
         numbers_ = numbers;
     }
     save();
-    keepAside(beyond);
+    keepAside({}, beyond);
 }
 
 void SceneStore::remove(const QUuid& id) {

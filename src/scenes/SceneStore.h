@@ -71,8 +71,9 @@ Q_SIGNALS:
 
 private:
     void load();
-    // Keeps what could not be taken under "scenes.unreadable"; the problem is said when it is new.
-    void keepAside(const QVariantList& unreadable);
+    // Keeps what could not be taken under "scenes.unreadable": scenes that could not be read and
+    // readable ones past the fourth, each said in its own words when it is new.
+    void keepAside(const QVariantList& unreadable, const QVariantList& beyond);
     qsizetype indexOf(const QUuid& id) const;
 
     std::shared_ptr<Defaults> defaults_;

@@ -1,5 +1,6 @@
 #include "scenes/StageScene.h"
 
+#include "base/OneLine.h"
 #include "scenes/StoredFields.h"
 
 #include <QStringList>
@@ -96,7 +97,10 @@ QJsonObject StageScene::toJson() const {
 }
 
 std::optional<StageScene> StageScene::fromJson(const QJsonValue& value) {
-    return recordFromJson<StageScene>(value, sceneFields);
+    auto scene = recordFromJson<StageScene>(value, sceneFields);
+    // Read as a typed name is taken: on one line.
+    if (scene) scene->name = oneLine(scene->name);
+    return scene;
 }
 
 } // namespace vx

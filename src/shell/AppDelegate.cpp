@@ -6,6 +6,7 @@
 #include "shell/QuitSignals.h"
 #include "shell/SingleInstance.h"
 #include "shell/Updates.h"
+#include "controls/MenuText.h"
 #include "controls/Motion.h"
 #include "ui/panel/StageCommands.h"
 #include "controls/SymbolIcon.h"
@@ -240,20 +241,13 @@ void AppDelegate::setUpTray() {
     look->start();
 }
 
-QString AppDelegate::cutTitle(const QString& title) {
-    if (title.size() <= 60) return title;
-    return title.left(57) + QStringLiteral("...");
-}
-
 void AppDelegate::rebuildTrayMenu() {
     if (!trayMenu_) return;
     trayMenu_->clear();
     qDeleteAll(trayMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     // Titles come from other programs: no mnemonics, and bounded.
     auto add = [this](const QString& title) {
-        QString text = cutTitle(title);
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        return trayMenu_->addAction(text);
+        return trayMenu_->addAction(menuText(cutMenuTitle(title)));
     };
     connect(add(QStringLiteral("Open Controls")), &QAction::triggered, this, &AppDelegate::togglePanel);
     trayMenu_->addSeparator();

@@ -97,7 +97,6 @@ public:
     StageCommands& commands();
     bool quitting() const { return quitting_; }
     bool quitHintShown() const;
-    static QString cutTitle(const QString& title);
 
 Q_SIGNALS:
     // The program is about to quit (tests intercept this instead of leaving the event loop).

@@ -58,7 +58,7 @@ TEST(AppModel, AudienceLine) {
     for (const Case& c :
          {Case{"  \t ", "Nothing on stage, so your audience sees the idle screen"},
           Case{" Back soon\t", "Nothing on stage, so your audience sees \u201cBack soon\u201d"},
-          Case{"Two\nlines ", "Nothing on stage, so your audience sees \u201cTwo\nlines\u201d"}}) {
+          Case{"Two\nlines ", "Nothing on stage, so your audience sees \u201cTwo lines\u201d"}}) {
         m.settings().setIdleTitle(c.idleTitle);
         EXPECT_EQ(m.audienceLine(), c.expected);
     }

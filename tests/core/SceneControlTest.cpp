@@ -248,6 +248,7 @@ const QJsonValue kUnreadable = QJsonObject{{"name", "no id"}};
 TEST(Profiles, WhatCouldNotBeReadIsSaidOnceAtStart) {
     const QString scenes = "Some saved scenes couldn't be loaded, so Velantrix kept them aside.";
     const QString profiles = "Some demo profiles couldn't be loaded, so Velantrix kept them aside.";
+    const QString beyond = "Only four scenes are kept, so Velantrix put the rest aside.";
     const QJsonValue profile = DemoProfile::fresh("P", {}, {}).toJson();
     const struct {
         const char* name;
@@ -255,10 +256,14 @@ TEST(Profiles, WhatCouldNotBeReadIsSaidOnceAtStart) {
         QString said;
     } cases[] = {
         {"an unreadable scene", storedList({namedScene("A"), kUnreadable}), {}, scenes},
-        {"more than four scenes",
+        {"a readable list of five scenes",
          storedList({namedScene("A"), namedScene("B"), namedScene("C"), namedScene("D"), namedScene("E")}),
          {},
-         scenes},
+         beyond},
+        {"an unreadable scene and a fifth",
+         storedList({namedScene("A"), kUnreadable, namedScene("C"), namedScene("D"), namedScene("E")}),
+         {},
+         scenes + " " + beyond},
         {"a scene and a profile", storedList({kUnreadable}), storedList({profile, kUnreadable}),
          scenes + " " + profiles},
     };
@@ -275,7 +280,8 @@ TEST(Profiles, WhatCouldNotBeReadIsSaidOnceAtStart) {
 }
 
 // An unreadable scene or profile takes no other's number: the shortcuts put on stage what they
-// were rehearsed with. A profile with more than four scenes keeps the rest aside, and says so.
+// were rehearsed with. A profile with more than four scenes keeps the rest aside, and says so
+// without calling them unreadable.
 TEST(Profiles, ShortcutsAnswerWithTheStoredNumbers) {
     SimPlatform sim;
     auto defaults = sim.defaults->standard();
@@ -308,7 +314,7 @@ TEST(Profiles, ShortcutsAnswerWithTheStoredNumbers) {
     m.perform(StageAction::profile3);
     EXPECT_EQ(m.profiles().active().name, "Six");
     EXPECT_EQ(m.scenes().scenes().size(), 4);
-    EXPECT_EQ(m.errorMessage(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+    EXPECT_EQ(m.errorMessage(), "Only four scenes are kept, so Velantrix put the rest aside.");
     EXPECT_EQ(defaults->arrayValue(SceneStore::key() + ".unreadable").value_or(QVariantList()).size(), 3)
         << "the unreadable scene and the profile's fifth and sixth";
 }

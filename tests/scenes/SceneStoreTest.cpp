@@ -237,11 +237,10 @@ TEST_F(SceneStoreTest, EditsSaveAndAnnounceOncePerRealChange) {
     EXPECT_EQ(names(*scenes), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(stored("scenes").size(), 4);
     expectNotices(1, "setAll");
-    // The rest are kept aside, and said once.
+    // The rest are kept aside, and said once, for what it is: they were read well.
     EXPECT_EQ(keptAside("scenes"),
               (QVariantList{elementText(six[4].toJson()), elementText(six[5].toJson())}));
-    EXPECT_EQ(scenes->takeLoadProblem(),
-              "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+    EXPECT_EQ(scenes->takeLoadProblem(), "Only four scenes are kept, so Velantrix put the rest aside.");
 
     scenes->add(six[4]);
     EXPECT_EQ(writes["scenes"], 1) << "a fifth scene is ignored";

@@ -1,5 +1,6 @@
 #include "stage/elements/NameTag.h"
 
+#include "base/OneLine.h"
 #include "stage/elements/ElementLooks.h"
 #include "stage/layers/Transaction.h"
 
@@ -34,7 +35,7 @@ void NameTag::layout() {
 void NameTag::show(const QImage& icon, const QString& text, double delay) {
     const std::int64_t n = ++number_;
     withoutActions([&] { nameBox_->setOpacity(0); });
-    text_ = text;
+    text_ = oneLine(text);
     withoutActions([&] { nameIcon_->setContents(icon); });
     layout();
     clock_.after(clock_.reduceMotion() ? 0.0 : delay, [this, n] { enter(n); });
@@ -42,7 +43,7 @@ void NameTag::show(const QImage& icon, const QString& text, double delay) {
 
 void NameTag::showNow(const QImage& icon, const QString& text) {
     ++number_;
-    text_ = text;
+    text_ = oneLine(text);
     withoutActions([&] {
         nameIcon_->setContents(icon);
         if (!text.isEmpty() && stage_.height() > 0) place();

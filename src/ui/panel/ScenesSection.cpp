@@ -2,6 +2,7 @@
 
 #include "controls/CollapsibleSection.h"
 #include "controls/Keycap.h"
+#include "controls/MenuText.h"
 #include "controls/Painting.h"
 #include "controls/PanelLook.h"
 #include "controls/Palette.h"
@@ -233,8 +234,8 @@ QMenu* SceneRow::buildMenu(QWidget* parent) {
                         [&model, scene] { model.scenes().move(scene, +1); });
     menu->addSeparator();
     // At once and without asking: the scene can be saved again from the stage.
-    menu->addAction(menuText(QStringLiteral("Delete “") + scene.name + QStringLiteral("”")), menu,
-                    [&model, id = scene.id] { model.scenes().remove(id); });
+    menu->addAction(menuText(cutMenuTitle(QStringLiteral("Delete “") + scene.name + QStringLiteral("”"))),
+                    menu, [&model, id = scene.id] { model.scenes().remove(id); });
     return menu;
 }
 

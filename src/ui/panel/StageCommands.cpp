@@ -1,6 +1,7 @@
 #include "ui/panel/StageCommands.h"
 
 #include "base/Async.h"
+#include "controls/MenuText.h"
 #include "core/AppModel.h"
 #include "model/ShortcutStore.h"
 #include "scenes/ProfileStore.h"
@@ -14,9 +15,10 @@
 namespace vx {
 
 namespace {
-// Names from the presenter or other programs: "&" shows as itself, not as a mnemonic.
-QString literal(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+// An item titled with a name from the presenter: "&" shows as itself, not as a mnemonic, and a
+// long name is cut so that the menu stays narrow enough for its key hints.
+QString named(const QString& title) {
+    return menuText(cutMenuTitle(title));
 }
 } // namespace
 
@@ -83,7 +85,7 @@ void StageCommands::fillStage(QMenu& menu) const {
     // Each item stands for its scene's number, as the shortcut does.
     for (int i = 0; i < scenes.size(); ++i) {
         const int slot = store.number(i) - 1;
-        add(menu, QStringLiteral("Scene: ") + literal(scenes[i].name), StageAction(int(A::scene1) + slot),
+        add(menu, named(QStringLiteral("Scene: ") + scenes[i].name), StageAction(int(A::scene1) + slot),
             [m, slot] {
                 if (m) m->applySceneSlot(slot);
             });
@@ -93,11 +95,11 @@ void StageCommands::fillStage(QMenu& menu) const {
     const QList<DemoProfile>& profiles = profileStore.profiles();
     if (profiles.size() < 2) return;
     menu.addSeparator();
-    QMenu* sub = menu.addMenu(QStringLiteral("Profile: ") + literal(profileStore.active().name));
+    QMenu* sub = menu.addMenu(named(QStringLiteral("Profile: ") + profileStore.active().name));
     for (int i = 0; i < profiles.size(); ++i) {
         const QUuid id = profiles[i].id;
         const int slot = profileStore.number(i) - 1;
-        add(*sub, literal(profiles[i].name),
+        add(*sub, named(profiles[i].name),
             slot < 4 ? std::optional(StageAction(int(A::profile1) + slot)) : std::nullopt, [m, id] {
                 if (m) m->switchProfile(id);
             });

@@ -95,7 +95,7 @@ TEST_F(ScenesSectionTest, MovesFollowThePositionAndKeysStayWithIt) {
 }
 
 TEST_F(ScenesSectionTest, RowTextsKeysNotesAndTransition) {
-    save({"Intro", "<i>Q&A</i>"});
+    save({"Intro", "<i>Q&A</i>", QString(300, 'n')});
     open();
     SceneRow* intro = rows()[0];
     EXPECT_EQ(axName(intro->switchButton()), "Switch to scene 1, Intro");
@@ -104,6 +104,8 @@ TEST_F(ScenesSectionTest, RowTextsKeysNotesAndTransition) {
     EXPECT_EQ(axName(intro->menuButton()), "Intro options, transition Fade");
     // Names are plain text: "&" is a letter, never a menu mnemonic, and markup shows as typed.
     EXPECT_EQ(menuOf(1).last(), "Delete “<i>Q&&A</i>”");
+    // A long name is cut as the tray menu cuts its items: the menu stays narrower than the screen.
+    EXPECT_EQ(menuOf(2).last(), "Delete “" + QString(49, 'n') + "...");
     QTextDocument tip;
     tip.setHtml(rows()[1]->switchButton()->toolTip());
     EXPECT_EQ(tip.toPlainText(), "Switch to <i>Q&A</i>");

@@ -75,6 +75,46 @@ TEST_F(StageCommandsTest, GlobalShortcutsShowAsHints) {
     EXPECT_EQ(shown[3], "Previous Source"); // unbound
 }
 
+// Long names are cut as the tray menu cuts its items (more than 60 characters: the first 57 and
+// "..."), so the menu stays narrow and its key hints on screen; a hint is never cut.
+TEST_F(StageCommandsTest, LongNamesAreCutSoTheKeyHintsStayInSight) {
+    unbindAll();
+    model().addProfile(QString(300, 'p'), false);
+    model().shortcuts().setCombo(KeyCombo{0, KeyCombo::command | KeyCombo::shift}, StageAction::scene2); // A
+    const QString sixty = QStringLiteral("Scene: ") + QString(53, 'a');
+    const QString ampersands = QStringLiteral("Q&A ").repeated(75);
+    // The halves of the emoji fall on the 57th and 58th places: it is left out whole.
+    const QString halves = QString(49, 'b') + QStringLiteral("😀") + QString(10, 'c');
+    const struct {
+        QString name, shown;
+    } cases[] = {
+        {QString(53, 'a'), sixty},
+        {QString(54, 'a'), QStringLiteral("Scene: ") + QString(50, 'a') + "...\tShift+Super+A"},
+        {ampersands, QStringLiteral("Scene: ") + QStringLiteral("Q&&A ").repeated(12) + "Q&&..."},
+        {halves, QStringLiteral("Scene: ") + QString(49, 'b') + "..."},
+    };
+    for (const auto& c : cases)
+        model().saveScene(c.name);
+    QMenu menu;
+    auto c = commands();
+    c->fillStage(menu);
+    QStringList scenes, profiles;
+    for (QAction* a : menu.actions()) {
+        if (a->text().startsWith("Scene: ")) scenes << a->text();
+        if (a->menu()) {
+            profiles << a->text();
+            for (QAction* entry : a->menu()->actions())
+                profiles << entry->text();
+        }
+    }
+    QStringList shown;
+    for (const auto& row : cases)
+        shown << row.shown;
+    EXPECT_EQ(scenes, shown);
+    EXPECT_EQ(profiles,
+              QStringList({"Profile: " + QString(48, 'p') + "...", "Default", QString(57, 'p') + "..."}));
+}
+
 TEST_F(StageCommandsTest, EffectsAndWindowTitlesFollowTheSettings) {
     unbindAll();
     StageSettings& s = model().settings();

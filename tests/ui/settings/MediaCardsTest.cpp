@@ -1,4 +1,5 @@
 #include "CardTestSupport.h"
+#include "controls/BrandField.h"
 #include "controls/ChoiceBar.h"
 #include "controls/LabeledSlider.h"
 #include "controls/PillButton.h"
@@ -124,6 +125,30 @@ TEST_F(MediaCardsTest, PresenterDetailsShowOnlyWhileTheCardIsOnAndNameThePlace) 
     QTest::mouseClick(presenter.spotPicker()->dots()[1], Qt::LeftButton);
     EXPECT_EQ(settings().presenterSpot(), StageSettings::PresenterSpot::topRight);
     EXPECT_EQ(presenter.spotText(), "Shown in the top right.");
+}
+
+// A line break or tab pasted into the heading is stored as a space; the field shows what is stored,
+// also when that is what it held already, and the cursor stays after the paste.
+TEST_F(MediaCardsTest, APastedLineBreakShowsInTheHeadingAsTheSpaceItIsStoredAs) {
+    auto& idle = make<IdleScreenCard>();
+    BrandField* heading = nullptr;
+    for (auto* field : idle.findChildren<BrandField*>())
+        if (field->accessibleName() == "Heading") heading = field;
+    ASSERT_TRUE(heading);
+    heading->selectAll();
+    heading->insert("Back soon");
+    for (const QString pasted : {"\n", "\u2028"}) {
+        heading->setSelection(4, 1);
+        heading->insert(pasted);
+        EXPECT_EQ(settings().idleTitle(), "Back soon");
+        EXPECT_EQ(heading->text(), "Back soon");
+        EXPECT_EQ(heading->cursorPosition(), 5);
+    }
+    heading->setCursorPosition(4);
+    heading->insert("\t");
+    EXPECT_EQ(settings().idleTitle(), "Back  soon");
+    EXPECT_EQ(heading->text(), "Back  soon");
+    EXPECT_EQ(heading->cursorPosition(), 5);
 }
 
 TEST_F(MediaCardsTest, PhotoAndLogoButtonsFollowTheStoredNames) {

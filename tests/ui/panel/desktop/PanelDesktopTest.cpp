@@ -312,7 +312,8 @@ TEST(PanelOnTheDesktop, AnUnreadableSceneMovesNoOtherSceneToItsShortcut) {
                      [](Platform& p) { p.defaults->standard()->set(SceneStore::key(), scenesWithAHole()); });
     AppModel& model = rig.model;
     ASSERT_TRUE(model.hotkeysRegistered()) << rig.status();
-    EXPECT_EQ(rig.status(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside.");
+    EXPECT_EQ(rig.status(), "Some saved scenes couldn't be loaded, so Velantrix kept them aside. Only four "
+                            "scenes are kept, so Velantrix put the rest aside.");
 
     ControlPanelView panel(model, {}, true);
     ASSERT_TRUE(showBesideTheStage(panel, 1000));
