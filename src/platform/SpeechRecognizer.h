@@ -62,6 +62,9 @@ struct SpeechUpdate {
     QString text;
     bool final = false;
     std::optional<SpeechError> error;
+    // Where the text's first word begins, in seconds of the request's sound from its first sample;
+    // absent where the recogniser cannot tell.
+    std::optional<double> wordsFrom;
 };
 using SpeechHandler = std::function<void(const SpeechUpdate&)>;
 
