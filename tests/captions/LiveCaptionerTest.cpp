@@ -307,6 +307,9 @@ TEST_F(CaptionerTest, ReplayNeverDatesALineBeforeTheStart) {
 struct ReplayedWordTimes {
     double speechAt, wordsFrom, at;
 };
+void PrintTo(const ReplayedWordTimes& c, std::ostream* out) {
+    *out << "speech at " << c.speechAt << " s, words " << c.wordsFrom << " s into the request";
+}
 struct CaptionerReplayTest : CaptionerTest, ::testing::WithParamInterface<ReplayedWordTimes> {};
 
 TEST_P(CaptionerReplayTest, WordTimesCountFromTheReplayedSound) {
