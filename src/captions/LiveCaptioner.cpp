@@ -178,9 +178,8 @@ void LiveCaptioner::beginHearing(std::shared_ptr<SpeechRequest> request, int num
             if (alive) takeResult(update, number);
         });
     });
-    const double soundStart = sinceBegan() - replayed;
-    hearings_[number] =
-        Hearing{std::move(task), Line{std::max(0.0, soundStart), {}, speaker, {}}, soundStart, replayed};
+    hearings_[number] = Hearing{std::move(task), Line{std::max(0.0, sinceBegan() - replayed), {}, speaker, {}},
+                                std::move(request), replayed};
     restartTimer_.start(45.0, false, [this, number] { nextHearing(number); });
 }
 
@@ -200,11 +199,13 @@ void LiveCaptioner::takeResult(const SpeechUpdate& update, int number) {
     Line& line = hearing.line;
     if (!update.text.isEmpty()) {
         // A hearing begins as soon as the one before ends, often long before anyone speaks, so the
-        // line starts with its words: where the recogniser times them, on the request's sound;
-        // else at the first result that holds words, dated back by the replay like the hearing.
+        // line starts with its words: where the recogniser times them, on the request's sound
+        // (which need not begin with the hearing: a new microphone takes a moment); else at the
+        // first result that holds words, dated back by the replay like the hearing.
         const double now = sinceBegan();
-        if (update.wordsFrom)
-            line.at = std::clamp(hearing.soundStart + *update.wordsFrom, 0.0, now);
+        const std::optional<double> heard = hearing.request->firstHeard();
+        if (update.wordsFrom && heard)
+            line.at = std::clamp(*heard - began_ + *update.wordsFrom, 0.0, now);
         else if (line.text.isEmpty())
             line.at = std::max(0.0, now - hearing.replayed);
         line.text = update.text;

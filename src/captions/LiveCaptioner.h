@@ -66,10 +66,8 @@ private:
     struct Hearing {
         std::unique_ptr<SpeechTask> task;
         Line line;
-        // Seconds since captions began at which the request's sound begins (before 0 when sound
-        // held from earlier was replayed into it), and how much was replayed.
-        double soundStart = 0;
-        double replayed = 0;
+        std::shared_ptr<SpeechRequest> request;
+        double replayed = 0; // seconds of held sound replayed into the request
     };
 
     // Runs on the captions queue.

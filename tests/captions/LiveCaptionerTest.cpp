@@ -39,6 +39,12 @@ struct CaptionerTest : ::testing::Test {
         deliver({}, false, SpeechError(SpeechError::Code::failed, "The recogniser is busy."));
     }
     std::size_t taskCount() { return speech().tasks().size(); }
+    // The microphone's sound, heard from `at` (Clock seconds) on.
+    void hear(AudioChunk sound, double at) {
+        sound.at = at;
+        rig.sim.audioInput->feedMicrophone(sound);
+        rig.settle();
+    }
 };
 
 TEST_F(CaptionerTest, HearingsTurnIntoLinesAndFollowEachOther) {
@@ -172,25 +178,28 @@ TEST_F(CaptionerTest, EmptyResultsChangeNothing) {
 // line starts with its words.
 TEST_F(CaptionerTest, LinesStartWithTheirWordsNotWithTheirHearing) {
     start();
+    const double began = rig.sim.clock->now();
     rig.advance(10.5); // ten seconds of silence, then words the recogniser does not time
     deliver("good");
     rig.advance(1.0);
     deliver("good morning", true);
     EXPECT_EQ(texts, (std::vector<QString>{"good", "good morning"}));
 
-    // After a pause the recogniser times the words on the request's sound, which began at 11.5 s;
-    // the final result's time wins.
+    // The next hearing begins at once. Its sound, heard from 12 s on, has words the recogniser
+    // times in it; the final result's time wins.
+    hear(tone(6.0, 0.0f), began + 12.0);
     rig.advance(6.0);
-    task()->deliver({"next", false, {}, 5.75});
+    task()->deliver({"next", false, {}, 5.25});
     rig.settle();
     EXPECT_EQ(captioner->linesSoFar().back().at, 17.25);
     rig.advance(1.0);
-    task()->deliver({"next slide", true, {}, 5.5});
+    task()->deliver({"next slide", true, {}, 5.0});
     rig.settle();
     EXPECT_EQ(captioner->lines(), (std::vector<Line>{{10.5, "good morning", CaptionSpeaker::presenter, 11.5},
                                                      {17.0, "next slide", CaptionSpeaker::presenter, 18.5}}));
 
     // A word time past the sound heard so far is taken as now.
+    hear(tone(2.0, 0.0f), began + 18.5);
     rig.advance(2.0);
     task()->deliver({"later", false, {}, 30.0});
     rig.settle();
@@ -317,7 +326,9 @@ TEST_P(CaptionerReplayTest, WordTimesCountFromTheReplayedSound) {
     start(true);
     rig.advance(c.speechAt);
     rig.sim.speechClassifier->setConfidence(0.9);
-    rig.sim.audioInput->feedComputerSound(tone(1.0)); // held, then replayed for the others
+    AudioChunk call = tone(1.0); // held, then replayed for the others
+    call.at = rig.sim.clock->now() - 1.0;
+    rig.sim.audioInput->feedComputerSound(call);
     rig.settle();
     ASSERT_EQ(taskCount(), 2u);
     task()->deliver({"Hi there", true, {}, c.wordsFrom});
