@@ -178,8 +178,9 @@ void LiveCaptioner::beginHearing(std::shared_ptr<SpeechRequest> request, int num
             if (alive) takeResult(update, number);
         });
     });
-    hearings_[number] = Hearing{std::move(task), Line{std::max(0.0, sinceBegan() - replayed), {}, speaker, {}},
-                                std::move(request), replayed};
+    hearings_[number] =
+        Hearing{std::move(task), Line{std::max(0.0, sinceBegan() - replayed), {}, speaker, {}},
+                std::move(request), replayed};
     restartTimer_.start(45.0, false, [this, number] { nextHearing(number); });
 }
 

@@ -338,7 +338,8 @@ TEST_P(CaptionerReplayTest, WordTimesCountFromTheReplayedSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptionerReplayTest,
-                         ::testing::Values(ReplayedWordTimes{3.0, 0.25, 2.25}, ReplayedWordTimes{0.5, 0.75, 0.25},
+                         ::testing::Values(ReplayedWordTimes{3.0, 0.25, 2.25},
+                                           ReplayedWordTimes{0.5, 0.75, 0.25},
                                            ReplayedWordTimes{0.5, 0.25, 0.0}));
 
 TEST_F(CaptionerTest, ThreeQuickFailuresOfTheOthersLeaveThePresenter) {

@@ -93,7 +93,7 @@ void recognise(WhisperContexts& contexts, const std::string& language, SpeechReq
     }
     std::vector<float> sound;
     std::size_t decodedTo = 0;
-    std::size_t dropped = 0; // samples of the request's sound before `sound`
+    std::size_t dropped = 0;               // samples of the request's sound before `sound`
     std::optional<std::size_t> speechFrom; // where in `sound` someone began to speak
     QString shown;
     std::optional<double> shownFrom;
@@ -114,7 +114,8 @@ void recognise(WhisperContexts& contexts, const std::string& language, SpeechReq
             }
             if (!text->isEmpty() && *text != shown) {
                 // Whisper times no words here: they begin with the speech, or with the sound it decoded.
-                const std::size_t from = std::max(*speechFrom, sound.size() - std::min(sound.size(), kWindow));
+                const std::size_t from =
+                    std::max(*speechFrom, sound.size() - std::min(sound.size(), kWindow));
                 shownFrom = double(dropped + from) / kRate;
                 state.deliver({shown = *text, false, {}, shownFrom});
             }

@@ -83,8 +83,8 @@ TEST(Pocketsphinx, TimesTheFirstWordOfEachLine) {
     ASSERT_FALSE(heard.finalFrom.empty());
     ASSERT_TRUE(heard.finalFrom.front());
     EXPECT_NEAR(*heard.finalFrom.front(), 10.0 + onset, 0.3);
-    const auto later = std::find_if(heard.finalAt.begin(), heard.finalAt.end(),
-                                    [&](double at) { return at > second; });
+    const auto later =
+        std::find_if(heard.finalAt.begin(), heard.finalAt.end(), [&](double at) { return at > second; });
     ASSERT_NE(later, heard.finalAt.end());
     const std::optional<double> from = heard.finalFrom[std::size_t(later - heard.finalAt.begin())];
     ASSERT_TRUE(from);

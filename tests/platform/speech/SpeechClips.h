@@ -147,21 +147,21 @@ inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& sample
     auto startHearing = [&](std::size_t at) {
         Hearing h;
         h.soundStart = double(at) / 16000.0;
-        h.task = recognizer.recognize(h.request, [&shared, over = h.over, start = h.soundStart](
-                                                     const SpeechUpdate& u) {
-            std::lock_guard lock(shared.mutex);
-            if (!u.final && !u.error) {
-                ++shared.heard.partials;
-                return;
-            }
-            if (!u.text.isEmpty()) {
-                shared.heard.finals << u.text;
-                shared.heard.finalAt.push_back(double(shared.fed) / 16000.0);
-                shared.heard.finalFrom.push_back(u.wordsFrom ? std::optional(start + *u.wordsFrom)
-                                                             : std::nullopt);
-            }
-            *over = true;
-        });
+        h.task = recognizer.recognize(
+            h.request, [&shared, over = h.over, start = h.soundStart](const SpeechUpdate& u) {
+                std::lock_guard lock(shared.mutex);
+                if (!u.final && !u.error) {
+                    ++shared.heard.partials;
+                    return;
+                }
+                if (!u.text.isEmpty()) {
+                    shared.heard.finals << u.text;
+                    shared.heard.finalAt.push_back(double(shared.fed) / 16000.0);
+                    shared.heard.finalFrom.push_back(u.wordsFrom ? std::optional(start + *u.wordsFrom)
+                                                                 : std::nullopt);
+                }
+                *over = true;
+            });
         if (!hearings.empty()) hearings.back().request->endAudio();
         hearings.push_back(std::move(h));
     };
