@@ -179,7 +179,8 @@ void LiveCaptioner::beginHearing(std::shared_ptr<SpeechRequest> request, int num
         });
     });
     hearings_[number] =
-        Hearing{std::move(task), Line{std::max(0.0, sinceBegan() - replayed), {}, speaker, {}}};
+        Hearing{std::move(task), Line{std::max(0.0, sinceBegan() - replayed), {}, speaker, {}},
+                std::move(request), replayed};
     restartTimer_.start(45.0, false, [this, number] { nextHearing(number); });
 }
 
@@ -195,10 +196,21 @@ void LiveCaptioner::takeResult(const SpeechUpdate& update, int number) {
     if (!running_) return;
     const auto it = hearings_.find(number);
     if (it == hearings_.end()) return;
-    Line& line = it->second.line;
+    Hearing& hearing = it->second;
+    Line& line = hearing.line;
     if (!update.text.isEmpty()) {
+        // A hearing begins as soon as the one before ends, often long before anyone speaks, so the
+        // line starts with its words: where the recogniser times them, on the request's sound
+        // (which need not begin with the hearing: a new microphone takes a moment); else at the
+        // first result that holds words, dated back by the replay like the hearing.
+        const double now = sinceBegan();
+        const std::optional<double> heard = hearing.request->firstHeard();
+        if (update.wordsFrom && heard)
+            line.at = std::clamp(*heard - began_ + *update.wordsFrom, 0.0, now);
+        else if (line.text.isEmpty())
+            line.at = std::max(0.0, now - hearing.replayed);
         line.text = update.text;
-        line.end = std::max(line.at, sinceBegan());
+        line.end = std::max(line.at, now);
         if (number == current_) showText(update.text);
     }
     if (!update.error && !update.final) return;

@@ -66,6 +66,8 @@ private:
     struct Hearing {
         std::unique_ptr<SpeechTask> task;
         Line line;
+        std::shared_ptr<SpeechRequest> request;
+        double replayed = 0; // seconds of held sound replayed into the request
     };
 
     // Runs on the captions queue.

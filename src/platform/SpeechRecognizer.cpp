@@ -36,6 +36,7 @@ void SpeechRequest::append(const AudioChunk& chunk) {
     {
         std::lock_guard lock(mutex_);
         if (ended_) return;
+        if (!firstHeard_ && !samples.empty()) firstHeard_ = chunk.at;
         pending_.insert(pending_.end(), samples.begin(), samples.end());
     }
     arrived_.notify_all();
@@ -57,6 +58,11 @@ bool SpeechRequest::audioEnded() const {
 std::size_t SpeechRequest::waiting() const {
     std::lock_guard lock(mutex_);
     return pending_.size();
+}
+
+std::optional<double> SpeechRequest::firstHeard() const {
+    std::lock_guard lock(mutex_);
+    return firstHeard_;
 }
 
 SpeechRequest::Taken SpeechRequest::take(double timeout) {

@@ -40,6 +40,8 @@ public:
     bool audioEnded() const;
     // Samples appended and not yet taken by a recogniser.
     std::size_t waiting() const;
+    // Clock seconds at which its first sample was heard; none before any sound arrived.
+    std::optional<double> firstHeard() const;
 
     // For recognisers: what was appended since the last call, waiting up to `timeout` seconds
     // for something to arrive. `ended` is set once the end is marked and everything was taken.
@@ -53,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<float> pending_;
+    std::optional<double> firstHeard_;
     bool ended_ = false;
 };
 
@@ -62,6 +65,9 @@ struct SpeechUpdate {
     QString text;
     bool final = false;
     std::optional<SpeechError> error;
+    // Where the text's first word begins, in seconds of the request's sound from its first sample;
+    // absent where the recogniser cannot tell.
+    std::optional<double> wordsFrom;
 };
 using SpeechHandler = std::function<void(const SpeechUpdate&)>;
 

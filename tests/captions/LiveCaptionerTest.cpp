@@ -39,6 +39,12 @@ struct CaptionerTest : ::testing::Test {
         deliver({}, false, SpeechError(SpeechError::Code::failed, "The recogniser is busy."));
     }
     std::size_t taskCount() { return speech().tasks().size(); }
+    // The microphone's sound, heard from `at` (Clock seconds) on.
+    void hear(AudioChunk sound, double at) {
+        sound.at = at;
+        rig.sim.audioInput->feedMicrophone(sound);
+        rig.settle();
+    }
 };
 
 TEST_F(CaptionerTest, HearingsTurnIntoLinesAndFollowEachOther) {
@@ -58,14 +64,14 @@ TEST_F(CaptionerTest, HearingsTurnIntoLinesAndFollowEachOther) {
     EXPECT_EQ(texts, std::vector<QString>{"hello"});
     rig.advance(1.0);
     deliver("hello world", true);
-    EXPECT_EQ(captioner->lines(), (std::vector<Line>{{0.0, "hello world", CaptionSpeaker::presenter, 3.0}}));
+    EXPECT_EQ(captioner->lines(), (std::vector<Line>{{2.0, "hello world", CaptionSpeaker::presenter, 3.0}}));
     EXPECT_EQ(taskCount(), 2u); // a fresh hearing follows
 
     rig.advance(1.0);
     deliver("again ");
     const std::vector<Line> lines = captioner->stop();
-    EXPECT_EQ(lines, (std::vector<Line>{{0.0, "hello world", CaptionSpeaker::presenter, 3.0},
-                                        {3.0, "again", CaptionSpeaker::presenter, 4.0}}));
+    EXPECT_EQ(lines, (std::vector<Line>{{2.0, "hello world", CaptionSpeaker::presenter, 3.0},
+                                        {4.0, "again", CaptionSpeaker::presenter, 4.0}}));
     EXPECT_TRUE(task()->cancelled());
     EXPECT_EQ(texts.back(), "");
     EXPECT_FALSE(captioner->running());
@@ -166,6 +172,38 @@ TEST_F(CaptionerTest, EmptyResultsChangeNothing) {
     deliver("", true);
     EXPECT_TRUE(captioner->lines().empty());
     EXPECT_EQ(taskCount(), 2u);
+}
+
+// A hearing begins as soon as the one before ends, long before anyone speaks after a pause: its
+// line starts with its words.
+TEST_F(CaptionerTest, LinesStartWithTheirWordsNotWithTheirHearing) {
+    start();
+    const double began = rig.sim.clock->now();
+    rig.advance(10.5); // ten seconds of silence, then words the recogniser does not time
+    deliver("good");
+    rig.advance(1.0);
+    deliver("good morning", true);
+    EXPECT_EQ(texts, (std::vector<QString>{"good", "good morning"}));
+
+    // The next hearing begins at once. Its sound, heard from 12 s on, has words the recogniser
+    // times in it; the final result's time wins.
+    hear(tone(6.0, 0.0f), began + 12.0);
+    rig.advance(6.0);
+    task()->deliver({"next", false, {}, 5.25});
+    rig.settle();
+    EXPECT_EQ(captioner->linesSoFar().back().at, 17.25);
+    rig.advance(1.0);
+    task()->deliver({"next slide", true, {}, 5.0});
+    rig.settle();
+    EXPECT_EQ(captioner->lines(), (std::vector<Line>{{10.5, "good morning", CaptionSpeaker::presenter, 11.5},
+                                                     {17.0, "next slide", CaptionSpeaker::presenter, 18.5}}));
+
+    // A word time past the sound heard so far is taken as now.
+    hear(tone(2.0, 0.0f), began + 18.5);
+    rig.advance(2.0);
+    task()->deliver({"later", false, {}, 30.0});
+    rig.settle();
+    EXPECT_EQ(captioner->stop().back(), (Line{20.5, "later", CaptionSpeaker::presenter, 20.5}));
 }
 
 TEST_F(CaptionerTest, CaptionClearsFourSecondsAfterTheLastWords) {
@@ -272,6 +310,37 @@ TEST_F(CaptionerTest, ReplayNeverDatesALineBeforeTheStart) {
     ASSERT_EQ(captioner->lines().size(), 1u);
     EXPECT_EQ(captioner->lines()[0].at, 0.0);
 }
+
+// Word times count from the request's first sound, the replayed sound included; the line still
+// never starts before captions began.
+struct ReplayedWordTimes {
+    double speechAt, wordsFrom, at;
+};
+void PrintTo(const ReplayedWordTimes& c, std::ostream* out) {
+    *out << "speech at " << c.speechAt << " s, words " << c.wordsFrom << " s into the request";
+}
+struct CaptionerReplayTest : CaptionerTest, ::testing::WithParamInterface<ReplayedWordTimes> {};
+
+TEST_P(CaptionerReplayTest, WordTimesCountFromTheReplayedSound) {
+    const ReplayedWordTimes c = GetParam();
+    start(true);
+    rig.advance(c.speechAt);
+    rig.sim.speechClassifier->setConfidence(0.9);
+    AudioChunk call = tone(1.0); // held, then replayed for the others
+    call.at = rig.sim.clock->now() - 1.0;
+    rig.sim.audioInput->feedComputerSound(call);
+    rig.settle();
+    ASSERT_EQ(taskCount(), 2u);
+    task()->deliver({"Hi there", true, {}, c.wordsFrom});
+    rig.settle();
+    ASSERT_EQ(captioner->lines().size(), 1u);
+    EXPECT_EQ(captioner->lines()[0].at, c.at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionerReplayTest,
+                         ::testing::Values(ReplayedWordTimes{3.0, 0.25, 2.25},
+                                           ReplayedWordTimes{0.5, 0.75, 0.25},
+                                           ReplayedWordTimes{0.5, 0.25, 0.0}));
 
 TEST_F(CaptionerTest, ThreeQuickFailuresOfTheOthersLeaveThePresenter) {
     start(true);

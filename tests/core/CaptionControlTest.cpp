@@ -31,7 +31,10 @@ struct CaptionsModelTest : ::testing::Test {
         settings().setLiveCaptionsOn(true);
         apply();
     }
+    // Words heard over the next `seconds`: a first result as they begin, the last as they end.
     void say(const QString& text, double seconds) {
+        speech().lastTask()->deliver({text, false, std::nullopt});
+        rig.settle();
         rig.advance(seconds);
         speech().lastTask()->deliver({text, true, std::nullopt});
         rig.settle();

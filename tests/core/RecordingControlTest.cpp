@@ -33,6 +33,11 @@ struct CaptionedRig : RecordingRig {
         model->applySettings();
         hear();
     }
+    // Words begin in the hearing under way.
+    void beginSaying(const QString& text) {
+        sim.speech->lastTask()->deliver({text, false, std::nullopt});
+        hear();
+    }
     // The hearing under way ends with these words.
     void say(const QString& text) {
         sim.speech->lastTask()->deliver({text, true, std::nullopt});
@@ -132,6 +137,7 @@ TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
     AppModel& m = *rig.model;
     rig.captions(true);
     rig.start();
+    rig.beginSaying("Hello");
     rig.record(2);
     rig.say("Hello there");
     rig.record(3);
@@ -287,6 +293,7 @@ TEST(Recording, CaptionsReachOnlyTheirOwnRecordingsSubtitles) {
     rig.captions(true); // 0 s on the captions' clock
     rig.sim.clock->advance(1);
     rig.say("Before we start");
+    rig.beginSaying("Welcome");
     rig.sim.clock->advance(1);
     rig.start(); // at 2 s: the recording's 0 s
     rig.record(1);
@@ -295,6 +302,7 @@ TEST(Recording, CaptionsReachOnlyTheirOwnRecordingsSubtitles) {
     rig.captions(false); // the lines so far stay with the recording
     rig.record(1);
     rig.captions(true); // a new session at 5 s
+    rig.beginSaying("Next");
     rig.record(2);
     rig.say("Next slide please"); // heard from 5 s to 7 s: the recording's 3 s to 5 s
     rig.record(1);

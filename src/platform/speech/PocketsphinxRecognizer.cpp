@@ -9,6 +9,7 @@
 #include <sphinxbase/ngram_model.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -52,6 +53,29 @@ QString hypothesis(ps_decoder_t* d) {
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }
 
+// Where the best hypothesis's first word begins, in seconds of the hearing's sound, given the
+// samples fed in this hearing. Segment frames count from the decoder's first sound, and a shared
+// decoder heard other hearings before, so the word is measured back from the newest frame searched
+// in this utterance, which is about the sound fed so far.
+std::optional<double> firstWordAt(ps_decoder_t* d, std::size_t fed) {
+    int first = -1, word = -1;
+    for (ps_seg_t* seg = ps_seg_iter(d); seg; seg = ps_seg_next(seg)) {
+        int from = 0, to = 0;
+        ps_seg_frames(seg, &from, &to);
+        if (first < 0) first = from;
+        const char w = *ps_seg_word(seg);
+        if (w != '<' && w != '[' && w != '+') { // silence, noise and fillers are no words
+            word = from;
+            ps_seg_free(seg);
+            break;
+        }
+    }
+    if (word < 0) return std::nullopt;
+    const double framesPerSecond = cmd_ln_int32_r(ps_get_config(d), "-frate");
+    const int newest = first + ps_get_n_frames(d) - 1;
+    return std::max(0.0, double(fed) / SpeechRequest::kSampleRate - (newest - word) / framesPerSecond);
+}
+
 void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, RecognitionState& state) {
     ps_decoder_t* d = decoders.acquire([&state] { return state.cancelled(); });
     if (state.cancelled()) {
@@ -68,7 +92,15 @@ void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, Recogniti
     ps_start_utt(d);
     bool inSpeech = false;
     int steps = 0;
+    std::size_t fed = 0;
     QString shown;
+    std::optional<double> shownFrom;
+    // The last words: the decoder's final hypothesis, or the last partial one when it has none.
+    const auto finalUpdate = [&] {
+        const QString final = hypothesis(d);
+        return final.isEmpty() ? SpeechUpdate{shown, true, {}, shownFrom}
+                               : SpeechUpdate{final, true, {}, firstWordAt(d, fed)};
+    };
     std::vector<int16> pcm;
     std::vector<float> pending;
     while (!state.cancelled()) {
@@ -82,20 +114,22 @@ void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, Recogniti
                 pcm[i] = int16(std::clamp(pending[used + i], -1.0f, 1.0f) * 32767.0f);
             used += n;
             ps_process_raw(d, pcm.data(), n, FALSE, FALSE);
+            fed += n;
             if (++steps % kStepsPerPartial == 0) {
                 const QString text = hypothesis(d);
                 if (!text.isEmpty() && text != shown) {
                     shown = text;
-                    state.deliver({text, false, {}});
+                    shownFrom = firstWordAt(d, fed);
+                    state.deliver({text, false, {}, shownFrom});
                 }
             }
             const bool speaking = ps_get_in_speech(d);
             if (inSpeech && !speaking) {
                 // The utterance is over: it ends the hearing, unless nothing was made of it.
                 ps_end_utt(d);
-                const QString final = hypothesis(d);
-                if (!final.isEmpty() || !shown.isEmpty()) {
-                    state.deliver({final.isEmpty() ? shown : final, true, {}});
+                const SpeechUpdate last = finalUpdate();
+                if (!last.text.isEmpty()) {
+                    state.deliver(last);
                     decoders.release(d);
                     return;
                 }
@@ -106,8 +140,7 @@ void recognise(PocketsphinxDecoders& decoders, SpeechRequest& request, Recogniti
         pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(used));
         if (taken.ended) {
             ps_end_utt(d);
-            const QString final = hypothesis(d);
-            state.deliver({final.isEmpty() ? shown : final, true, {}});
+            state.deliver(finalUpdate());
             decoders.release(d);
             return;
         }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -19,6 +20,7 @@ constexpr std::size_t kStep = kRate;             // a partial result every secon
 constexpr std::size_t kWindow = kRate * 52 / 10; // what one decode sees
 constexpr std::size_t kLongest = kRate * 4;      // a line ends after about this much speech
 constexpr double kQuiet = 0.01;                  // RMS below this is nobody speaking
+constexpr std::size_t kBlock = kRate / 50;       // where speech begins is found to 20 ms
 
 void quietLog(ggml_log_level, const char*, void*) {}
 } // namespace
@@ -47,6 +49,13 @@ double rms(const float* x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         sum += double(x[i]) * x[i];
     return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+// The first sample of the first loud block from `from` on; `from` itself when none is.
+std::size_t loudFrom(const std::vector<float>& sound, std::size_t from) {
+    for (std::size_t at = from; at < sound.size(); at += kBlock)
+        if (rms(sound.data() + at, std::min(kBlock, sound.size() - at)) >= kQuiet) return at;
+    return from;
 }
 
 std::optional<QString> decode(whisper_context* ctx, const std::string& language,
@@ -84,16 +93,18 @@ void recognise(WhisperContexts& contexts, const std::string& language, SpeechReq
     }
     std::vector<float> sound;
     std::size_t decodedTo = 0;
-    bool heard = false;
+    std::size_t dropped = 0;               // samples of the request's sound before `sound`
+    std::optional<std::size_t> speechFrom; // where in `sound` someone began to speak
     QString shown;
+    std::optional<double> shownFrom;
     while (!state.cancelled()) {
         SpeechRequest::Taken taken = request.take(0.1);
         sound.insert(sound.end(), taken.samples.begin(), taken.samples.end());
         if (sound.size() - decodedTo < kStep && !taken.ended) continue;
-        decodedTo = sound.size();
+        const std::size_t fresh = std::exchange(decodedTo, sound.size());
         const std::size_t recent = std::min(sound.size(), kStep);
         const bool loud = rms(sound.data() + sound.size() - recent, recent) >= kQuiet;
-        heard = heard || loud;
+        if (loud && !speechFrom) speechFrom = loudFrom(sound, fresh);
         if (loud) {
             const std::optional<QString> text = decode(ctx, language, sound);
             if (!text) {
@@ -101,14 +112,21 @@ void recognise(WhisperContexts& contexts, const std::string& language, SpeechReq
                     {{}, false, SpeechError(SpeechError::Code::failed, QStringLiteral("Whisper failed."))});
                 break;
             }
-            if (!text->isEmpty() && *text != shown) state.deliver({shown = *text, false, {}});
+            if (!text->isEmpty() && *text != shown) {
+                // Whisper times no words here: they begin with the speech, or with the sound it decoded.
+                const std::size_t from =
+                    std::max(*speechFrom, sound.size() - std::min(sound.size(), kWindow));
+                shownFrom = double(dropped + from) / kRate;
+                state.deliver({shown = *text, false, {}, shownFrom});
+            }
         }
-        const bool paused = heard && !loud;
+        const bool paused = speechFrom && !loud;
         if (taken.ended || ((paused || sound.size() >= kLongest) && !shown.isEmpty())) {
-            state.deliver({shown, true, {}});
+            state.deliver({shown, true, {}, shownFrom});
             break;
         }
-        if (!heard && sound.size() > kStep) { // nobody speaks yet: keep the last second only
+        if (!speechFrom && sound.size() > kStep) { // nobody speaks yet: keep the last second only
+            dropped += sound.size() - kStep;
             sound.erase(sound.begin(), sound.end() - std::ptrdiff_t(kStep));
             decodedTo = sound.size();
         }

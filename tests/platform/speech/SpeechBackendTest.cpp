@@ -65,6 +65,32 @@ TEST(Pocketsphinx, RotatedHearingsShareOneDecoderAndLoseNoWords) {
     EXPECT_EQ(recognizer.mostDecodersLoaded(), 1u);
 }
 
+// A hearing begins long before anyone speaks after a pause. Each line's first word is timed on its
+// own request's sound, also when the one decoder heard other requests before.
+TEST(Pocketsphinx, TimesTheFirstWordOfEachLine) {
+    const auto clips = clips::load();
+    ASSERT_EQ(clips.size(), 5u) << "pocketsphinx-testdata is not installed";
+    const clips::Clip& clip = clips[1];
+    const double onset = clips::speechStart(clip.samples);
+    // Ten seconds of silence, the clip, a pause of four seconds, the clip again.
+    std::vector<float> all(16000 * 10, 0.0f);
+    all.insert(all.end(), clip.samples.begin(), clip.samples.end());
+    all.resize(all.size() + 16000 * 4, 0.0f);
+    const double second = double(all.size()) / 16000.0;
+    all.insert(all.end(), clip.samples.begin(), clip.samples.end());
+
+    const clips::Heard heard = clips::hear(*english(), all, 1.0);
+    ASSERT_FALSE(heard.finalFrom.empty());
+    ASSERT_TRUE(heard.finalFrom.front());
+    EXPECT_NEAR(*heard.finalFrom.front(), 10.0 + onset, 0.3);
+    const auto later =
+        std::find_if(heard.finalAt.begin(), heard.finalAt.end(), [&](double at) { return at > second; });
+    ASSERT_NE(later, heard.finalAt.end());
+    const std::optional<double> from = heard.finalFrom[std::size_t(later - heard.finalAt.begin())];
+    ASSERT_TRUE(from);
+    EXPECT_NEAR(*from, second + onset, 0.3);
+}
+
 TEST(Pocketsphinx, SilenceEndsWithAnEmptyFinalAndCancelSilences) {
     auto recognizer = english();
     const clips::Heard heard = clips::hear(*recognizer, std::vector<float>(16000, 0.0f), 0);

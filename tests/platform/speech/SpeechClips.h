@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <time.h>
 
@@ -75,25 +76,43 @@ inline std::vector<Clip> load() {
     return clips;
 }
 
+// The level in dB of each 30 ms of a clip.
+constexpr std::size_t kLevelSpan = 480;
+inline std::vector<double> levels(const std::vector<float>& s) {
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + kLevelSpan <= s.size(); at += kLevelSpan) {
+        double e = 0;
+        for (std::size_t i = at; i < at + kLevelSpan; ++i)
+            e += double(s[i]) * s[i];
+        levels.push_back(10 * std::log10(e / kLevelSpan + 1e-12));
+    }
+    return levels;
+}
+
+// Where the first word of a clip begins: the first 30 ms that is within 15 dB of the loudest (the
+// clips' noise before the first word is within 30 dB).
+inline double speechStart(const std::vector<float>& s) {
+    const std::vector<double> l = levels(s);
+    const double loudest = *std::max_element(l.begin(), l.end());
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (l[i] > loudest - 15) return double(i * kLevelSpan) / 16000.0;
+    return 0;
+}
+
 // Where the last word of a clip ends: the last 30 ms that is within 35 dB of the loudest.
 inline double speechEnd(const std::vector<float>& s) {
-    const std::size_t n = 480;
-    std::vector<double> levels;
-    for (std::size_t at = 0; at + n <= s.size(); at += n) {
-        double e = 0;
-        for (std::size_t i = at; i < at + n; ++i)
-            e += double(s[i]) * s[i];
-        levels.push_back(10 * std::log10(e / n + 1e-12));
-    }
-    const double loudest = *std::max_element(levels.begin(), levels.end());
-    for (std::size_t i = levels.size(); i-- > 0;)
-        if (levels[i] > loudest - 35) return double((i + 1) * n) / 16000.0;
+    const std::vector<double> l = levels(s);
+    const double loudest = *std::max_element(l.begin(), l.end());
+    for (std::size_t i = l.size(); i-- > 0;)
+        if (l[i] > loudest - 35) return double((i + 1) * kLevelSpan) / 16000.0;
     return 0;
 }
 
 struct Heard {
     QStringList finals;
     std::vector<double> finalAt; // seconds of sound fed when each final came
+    // Where each final's first word begins, in seconds of the whole sound, as the recogniser timed it.
+    std::vector<std::optional<double>> finalFrom;
     int partials = 0;
     double busySeconds = 0; // wall time spent feeding
     double cpuSeconds = 0;  // processor time of the whole process meanwhile
@@ -117,6 +136,7 @@ inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& sample
         std::atomic<std::size_t> fed{0};
     } shared;
     struct Hearing {
+        double soundStart = 0; // where in the whole sound its request's sound begins
         std::shared_ptr<SpeechRequest> request = std::make_shared<SpeechRequest>();
         std::shared_ptr<std::atomic<bool>> over = std::make_shared<std::atomic<bool>>(false);
         std::unique_ptr<SpeechTask> task;
@@ -124,31 +144,35 @@ inline Heard hear(LocaleRecognizer& recognizer, const std::vector<float>& sample
     std::vector<float> all = samples;
     all.resize(all.size() + std::size_t(silence * 16000), 0.0f);
     std::vector<Hearing> hearings;
-    auto startHearing = [&] {
+    auto startHearing = [&](std::size_t at) {
         Hearing h;
-        h.task = recognizer.recognize(h.request, [&shared, over = h.over](const SpeechUpdate& u) {
-            std::lock_guard lock(shared.mutex);
-            if (!u.final && !u.error) {
-                ++shared.heard.partials;
-                return;
-            }
-            if (!u.text.isEmpty()) {
-                shared.heard.finals << u.text;
-                shared.heard.finalAt.push_back(double(shared.fed) / 16000.0);
-            }
-            *over = true;
-        });
+        h.soundStart = double(at) / 16000.0;
+        h.task = recognizer.recognize(
+            h.request, [&shared, over = h.over, start = h.soundStart](const SpeechUpdate& u) {
+                std::lock_guard lock(shared.mutex);
+                if (!u.final && !u.error) {
+                    ++shared.heard.partials;
+                    return;
+                }
+                if (!u.text.isEmpty()) {
+                    shared.heard.finals << u.text;
+                    shared.heard.finalAt.push_back(double(shared.fed) / 16000.0);
+                    shared.heard.finalFrom.push_back(u.wordsFrom ? std::optional(start + *u.wordsFrom)
+                                                                 : std::nullopt);
+                }
+                *over = true;
+            });
         if (!hearings.empty()) hearings.back().request->endAudio();
         hearings.push_back(std::move(h));
     };
     const auto began = std::chrono::steady_clock::now();
     const double cpuBegan = processCpuSeconds();
-    startHearing();
+    startHearing(0);
     auto rotation = rotations.begin();
     for (std::size_t at = 0; at < all.size(); at += 1600) {
         const bool rotate = rotation != rotations.end() && double(at) / 16000.0 >= *rotation;
         if (rotate) ++rotation;
-        if (rotate || *hearings.back().over) startHearing();
+        if (rotate || *hearings.back().over) startHearing(at);
         AudioChunk c;
         c.sampleRate = 16000;
         c.channels = 1;

@@ -125,6 +125,14 @@ TEST(Whisper, InstalledModelsServeTheirLanguage) {
     EXPECT_TRUE(heard->final);
     EXPECT_FALSE(heard->error);
 
+    // Its words are timed where the speech begins, after seconds of silence it did not keep.
+    std::vector<float> padded(16000 * 3, 0.0f);
+    padded.insert(padded.end(), clip[1].samples.begin(), clip[1].samples.end());
+    const clips::Heard timed = clips::hear(*german, padded, 1.0);
+    ASSERT_FALSE(timed.finalFrom.empty());
+    ASSERT_TRUE(timed.finalFrom.front());
+    EXPECT_NEAR(*timed.finalFrom.front(), 3.0 + clips::speechStart(clip[1].samples), 0.1);
+
     // A file in the folder that is no model stops recognition with the missing-model error.
     const auto broken = lastUpdate(*speech.recognizer("en-US"), clip[1].samples);
     ASSERT_TRUE(broken && broken->error);
