@@ -436,6 +436,8 @@ void AppDelegate::showAbout() {
         box->setTextFormat(Qt::PlainText);
         box->setInformativeText(QStringLiteral("Version %1").arg(updates_->currentVersion()));
         box->setIconPixmap(programIcon().pixmap(64, 64));
+        // Wide enough that the window manager shows the whole title.
+        box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 200px; }"));
         model_->services().theme->attach(box);
         about_ = box;
     }
