@@ -1,5 +1,6 @@
 #include "stage/layers/ShrinkPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +10,12 @@ namespace vx {
 
 namespace {
 
-// Eight 16-bit lanes: the four channels of two pixels. Each target channel is a sum of source
-// channels times shares in 256ths that add up to 256, so it never passes 255 × 256 + 128.
+// Eight 16-bit lanes: the four channels of two pixels. A blend of two pixels with shares in
+// 256ths that add up to 256 never passes 255 × 256 + 128, nor does a sum of four pixels.
 using Lanes = std::uint16_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
 
-// Four pixels, loaded unaligned.
+// Four pixels, unaligned.
 Bytes load(const std::uint8_t* fourPixels) {
     Bytes b;
     std::memcpy(&b, fourPixels, sizeof b);
@@ -30,115 +31,139 @@ Lanes high(Bytes b) {
         __builtin_shufflevector(b, Bytes{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
 }
 
-// Four pixels' sums in 256ths, two in each, back to bytes.
-Bytes narrow(Lanes first, Lanes second) {
+// Four pixels whose channels are below 256 back to bytes.
+Bytes pack(Lanes first, Lanes second) {
     using Wide = std::uint16_t __attribute__((vector_size(32)));
-    const Wide both = __builtin_shufflevector(first >> 8, second >> 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                              12, 13, 14, 15);
+    const Wide both =
+        __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     return __builtin_convertvector(both, Bytes);
 }
 
-// Which source pixels make up each target pixel along one axis: `taps` shares (a multiple of
-// four) per target pixel, from source pixel `first` on, in 256ths that add up to 256; the unused
-// ones are 0.
+// The first pixel of each half of two pairs side by side, and the second: [a0 b0], [a1 b1].
+Lanes firsts(Lanes a, Lanes b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+}
+Lanes seconds(Lanes a, Lanes b) {
+    return __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
+// Each 2 × 2 block averaged into one pixel; an odd last row or column is left out.
+QImage halve(const QImage& picture) {
+    const int w = picture.width() / 2, h = picture.height() / 2;
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    std::uint8_t tail[2][32] = {};
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* rows[2] = {picture.constScanLine(2 * y), picture.constScanLine(2 * y + 1)};
+        std::uint8_t* target = out.scanLine(y);
+        // Four source pixels of each row give two target pixels.
+        auto two = [&](const std::uint8_t* top, const std::uint8_t* bottom) {
+            const Bytes a = load(top), b = load(bottom);
+            const Lanes left = low(a) + low(b), right = high(a) + high(b);
+            return (firsts(left, right) + seconds(left, right) + 2) >> 2;
+        };
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            const Bytes b = pack(two(rows[0] + 8 * x, rows[1] + 8 * x), two(rows[0] + 8 * x + 16, rows[1] + 8 * x + 16));
+            std::memcpy(target + 4 * x, &b, sizeof b);
+        }
+        if (x < w) {
+            // The last few through a copy that can be read four pixels at a time.
+            for (int i = 0; i < 2; ++i)
+                std::memcpy(tail[i], rows[i] + 8 * x, std::size_t(8 * (w - x)));
+            const Bytes b = pack(two(tail[0], tail[1]), two(tail[0] + 16, tail[1] + 16));
+            std::memcpy(target + 4 * x, &b, std::size_t(4 * (w - x)));
+        }
+    }
+    return out;
+}
+
+// Where each target pixel's centre falls along one axis: between source pixel `first` and the
+// next, `share` 256ths of the way.
 struct Axis {
-    int taps = 0;
     std::vector<int> first;
-    std::vector<std::uint16_t> shares;
+    std::vector<std::uint16_t> share;
 };
 
 Axis axis(int from, int to) {
-    const double k = double(from) / to;
     Axis a;
-    // A run of k pixels touches at most ceil(k) + 1 of them.
-    a.taps = (int(std::ceil(k)) + 1 + 3) / 4 * 4;
     a.first.resize(std::size_t(to));
-    a.shares.assign(std::size_t(to) * a.taps, 0);
+    a.share.resize(std::size_t(to));
+    const double k = double(from) / to;
     for (int i = 0; i < to; ++i) {
-        const double begin = i * k;
-        const double end = std::min<double>(from, (i + 1) * k);
-        const int first = std::min(from - 1, int(std::floor(begin)));
-        std::uint16_t* share = &a.shares[std::size_t(i) * a.taps];
-        int sum = 0, largest = 0;
-        for (int j = first; j < from && j < end && j - first < a.taps; ++j) {
-            const double cover = std::min<double>(end, j + 1) - std::max<double>(begin, j);
-            share[j - first] = std::uint16_t(std::lround(cover / k * 256));
-            sum += share[j - first];
-            if (share[j - first] > share[largest]) largest = j - first;
-        }
-        // What rounding lost or added goes to the largest share, so a flat picture stays flat.
-        share[largest] = std::uint16_t(share[largest] + 256 - sum);
+        const double centre = std::clamp((i + 0.5) * k - 0.5, 0.0, double(from - 1));
+        const int first = std::min(int(centre), from - 1);
         a.first[std::size_t(i)] = first;
+        a.share[std::size_t(i)] = std::uint16_t(std::lround((centre - first) * 256));
     }
     return a;
+}
+
+// A reduction by at most two on each axis: each target pixel blends the two source pixels its
+// centre falls between, across and down.
+QImage blend(const QImage& source, QSize size) {
+    const int sw = source.width();
+    const Axis across = axis(sw, size.width());
+    const Axis down = axis(source.height(), size.height());
+    std::vector<Lanes> columnShares(std::size_t(size.width()));
+    for (std::size_t x = 0; x < columnShares.size(); ++x) {
+        const std::uint16_t s = across.share[x], r = std::uint16_t(256 - s);
+        columnShares[x] = Lanes{r, r, r, r, s, s, s, s};
+    }
+    // The row blended down, four pixels at a time, with room for the columns to read past its end.
+    const int quads = (sw + 3) / 4;
+    std::vector<std::uint8_t> row(std::size_t(16 * quads + 16), 0);
+    std::uint8_t tails[2][16] = {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        const std::uint16_t s = down.share[std::size_t(y)], r = std::uint16_t(256 - s);
+        const std::uint8_t* top = source.constScanLine(down.first[std::size_t(y)]);
+        if (s == 0) {
+            std::memcpy(row.data(), top, std::size_t(4 * sw));
+        } else {
+            const std::uint8_t* bottom = source.constScanLine(down.first[std::size_t(y)] + 1);
+            auto four = [&](const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* to) {
+                const Bytes p = load(a), q = load(b);
+                const Bytes mixed = pack((low(p) * r + low(q) * s + 128) >> 8, (high(p) * r + high(q) * s + 128) >> 8);
+                std::memcpy(to, &mixed, sizeof mixed);
+            };
+            int q = 0;
+            for (; q < sw / 4; ++q)
+                four(top + 16 * q, bottom + 16 * q, row.data() + 16 * q);
+            if (const int rest = sw % 4) {
+                std::memcpy(tails[0], top + 16 * q, std::size_t(4 * rest));
+                std::memcpy(tails[1], bottom + 16 * q, std::size_t(4 * rest));
+                four(tails[0], tails[1], row.data() + 16 * q);
+            }
+        }
+        // Then across: each target pixel blends the pair it falls between and folds the two halves.
+        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const Lanes pair = low(load(row.data() + 4 * std::size_t(across.first[std::size_t(x)]))) *
+                               columnShares[std::size_t(x)];
+            const Lanes sum = (pair + __builtin_shufflevector(pair, pair, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
+            const Bytes b = pack(sum, sum);
+            std::memcpy(&target[x], &b, 4);
+        }
+    }
+    return out;
 }
 
 } // namespace
 
 QImage shrinkPicture(const QImage& picture, QSize size) {
     if (picture.isNull() || size.isEmpty()) return {};
-    if (size.width() > picture.width() || size.height() > picture.height())
-        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied ||
+                            picture.format() == QImage::Format_RGB32
+                        ? picture
+                        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Exact halvings while both axes are at least twice the target, then a blend of neighbours.
+    while (source.width() >= 2 * size.width() && source.height() >= 2 * size.height())
+        source = halve(source);
+    if (source.width() < size.width() || source.height() < size.height() ||
+        source.width() > 2 * size.width() || source.height() > 2 * size.height())
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied ||
-                                  picture.format() == QImage::Format_RGB32
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int sw = source.width();
-    const Axis across = axis(sw, size.width());
-    const Axis down = axis(source.height(), size.height());
-    // Shares of pixels two by two, as the lanes take them.
-    std::vector<Lanes> columnShares(static_cast<std::size_t>(size.width()) * across.taps / 2);
-    for (std::size_t i = 0; i < columnShares.size(); ++i) {
-        const std::uint16_t s0 = across.shares[2 * i], s1 = across.shares[2 * i + 1];
-        columnShares[i] = Lanes{s0, s0, s0, s0, s1, s1, s1, s1};
-    }
-
-    // Rows first: each target row is a blend of a few whole source rows, four pixels at a time,
-    // into `row`, which has room for the columns' unused taps to read zeros.
-    const int quads = (sw + 3) / 4;
-    std::vector<Lanes> sums(static_cast<std::size_t>(2 * quads));
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(4 * quads + across.taps), 0);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        std::fill(sums.begin(), sums.end(), Lanes{} + 128);
-        for (int t = 0; t < down.taps; ++t) {
-            const std::uint16_t share = down.shares[std::size_t(y) * down.taps + t];
-            if (share == 0) continue;
-            const auto* line = source.constScanLine(down.first[std::size_t(y)] + t);
-            auto add = [&](int q, Bytes pixels) {
-                sums[std::size_t(2 * q)] += low(pixels) * share;
-                sums[std::size_t(2 * q + 1)] += high(pixels) * share;
-            };
-            for (int q = 0; q < sw / 4; ++q)
-                add(q, load(line + 16 * q));
-            if (const int rest = sw % 4) {
-                std::uint8_t last[16] = {};
-                std::memcpy(last, line + 16 * (sw / 4), std::size_t(4 * rest));
-                add(sw / 4, load(last));
-            }
-        }
-        for (int q = 0; q < quads; ++q) {
-            const Bytes b = narrow(sums[std::size_t(2 * q)], sums[std::size_t(2 * q + 1)]);
-            std::memcpy(&row[std::size_t(4 * q)], &b, sizeof b);
-        }
-        // Then columns: each target pixel sums its taps four at a time and folds the two halves.
-        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row.data());
-        for (int x = 0; x < size.width(); ++x) {
-            const Lanes* shares = &columnShares[std::size_t(x) * across.taps / 2];
-            const std::uint8_t* from = bytes + 4 * std::size_t(across.first[std::size_t(x)]);
-            Lanes sum{};
-            for (int t = 0; t < across.taps / 4; ++t) {
-                const Bytes pixels = load(from + 16 * t);
-                sum += low(pixels) * shares[2 * t] + high(pixels) * shares[2 * t + 1];
-            }
-            sum += __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3) + 128;
-            const Bytes b = narrow(sum, sum);
-            std::memcpy(&target[x], &b, 4);
-        }
-    }
-    return out;
+    return blend(source, size);
 }
 
 } // namespace vx
