@@ -114,8 +114,10 @@ void PreviewLayerHost::paintEvent(QPaintEvent*) {
     if (r.isEmpty()) return;
     const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
     QPainter p(this);
+    // A layer with an opaque background covers the picture by itself.
+    const bool covered = layer_->backgroundColor().alpha() == 255;
     auto draw = [&] {
-        p.fillRect(r, Qt::black);
+        if (!covered) p.fillRect(r, Qt::black);
         p.drawImage(QRectF(r), composed);
     };
     // Only the corners need the rounded shape's smooth clip; the rest is copied straight, which
