@@ -46,12 +46,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Program velantrix;
     if (!aimAtProgram(velantrix, argc, argv)) return 2;
-    const Xterm scrolling(QStringLiteral("Scrolling Window"),
-                          {.geometry = "80x24+1000+500",
-                           .command = {"sh", "-c",
-                                       "i=0; while :; do i=$((i+1)); echo \"line $i of scrolling text\"; "
-                                       "sleep 0.02; done"},
-                           .focus = false});
+    const Xterm scrolling(QStringLiteral("Scrolling Window"), scrollingText("80x24+1000+500"));
     const qint64 pid = startWithStage(velantrix);
     if (pid < 0) return 1;
     const QString controls = windowTitled(QStringLiteral("Velantrix Controls"));
@@ -60,9 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Controls window or no xterm\n");
         return 1;
     }
-    output("xdotool", {"windowactivate", "--sync", xterm});
-    QThread::msleep(300);
-    output("xdotool", {"key", "ctrl+alt+Tab"});
+    shareWindow(xterm);
 
     std::vector<double> shown, hidden;
     for (int round = 0; round < kRounds; ++round) {
