@@ -31,12 +31,10 @@ Lanes high(Bytes b) {
         __builtin_shufflevector(b, Bytes{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
 }
 
-// Four pixels whose channels are below 256 back to bytes.
+// Four pixels back to bytes from their channels' high bytes.
 Bytes pack(Lanes first, Lanes second) {
-    using Wide = std::uint16_t __attribute__((vector_size(32)));
-    const Wide both =
-        __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return __builtin_convertvector(both, Bytes);
+    return __builtin_shufflevector(Bytes(first), Bytes(second), 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25,
+                                   27, 29, 31);
 }
 
 // The first pixel of each half of two pairs side by side, and the second: [a0 b0], [a1 b1].
@@ -59,7 +57,7 @@ QImage halve(const QImage& picture) {
         auto two = [&](const std::uint8_t* top, const std::uint8_t* bottom) {
             const Bytes a = load(top), b = load(bottom);
             const Lanes left = low(a) + low(b), right = high(a) + high(b);
-            return (firsts(left, right) + seconds(left, right) + 2) >> 2;
+            return (firsts(left, right) + seconds(left, right) + 2) << 6;
         };
         int x = 0;
         for (; x + 4 <= w; x += 4) {
@@ -123,7 +121,7 @@ QImage blend(const QImage& source, QSize size) {
             const std::uint8_t* bottom = source.constScanLine(down.first[std::size_t(y)] + 1);
             auto four = [&](const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* to) {
                 const Bytes p = load(a), q = load(b);
-                const Bytes mixed = pack((low(p) * r + low(q) * s + 128) >> 8, (high(p) * r + high(q) * s + 128) >> 8);
+                const Bytes mixed = pack(low(p) * r + low(q) * s + 128, high(p) * r + high(q) * s + 128);
                 std::memcpy(to, &mixed, sizeof mixed);
             };
             int q = 0;
@@ -135,14 +133,27 @@ QImage blend(const QImage& source, QSize size) {
                 four(tails[0], tails[1], row.data() + 16 * q);
             }
         }
-        // Then across: each target pixel blends the pair it falls between and folds the two halves.
-        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const Lanes pair = low(load(row.data() + 4 * std::size_t(across.first[std::size_t(x)]))) *
-                               columnShares[std::size_t(x)];
-            const Lanes sum = (pair + __builtin_shufflevector(pair, pair, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
-            const Bytes b = pack(sum, sum);
-            std::memcpy(&target[x], &b, 4);
+        // Then across: each target pixel blends the pair it falls between; two target pixels
+        // share one vector, four make one store.
+        auto two = [&](int a, int b) {
+            Bytes pairs;
+            std::memcpy(&pairs, row.data() + 4 * std::size_t(across.first[std::size_t(a)]), 8);
+            std::memcpy(reinterpret_cast<std::uint8_t*>(&pairs) + 8,
+                        row.data() + 4 * std::size_t(across.first[std::size_t(b)]), 8);
+            const Lanes left = low(pairs) * columnShares[std::size_t(a)];
+            const Lanes right = high(pairs) * columnShares[std::size_t(b)];
+            return firsts(left, right) + seconds(left, right) + 128;
+        };
+        std::uint8_t* target = out.scanLine(y);
+        int x = 0;
+        for (; x + 4 <= size.width(); x += 4) {
+            const Bytes b = pack(two(x, x + 1), two(x + 2, x + 3));
+            std::memcpy(target + 4 * x, &b, sizeof b);
+        }
+        for (; x < size.width(); ++x) {
+            const Lanes one = two(x, x);
+            const Bytes b = pack(one, one);
+            std::memcpy(target + 4 * x, &b, 4);
         }
     }
     return out;
