@@ -136,10 +136,12 @@ QImage blend(const QImage& source, QSize size) {
         // Then across: each target pixel blends the pair it falls between; two target pixels
         // share one vector, four make one store.
         auto two = [&](int a, int b) {
-            Bytes pairs;
-            std::memcpy(&pairs, row.data() + 4 * std::size_t(across.first[std::size_t(a)]), 8);
-            std::memcpy(reinterpret_cast<std::uint8_t*>(&pairs) + 8,
-                        row.data() + 4 * std::size_t(across.first[std::size_t(b)]), 8);
+            using Half = std::uint8_t __attribute__((vector_size(8)));
+            Half first, second;
+            std::memcpy(&first, row.data() + 4 * std::size_t(across.first[std::size_t(a)]), 8);
+            std::memcpy(&second, row.data() + 4 * std::size_t(across.first[std::size_t(b)]), 8);
+            const Bytes pairs =
+                __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
             const Lanes left = low(pairs) * columnShares[std::size_t(a)];
             const Lanes right = high(pairs) * columnShares[std::size_t(b)];
             return firsts(left, right) + seconds(left, right) + 128;
