@@ -63,6 +63,21 @@ inline QString windowTitled(const QString& title) {
         .value(0);
 }
 
+// An xterm that keeps printing numbered lines, unfocused, at `geometry`.
+inline Xterm::Options scrollingText(const QString& geometry) {
+    return {.geometry = geometry,
+            .command = {"sh", "-c",
+                        "i=0; while :; do i=$((i+1)); echo \"line $i of scrolling text\"; sleep 0.02; done"},
+            .focus = false};
+}
+
+// Puts the window (an xdotool id) on stage with the share-window shortcut.
+inline void shareWindow(const QString& window) {
+    output("xdotool", {"windowactivate", "--sync", window});
+    QThread::msleep(300);
+    output("xdotool", {"key", "ctrl+alt+Tab"});
+}
+
 struct Memory {
     double rss = -1; // MB
     double hwm = -1; // MB, the peak so far

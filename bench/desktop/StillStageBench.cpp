@@ -23,9 +23,7 @@ constexpr double kSettleSeconds = 3;
 double measure(const QString& title, qint64 pid) {
     const QString window = windowTitled(title);
     if (window.isEmpty()) return -1;
-    output("xdotool", {"windowactivate", "--sync", window});
-    QThread::msleep(300);
-    output("xdotool", {"key", "ctrl+alt+Tab"});
+    shareWindow(window);
     return coreShare(pid, kSettleSeconds, kMeasureSeconds);
 }
 
@@ -39,12 +37,7 @@ int main(int argc, char** argv) {
                       {.geometry = "80x24+1000+100",
                        .command = {"sh", "-c", "echo 'This window does not change.'; exec sleep 3600"},
                        .focus = false});
-    const Xterm scrolling(QStringLiteral("Scrolling Window"),
-                          {.geometry = "80x24+1000+500",
-                           .command = {"sh", "-c",
-                                       "i=0; while :; do i=$((i+1)); echo \"line $i of scrolling text\"; "
-                                       "sleep 0.02; done"},
-                           .focus = false});
+    const Xterm scrolling(QStringLiteral("Scrolling Window"), scrollingText("80x24+1000+500"));
     const qint64 pid = startWithStage(velantrix);
     if (pid < 0) return 1;
     const double stillShare = measure(QStringLiteral("Still Window"), pid);

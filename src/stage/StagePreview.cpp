@@ -3,6 +3,7 @@
 
 #include "base/Clock.h"
 #include "base/TraceLog.h"
+#include "stage/layers/ShrinkPicture.h"
 #include "stage/layers/Transaction.h"
 
 #include <cmath>
@@ -86,7 +87,7 @@ void StagePreview::sample() {
     const auto alive = lifetime_.token();
     queue_->post([this, alive, number, picture, c] {
         const QImage scaled =
-            picture.scaled(c.size, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(c.format);
+            shrinkPicture(picture, picture.size().scaled(c.size, Qt::KeepAspectRatio)).convertToFormat(c.format);
         onMain([this, alive, number, scaled] {
             if (alive) show(number, scaled);
         });

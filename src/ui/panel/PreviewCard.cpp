@@ -72,8 +72,36 @@ QRectF PreviewOverlay::capsuleRect() const {
     return QRectF(9, height() - 9 - c.height, std::ceil(w), c.height);
 }
 
+PreviewOverlay::Look PreviewOverlay::look() const {
+    Look l;
+    l.size = size();
+    l.pixelRatio = devicePixelRatioF();
+    l.direction = layoutDirection();
+    l.outOfSight = showsOutOfSight();
+    l.capsule = showsCapsule();
+    l.frozen = context_.model.frozen();
+    l.onStage = context_.model.current().has_value();
+    if (l.onStage) l.title = context_.model.current()->title;
+    if (auto* card = qobject_cast<PreviewCard*>(parentWidget()); card && card->keyboardFocus())
+        l.focusRing = Palette::primaryInk().in(this, 0.6);
+    return l;
+}
+
 void PreviewOverlay::paintEvent(QPaintEvent*) {
+    const Look now = look();
+    if (drawing_.isNull() || now != drawn_) {
+        drawing_ = QImage(size() * now.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        drawing_.setDevicePixelRatio(now.pixelRatio);
+        drawing_.fill(Qt::transparent);
+        QPainter q(&drawing_);
+        draw(q, now);
+        drawn_ = now;
+    }
     QPainter p(this);
+    p.drawImage(QPointF(0, 0), drawing_);
+}
+
+void PreviewOverlay::draw(QPainter& p, const Look& look) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     if (showsOutOfSight()) {
@@ -123,8 +151,8 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QBrush(Palette::brandGradient(r, layoutDirection())), w));
     p.drawPath(roundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), PreviewCard::kRadius - w / 2));
     p.setOpacity(1);
-    if (auto* card = qobject_cast<PreviewCard*>(parentWidget()); card && card->keyboardFocus()) {
-        p.setPen(QPen(Palette::primaryInk().in(this, 0.6), 2));
+    if (look.focusRing.isValid()) {
+        p.setPen(QPen(look.focusRing, 2));
         p.drawPath(roundedRect(r.adjusted(2, 2, -2, -2), PreviewCard::kRadius - 2));
     }
 }

@@ -27,7 +27,23 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Everything the drawing depends on: a new preview picture under the overlay repaints it
+    // without drawing it again.
+    struct Look {
+        QSize size;
+        qreal pixelRatio = 1;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool outOfSight = false, capsule = false, frozen = false, onStage = false;
+        QString title;
+        QColor focusRing; // invalid without keyboard focus
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    void draw(QPainter& p, const Look& look);
+
     PanelContext& context_;
+    Look drawn_;
+    QImage drawing_;
 };
 
 // A small live copy of the stage, 16:9 with rounded corners. In the tray drop-down, and in the

@@ -8,6 +8,7 @@
 #include "stage/layers/Transaction.h"
 
 #include <QPainter>
+#include <cmath>
 #include <QWindow>
 
 namespace vx {
@@ -109,13 +110,26 @@ QImage PreviewLayerHost::picture() {
 }
 
 void PreviewLayerHost::paintEvent(QPaintEvent*) {
+    const QRect r = rect();
+    if (r.isEmpty()) return;
+    const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
     QPainter p(this);
+    // A layer with an opaque background covers the picture by itself.
+    const bool covered = layer_->backgroundColor().alpha() == 255;
+    auto draw = [&] {
+        if (!covered) p.fillRect(r, Qt::black);
+        p.drawImage(QRectF(r), composed);
+    };
+    // Only the corners need the rounded shape's smooth clip; the rest is copied straight, which
+    // costs far less for a picture that changes twenty times a second.
+    const int k = int(std::ceil(radius_));
+    const QRegion straight = QRegion(r.adjusted(k, 0, -k, 0)) + QRegion(r.adjusted(0, k, 0, -k));
+    p.setClipRegion(straight);
+    draw();
+    p.setClipRegion(QRegion(r) - straight);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = rect();
-    p.setClipPath(roundedRect(r, radius_));
-    p.fillRect(r, Qt::black);
-    if (width() > 0 && height() > 0) p.drawImage(r, picture());
+    p.setClipPath(roundedRect(r, radius_), Qt::IntersectClip);
+    draw();
 }
 
 SamplePicture::SamplePicture(QWidget* parent) : QWidget(parent) {

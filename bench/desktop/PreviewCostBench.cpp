@@ -1,0 +1,84 @@
+// What the Controls window's live preview adds to the running program's cost: run inside
+// scripts/desktop-session (`scripts/desktop-session build/bench/desktop/preview_cost_bench`). It
+// starts the built program with private settings, puts an xterm that keeps scrolling text on stage
+// and measures the program's CPU seconds per second (all its threads) with the Controls window
+// shown, then minimised, a few times in turn. It prints the medians as ratios to one core, their
+// ratio and their difference in points of a core (goal: at most 5).
+#include "DesktopBench.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace vx;
+using namespace vx::desktoptest;
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr double kMeasureSeconds = 8;
+constexpr double kSettleSeconds = 2;
+constexpr double kGoalPoints = 5;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Whether the window is mapped (shown) or not (minimised), waiting for it.
+bool waitForState(const QString& window, bool shown) {
+    return waitUntil(
+        [&] {
+            const QStringList visible =
+                QString::fromLatin1(output("xdotool", {"search", "--onlyvisible", "--name", "^Velantrix Controls$"}))
+                    .split('\n', Qt::SkipEmptyParts);
+            return visible.contains(window) == shown;
+        },
+        10000);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Program velantrix;
+    if (!aimAtProgram(velantrix, argc, argv)) return 2;
+    const Xterm scrolling(QStringLiteral("Scrolling Window"), scrollingText("80x24+1000+500"));
+    const qint64 pid = startWithStage(velantrix);
+    if (pid < 0) return 1;
+    const QString controls = windowTitled(QStringLiteral("Velantrix Controls"));
+    const QString xterm = windowTitled(QStringLiteral("Scrolling Window"));
+    if (controls.isEmpty() || xterm.isEmpty()) {
+        std::fprintf(stderr, "no Controls window or no xterm\n");
+        return 1;
+    }
+    shareWindow(xterm);
+
+    std::vector<double> shown, hidden;
+    for (int round = 0; round < kRounds; ++round) {
+        output("xdotool", {"windowactivate", controls});
+        if (!waitForState(controls, true)) {
+            std::fprintf(stderr, "the Controls window did not come back\n");
+            return 1;
+        }
+        shown.push_back(coreShare(pid, kSettleSeconds, kMeasureSeconds));
+        output("xdotool", {"windowminimize", controls});
+        if (!waitForState(controls, false)) {
+            std::fprintf(stderr, "the Controls window did not minimise\n");
+            return 1;
+        }
+        hidden.push_back(coreShare(pid, kSettleSeconds, kMeasureSeconds));
+        std::fprintf(stderr, "round %d: shown %.3f, hidden %.3f\n", round + 1, shown.back(), hidden.back());
+        if (shown.back() < 0 || hidden.back() < 0) return 1;
+    }
+    const double s = median(shown), h = median(hidden);
+    std::printf("Controls window shown:     %.3f CPU seconds per second (ratio to one core)\n", s);
+    std::printf("Controls window minimised: %.3f CPU seconds per second (ratio to one core)\n", h);
+    std::printf("shown / minimised:         %.2f\n", h > 0 ? s / h : 0.0);
+    std::printf("the preview adds:          %.1f points of a core (goal at most %.0f)\n", (s - h) * 100,
+                kGoalPoints);
+    return 0;
+}
