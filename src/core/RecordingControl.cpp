@@ -99,7 +99,15 @@ int RecordingControl::recordingRate(qint64 setting) {
 
 void RecordingControl::toggle() {
     if (host_.recordingBusy()) return;
-    spawn(isRecording() ? stop(std::nullopt) : start(), "recording");
+    const double now = clock_->now();
+    if (isRecording()) {
+        // A quick start leaves nothing busy for the double press to find.
+        if (startPress_ && now - *startPress_ < kRepressGuard) return;
+        spawn(stop(std::nullopt), "recording");
+        return;
+    }
+    startPress_ = now;
+    spawn(start(), "recording");
 }
 
 QCoro::Task<> RecordingControl::start() {
@@ -155,6 +163,7 @@ void RecordingControl::feedFrame() {
 QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {
     if (!isRecording() || host_.recordingBusy()) co_return;
     host_.setRecordingBusy(true);
+    startPress_.reset();
     const QDateTime start = *host_.recordingSince();
     const QDateTime now = clock_->wallNow();
     std::vector<CaptionLine> captions = std::exchange(captions_, {});

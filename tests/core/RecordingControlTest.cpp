@@ -101,6 +101,30 @@ TEST(Recording, StartsOnceFromTheStageAndMarksTheFirstChapter) {
     }
 }
 
+// The start is done long before a quick second press: only the time since the press that started
+// the take keeps that press from ending it.
+TEST(Recording, ASecondPressRightAfterTheStartingOneIsIgnored) {
+    RecordingRig rig;
+    AppModel& m = *rig.model;
+    const auto press = [&](double after) {
+        rig.sim.clock->advance(after);
+        m.toggleRecording();
+        rig.serve();
+    };
+    press(0);
+    ASSERT_TRUE(m.isRecording());
+    ASSERT_FALSE(m.recordingBusy());
+    press(0.12);
+    EXPECT_TRUE(m.isRecording());
+    EXPECT_TRUE(rig.sim.filePanels->panels.empty()) << "the save panel came up";
+
+    rig.sim.filePanels->locations = {rig.target("take.mov")};
+    press(RecordingControl::kRepressGuard);
+    EXPECT_FALSE(m.isRecording());
+    EXPECT_EQ(rig.sim.filePanels->panels.size(), 1u);
+    EXPECT_TRUE(QFile::exists(rig.target("take.mov")));
+}
+
 TEST(Recording, TheStageWindowStillComposesItsOwnPictures) {
     RecordingRig rig;
     rig.start();
