@@ -119,12 +119,12 @@ QCoro::Task<> RecordingControl::start() {
     const QSize pixels = view->compositor().outputSize();
     const double scale = pixels.isEmpty() || points.width() <= 0 ? 1.0 : pixels.width() / points.width();
     const auto alive = lifetime_.token();
-    std::optional<QString> failure;
+    std::optional<QString> failure, note;
     try {
         auto starting = recorder_.start(points, scale, settings_.recordVoice(), settings_.microphoneID(),
                                         settings_.recordSound(), host_.stageSoundApp(),
                                         recordingRate(settings_.frameRate()));
-        co_await starting;
+        note = co_await starting;
     } catch (const RecorderError& e) {
         failure = e.description();
     } catch (const std::exception& e) {
@@ -136,11 +136,11 @@ QCoro::Task<> RecordingControl::start() {
         host_.setRecordingBusy(false);
         co_return;
     }
-    started();
+    started(note);
 }
 
-void RecordingControl::started() {
-    host_.setErrorMessage(std::nullopt);
+void RecordingControl::started(std::optional<QString> note) {
+    host_.setErrorMessage(note);
     captions_.clear();
     skipChapter_ = false;
     host_.setRecordingSince(clock_->wallNow());

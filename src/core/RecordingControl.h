@@ -87,7 +87,8 @@ public:
     static int recordingRate(qint64 setting);
 
 private:
-    void started();
+    // `note`: the recorder's word on a take that runs without what was asked for.
+    void started(std::optional<QString> note);
     // Removes a take whose movie was saved or thrown away.
     QCoro::Task<> discard(std::shared_ptr<Take> take);
     void feedFrame();

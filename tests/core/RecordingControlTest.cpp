@@ -151,6 +151,34 @@ TEST(Recording, NoStageOrAFailedStartLeavesTheModelIdle) {
     EXPECT_EQ(rig.model->errorMessage(), RecorderError::microphoneDenied().description());
 }
 
+// A take that records no sound because no sound server answered says so; a missing microphone
+// is left out without a word.
+TEST(Recording, ATakeTheSoundServerLeftSilentSaysSo) {
+    struct Case {
+        const char* what;
+        AudioInputError failure;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {"no sound server", noSoundServer(), "This recording has no sound: " + noSoundServer().description()},
+        {"no microphone", {AudioInputError::Code::NoDevice, "no microphone"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRig rig;
+        rig.model->settings().setRecordVoice(true);
+        rig.model->setErrorMessage(QString("an earlier line"));
+        rig.sim.audioInput->failNextOpen(c.failure);
+        rig.start();
+        EXPECT_TRUE(rig.model->isRecording());
+        EXPECT_EQ(rig.model->errorMessage(), c.line);
+        rig.record(1);
+        rig.sim.filePanels->locations = {rig.target("take.mov")};
+        rig.stop();
+        EXPECT_TRUE(QFile::exists(rig.target("take.mov")));
+    }
+}
+
 TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
     CaptionedRig rig;
     AppModel& m = *rig.model;
