@@ -104,7 +104,8 @@ private:
     Timer frames_;
     std::vector<CaptionLine> captions_;
     bool skipChapter_ = false;
-    std::optional<double> startPress_; // when the record command started the take
+    // When the record command started the take.
+    std::optional<double> startPress_;
     int saving_ = 0; // save flows under way
     bool offered_ = false;
     bool finishing_ = false; // the program quits

@@ -123,7 +123,8 @@ AudioInput::ChunkHandler StageRecorder::deliverTo(Source source) {
 
 std::optional<QString> StageRecorder::open(QSize size, bool recordVoice, const QString& microphoneID,
                                            bool recordSound, const Sound& sound, int frameRate) {
-    // Sources that can't be opened are left out without a word; a refused microphone stops the start.
+    // Sources that can't be opened are left out, said only when no sound server answered; a refused
+    // microphone stops the start.
     std::unique_ptr<AudioStream> microphone, computer;
     std::optional<QString> noServer; // why the sound server couldn't be reached
     const auto leftOut = [&noServer](const QString& what, const AudioInputError& e) {
@@ -171,7 +172,8 @@ std::optional<QString> StageRecorder::open(QSize size, bool recordVoice, const Q
     l.begun = false;
     l.failed = false;
     // A take that looks like any other but is silent because no sound server answered.
-    if (noServer && !l.microphone && !l.sound) return QStringLiteral("This recording has no sound: ") + *noServer;
+    if (noServer && !l.microphone && !l.sound)
+        return QStringLiteral("This recording has no sound: ") + *noServer;
     return std::nullopt;
 }
 

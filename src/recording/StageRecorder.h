@@ -135,8 +135,8 @@ private:
     enum class Source { voice, sound };
     // Hands a job to the recorder's queue (for offMain).
     std::function<void(std::function<void()>)> onQueue();
-    std::optional<QString> open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound, const Sound& sound,
-              int frameRate);
+    std::optional<QString> open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound,
+                                const Sound& sound, int frameRate);
     std::unique_ptr<AudioStream> openMicrophone(const QString& id);
     AudioInput::ChunkHandler deliverTo(Source source);
     void appendVideo(const QImage& frame, double at);

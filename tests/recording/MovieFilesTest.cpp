@@ -120,7 +120,8 @@ TEST(MovieFiles, ACopyOrSubtitlesTheDiskRefusesSayWhyAndReplaceNothing) {
         std::optional<QString> error;
         {
             FileSizeLimit full(c.limit);
-            error = c.subtitles ? writeSubtitles(target, QString::fromLatin1(bytes)) : copyFile(source, target);
+            error =
+                c.subtitles ? writeSubtitles(target, QString::fromLatin1(bytes)) : copyFile(source, target);
         }
         EXPECT_EQ(error, reason);
         EXPECT_EQ(contents(target), "kept");
