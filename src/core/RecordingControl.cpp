@@ -99,7 +99,15 @@ int RecordingControl::recordingRate(qint64 setting) {
 
 void RecordingControl::toggle() {
     if (host_.recordingBusy()) return;
-    spawn(isRecording() ? stop(std::nullopt) : start(), "recording");
+    const double now = clock_->now();
+    if (isRecording()) {
+        // A quick start leaves nothing busy for the double press to find.
+        if (startPress_ && now - *startPress_ < kRepressGuard) return;
+        spawn(stop(std::nullopt), "recording");
+        return;
+    }
+    startPress_ = now;
+    spawn(start(), "recording");
 }
 
 QCoro::Task<> RecordingControl::start() {
@@ -111,12 +119,12 @@ QCoro::Task<> RecordingControl::start() {
     const QSize pixels = view->compositor().outputSize();
     const double scale = pixels.isEmpty() || points.width() <= 0 ? 1.0 : pixels.width() / points.width();
     const auto alive = lifetime_.token();
-    std::optional<QString> failure;
+    std::optional<QString> failure, note;
     try {
         auto starting = recorder_.start(points, scale, settings_.recordVoice(), settings_.microphoneID(),
                                         settings_.recordSound(), host_.stageSoundApp(),
                                         recordingRate(settings_.frameRate()));
-        co_await starting;
+        note = co_await starting;
     } catch (const RecorderError& e) {
         failure = e.description();
     } catch (const std::exception& e) {
@@ -128,11 +136,11 @@ QCoro::Task<> RecordingControl::start() {
         host_.setRecordingBusy(false);
         co_return;
     }
-    started();
+    started(note);
 }
 
-void RecordingControl::started() {
-    host_.setErrorMessage(std::nullopt);
+void RecordingControl::started(std::optional<QString> note) {
+    host_.setErrorMessage(note);
     captions_.clear();
     skipChapter_ = false;
     host_.setRecordingSince(clock_->wallNow());
@@ -155,6 +163,7 @@ void RecordingControl::feedFrame() {
 QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {
     if (!isRecording() || host_.recordingBusy()) co_return;
     host_.setRecordingBusy(true);
+    startPress_.reset();
     const QDateTime start = *host_.recordingSince();
     const QDateTime now = clock_->wallNow();
     std::vector<CaptionLine> captions = std::exchange(captions_, {});

@@ -47,8 +47,11 @@ public:
     ~RecordingControl();
 
     bool isRecording() const { return host_.recordingSince().has_value(); }
-    // The record command: starts a recording, or stops the one running; ignored while busy.
+    // The record command: starts a recording, or stops the one running; ignored while busy and
+    // within `kRepressGuard` of the press that started the take.
     void toggle();
+    // A second press this soon after the starting one is the same press, not a stop.
+    static constexpr double kRepressGuard = 0.5;
     // Starts recording the stage; never throws (a failure goes to the status line).
     QCoro::Task<> start();
     // Stops the running recording and offers the movie for saving; `message` goes to the status line.
@@ -84,7 +87,8 @@ public:
     static int recordingRate(qint64 setting);
 
 private:
-    void started();
+    // `note`: the recorder's word on a take that runs without what was asked for.
+    void started(std::optional<QString> note);
     // Removes a take whose movie was saved or thrown away.
     QCoro::Task<> discard(std::shared_ptr<Take> take);
     void feedFrame();
@@ -100,6 +104,8 @@ private:
     Timer frames_;
     std::vector<CaptionLine> captions_;
     bool skipChapter_ = false;
+    // When the record command started the take.
+    std::optional<double> startPress_;
     int saving_ = 0; // save flows under way
     bool offered_ = false;
     bool finishing_ = false; // the program quits

@@ -36,7 +36,7 @@ public:
     virtual QCoro::Task<std::optional<int>> ask(AlertRequest request) = 0;
     // Shows these files selected in the file viewer.
     virtual void reveal(QStringList files) = 0;
-    // The presenter's folder of movies, or empty when there is none.
+    // The presenter's folder of movies, or the home folder when there is none.
     virtual QString moviesFolder() const = 0;
 };
 

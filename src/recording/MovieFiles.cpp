@@ -21,6 +21,24 @@ bool isPrivateFolder(const QByteArray& path) {
 } // namespace
 
 namespace {
+// Files are written unbuffered: a commit doesn't heed a failed flush of the rest.
+constexpr QIODevice::OpenMode kWriting = QIODevice::WriteOnly | QIODevice::Unbuffered;
+
+// On a disk that fills up a write is first cut short without an error; only the next one says why.
+std::optional<QString> writeAll(QFileDevice& out, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) return out.errorString();
+        done += n;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> commit(QSaveFile& out) {
+    if (!out.commit()) return out.errorString();
+    return std::nullopt;
+}
+
 QString recordingFolderIn(const QString& root) {
     return QDir(root).filePath(QStringLiteral("velantrix-recordings-%1").arg(geteuid()));
 }
@@ -64,17 +82,16 @@ std::optional<QString> copyFile(const QString& from, const QString& to) {
     if (!in.open(QIODevice::ReadOnly)) return in.errorString();
     QSaveFile out(to);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+    if (!out.open(kWriting)) return out.errorString();
     out.setPermissions(in.permissions());
     QByteArray block;
     while (!(block = in.read(4 << 20)).isEmpty())
-        if (out.write(block) != block.size()) return out.errorString();
+        if (auto error = writeAll(out, block)) return error;
     if (in.error() != QFile::NoError) {
         out.cancelWriting();
         return in.errorString();
     }
-    if (!out.commit()) return out.errorString();
-    return std::nullopt;
+    return commit(out);
 }
 
 QString subtitlesPath(const QString& movie) {
@@ -85,9 +102,8 @@ QString subtitlesPath(const QString& movie) {
 std::optional<QString> writeSubtitlesBeside(const QString& movie, const QString& text) {
     const QString path = subtitlesPath(movie);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return std::nullopt;
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
+    if (!f.open(kWriting | QIODevice::NewOnly)) return std::nullopt;
+    if (writeAll(f, text.toUtf8())) {
         f.remove();
         return std::nullopt;
     }
@@ -96,11 +112,9 @@ std::optional<QString> writeSubtitlesBeside(const QString& movie, const QString&
 
 std::optional<QString> writeSubtitles(const QString& path, const QString& text) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size()) return f.errorString();
-    if (!f.commit()) return f.errorString();
-    return std::nullopt;
+    if (!f.open(kWriting)) return f.errorString();
+    if (auto error = writeAll(f, text.toUtf8())) return error;
+    return commit(f);
 }
 
 } // namespace vx

@@ -85,20 +85,22 @@ QSize StageRecorder::pictureSize(QSizeF points, double scale) {
     return {std::max(2, width), std::max(2, height)};
 }
 
-QCoro::Task<> StageRecorder::start(QSizeF stageSize, double scale, bool recordVoice, QString microphoneID,
-                                   bool recordSound, Sound sound, int frameRate) {
+QCoro::Task<std::optional<QString>> StageRecorder::start(QSizeF stageSize, double scale, bool recordVoice,
+                                                         QString microphoneID, bool recordSound, Sound sound,
+                                                         int frameRate) {
     if (stageSize.isEmpty() || !(scale > 0)) throw RecorderError::noStage();
     const QSize size = pictureSize(stageSize, scale);
     frameRate = std::max(1, frameRate);
     const auto alive = lifetime_.token();
     auto op = offMain(onQueue(), [this, size, recordVoice, microphoneID, recordSound, sound, frameRate] {
-        open(size, recordVoice, microphoneID, recordSound, sound, frameRate);
+        return open(size, recordVoice, microphoneID, recordSound, sound, frameRate);
     });
-    co_await op;
-    if (!alive) co_return;
+    std::optional<QString> note = co_await op;
+    if (!alive) co_return std::nullopt;
     frameRate_ = frameRate;
     lastSlot_.reset();
     accepting_ = true;
+    co_return note;
 }
 
 std::unique_ptr<AudioStream> StageRecorder::openMicrophone(const QString& id) {
@@ -119,17 +121,23 @@ AudioInput::ChunkHandler StageRecorder::deliverTo(Source source) {
     };
 }
 
-void StageRecorder::open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound,
-                         const Sound& sound, int frameRate) {
-    // Sources that can't be opened are left out without a word; a refused microphone stops the start.
+std::optional<QString> StageRecorder::open(QSize size, bool recordVoice, const QString& microphoneID,
+                                           bool recordSound, const Sound& sound, int frameRate) {
+    // Sources that can't be opened are left out, said only when no sound server answered; a refused
+    // microphone stops the start.
     std::unique_ptr<AudioStream> microphone, computer;
+    std::optional<QString> noServer; // why the sound server couldn't be reached
+    const auto leftOut = [&noServer](const QString& what, const AudioInputError& e) {
+        qCWarning(lcRecording).noquote() << QStringLiteral("Velantrix: recording without ") + what +
+                                                QStringLiteral(": ") + e.description();
+        if (e.code() == AudioInputError::Code::NoServer) noServer = e.description();
+    };
     if (recordVoice) {
         try {
             microphone = openMicrophone(microphoneID);
         } catch (const AudioInputError& e) {
             if (e.code() == AudioInputError::Code::Denied) throw RecorderError::microphoneDenied();
-            qCWarning(lcRecording).noquote()
-                << QStringLiteral("Velantrix: recording without the microphone: ") + e.description();
+            leftOut(QStringLiteral("the microphone"), e);
         }
     }
     if (recordSound) {
@@ -138,8 +146,7 @@ void StageRecorder::open(QSize size, bool recordVoice, const QString& microphone
                 computerSound(sound), kSoundRate, kSoundChannels, deliverTo(Source::sound),
                 [](const AudioInputError& e) { qCWarning(lcRecording).noquote() << e.description(); });
         } catch (const AudioInputError& e) {
-            qCWarning(lcRecording).noquote()
-                << QStringLiteral("Velantrix: recording without the computer's sound: ") + e.description();
+            leftOut(QStringLiteral("the computer's sound"), e);
         }
     }
     int tracks = 0;
@@ -164,6 +171,10 @@ void StageRecorder::open(QSize size, bool recordVoice, const QString& microphone
     l.startPTS.reset();
     l.begun = false;
     l.failed = false;
+    // A take that looks like any other but is silent because no sound server answered.
+    if (noServer && !l.microphone && !l.sound)
+        return QStringLiteral("This recording has no sound: ") + *noServer;
+    return std::nullopt;
 }
 
 void StageRecorder::appendFrame(const QImage& frame, double at) {

@@ -95,9 +95,11 @@ public:
     std::function<void(const QString&)> onFailure;
 
     // Starts recording a stage of `stageSize` points at `scale` pixels per point. Throws
-    // RecorderError. The caller runs one recording at a time.
-    QCoro::Task<> start(QSizeF stageSize, double scale, bool recordVoice, QString microphoneID,
-                        bool recordSound, Sound sound, int frameRate);
+    // RecorderError. The caller runs one recording at a time. Returns what to tell when the
+    // recording runs without the sound asked for because the sound server can't be reached.
+    QCoro::Task<std::optional<QString>> start(QSizeF stageSize, double scale, bool recordVoice,
+                                              QString microphoneID, bool recordSound, Sound sound,
+                                              int frameRate);
     // Ends the recording and finishes the movie. Never throws.
     QCoro::Task<Stopped> stop();
     // A chapter at this moment; titles are trimmed and blank ones ignored.
@@ -133,8 +135,8 @@ private:
     enum class Source { voice, sound };
     // Hands a job to the recorder's queue (for offMain).
     std::function<void(std::function<void()>)> onQueue();
-    void open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound, const Sound& sound,
-              int frameRate);
+    std::optional<QString> open(QSize size, bool recordVoice, const QString& microphoneID, bool recordSound,
+                                const Sound& sound, int frameRate);
     std::unique_ptr<AudioStream> openMicrophone(const QString& id);
     AudioInput::ChunkHandler deliverTo(Source source);
     void appendVideo(const QImage& frame, double at);

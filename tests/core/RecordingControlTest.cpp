@@ -106,6 +106,30 @@ TEST(Recording, StartsOnceFromTheStageAndMarksTheFirstChapter) {
     }
 }
 
+// The start is done long before a quick second press: only the time since the press that started
+// the take keeps that press from ending it.
+TEST(Recording, ASecondPressRightAfterTheStartingOneIsIgnored) {
+    RecordingRig rig;
+    AppModel& m = *rig.model;
+    const auto press = [&](double after) {
+        rig.sim.clock->advance(after);
+        m.toggleRecording();
+        rig.serve();
+    };
+    press(0);
+    ASSERT_TRUE(m.isRecording());
+    ASSERT_FALSE(m.recordingBusy());
+    press(0.12);
+    EXPECT_TRUE(m.isRecording());
+    EXPECT_TRUE(rig.sim.filePanels->panels.empty()) << "the save panel came up";
+
+    rig.sim.filePanels->locations = {rig.target("take.mov")};
+    press(RecordingControl::kRepressGuard);
+    EXPECT_FALSE(m.isRecording());
+    EXPECT_EQ(rig.sim.filePanels->panels.size(), 1u);
+    EXPECT_TRUE(QFile::exists(rig.target("take.mov")));
+}
+
 TEST(Recording, TheStageWindowStillComposesItsOwnPictures) {
     RecordingRig rig;
     rig.start();
@@ -130,6 +154,34 @@ TEST(Recording, NoStageOrAFailedStartLeavesTheModelIdle) {
     EXPECT_FALSE(rig.model->isRecording());
     EXPECT_FALSE(rig.model->recordingBusy());
     EXPECT_EQ(rig.model->errorMessage(), RecorderError::microphoneDenied().description());
+}
+
+// A take that records no sound because no sound server answered says so; a missing microphone
+// is left out without a word.
+TEST(Recording, ATakeTheSoundServerLeftSilentSaysSo) {
+    struct Case {
+        const char* what;
+        AudioInputError failure;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {"no sound server", noSoundServer(), "This recording has no sound: " + noSoundServer().description()},
+        {"no microphone", {AudioInputError::Code::NoDevice, "no microphone"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRig rig;
+        rig.model->settings().setRecordVoice(true);
+        rig.model->setErrorMessage(QString("an earlier line"));
+        rig.sim.audioInput->failNextOpen(c.failure);
+        rig.start();
+        EXPECT_TRUE(rig.model->isRecording());
+        EXPECT_EQ(rig.model->errorMessage(), c.line);
+        rig.record(1);
+        rig.sim.filePanels->locations = {rig.target("take.mov")};
+        rig.stop();
+        EXPECT_TRUE(QFile::exists(rig.target("take.mov")));
+    }
 }
 
 TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vx;
@@ -19,6 +22,27 @@ mode_t mode(const QString& path) {
     struct stat st;
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
+
+// While it lives no file of this process grows past `bytes`: the write that crosses the limit is
+// cut short and the next one refused, as on a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signal_)(int) = SIG_DFL;
+};
 } // namespace
 
 TEST(MovieFiles, RecordingsInProgressLiveInAPrivateFolder) {
@@ -68,4 +92,40 @@ TEST(MovieFiles, SubtitlesGoBesideTheMovieButNeverOverAnotherFile) {
     EXPECT_FALSE(writeSubtitlesBeside(movie, "other")); // this save didn't write that one
     EXPECT_EQ(contents(subtitlesPath(movie)), text.toUtf8());
     EXPECT_FALSE(writeSubtitlesBeside(dir.filePath("gone/x.mov"), text));
+}
+
+// The system's own reason reaches the presenter, and nothing already at the target is lost.
+TEST(MovieFiles, ACopyOrSubtitlesTheDiskRefusesSayWhyAndReplaceNothing) {
+    constexpr qint64 kBlock = 4 << 20; // what the copy reads at a time
+    struct Case {
+        const char* what;
+        qint64 size;  // of what is written
+        rlim_t limit; // how far the target may grow
+        bool subtitles;
+    };
+    const Case cases[] = {
+        {"a movie refused in the middle of a block", kBlock + kBlock / 2, kBlock / 4, false},
+        {"a movie refused only at its last few bytes", kBlock + 100, kBlock + 10, false},
+        {"subtitles refused", 1000, 100, true},
+    };
+    const QString reason = QString::fromLocal8Bit(strerror(EFBIG));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("Velantrix-1.mov");
+        const QString target = dir.filePath(c.subtitles ? "talk.srt" : "talk.mov");
+        const QByteArray bytes(c.size, 'x');
+        put(source, bytes);
+        put(target, "kept");
+        std::optional<QString> error;
+        {
+            FileSizeLimit full(c.limit);
+            error =
+                c.subtitles ? writeSubtitles(target, QString::fromLatin1(bytes)) : copyFile(source, target);
+        }
+        EXPECT_EQ(error, reason);
+        EXPECT_EQ(contents(target), "kept");
+        EXPECT_EQ(contents(source), bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2u) << "a copy was left";
+    }
 }

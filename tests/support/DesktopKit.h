@@ -3,6 +3,7 @@
 // xdotool, xterms and colour probes.
 #include "base/Async.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -63,6 +64,13 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
 // Keeps the event loop running for a while (to see that nothing more arrives).
 inline void settle(int ms) {
     waitUntil([] { return false; }, ms);
+}
+
+// The file panel this process shows, or null.
+inline QFileDialog* openSavePanel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
 }
 
 // Chooses `path` in a file panel as a presenter typing the whole path into its name field would,

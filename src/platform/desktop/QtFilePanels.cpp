@@ -106,8 +106,9 @@ void QtFilePanels::reveal(QStringList files) {
 }
 
 QString QtFilePanels::moviesFolder() const {
+    // The videos folder the user named, or ~/Videos when none is, need not exist.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath();
 }
 
 } // namespace vx

@@ -27,12 +27,6 @@ bool addSpeakingMicrophone() {
            succeeds("pactl", {"set-default-source", "vx_speech"});
 }
 
-QFileDialog* openSavePanel() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) return dialog;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(CaptionsOnTheDesktop, SpokenWordsReachTheStageAndTheSavedTranscript) {

@@ -7,6 +7,10 @@
 #include "stage/KeyWatcher.h"
 #include "stage/StageView.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/DesktopModel.h"
@@ -119,4 +123,29 @@ TEST(HotkeysOnTheDesktop, KeycapsTheSessionRefusesSaySoAndTurningThemOnAgainAsks
     EXPECT_TRUE(waitUntil([&] { return keycaps().text() == "Ctrl+Alt+K"; }))
         << keycaps().text().toStdString();
     EXPECT_TRUE(d.model.keys().isWatching());
+}
+
+TEST(HotkeysOnTheDesktop, TheRecordShortcutPressedTwiceQuicklyStartsOneTake) {
+    DesktopModel d(/*uncoverStage=*/true);
+    ASSERT_TRUE(d.model.hotkeysRegistered()) << d.status();
+    ASSERT_TRUE(d.model.stageView());
+    // The second press comes once the start is done, so nothing busy stands in its way.
+    xdotool({"key", "ctrl+alt+r"});
+    QElapsedTimer sincePress;
+    sincePress.start();
+    settle(120);
+    ASSERT_TRUE(waitUntil([&] { return d.model.isRecording() && !d.model.recordingBusy(); })) << d.status();
+    if (sincePress.elapsed() > 350) GTEST_SKIP() << "the start took too long to tell a double press";
+    xdotool({"key", "ctrl+alt+r"});
+    settle(1500); // the second press has long arrived
+    EXPECT_TRUE(d.model.isRecording()) << d.status();
+    EXPECT_FALSE(openSavePanel()) << "the second press ended the take";
+
+    xdotool({"key", "ctrl+alt+r"});
+    ASSERT_TRUE(waitUntil([] { return openSavePanel() != nullptr; }, 30000)) << d.status();
+    QTemporaryDir saved;
+    const QString movie = QDir(saved.path()).filePath("take.mov");
+    ASSERT_TRUE(chooseInPanel(openSavePanel(), movie));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(movie); }, 30000)) << d.status();
+    EXPECT_FALSE(d.model.isRecording());
 }

@@ -81,3 +81,58 @@ TEST(QtFilePanels, TheSavePanelShowsTheRequestAndGivesTheChosenFile) {
                                                                          [](QFileDialog& d) { d.reject(); });
     EXPECT_EQ(cancelled, std::nullopt);
 }
+
+namespace {
+// A home of its own, with the user's folders read from its configuration, while it lives.
+class OwnHome {
+public:
+    OwnHome() : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+        QDir(dir.path()).mkpath("config");
+    }
+    ~OwnHome() {
+        restore("HOME", home_);
+        restore("XDG_CONFIG_HOME", config_);
+    }
+    QTemporaryDir dir;
+
+private:
+    static void restore(const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray home_, config_;
+};
+} // namespace
+
+// Without a videos folder the save panel starts at home, never in the folder the program was
+// started from.
+TEST(QtFilePanels, TheMoviesFolderIsTheUsersVideosFolderOrHome) {
+    struct Case {
+        const char* what;
+        const char* userDirs; // the line of user-dirs.dirs, if any
+        const char* made;     // a folder made in the home
+        const char* expected; // in the home; empty: the home itself
+    };
+    const Case cases[] = {
+        {"named and there", "XDG_VIDEOS_DIR=\"$HOME/Films\"", "Films", "Films"},
+        {"named but not made", "XDG_VIDEOS_DIR=\"$HOME/Films\"", "Videos", ""},
+        {"not named, the usual one there", nullptr, "Videos", "Videos"},
+        {"none at all", nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnHome home;
+        const QDir dir(home.dir.path());
+        if (c.userDirs) {
+            QFile dirs(dir.filePath("config/user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(QByteArray(c.userDirs) + '\n');
+        }
+        if (c.made) dir.mkpath(c.made);
+        EXPECT_EQ(QtFilePanels().moviesFolder(), QDir::cleanPath(dir.filePath(c.expected)));
+    }
+}

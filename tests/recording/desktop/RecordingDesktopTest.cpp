@@ -41,7 +41,11 @@ TEST(RecordingDesktop, RecordsTheStageWithSoundAndChapters) {
     StageRecorder recorder(platform, temp.path());
     QStringList failures;
     recorder.onFailure = [&](const QString& m) { failures << m; };
-    await(recorder.start(QSizeF(640, 360), 2, true, {}, true, SoundChoice::all(), 30));
+    std::optional<QString> note;
+    await([](StageRecorder& r, std::optional<QString>* out) -> QCoro::Task<> {
+        *out = co_await r.start(QSizeF(640, 360), 2, true, {}, true, SoundChoice::all(), 30);
+    }(recorder, &note));
+    EXPECT_FALSE(note) << note->toStdString();
 
     const double begin = platform.clock->now();
     double firstFrame = 0;
