@@ -5,11 +5,14 @@
 #include "controls/SymbolIcon.h"
 #include "base/Clock.h"
 #include "stage/layers/Compositor.h"
+#include "stage/layers/LayerPainting.h"
+#include "stage/layers/ShrinkPicture.h"
 #include "stage/layers/Transaction.h"
 
 #include <QPainter>
 #include <cmath>
 #include <QWindow>
+#include <typeinfo>
 
 namespace vx {
 
@@ -52,7 +55,8 @@ void PreviewLayerHost::report() {
 }
 
 void PreviewLayerHost::tick() {
-    if (compositor_->needsFrame()) update();
+    const bool changed = isPlainPicture() ? layer_->treeVersion() != plainVersion_ : compositor_->needsFrame();
+    if (changed) update();
 }
 
 void PreviewLayerHost::scheduleReport() {
@@ -104,8 +108,41 @@ void PreviewLayerHost::fitLayer() {
     withoutActions([&] { layer_->setFrame(QRectF(0, 0, width(), height())); });
 }
 
+bool PreviewLayerHost::isPlainPicture() const {
+    const Layer& l = *layer_;
+    return typeid(l) == typeid(Layer) && !l.contents().isNull() && l.sublayers().empty() && !l.mask() &&
+           !l.isHidden() && l.animationKeys().empty() && l.opacity() >= 1 && l.backgroundColor().alpha() == 255 &&
+           l.cornerRadius() == 0 && l.borderWidth() == 0 && l.shadowOpacity() == 0 && !l.hasBlurFilter() &&
+           l.transform().isIdentity() && l.contentsGravity() == ContentsGravity::resizeAspect &&
+           l.frame() == QRectF(rect());
+}
+
+QImage PreviewLayerHost::plainPicture(QSize pixels) {
+    const QImage& contents = layer_->contents();
+    const QColor background = layer_->backgroundColor();
+    plainVersion_ = layer_->treeVersion();
+    if (contents.cacheKey() == plain_.key && pixels == plain_.image.size() && background == plainBackground_)
+        return plain_.image;
+    // The picture fitted on whole pixels; the background shows only where it does not fill the host.
+    const QRect fit = aspectFitRect(QSizeF(contents.size()), QRectF(QPointF(0, 0), QSizeF(pixels)), false).toRect();
+    QImage reduced = shrinkPicture(contents, fit.size());
+    if (fit.size() != pixels) {
+        QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(background);
+        QPainter(&whole).drawImage(fit.topLeft(), reduced);
+        reduced = whole;
+    }
+    plain_ = {contents.cacheKey(), QRectF(fit), reduced};
+    plainBackground_ = background;
+    return reduced;
+}
+
 QImage PreviewLayerHost::picture() {
-    compositor_->setOutputSize(size() * devicePixelRatioF());
+    const QSize pixels = size() * devicePixelRatioF();
+    // A layer that holds nothing but a picture is reduced to the host's size straight, without
+    // composing it: the painter's smooth scale costs several times more for each new picture.
+    if (!pixels.isEmpty() && isPlainPicture()) return plainPicture(pixels);
+    compositor_->setOutputSize(pixels);
     return compositor_->frame();
 }
 

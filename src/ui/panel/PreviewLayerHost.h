@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/AccessibleControl.h"
+#include "stage/layers/LayerPainting.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,10 @@ private:
     void scheduleReport();
     void fitLayer();
     void tick();
+    // Whether the layer is an opaque background under a picture and nothing else.
+    bool isPlainPicture() const;
+    // That picture at the host's size, reduced once for each new picture.
+    QImage plainPicture(QSize pixels);
 
     LayerPtr layer_;
     std::function<void(bool)> onVisible_;
@@ -61,6 +66,9 @@ private:
     bool visible_ = false;
     bool reportPending_ = false;
     double radius_ = 0;
+    ScaledContents plain_;
+    QColor plainBackground_;
+    std::uint64_t plainVersion_ = 0;
 };
 
 // The drawn stand-in for the live picture when the panel is drawn for the sample content: a dark
