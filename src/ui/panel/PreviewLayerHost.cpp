@@ -10,6 +10,7 @@
 #include "stage/layers/Transaction.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <QWindow>
 #include <typeinfo>
@@ -126,8 +127,17 @@ QImage PreviewLayerHost::plainPicture(QSize pixels) {
     // The picture fitted on whole pixels; the background shows only where it does not fill the host.
     const QRect fit = aspectFitRect(QSizeF(contents.size()), QRectF(QPointF(0, 0), QSizeF(pixels)), false).toRect();
     QImage reduced = shrinkPicture(contents, fit.size());
+    if (background == Qt::black) {
+        // Over black a premultiplied pixel keeps its colour and becomes opaque; an opaque
+        // picture is drawn as a plain copy.
+        for (int y = 0; y < reduced.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(reduced.scanLine(y));
+            std::for_each(row, row + reduced.width(), [](quint32& pixel) { pixel |= 0xff000000u; });
+        }
+        reduced.reinterpretAsFormat(QImage::Format_RGB32);
+    }
     if (fit.size() != pixels) {
-        QImage whole(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage whole(pixels, reduced.format());
         whole.fill(background);
         QPainter(&whole).drawImage(fit.topLeft(), reduced);
         reduced = whole;
