@@ -17,11 +17,30 @@
 
 namespace vx {
 
+namespace {
+// The picture between the rounded ends, opaque: a new picture repaints it alone, not the
+// window beneath it.
+class PictureBand : public QWidget {
+public:
+    PictureBand(QWidget* parent, std::function<void(QWidget*)> paint) : QWidget(parent), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { paint_(this); }
+
+private:
+    std::function<void(QWidget*)> paint_;
+};
+} // namespace
+
 PreviewLayerHost::PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onVisible,
                                    std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent), layer_(std::move(layer)), onVisible_(std::move(onVisible)), clock_(std::move(clock)),
       compositor_(std::make_unique<Compositor>(layer_)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    band_ = new PictureBand(this, [this](QWidget* band) { paintBand(band); });
 }
 
 PreviewLayerHost::~PreviewLayerHost() {
@@ -57,7 +76,21 @@ void PreviewLayerHost::report() {
 
 void PreviewLayerHost::tick() {
     const bool changed = isPlainPicture() ? layer_->treeVersion() != plainVersion_ : compositor_->needsFrame();
-    if (changed) update();
+    if (!changed) return;
+    // The band repaints alone; only the rounded ends show what lies beneath.
+    band_->update();
+    update(QRect(0, 0, band_->x(), height()));
+    update(QRect(band_->geometry().right() + 1, 0, width() - band_->geometry().right() - 1, height()));
+}
+
+void PreviewLayerHost::setCornerRadius(double radius) {
+    radius_ = radius;
+    placeBand();
+}
+
+void PreviewLayerHost::placeBand() {
+    const int k = int(std::ceil(radius_));
+    band_->setGeometry(rect().adjusted(k, 0, -k, 0));
 }
 
 void PreviewLayerHost::scheduleReport() {
@@ -102,6 +135,7 @@ void PreviewLayerHost::hideEvent(QHideEvent* e) {
 void PreviewLayerHost::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     fitLayer();
+    placeBand();
 }
 
 void PreviewLayerHost::fitLayer() {
@@ -157,26 +191,40 @@ QImage PreviewLayerHost::picture() {
 }
 
 void PreviewLayerHost::paintEvent(QPaintEvent*) {
+    // The rounded ends; the band between them paints itself.
     const QRect r = rect();
     if (r.isEmpty()) return;
     const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
     QPainter p(this);
-    // A layer with an opaque background covers the picture by itself.
-    const bool covered = layer_->backgroundColor().alpha() == 255;
     auto draw = [&] {
-        if (!covered) p.fillRect(r, Qt::black);
+        if (!coversItself()) p.fillRect(r, Qt::black);
         p.drawImage(QRectF(r), composed);
     };
     // Only the corners need the rounded shape's smooth clip; the rest is copied straight, which
     // costs far less for a picture that changes twenty times a second.
     const int k = int(std::ceil(radius_));
-    const QRegion straight = QRegion(r.adjusted(k, 0, -k, 0)) + QRegion(r.adjusted(0, k, 0, -k));
+    const QRegion ends = QRegion(r) - band_->geometry();
+    const QRegion straight = ends & r.adjusted(0, k, 0, -k);
     p.setClipRegion(straight);
     draw();
-    p.setClipRegion(QRegion(r) - straight);
+    p.setClipRegion(ends - straight);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(roundedRect(r, radius_), Qt::IntersectClip);
     draw();
+}
+
+bool PreviewLayerHost::coversItself() const {
+    // A layer with an opaque background covers the picture by itself.
+    return layer_->backgroundColor().alpha() == 255;
+}
+
+void PreviewLayerHost::paintBand(QWidget* band) {
+    const QImage composed = picture();
+    QPainter p(band);
+    const QRect r = band->rect();
+    if (!coversItself()) p.fillRect(r, Qt::black);
+    const qreal ratio = devicePixelRatioF();
+    p.drawImage(QRectF(r), composed, QRectF(QPointF(band->pos()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 SamplePicture::SamplePicture(QWidget* parent) : QWidget(parent) {
