@@ -161,17 +161,16 @@ QImage PreviewLayerHost::plainPicture(QSize pixels) {
     // The picture fitted on whole pixels; the background shows only where it does not fill the host.
     const QRect fit = aspectFitRect(QSizeF(contents.size()), QRectF(QPointF(0, 0), QSizeF(pixels)), false).toRect();
     QImage reduced = shrinkPicture(contents, fit.size());
-    if (background == Qt::black) {
-        // Over black a premultiplied pixel keeps its colour and becomes opaque; an opaque
-        // picture is drawn as a plain copy.
+    // Made opaque over the background, so the window draws it as a plain copy. Over black a
+    // premultiplied pixel keeps its colour.
+    if (background == Qt::black && fit.size() == pixels) {
         for (int y = 0; y < reduced.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(reduced.scanLine(y));
             std::for_each(row, row + reduced.width(), [](quint32& pixel) { pixel |= 0xff000000u; });
         }
         reduced.reinterpretAsFormat(QImage::Format_RGB32);
-    }
-    if (fit.size() != pixels) {
-        QImage whole(pixels, reduced.format());
+    } else {
+        QImage whole(pixels, QImage::Format_RGB32);
         whole.fill(background);
         QPainter(&whole).drawImage(fit.topLeft(), reduced);
         reduced = whole;

@@ -114,8 +114,9 @@ TEST_F(PreviewCardTest, APlainPictureLooksComposedAndOverBlackIsOpaque) {
     auto halves = [](QSize size) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(200, 30, 60));
-        QPainter(&image).fillRect(QRect(size.width() / 2, 0, size.width() / 2, size.height()),
-                                  QColor(0, 0, 255, 128));
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(size.width() / 2, 0, size.width() / 2, size.height()), QColor(0, 0, 255, 128));
         return image;
     };
     struct Case {
@@ -128,7 +129,7 @@ TEST_F(PreviewCardTest, APlainPictureLooksComposedAndOverBlackIsOpaque) {
     const Case cases[] = {
         {"fills the host", {800, 450}, Qt::black, false, true},
         {"narrower, bars at the sides", {800, 600}, Qt::black, false, true},
-        {"another background", {800, 450}, QColor(20, 90, 40), false, false},
+        {"another background", {800, 450}, QColor(20, 90, 40), false, true},
         {"with a sublayer it is composed", {800, 450}, Qt::black, true, false},
     };
     for (const Case& c : cases) {
