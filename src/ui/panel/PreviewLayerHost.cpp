@@ -20,7 +20,7 @@ namespace vx {
 namespace {
 // The picture between the rounded ends, opaque: a new picture repaints it alone, not the
 // window beneath it.
-class PictureBand : public QWidget {
+class PictureBand : public QWidget, public DecorativeView {
 public:
     PictureBand(QWidget* parent, std::function<void(QWidget*)> paint) : QWidget(parent), paint_(std::move(paint)) {
         setAttribute(Qt::WA_OpaquePaintEvent);
