@@ -5,19 +5,42 @@
 #include "controls/SymbolIcon.h"
 #include "base/Clock.h"
 #include "stage/layers/Compositor.h"
+#include "stage/layers/LayerPainting.h"
+#include "stage/layers/ShrinkPicture.h"
 #include "stage/layers/Transaction.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <QWindow>
+#include <typeinfo>
 
 namespace vx {
+
+namespace {
+// The picture between the rounded ends, opaque: a new picture repaints it alone, not the
+// window beneath it.
+class PictureBand : public QWidget, public DecorativeView {
+public:
+    PictureBand(QWidget* parent, std::function<void(QWidget*)> paint) : QWidget(parent), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { paint_(this); }
+
+private:
+    std::function<void(QWidget*)> paint_;
+};
+} // namespace
 
 PreviewLayerHost::PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onVisible,
                                    std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent), layer_(std::move(layer)), onVisible_(std::move(onVisible)), clock_(std::move(clock)),
       compositor_(std::make_unique<Compositor>(layer_)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    band_ = new PictureBand(this, [this](QWidget* band) { paintBand(band); });
 }
 
 PreviewLayerHost::~PreviewLayerHost() {
@@ -52,7 +75,22 @@ void PreviewLayerHost::report() {
 }
 
 void PreviewLayerHost::tick() {
-    if (compositor_->needsFrame()) update();
+    const bool changed = isPlainPicture() ? layer_->treeVersion() != plainVersion_ : compositor_->needsFrame();
+    if (!changed) return;
+    // The band repaints alone; only the rounded ends show what lies beneath.
+    band_->update();
+    update(QRect(0, 0, band_->x(), height()));
+    update(QRect(band_->geometry().right() + 1, 0, width() - band_->geometry().right() - 1, height()));
+}
+
+void PreviewLayerHost::setCornerRadius(double radius) {
+    radius_ = radius;
+    placeBand();
+}
+
+void PreviewLayerHost::placeBand() {
+    const int k = int(std::ceil(radius_));
+    band_->setGeometry(rect().adjusted(k, 0, -k, 0));
 }
 
 void PreviewLayerHost::scheduleReport() {
@@ -97,6 +135,7 @@ void PreviewLayerHost::hideEvent(QHideEvent* e) {
 void PreviewLayerHost::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     fitLayer();
+    placeBand();
 }
 
 void PreviewLayerHost::fitLayer() {
@@ -104,32 +143,87 @@ void PreviewLayerHost::fitLayer() {
     withoutActions([&] { layer_->setFrame(QRectF(0, 0, width(), height())); });
 }
 
+bool PreviewLayerHost::isPlainPicture() const {
+    const Layer& l = *layer_;
+    return typeid(l) == typeid(Layer) && !l.contents().isNull() && l.sublayers().empty() && !l.mask() &&
+           !l.isHidden() && l.animationKeys().empty() && l.opacity() >= 1 && l.backgroundColor().alpha() == 255 &&
+           l.cornerRadius() == 0 && l.borderWidth() == 0 && l.shadowOpacity() == 0 && !l.hasBlurFilter() &&
+           l.transform().isIdentity() && l.contentsGravity() == ContentsGravity::resizeAspect &&
+           l.frame() == QRectF(rect());
+}
+
+QImage PreviewLayerHost::plainPicture(QSize pixels) {
+    const QImage& contents = layer_->contents();
+    const QColor background = layer_->backgroundColor();
+    plainVersion_ = layer_->treeVersion();
+    if (contents.cacheKey() == plain_.key && pixels == plain_.image.size() && background == plainBackground_)
+        return plain_.image;
+    // The picture fitted on whole pixels; the background shows only where it does not fill the host.
+    const QRect fit = aspectFitRect(QSizeF(contents.size()), QRectF(QPointF(0, 0), QSizeF(pixels)), false).toRect();
+    QImage reduced = shrinkPicture(contents, fit.size());
+    // Made opaque over the background, so the window draws it as a plain copy. Over black a
+    // premultiplied pixel keeps its colour.
+    if (background == Qt::black && fit.size() == pixels) {
+        for (int y = 0; y < reduced.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(reduced.scanLine(y));
+            std::for_each(row, row + reduced.width(), [](quint32& pixel) { pixel |= 0xff000000u; });
+        }
+        reduced.reinterpretAsFormat(QImage::Format_RGB32);
+    } else {
+        QImage whole(pixels, QImage::Format_RGB32);
+        whole.fill(background);
+        QPainter(&whole).drawImage(fit.topLeft(), reduced);
+        reduced = whole;
+    }
+    plain_ = {contents.cacheKey(), QRectF(fit), reduced};
+    plainBackground_ = background;
+    return reduced;
+}
+
 QImage PreviewLayerHost::picture() {
-    compositor_->setOutputSize(size() * devicePixelRatioF());
+    const QSize pixels = size() * devicePixelRatioF();
+    // A layer that holds nothing but a picture is reduced to the host's size straight, without
+    // composing it: the painter's smooth scale costs several times more for each new picture.
+    if (!pixels.isEmpty() && isPlainPicture()) return plainPicture(pixels);
+    compositor_->setOutputSize(pixels);
     return compositor_->frame();
 }
 
 void PreviewLayerHost::paintEvent(QPaintEvent*) {
+    // The rounded ends; the band between them paints itself.
     const QRect r = rect();
     if (r.isEmpty()) return;
     const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
     QPainter p(this);
-    // A layer with an opaque background covers the picture by itself.
-    const bool covered = layer_->backgroundColor().alpha() == 255;
     auto draw = [&] {
-        if (!covered) p.fillRect(r, Qt::black);
+        if (!coversItself()) p.fillRect(r, Qt::black);
         p.drawImage(QRectF(r), composed);
     };
     // Only the corners need the rounded shape's smooth clip; the rest is copied straight, which
     // costs far less for a picture that changes twenty times a second.
     const int k = int(std::ceil(radius_));
-    const QRegion straight = QRegion(r.adjusted(k, 0, -k, 0)) + QRegion(r.adjusted(0, k, 0, -k));
+    const QRegion ends = QRegion(r) - band_->geometry();
+    const QRegion straight = ends & r.adjusted(0, k, 0, -k);
     p.setClipRegion(straight);
     draw();
-    p.setClipRegion(QRegion(r) - straight);
+    p.setClipRegion(ends - straight);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(roundedRect(r, radius_), Qt::IntersectClip);
     draw();
+}
+
+bool PreviewLayerHost::coversItself() const {
+    // A layer with an opaque background covers the picture by itself.
+    return layer_->backgroundColor().alpha() == 255;
+}
+
+void PreviewLayerHost::paintBand(QWidget* band) {
+    const QImage composed = picture();
+    QPainter p(band);
+    const QRect r = band->rect();
+    if (!coversItself()) p.fillRect(r, Qt::black);
+    const qreal ratio = devicePixelRatioF();
+    p.drawImage(QRectF(r), composed, QRectF(QPointF(band->pos()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 SamplePicture::SamplePicture(QWidget* parent) : QWidget(parent) {

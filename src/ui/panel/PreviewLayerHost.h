@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/AccessibleControl.h"
+#include "stage/layers/LayerPainting.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
     const LayerPtr& layer() const { return layer_; }
     bool isReportedVisible() const { return visible_; }
     // Corners of the picture are rounded to this radius (the preview card's shape).
-    void setCornerRadius(double radius) { radius_ = radius; }
+    void setCornerRadius(double radius);
     // The picture as last composed for this host.
     QImage picture();
 
@@ -51,6 +52,14 @@ private:
     void scheduleReport();
     void fitLayer();
     void tick();
+    void placeBand();
+    // The band between the rounded ends, which paints itself.
+    void paintBand(QWidget* band);
+    bool coversItself() const;
+    // Whether the layer is an opaque background under a picture and nothing else.
+    bool isPlainPicture() const;
+    // That picture at the host's size, reduced once for each new picture.
+    QImage plainPicture(QSize pixels);
 
     LayerPtr layer_;
     std::function<void(bool)> onVisible_;
@@ -58,9 +67,13 @@ private:
     std::unique_ptr<Compositor> compositor_;
     QPointer<QWindow> watched_;
     std::unique_ptr<Timer> frames_;
+    QWidget* band_ = nullptr;
     bool visible_ = false;
     bool reportPending_ = false;
     double radius_ = 0;
+    ScaledContents plain_;
+    QColor plainBackground_;
+    std::uint64_t plainVersion_ = 0;
 };
 
 // The drawn stand-in for the live picture when the panel is drawn for the sample content: a dark

@@ -1,7 +1,10 @@
 #include "ui/panel/PanelRig.h"
 #include "ui/panel/PreviewCard.h"
 #include "ui/panel/PreviewLayerHost.h"
+#include "stage/layers/Compositor.h"
 #include "stage/layers/Layer.h"
+
+#include <QPainter>
 
 using namespace vx;
 using namespace vx::test;
@@ -95,6 +98,64 @@ TEST_F(PreviewCardTest, TheHostComposesTheLivePreviewLayer) {
     const QImage shot = grabPanel("control-panel-preview.png");
     const QPoint centre = host->mapTo(panel.get(), host->rect().center()) * panel->devicePixelRatioF();
     EXPECT_TRUE(near(shot.pixelColor(centre), QColor(200, 30, 60)));
+}
+
+// A layer that holds only a picture is drawn without the compositor, so it must look as the
+// compositor draws it; over black it comes out opaque, so the window copies it.
+TEST_F(PreviewCardTest, APlainPictureLooksComposedAndOverBlackIsOpaque) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(400, 250);
+    auto layer = Layer::make();
+    auto* host = new PreviewLayerHost(layer, {}, clock, window.get());
+    host->resize(320, 180);
+    window->show();
+    pump();
+    // Left half red, right half translucent blue.
+    auto halves = [](QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(200, 30, 60));
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(size.width() / 2, 0, size.width() / 2, size.height()), QColor(0, 0, 255, 128));
+        return image;
+    };
+    struct Case {
+        const char* name;
+        QSize contents;
+        QColor background;
+        bool sublayer;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"fills the host", {800, 450}, Qt::black, false, true},
+        {"narrower, bars at the sides", {800, 600}, Qt::black, false, true},
+        {"another background", {800, 450}, QColor(20, 90, 40), false, true},
+        {"with a sublayer it is composed", {800, 450}, Qt::black, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->setContents(halves(c.contents));
+        layer->setBackgroundColor(c.background);
+        layer->setContentsGravity(ContentsGravity::resizeAspect);
+        auto child = Layer::make();
+        child->setFrame(QRectF(0, 0, 40, 40));
+        child->setBackgroundColor(Qt::white);
+        if (c.sublayer) layer->addSublayer(child);
+        const QImage drawn = host->picture();
+        EXPECT_EQ(drawn.hasAlphaChannel(), !c.opaque);
+        const QImage picture = drawn.convertToFormat(QImage::Format_ARGB32);
+        Compositor reference(layer);
+        reference.setOutputSize(picture.size());
+        const QImage expected = reference.compose().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), expected.size());
+        const int w = picture.width(), h = picture.height();
+        for (const QPoint at : {QPoint(2, 2), QPoint(w / 4, h / 2), QPoint(3 * w / 4, h / 2), QPoint(w - 3, h - 3),
+                                QPoint(w / 2 - 6, 8), QPoint(w / 2 + 6, h - 8)}) {
+            SCOPED_TRACE(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+            EXPECT_TRUE(near(picture.pixelColor(at), expected.pixelColor(at), 3));
+        }
+        child->removeFromSuperlayer();
+    }
 }
 
 // Counts the host's reports the way the preview card's owner does.
