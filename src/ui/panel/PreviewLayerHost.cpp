@@ -40,7 +40,8 @@ PreviewLayerHost::PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onV
     : QWidget(parent), layer_(std::move(layer)), onVisible_(std::move(onVisible)), clock_(std::move(clock)),
       compositor_(std::make_unique<Compositor>(layer_)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    band_ = new PictureBand(this, [this](QWidget* band) { paintBand(band); });
+    for (auto& band : bands_)
+        band = new PictureBand(this, [this](QWidget* b) { paintBand(b); });
 }
 
 PreviewLayerHost::~PreviewLayerHost() {
@@ -77,20 +78,36 @@ void PreviewLayerHost::report() {
 void PreviewLayerHost::tick() {
     const bool changed = isPlainPicture() ? layer_->treeVersion() != plainVersion_ : compositor_->needsFrame();
     if (!changed) return;
-    // The band repaints alone; only the rounded ends show what lies beneath.
-    band_->update();
-    update(QRect(0, 0, band_->x(), height()));
-    update(QRect(band_->geometry().right() + 1, 0, width() - band_->geometry().right() - 1, height()));
+    // The bands repaint alone; only the rounded corners show what lies beneath.
+    for (QWidget* band : bands_)
+        band->update();
+    for (const QRect& corner : corners())
+        update(corner);
+}
+
+QRegion PreviewLayerHost::outsideBands() const {
+    QRegion rest(rect());
+    for (const QWidget* band : bands_)
+        rest -= band->geometry();
+    return rest;
+}
+
+std::vector<QRect> PreviewLayerHost::corners() const {
+    const QRegion rest = outsideBands();
+    return {rest.begin(), rest.end()};
 }
 
 void PreviewLayerHost::setCornerRadius(double radius) {
     radius_ = radius;
-    placeBand();
+    placeBands();
 }
 
-void PreviewLayerHost::placeBand() {
-    const int k = int(std::ceil(radius_));
-    band_->setGeometry(rect().adjusted(k, 0, -k, 0));
+void PreviewLayerHost::placeBands() {
+    // A middle band the full height, and one each side between the corners.
+    const int k = std::min({int(std::ceil(radius_)), width() / 2, height() / 2});
+    bands_[0]->setGeometry(rect().adjusted(k, 0, -k, 0));
+    bands_[1]->setGeometry(QRect(0, k, k, height() - 2 * k));
+    bands_[2]->setGeometry(QRect(width() - k, k, k, height() - 2 * k));
 }
 
 void PreviewLayerHost::scheduleReport() {
@@ -135,7 +152,7 @@ void PreviewLayerHost::hideEvent(QHideEvent* e) {
 void PreviewLayerHost::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     fitLayer();
-    placeBand();
+    placeBands();
 }
 
 void PreviewLayerHost::fitLayer() {
@@ -190,26 +207,17 @@ QImage PreviewLayerHost::picture() {
 }
 
 void PreviewLayerHost::paintEvent(QPaintEvent*) {
-    // The rounded ends; the band between them paints itself.
+    // The rounded corners; the bands between them paint themselves.
     const QRect r = rect();
-    if (r.isEmpty()) return;
+    const QRegion corners = outsideBands();
+    if (r.isEmpty() || corners.isEmpty()) return;
     const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
     QPainter p(this);
-    auto draw = [&] {
-        if (!coversItself()) p.fillRect(r, Qt::black);
-        p.drawImage(QRectF(r), composed);
-    };
-    // Only the corners need the rounded shape's smooth clip; the rest is copied straight, which
-    // costs far less for a picture that changes twenty times a second.
-    const int k = int(std::ceil(radius_));
-    const QRegion ends = QRegion(r) - band_->geometry();
-    const QRegion straight = ends & r.adjusted(0, k, 0, -k);
-    p.setClipRegion(straight);
-    draw();
-    p.setClipRegion(ends - straight);
+    p.setClipRegion(corners);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(roundedRect(r, radius_), Qt::IntersectClip);
-    draw();
+    if (!coversItself()) p.fillRect(r, Qt::black);
+    p.drawImage(QRectF(r), composed);
 }
 
 bool PreviewLayerHost::coversItself() const {
