@@ -78,7 +78,10 @@ private:
     bool reportPending_ = false;
     double radius_ = 0;
     ScaledContents plain_;
+    QImage cornerShape_; // the rounded shape at the host's size in device pixels
+    double cornerShapeRadius_ = 0;
     QColor plainBackground_;
+    qint64 plainCopy_ = 0; // the producer's copy it was made from, if any
     std::uint64_t plainVersion_ = 0;
 };
 
