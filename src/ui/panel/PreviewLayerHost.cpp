@@ -230,6 +230,7 @@ void PreviewLayerHost::paintEvent(QPaintEvent*) {
     const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
+    if (composed.size() != pixels) return;
     if (cornerShape_.isNull() || cornerShape_.size() != pixels || cornerShapeRadius_ != radius_) {
         // The rounded shape's cover, drawn once: each corner's picture is cut by it, which costs
         // far less than clipping to the shape for every picture.
