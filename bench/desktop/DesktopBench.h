@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 
 namespace vx::desktoptest {
@@ -43,6 +44,25 @@ inline double cpuSeconds(qint64 pid) {
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 13) return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// User and system CPU seconds so far of each of a process's threads, summed by thread name; the
+// main thread is "main". Empty when the process is gone.
+inline std::map<QString, double> threadSeconds(qint64 pid) {
+    std::map<QString, double> seconds;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue; // ended meanwhile
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (open < 0 || fields.size() < 13) continue;
+        const QString name =
+            tid == QString::number(pid) ? QStringLiteral("main") : QString::fromUtf8(text.mid(open + 1, close - open - 1));
+        seconds[name] += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
 }
 
 // The process's CPU seconds per second over `seconds`, as a ratio to one core, after waiting

@@ -3,12 +3,15 @@
 // starts the built program with private settings, puts an xterm that keeps scrolling text on stage
 // and measures the program's CPU seconds per second (all its threads) with the Controls window
 // shown, then minimised, a few times in turn. It prints the medians as ratios to one core, their
-// ratio and their difference in points of a core (goal: at most 5).
+// ratio and their difference in points of a core (goal: at most 5), then that difference for each
+// kind of thread.
 #include "DesktopBench.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +29,29 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// CPU seconds per second over a measuring time after settling: the process's, and by thread name.
+struct Share {
+    double total = -1;
+    std::map<QString, double> threads;
+};
+
+Share measure(qint64 pid) {
+    QThread::msleep(int(kSettleSeconds * 1000));
+    const auto threadsBefore = threadSeconds(pid);
+    const double before = cpuSeconds(pid);
+    QThread::msleep(int(kMeasureSeconds * 1000));
+    const auto threadsAfter = threadSeconds(pid);
+    const double after = cpuSeconds(pid);
+    Share share;
+    if (before < 0 || after < 0) return share;
+    share.total = (after - before) / kMeasureSeconds;
+    for (const auto& [name, seconds] : threadsAfter) {
+        const auto was = threadsBefore.find(name);
+        share.threads[name] = (seconds - (was == threadsBefore.end() ? 0 : was->second)) / kMeasureSeconds;
+    }
+    return share;
 }
 
 // Whether the window is mapped (shown) or not (minimised), waiting for it.
@@ -58,19 +84,26 @@ int main(int argc, char** argv) {
     shareWindow(xterm);
 
     std::vector<double> shown, hidden;
+    std::map<QString, std::vector<double>> shownThreads, hiddenThreads;
     for (int round = 0; round < kRounds; ++round) {
         output("xdotool", {"windowactivate", controls});
         if (!waitForState(controls, true)) {
             std::fprintf(stderr, "the Controls window did not come back\n");
             return 1;
         }
-        shown.push_back(coreShare(pid, kSettleSeconds, kMeasureSeconds));
+        const Share whenShown = measure(pid);
+        shown.push_back(whenShown.total);
+        for (const auto& [name, share] : whenShown.threads)
+            shownThreads[name].push_back(share);
         output("xdotool", {"windowminimize", controls});
         if (!waitForState(controls, false)) {
             std::fprintf(stderr, "the Controls window did not minimise\n");
             return 1;
         }
-        hidden.push_back(coreShare(pid, kSettleSeconds, kMeasureSeconds));
+        const Share whenHidden = measure(pid);
+        hidden.push_back(whenHidden.total);
+        for (const auto& [name, share] : whenHidden.threads)
+            hiddenThreads[name].push_back(share);
         std::fprintf(stderr, "round %d: shown %.3f, hidden %.3f\n", round + 1, shown.back(), hidden.back());
         if (shown.back() < 0 || hidden.back() < 0) return 1;
     }
@@ -80,5 +113,14 @@ int main(int argc, char** argv) {
     std::printf("shown / minimised:         %.2f\n", h > 0 ? s / h : 0.0);
     std::printf("the preview adds:          %.1f points of a core (goal at most %.0f)\n", (s - h) * 100,
                 kGoalPoints);
+    // Threads that ran in only one of the two states count as none in the other.
+    std::map<QString, double> added;
+    for (const auto& [name, values] : shownThreads)
+        added[name] += median(values);
+    for (const auto& [name, values] : hiddenThreads)
+        added[name] -= median(values);
+    for (const auto& [name, points] : added)
+        if (std::abs(points) >= 0.002)
+            std::printf("  of which %-20s %+.1f points\n", qPrintable(name + ':'), points * 100);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "controls/Palette.h"
 
 #include <QPainter>
+#include <array>
 
 namespace vx {
 
@@ -52,7 +53,12 @@ QPalette WindowSurface::systemPalette(Appearance appearance) {
 void WindowSurface::paintEvent(QPaintEvent*) {
     // Standard widgets inside (push buttons, scroll bars) take their colours from the widget
     // palette, which follows the appearance this surface draws in.
-    const QPalette pal = systemPalette(Palette::appearanceOf(this));
+    // Made once per appearance: the surface repaints under the live preview's corners twenty
+    // times a second.
+    static const std::array<QPalette, 4> palettes = {
+        systemPalette(Appearance::light), systemPalette(Appearance::dark),
+        systemPalette(Appearance::highContrastLight), systemPalette(Appearance::highContrastDark)};
+    const QPalette& pal = palettes.at(std::size_t(Palette::appearanceOf(this)));
     if (pal != palette()) setPalette(pal);
     QPainter p(this);
     p.fillRect(rect(), Palette::windowBackground().in(this));

@@ -3,6 +3,7 @@
 
 #include "base/Clock.h"
 #include "base/TraceLog.h"
+#include "stage/layers/LayerPainting.h"
 #include "stage/layers/ShrinkPicture.h"
 #include "stage/layers/Transaction.h"
 
@@ -84,22 +85,28 @@ void StagePreview::sample() {
     ++stream.inFlight;
     const quint64 number = stream.number;
     const PreviewConfiguration c = stream.configuration;
+    const QSize shownPixels = layer->shownPixels();
     const auto alive = lifetime_.token();
-    queue_->post([this, alive, number, picture, c] {
+    queue_->post([this, alive, number, picture, c, shownPixels] {
         const QImage scaled =
             shrinkPicture(picture, picture.size().scaled(c.size, Qt::KeepAspectRatio)).convertToFormat(c.format);
-        onMain([this, alive, number, scaled] {
-            if (alive) show(number, scaled);
+        // The view's copy is made here too, while the picture is still in this thread's cache.
+        const QSize shown = aspectFitPixels(scaled.size(), shownPixels).size();
+        const QImage copy = !shown.isEmpty() && shown.width() < scaled.width() && shown.height() <= scaled.height()
+                                ? shrinkPicture(scaled, shown)
+                                : QImage();
+        onMain([this, alive, number, scaled, copy] {
+            if (alive) show(number, scaled, copy);
         });
     });
 }
 
-void StagePreview::show(quint64 number, const QImage& image) {
+void StagePreview::show(quint64 number, const QImage& image, const QImage& shownCopy) {
     // Pictures of a stream that was stopped or replaced are dropped.
     if (!stream_ || stream_->number != number) return;
     --stream_->inFlight;
     if (image.isNull()) return;
-    withoutActions([&] { layer->setContents(image); });
+    withoutActions([&] { layer->setContents(image, shownCopy); });
 }
 
 void StagePreview::streamStopped(quint64 number) {

@@ -35,8 +35,9 @@ struct PreviewConfiguration {
 
 // A small live copy of the stage picture for the control panel, shown as the contents of `layer`.
 // The stage picture is already composed by us, so the preview takes that image instead of
-// capturing the window, and scales it on its own queue. Main thread only; only the scaling runs
-// on `queue`, and its results are matched with the current stream back on the main thread.
+// capturing the window, and scales it on its own queue, to the preview's size and to the size a
+// view shows the layer at. Main thread only; only the scaling runs on `queue`, and its results
+// are matched with the current stream back on the main thread.
 class StagePreview {
 public:
     StagePreview(Layer::Ptr layer, std::shared_ptr<Clock> clock, std::unique_ptr<SerialQueue> queue);
@@ -70,7 +71,7 @@ public:
 private:
     struct Stream;
     void sample();
-    void show(quint64 number, const QImage& image);
+    void show(quint64 number, const QImage& image, const QImage& shownCopy);
     void streamStopped(quint64 number);
     void fail(const QString& description);
 

@@ -161,8 +161,13 @@ void Layer::setAllowsGroupOpacity(bool on) {
 }
 
 void Layer::setContents(const QImage& image) {
+    setContents(image, QImage());
+}
+
+void Layer::setContents(const QImage& image, const QImage& shownCopy) {
     if (image.isNull() && contents_.isNull()) return;
     contents_ = image;
+    shownCopy_ = image.isNull() ? QImage() : shownCopy;
     contentChanged();
 }
 

@@ -101,6 +101,16 @@ public:
     // The contents image; a null image means none. Images are shared, never copied.
     const QImage& contents() const { return contents_; }
     void setContents(const QImage& image);
+    // The contents with a copy already reduced to the size a view shows them at (`shownPixels`),
+    // made where the picture was made, while it is still in that thread's cache: a view showing
+    // the contents at that size draws the copy instead of reducing them again. Contents set
+    // without a copy have none.
+    void setContents(const QImage& image, const QImage& shownCopy);
+    const QImage& shownCopy() const { return shownCopy_; }
+    // The box in device pixels a view shows the contents in, told by that view for producers
+    // that make the copy; empty while unknown. Not a change of the layer's look.
+    QSize shownPixels() const { return shownPixels_; }
+    void setShownPixels(QSize pixels) { shownPixels_ = pixels; }
     ContentsGravity contentsGravity() const { return gravity_; }
     void setContentsGravity(ContentsGravity g);
 
@@ -189,6 +199,8 @@ private:
     bool groupOpacity_ = false;
     bool blurFilter_ = false;
     QImage contents_;
+    QImage shownCopy_;
+    QSize shownPixels_;
     ContentsGravity gravity_ = ContentsGravity::resize;
     Ptr mask_;
     std::vector<Running> running_;

@@ -188,4 +188,8 @@ QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill) {
                   size.width(), size.height());
 }
 
+QRect aspectFitPixels(QSize imageSize, QSize box) {
+    return aspectFitRect(QSizeF(imageSize), QRectF(QPointF(0, 0), QSizeF(box)), false).toRect();
+}
+
 } // namespace vx

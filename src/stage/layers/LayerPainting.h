@@ -34,5 +34,7 @@ struct ScaledContents {
 void drawContents(QPainter& painter, const QRectF& target, const QImage& image, ScaledContents& kept);
 // The rectangle a picture of `imageSize` takes in `bounds` for a contents gravity.
 QRectF aspectFitRect(QSizeF imageSize, const QRectF& bounds, bool fill);
+// A picture of `imageSize` fitted inside a box of whole pixels, aspect kept, on whole pixels.
+QRect aspectFitPixels(QSize imageSize, QSize box);
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #include "stage/layers/ShrinkPicture.h"
+#include "stage/layers/ShrinkPictureSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,33 +76,12 @@ QImage halve(const QImage& picture) {
     return out;
 }
 
-// Where each target pixel's centre falls along one axis: between source pixel `first` and the
-// next, `share` 256ths of the way.
-struct Axis {
-    std::vector<int> first;
-    std::vector<std::uint16_t> share;
-};
-
-Axis axis(int from, int to) {
-    Axis a;
-    a.first.resize(std::size_t(to));
-    a.share.resize(std::size_t(to));
-    const double k = double(from) / to;
-    for (int i = 0; i < to; ++i) {
-        const double centre = std::clamp((i + 0.5) * k - 0.5, 0.0, double(from - 1));
-        const int first = std::min(int(centre), from - 1);
-        a.first[std::size_t(i)] = first;
-        a.share[std::size_t(i)] = std::uint16_t(std::lround((centre - first) * 256));
-    }
-    return a;
-}
-
 // A reduction by at most two on each axis: each target pixel blends the two source pixels its
 // centre falls between, across and down.
 QImage blend(const QImage& source, QSize size) {
     const int sw = source.width();
-    const Axis across = axis(sw, size.width());
-    const Axis down = axis(source.height(), size.height());
+    const shrink::Axis across = shrink::axis(sw, size.width(), 256);
+    const shrink::Axis down = shrink::axis(source.height(), size.height(), 256);
     std::vector<Lanes> columnShares(std::size_t(size.width()));
     for (std::size_t x = 0; x < columnShares.size(); ++x) {
         const std::uint16_t s = across.share[x], r = std::uint16_t(256 - s);
@@ -163,20 +143,44 @@ QImage blend(const QImage& source, QSize size) {
 
 } // namespace
 
-QImage shrinkPicture(const QImage& picture, QSize size) {
+namespace shrink {
+
+Axis axis(int from, int to, int unit) {
+    Axis a;
+    a.first.resize(std::size_t(to));
+    a.share.resize(std::size_t(to));
+    const double k = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double centre = std::clamp((i + 0.5) * k - 0.5, 0.0, double(from - 1));
+        int first = std::min(int(centre), from - 1);
+        long share = std::lround((centre - first) * unit);
+        if (share == unit) {
+            ++first;
+            share = 0;
+        }
+        a.first[std::size_t(i)] = first;
+        a.share[std::size_t(i)] = std::uint16_t(share);
+    }
+    return a;
+}
+
+} // namespace shrink
+
+QImage shrinkPicture(const QImage& picture, QSize size, ShrinkCode code) {
     if (picture.isNull() || size.isEmpty()) return {};
     QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied ||
                             picture.format() == QImage::Format_RGB32
                         ? picture
                         : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Exact halvings while both axes are at least twice the target, then a blend of neighbours.
+    const bool wide = code == ShrinkCode::widest && shrink::wide::available();
     while (source.width() >= 2 * size.width() && source.height() >= 2 * size.height())
-        source = halve(source);
+        source = wide ? shrink::wide::halve(source) : halve(source);
     if (source.width() < size.width() || source.height() < size.height() ||
         source.width() > 2 * size.width() || source.height() > 2 * size.height())
         return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return blend(source, size);
+    return wide ? shrink::wide::blend(source, size) : blend(source, size);
 }
 
 } // namespace vx

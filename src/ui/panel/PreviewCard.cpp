@@ -10,6 +10,7 @@
 #include "core/AppModel.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QPointer>
 
 namespace vx {
@@ -87,6 +88,26 @@ PreviewOverlay::Look PreviewOverlay::look() const {
     return l;
 }
 
+namespace {
+// The tiles of a mostly clear picture that hold anything, in device-independent pixels.
+QRegion partsWithInk(const QImage& picture, double pixelRatio) {
+    constexpr int kTile = 16;
+    QRegion parts;
+    for (int top = 0; top < picture.height(); top += kTile)
+        for (int left = 0; left < picture.width(); left += kTile) {
+            const int w = std::min(kTile, picture.width() - left), h = std::min(kTile, picture.height() - top);
+            bool ink = false;
+            for (int y = top; y < top + h && !ink; ++y) {
+                const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y)) + left;
+                ink = std::any_of(row, row + w, [](quint32 pixel) { return pixel != 0; });
+            }
+            if (ink)
+                parts += QRectF(left / pixelRatio, top / pixelRatio, w / pixelRatio, h / pixelRatio).toAlignedRect();
+        }
+    return parts;
+}
+} // namespace
+
 void PreviewOverlay::paintEvent(QPaintEvent*) {
     const Look now = look();
     if (drawing_.isNull() || now != drawn_) {
@@ -95,10 +116,14 @@ void PreviewOverlay::paintEvent(QPaintEvent*) {
         drawing_.fill(Qt::transparent);
         QPainter q(&drawing_);
         draw(q, now);
+        q.end();
         drawn_ = now;
+        drawnParts_ = partsWithInk(drawing_, now.pixelRatio);
     }
+    // Only where something is drawn: the overlay repaints over every new preview picture.
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), drawing_);
+    for (const QRect& part : drawnParts_)
+        p.drawImage(part, drawing_, QRectF(QPointF(part.topLeft()) * now.pixelRatio, QSizeF(part.size()) * now.pixelRatio));
 }
 
 void PreviewOverlay::draw(QPainter& p, const Look& look) {

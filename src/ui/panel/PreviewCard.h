@@ -1,6 +1,7 @@
 #pragma once
 #include "controls/PlainButton.h"
 
+#include <QRegion>
 #include <QWidget>
 
 namespace vx {
@@ -44,6 +45,7 @@ private:
     PanelContext& context_;
     Look drawn_;
     QImage drawing_;
+    QRegion drawnParts_; // where the drawing holds anything
 };
 
 // A small live copy of the stage, 16:9 with rounded corners. In the tray drop-down, and in the

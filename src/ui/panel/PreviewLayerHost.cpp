@@ -18,8 +18,16 @@
 namespace vx {
 
 namespace {
-// The picture between the rounded ends, opaque: a new picture repaints it alone, not the
-// window beneath it.
+// A premultiplied pixel times a cover of 0 to 255.
+quint32 timesCover(quint32 pixel, quint32 cover) {
+    quint32 redBlue = (pixel & 0xff00ffu) * cover;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    quint32 alphaGreen = ((pixel >> 8) & 0xff00ffu) * cover;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return alphaGreen | redBlue;
+}
+
+// A band of the picture, opaque: a new picture repaints it alone, not the window beneath it.
 class PictureBand : public QWidget, public DecorativeView {
 public:
     PictureBand(QWidget* parent, std::function<void(QWidget*)> paint) : QWidget(parent), paint_(std::move(paint)) {
@@ -40,7 +48,8 @@ PreviewLayerHost::PreviewLayerHost(LayerPtr layer, std::function<void(bool)> onV
     : QWidget(parent), layer_(std::move(layer)), onVisible_(std::move(onVisible)), clock_(std::move(clock)),
       compositor_(std::make_unique<Compositor>(layer_)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    band_ = new PictureBand(this, [this](QWidget* band) { paintBand(band); });
+    for (auto& band : bands_)
+        band = new PictureBand(this, [this](QWidget* b) { paintBand(b); });
 }
 
 PreviewLayerHost::~PreviewLayerHost() {
@@ -77,20 +86,36 @@ void PreviewLayerHost::report() {
 void PreviewLayerHost::tick() {
     const bool changed = isPlainPicture() ? layer_->treeVersion() != plainVersion_ : compositor_->needsFrame();
     if (!changed) return;
-    // The band repaints alone; only the rounded ends show what lies beneath.
-    band_->update();
-    update(QRect(0, 0, band_->x(), height()));
-    update(QRect(band_->geometry().right() + 1, 0, width() - band_->geometry().right() - 1, height()));
+    // The bands repaint alone; only the rounded corners show what lies beneath.
+    for (QWidget* band : bands_)
+        band->update();
+    for (const QRect& corner : corners())
+        update(corner);
+}
+
+QRegion PreviewLayerHost::outsideBands() const {
+    QRegion rest(rect());
+    for (const QWidget* band : bands_)
+        rest -= band->geometry();
+    return rest;
+}
+
+std::vector<QRect> PreviewLayerHost::corners() const {
+    const QRegion rest = outsideBands();
+    return {rest.begin(), rest.end()};
 }
 
 void PreviewLayerHost::setCornerRadius(double radius) {
     radius_ = radius;
-    placeBand();
+    placeBands();
 }
 
-void PreviewLayerHost::placeBand() {
-    const int k = int(std::ceil(radius_));
-    band_->setGeometry(rect().adjusted(k, 0, -k, 0));
+void PreviewLayerHost::placeBands() {
+    // A middle band the full height, and one each side between the corners.
+    const int k = std::min({int(std::ceil(radius_)), width() / 2, height() / 2});
+    bands_[0]->setGeometry(rect().adjusted(k, 0, -k, 0));
+    bands_[1]->setGeometry(QRect(0, k, k, height() - 2 * k));
+    bands_[2]->setGeometry(QRect(width() - k, k, k, height() - 2 * k));
 }
 
 void PreviewLayerHost::scheduleReport() {
@@ -135,7 +160,7 @@ void PreviewLayerHost::hideEvent(QHideEvent* e) {
 void PreviewLayerHost::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     fitLayer();
-    placeBand();
+    placeBands();
 }
 
 void PreviewLayerHost::fitLayer() {
@@ -156,32 +181,41 @@ QImage PreviewLayerHost::plainPicture(QSize pixels) {
     const QImage& contents = layer_->contents();
     const QColor background = layer_->backgroundColor();
     plainVersion_ = layer_->treeVersion();
-    if (contents.cacheKey() == plain_.key && pixels == plain_.image.size() && background == plainBackground_)
+    const QImage& copy = layer_->shownCopy();
+    if (contents.cacheKey() == plain_.key && copy.cacheKey() == plainCopy_ && pixels == plain_.image.size() &&
+        background == plainBackground_)
         return plain_.image;
     // The picture fitted on whole pixels; the background shows only where it does not fill the host.
-    const QRect fit = aspectFitRect(QSizeF(contents.size()), QRectF(QPointF(0, 0), QSizeF(pixels)), false).toRect();
-    QImage reduced = shrinkPicture(contents, fit.size());
-    // Made opaque over the background, so the window draws it as a plain copy. Over black a
-    // premultiplied pixel keeps its colour.
+    const QRect fit = aspectFitPixels(contents.size(), pixels);
+    // The producer's copy at this size where it made one.
+    const QImage reduced = copy.size() == fit.size() ? copy : shrinkPicture(contents, fit.size());
+    // The last picture's memory when nobody holds it any more.
+    QImage whole = std::move(plain_.image);
+    if (whole.size() != pixels || whole.format() != QImage::Format_RGB32 || !whole.isDetached())
+        whole = QImage(pixels, QImage::Format_RGB32);
     if (background == Qt::black && fit.size() == pixels) {
-        for (int y = 0; y < reduced.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(reduced.scanLine(y));
-            std::for_each(row, row + reduced.width(), [](quint32& pixel) { pixel |= 0xff000000u; });
+        // Over black a premultiplied pixel keeps its colour: made opaque, the window draws it as a
+        // plain copy.
+        const QImage source = reduced.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(source.constScanLine(y));
+            auto* to = reinterpret_cast<quint32*>(whole.scanLine(y));
+            for (int x = 0; x < pixels.width(); ++x)
+                to[x] = from[x] | 0xff000000u;
         }
-        reduced.reinterpretAsFormat(QImage::Format_RGB32);
     } else {
-        QImage whole(pixels, QImage::Format_RGB32);
         whole.fill(background);
         QPainter(&whole).drawImage(fit.topLeft(), reduced);
-        reduced = whole;
     }
-    plain_ = {contents.cacheKey(), QRectF(fit), reduced};
+    plain_ = {contents.cacheKey(), QRectF(fit), whole};
     plainBackground_ = background;
-    return reduced;
+    plainCopy_ = copy.cacheKey();
+    return whole;
 }
 
 QImage PreviewLayerHost::picture() {
     const QSize pixels = size() * devicePixelRatioF();
+    layer_->setShownPixels(pixels);
     // A layer that holds nothing but a picture is reduced to the host's size straight, without
     // composing it: the painter's smooth scale costs several times more for each new picture.
     if (!pixels.isEmpty() && isPlainPicture()) return plainPicture(pixels);
@@ -190,26 +224,43 @@ QImage PreviewLayerHost::picture() {
 }
 
 void PreviewLayerHost::paintEvent(QPaintEvent*) {
-    // The rounded ends; the band between them paints itself.
-    const QRect r = rect();
-    if (r.isEmpty()) return;
+    // The rounded corners; the bands between them paint themselves.
+    const std::vector<QRect> pieces = corners();
+    if (pieces.empty()) return;
     const QImage composed = picture(); // the host's size in device pixels: copied, not scaled
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (composed.size() != pixels) return;
+    if (cornerShape_.isNull() || cornerShape_.size() != pixels || cornerShapeRadius_ != radius_) {
+        // The rounded shape's cover, drawn once: each corner's picture is cut by it, which costs
+        // far less than clipping to the shape for every picture.
+        cornerShape_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        cornerShape_.fill(Qt::transparent);
+        QPainter q(&cornerShape_);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.scale(ratio, ratio);
+        q.fillPath(roundedRect(rect(), radius_), Qt::white);
+        cornerShapeRadius_ = radius_;
+    }
+    // Each corner's picture times the shape's cover, over black where the picture may be clear.
+    const QImage source = composed.format() == QImage::Format_RGB32
+                              ? composed
+                              : composed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const quint32 under = coversItself() ? 0 : 0xff000000u;
     QPainter p(this);
-    auto draw = [&] {
-        if (!coversItself()) p.fillRect(r, Qt::black);
-        p.drawImage(QRectF(r), composed);
-    };
-    // Only the corners need the rounded shape's smooth clip; the rest is copied straight, which
-    // costs far less for a picture that changes twenty times a second.
-    const int k = int(std::ceil(radius_));
-    const QRegion ends = QRegion(r) - band_->geometry();
-    const QRegion straight = ends & r.adjusted(0, k, 0, -k);
-    p.setClipRegion(straight);
-    draw();
-    p.setClipRegion(ends - straight);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(roundedRect(r, radius_), Qt::IntersectClip);
-    draw();
+    for (const QRect& corner : pieces) {
+        const QRect device = QRectF(QPointF(corner.topLeft()) * ratio, QSizeF(corner.size()) * ratio).toAlignedRect() &
+                             QRect(QPoint(0, 0), pixels);
+        QImage piece(device.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < device.height(); ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(source.constScanLine(device.y() + y)) + device.x();
+            const auto* cover = reinterpret_cast<const quint32*>(cornerShape_.constScanLine(device.y() + y)) + device.x();
+            auto* to = reinterpret_cast<quint32*>(piece.scanLine(y));
+            for (int x = 0; x < device.width(); ++x)
+                to[x] = timesCover(from[x] | under, cover[x] >> 24);
+        }
+        p.drawImage(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio), piece);
+    }
 }
 
 bool PreviewLayerHost::coversItself() const {

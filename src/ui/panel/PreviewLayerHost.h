@@ -3,6 +3,9 @@
 #include "stage/layers/LayerPainting.h"
 
 #include <QPointer>
+#include <QRegion>
+#include <array>
+#include <vector>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -52,9 +55,12 @@ private:
     void scheduleReport();
     void fitLayer();
     void tick();
-    void placeBand();
-    // The band between the rounded ends, which paints itself.
+    void placeBands();
+    // A band of the picture, which paints itself.
     void paintBand(QWidget* band);
+    // What the bands leave: the four corners, painted by the host over what lies beneath.
+    QRegion outsideBands() const;
+    std::vector<QRect> corners() const;
     bool coversItself() const;
     // Whether the layer is an opaque background under a picture and nothing else.
     bool isPlainPicture() const;
@@ -67,12 +73,15 @@ private:
     std::unique_ptr<Compositor> compositor_;
     QPointer<QWindow> watched_;
     std::unique_ptr<Timer> frames_;
-    QWidget* band_ = nullptr;
+    std::array<QWidget*, 3> bands_{};
     bool visible_ = false;
     bool reportPending_ = false;
     double radius_ = 0;
     ScaledContents plain_;
+    QImage cornerShape_; // the rounded shape at the host's size in device pixels
+    double cornerShapeRadius_ = 0;
     QColor plainBackground_;
+    qint64 plainCopy_ = 0; // the producer's copy it was made from, if any
     std::uint64_t plainVersion_ = 0;
 };
 

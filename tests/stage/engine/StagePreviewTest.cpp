@@ -203,6 +203,39 @@ TEST(StagePreview, AResizedStageWindowGetsItsNewAspect) {
     EXPECT_EQ(rig.layer->contents().size(), QSize(800, 500));
 }
 
+// The view's copy is made with the preview's picture, at the size the view shows it.
+TEST(StagePreview, MakesTheCopyAViewShowsWhereItScales) {
+    const struct {
+        const char* name;
+        QSize shownPixels;
+        QSize copy; // empty: none
+    } cases[] = {
+        {"no view has said", {}, {}},
+        {"a smaller view, another aspect", {360, 300}, {360, 202}},
+        {"a view as large as the preview", {800, 450}, {}},
+        {"a larger view", {1600, 900}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewRig rig;
+        rig.layer->setShownPixels(c.shownPixels);
+        rig.start();
+        rig.deliver();
+        ASSERT_EQ(rig.layer->contents().size(), QSize(800, 450));
+        EXPECT_EQ(rig.layer->shownCopy().isNull(), c.copy.isEmpty());
+        if (!c.copy.isEmpty()) EXPECT_EQ(rig.layer->shownCopy().size(), c.copy);
+        if (!c.copy.isEmpty())
+            EXPECT_EQ(rig.layer->shownCopy().pixelColor(c.copy.width() / 2, c.copy.height() / 2), QColor(Qt::red));
+    }
+    // Contents set without a copy have none.
+    PreviewRig rig;
+    rig.layer->setShownPixels({360, 300});
+    rig.start();
+    rig.deliver();
+    rig.layer->setContents(picture(Qt::blue, {800, 450}));
+    EXPECT_TRUE(rig.layer->shownCopy().isNull());
+}
+
 TEST(StagePreview, ScalesOnAThreadOfItsOwn) {
     auto clock = std::make_shared<SteppedClock>();
     Layer::Ptr layer = Layer::make();

@@ -59,7 +59,23 @@ QImage reference(QImage picture, QSize size) {
     return out;
 }
 
-TEST(ShrinkPicture, LooksLikeQtsSmoothScale) {
+// Each test runs with the portable code and with the widest the processor has.
+class ShrinkPictureCode : public testing::TestWithParam<ShrinkCode> {};
+INSTANTIATE_TEST_SUITE_P(Codes, ShrinkPictureCode, testing::Values(ShrinkCode::portable, ShrinkCode::widest),
+                         [](const auto& info) {
+                             return std::string(info.param == ShrinkCode::portable ? "portable" : "widest");
+                         });
+
+bool isPremultiplied(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) > qAlpha(p)) return false;
+        }
+    return true;
+}
+
+TEST_P(ShrinkPictureCode, LooksLikeQtsSmoothScale) {
     const struct {
         QSize from, to;
     } cases[] = {
@@ -82,8 +98,9 @@ TEST(ShrinkPicture, LooksLikeQtsSmoothScale) {
                          .arg(c.to.height())
                          .toStdString());
         const QImage picture = busyPicture(c.from);
-        const QImage shrunk = shrinkPicture(picture, c.to);
+        const QImage shrunk = shrinkPicture(picture, c.to, GetParam());
         ASSERT_EQ(shrunk.size(), c.to);
+        EXPECT_TRUE(isPremultiplied(shrunk));
         EXPECT_EQ(shrunk.format(), QImage::Format_ARGB32_Premultiplied);
         EXPECT_LE(difference(shrunk, reference(picture, c.to)).largest, 4) << "rounding apart";
         // Fine text differs here and there from Qt's averaging, the picture as a whole hardly.
@@ -103,21 +120,23 @@ TEST(ShrinkPicture, EnlargingIsQtsSmoothScale) {
     }
 }
 
-TEST(ShrinkPicture, AFlatPictureStaysExactlyFlat) {
-    for (const QColor colour : {QColor(Qt::white), QColor(255, 0, 0, 100), QColor(3, 250, 7)}) {
-        QImage picture(1283, 725, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(colour);
-        const QImage shrunk = shrinkPicture(picture, {800, 450});
-        QImage expected(800, 450, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(colour);
-        EXPECT_EQ(difference(shrunk, expected).largest, 0) << colour.name(QColor::HexArgb).toStdString();
-    }
+TEST_P(ShrinkPictureCode, AFlatPictureStaysExactlyFlat) {
+    // Blended only, and halved twice first.
+    for (const QSize from : {QSize(1283, 725), QSize(3845, 2163)})
+        for (const QColor colour : {QColor(Qt::white), QColor(255, 0, 0, 100), QColor(3, 250, 7)}) {
+            QImage picture(from, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(colour);
+            const QImage shrunk = shrinkPicture(picture, {800, 450}, GetParam());
+            QImage expected(800, 450, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(colour);
+            EXPECT_EQ(difference(shrunk, expected).largest, 0) << colour.name(QColor::HexArgb).toStdString();
+        }
 }
 
-TEST(ShrinkPicture, TakesOtherFormatsAndNothing) {
+TEST_P(ShrinkPictureCode, TakesOtherFormatsAndNothing) {
     QImage rgb(1280, 720, QImage::Format_RGB888);
     rgb.fill(QColor(10, 20, 30));
-    const QImage shrunk = shrinkPicture(rgb, {800, 450});
+    const QImage shrunk = shrinkPicture(rgb, {800, 450}, GetParam());
     ASSERT_EQ(shrunk.size(), QSize(800, 450));
     EXPECT_EQ(shrunk.pixelColor(400, 225), QColor(10, 20, 30));
     EXPECT_TRUE(shrinkPicture(QImage(), {800, 450}).isNull());

@@ -158,6 +158,55 @@ TEST_F(PreviewCardTest, APlainPictureLooksComposedAndOverBlackIsOpaque) {
     }
 }
 
+// The producer's copy at the host's size is shown as it is; a copy of another size is not. Either
+// way the picture has its rounded corners over the window and its sides straight.
+TEST_F(PreviewCardTest, AProducersCopyAtTheHostsSizeIsShownAndTheCornersAreRound) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(400, 250);
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 240));
+    window->setPalette(pal);
+    auto layer = Layer::make();
+    layer->setBackgroundColor(Qt::black);
+    layer->setContentsGravity(ContentsGravity::resizeAspect);
+    auto* host = new PreviewLayerHost(layer, {}, clock, window.get());
+    host->setGeometry(40, 30, 320, 180);
+    host->setCornerRadius(12);
+    window->show();
+    pump();
+    QImage contents(800, 450, QImage::Format_ARGB32_Premultiplied);
+    contents.fill(QColor(200, 30, 60));
+    auto solid = [](QSize size, QColor colour) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        return image;
+    };
+    const struct {
+        const char* name;
+        QSize copy;
+        QColor shown;
+    } cases[] = {
+        {"a copy at the host's size", {320, 180}, QColor(20, 160, 40)},
+        {"a copy of another size", {300, 169}, QColor(200, 30, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->setContents(contents, solid(c.copy, QColor(20, 160, 40)));
+        EXPECT_EQ(layer->shownPixels(), QSize(320, 180) * host->devicePixelRatioF()) << "the host says its size";
+        const QImage picture = host->picture();
+        EXPECT_EQ(picture.pixelColor(160, 90), c.shown);
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double ratio = window->devicePixelRatioF();
+        auto at = [&](int x, int y) { return shot.pixelColor(QPoint(40 + x, 30 + y) * ratio); };
+        EXPECT_EQ(at(0, 0), QColor(240, 240, 240)) << "outside the rounded corner";
+        EXPECT_EQ(at(319, 179), QColor(240, 240, 240));
+        for (const QPoint inside : {QPoint(6, 6), QPoint(313, 6), QPoint(6, 173), QPoint(313, 173), QPoint(0, 90),
+                                    QPoint(319, 90), QPoint(160, 0), QPoint(160, 90)})
+            EXPECT_EQ(at(inside.x(), inside.y()), c.shown) << inside.x() << "," << inside.y();
+    }
+}
+
 // Counts the host's reports the way the preview card's owner does.
 struct Reports {
     QList<bool> seen;
