@@ -54,6 +54,17 @@ Share measure(qint64 pid) {
     return share;
 }
 
+// Each measurement of one state, in turn.
+struct Series {
+    std::vector<double> totals;
+    std::map<QString, std::vector<double>> threads;
+    void add(const Share& share) {
+        totals.push_back(share.total);
+        for (const auto& [name, value] : share.threads)
+            threads[name].push_back(value);
+    }
+};
+
 // Whether the window is mapped (shown) or not (minimised), waiting for it.
 bool waitForState(const QString& window, bool shown) {
     return waitUntil(
@@ -83,31 +94,26 @@ int main(int argc, char** argv) {
     }
     shareWindow(xterm);
 
-    std::vector<double> shown, hidden;
-    std::map<QString, std::vector<double>> shownThreads, hiddenThreads;
+    Series shown, hidden;
+    // Puts the Controls window in a state with an xdotool command, then measures there.
+    auto measureIn = [&](const char* command, bool mapped, Series& into, const char* failure) {
+        output("xdotool", {command, controls});
+        if (!waitForState(controls, mapped)) {
+            std::fprintf(stderr, "%s\n", failure);
+            return false;
+        }
+        into.add(measure(pid));
+        return true;
+    };
     for (int round = 0; round < kRounds; ++round) {
-        output("xdotool", {"windowactivate", controls});
-        if (!waitForState(controls, true)) {
-            std::fprintf(stderr, "the Controls window did not come back\n");
+        if (!measureIn("windowactivate", true, shown, "the Controls window did not come back") ||
+            !measureIn("windowminimize", false, hidden, "the Controls window did not minimise"))
             return 1;
-        }
-        const Share whenShown = measure(pid);
-        shown.push_back(whenShown.total);
-        for (const auto& [name, share] : whenShown.threads)
-            shownThreads[name].push_back(share);
-        output("xdotool", {"windowminimize", controls});
-        if (!waitForState(controls, false)) {
-            std::fprintf(stderr, "the Controls window did not minimise\n");
-            return 1;
-        }
-        const Share whenHidden = measure(pid);
-        hidden.push_back(whenHidden.total);
-        for (const auto& [name, share] : whenHidden.threads)
-            hiddenThreads[name].push_back(share);
-        std::fprintf(stderr, "round %d: shown %.3f, hidden %.3f\n", round + 1, shown.back(), hidden.back());
-        if (shown.back() < 0 || hidden.back() < 0) return 1;
+        const double s = shown.totals.back(), h = hidden.totals.back();
+        std::fprintf(stderr, "round %d: shown %.3f, hidden %.3f\n", round + 1, s, h);
+        if (s < 0 || h < 0) return 1;
     }
-    const double s = median(shown), h = median(hidden);
+    const double s = median(shown.totals), h = median(hidden.totals);
     std::printf("Controls window shown:     %.3f CPU seconds per second (ratio to one core)\n", s);
     std::printf("Controls window minimised: %.3f CPU seconds per second (ratio to one core)\n", h);
     std::printf("shown / minimised:         %.2f\n", h > 0 ? s / h : 0.0);
@@ -115,9 +121,9 @@ int main(int argc, char** argv) {
                 kGoalPoints);
     // Threads that ran in only one of the two states count as none in the other.
     std::map<QString, double> added;
-    for (const auto& [name, values] : shownThreads)
+    for (const auto& [name, values] : shown.threads)
         added[name] += median(values);
-    for (const auto& [name, values] : hiddenThreads)
+    for (const auto& [name, values] : hidden.threads)
         added[name] -= median(values);
     for (const auto& [name, points] : added)
         if (std::abs(points) >= 0.002)
