@@ -62,6 +62,16 @@ QSet<QString> PrivacyGuard::mutedSiteNames() const {
     return names;
 }
 
+std::optional<QString> PrivacyGuard::hiddenAppOf(const PinnedSource& pin) const {
+    if (pin.displayID) return std::nullopt;
+    for (const RunningApplication& app : hiddenApps_) {
+        // A pin stored before pins kept the application id knows the application by name only.
+        if (pin.appId.isEmpty() ? app.name != pin.app : app.appId != pin.appId) continue;
+        return app.name.isEmpty() ? pin.app : app.name;
+    }
+    return std::nullopt;
+}
+
 bool PrivacyGuard::isGuardedApp(const std::optional<QString>& appId) const {
     if (!appId || !watching()) return false;
     return unmutedGuardedIDs(list_.guardedBundleIDs()).contains(*appId);
@@ -130,8 +140,7 @@ QCoro::Task<> PrivacyGuard::applyGuard(bool /*hiddenChanged*/) {
         if (!w->owningApplication || !isGuardedApp(w->owningApplication->appId)) co_return;
         co_await host_.takeOffStage(false);
         if (!alive) co_return;
-        host_.setErrorMessage(current->detail +
-                              QStringLiteral(" is on your privacy list, so it was taken off stage."));
+        host_.setErrorMessage(onPrivacyList(current->detail) + QStringLiteral(", so it was taken off stage."));
         co_return;
     }
     if (const auto* d = current->display()) {
@@ -438,8 +447,7 @@ void PrivacyGuard::showPrivateBadge(std::optional<qint64> pid, std::optional<std
     if (!match || badgedWindow_ == match->number) return;
     badgedWindow_ = match->number;
     badge_.show(*match->bounds, match->number,
-                name + (onList ? QStringLiteral(" is on your privacy list")
-                               : QStringLiteral(" keeps this window private")));
+                onList ? onPrivacyList(name) : name + QStringLiteral(" keeps this window private"));
 }
 
 void PrivacyGuard::setSiteHidden(bool hidden) {

@@ -66,6 +66,8 @@ public:
     QSet<QString> unmutedGuardedIDs(const QSet<QString>& ids) const;
     // The names of the private sites let on stage for now.
     QSet<QString> mutedSiteNames() const;
+    // The name of the hidden application, running now, whose window the pin stands for.
+    std::optional<QString> hiddenAppOf(const PinnedSource& pin) const;
     // A display capture without this program, the hidden applications (with those that just made
     // a window) and, in quiet mode, the notification banners.
     ContentFilter displayFilter(const CaptureDisplay& display) const;

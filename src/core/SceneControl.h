@@ -29,6 +29,8 @@ public:
     class Host : public virtual StageHost {
     public:
         virtual std::optional<StageSource> resolvePin(const PinnedSource& pin) const = 0;
+        // The application on the privacy list, running now, whose window the pin stands for.
+        virtual std::optional<QString> guardedApp(const PinnedSource& pin) const = 0;
         virtual QCoro::Task<> show(StageSource source, std::optional<StageSettings::Transition> transition,
                                    bool keepFollowing) = 0;
         virtual QCoro::Task<> reloadSources() = 0;
@@ -93,6 +95,7 @@ private:
     std::optional<StageSource> resolvePin(const PinnedSource& pin) const override {
         return host_.resolvePin(pin);
     }
+    std::optional<QString> guardedApp(const PinnedSource& pin) const override { return host_.guardedApp(pin); }
     QCoro::Task<> show(StageSource source) override;
     void setErrorMessage(const QString& text) override { host_.setErrorMessage(text); }
 

@@ -20,4 +20,9 @@ struct GuardedApp {
     static std::optional<GuardedApp> fromJson(const QJsonValue& value);
 };
 
+// How messages and the badge say why an application's window does not go on stage.
+inline QString onPrivacyList(const QString& name) {
+    return name + QStringLiteral(" is on your privacy list");
+}
+
 } // namespace vx

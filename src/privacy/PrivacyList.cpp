@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <algorithm>
 
 namespace vx {
@@ -179,8 +180,12 @@ void PrivacyList::addSite(const QString& name) {
 
 QList<GuardedApp> PrivacyList::runningCandidates(const std::vector<RunningApplication>& running) const {
     QList<GuardedApp> out;
+    QSet<QString> offered;
     for (const RunningApplication& app : running) {
         if (app.appId.isEmpty() || app.appId == QLatin1String(kAppId) || isGuarded(app.appId)) continue;
+        // The list holds one entry per process; an application running as several is offered once.
+        if (offered.contains(app.appId)) continue;
+        offered.insert(app.appId);
         out.append(GuardedApp{app.appId, app.name.isEmpty() ? app.appId : app.name});
     }
     sortByName(out);

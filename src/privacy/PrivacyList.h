@@ -103,9 +103,9 @@ public:
     // A preset that matches the title, else a site for the title's last segment.
     static GuardedSite suggestedSite(const QString& title);
 
-    // The running applications that could be added, sorted by name (equal names keep their order):
-    // all but this program, those without an id and those already listed. `running` is what the
-    // workspace lists: applications with windows the window manager manages.
+    // The running applications that could be added, once each, sorted by name (equal names keep
+    // their order): all but this program, those without an id and those already listed. `running`
+    // is what the workspace lists: one entry per process with windows the window manager manages.
     QList<GuardedApp> runningCandidates(const std::vector<RunningApplication>& running) const;
     // The application's icon: its desktop entry's, else a running copy's; null when none is known.
     static QIcon appIcon(const QString& bundleID, const std::vector<RunningApplication>& running,

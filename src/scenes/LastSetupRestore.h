@@ -19,6 +19,9 @@ public:
     virtual void switchCameraOn() = 0;
     virtual QCoro::Task<> reloadSources() = 0;
     virtual std::optional<StageSource> resolvePin(const PinnedSource& pin) const = 0;
+    // The name of the application on the privacy list whose open window the pin stands for: the
+    // source list leaves such a window out, yet it is not closed.
+    virtual std::optional<QString> guardedApp(const PinnedSource& pin) const = 0;
     // Puts the source on stage with the settings' transition and follow focus off; reports its
     // own failures.
     virtual QCoro::Task<> show(StageSource source) = 0;
@@ -27,7 +30,7 @@ public:
 
 // Puts back what was on stage when the program last ran: the camera when it was on, then the
 // source, looked up in a fresh source list as a pin is. A source that cannot be found is named on
-// the status line. `alive` expires with the host; nothing happens after that.
+// the status line, as closed, or as kept off stage when its application is on the privacy list. `alive` expires with the host; nothing happens after that.
 QCoro::Task<> restoreLastSetup(LastSetupHost* host, Lifetime::Token alive);
 
 } // namespace vx

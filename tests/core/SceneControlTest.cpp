@@ -340,5 +340,44 @@ TEST(LastSetup, RestoringPutsBackTheCameraAndTheSourceOrNamesWhatIsGone) {
     await(m.restoreLastSetup()); // nothing on offer
 }
 
+// A window of an application put on the privacy list since is open but not listed: it stays off
+// stage, unveiled, and the line says why instead of calling it closed. Let on stage for now, or
+// with the guard paused, it goes on stage.
+TEST(LastSetup, AWindowOfAnAppOnThePrivacyListIsNamedAsKeptOffStage) {
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&)> guard;
+        bool stored;   // a pin stored with the application's id, else an older one by name only
+        bool onStage;
+        QString status;
+    };
+    const auto list = [](AppModel& m) { m.guarded().addApp("org.editor", "Editor"); };
+    const std::vector<Case> cases = {
+        {"on the list", list, true, false, "Editor is on your privacy list, so it stays off stage."},
+        {"an older pin", list, false, false, "Editor is on your privacy list, so it stays off stage."},
+        {"another app on the list", [](AppModel& m) { m.guarded().addApp("org.mail", "Mail"); }, true, true, ""},
+        {"the guard paused",
+         [&](AppModel& m) {
+             list(m);
+             m.setGuardPaused(true);
+         },
+         true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SceneRig rig;
+        AppModel& m = rig.m();
+        const auto doc = rig.openWindow("Doc");
+        PinnedSource pin = PinnedSource::fromSource(rig.source(doc));
+        if (!c.stored) pin.appId.clear();
+        c.guard(m);
+        m.setErrorMessage(std::nullopt);
+        m.setLastSetup(LastSetup{pin, false});
+        await(m.restoreLastSetup());
+        EXPECT_EQ(m.current().has_value(), c.onStage) << c.what;
+        EXPECT_EQ(rig.status(), c.status) << c.what;
+        EXPECT_FALSE(m.privacyGuard().veiled()) << c.what;
+    }
+}
+
 } // namespace
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "base/Async.h"
 #include "base/Clock.h"
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace vx {
@@ -28,6 +29,8 @@ public:
     QList<StageSource> afterReload;
     std::optional<QString> errorMessage;
     QStringList shown;
+    // Running applications on the privacy list, by application id: their windows are not listed.
+    QMap<QString, QString> guarded;
 
     std::optional<LastSetup> takeLastSetup() override { return std::exchange(offer, std::nullopt); }
     void switchCameraOn() override { cameraOn = true; }
@@ -37,6 +40,10 @@ public:
     }
     std::optional<StageSource> resolvePin(const PinnedSource& pin) const override {
         return vx::resolvePin(pin, sources);
+    }
+    std::optional<QString> guardedApp(const PinnedSource& pin) const override {
+        if (!guarded.contains(pin.appId)) return std::nullopt;
+        return guarded[pin.appId];
     }
     QCoro::Task<> show(StageSource source) override {
         shown << source.id;
@@ -60,6 +67,7 @@ TEST(LastSetupRestore, PutsBackTheCameraAndTheSourceFoundLikeAPin) {
         bool cameraAfter;
         QStringList shown;
         std::optional<QString> message;
+        QMap<QString, QString> guarded = {};
     };
     const auto win = [](std::uint32_t id, const char* title, const char* app) {
         return StageSource::fromWindow(window(id, title, app));
@@ -95,12 +103,21 @@ TEST(LastSetupRestore, PutsBackTheCameraAndTheSourceFoundLikeAPin) {
          false,
          {},
          "Screen 2 isn't open right now."},
+        {"open, but its application is on the privacy list now",
+         LastSetup{PinnedSource{std::nullopt, 10, "Sheets", "Budget", "org.sheets"}, true},
+         false,
+         {win(13, "Inbox", "Mail")},
+         true,
+         {},
+         "Sheets is on your privacy list, so it stays off stage.",
+         {{"org.sheets", "Sheets"}}},
     };
     for (const Case& c : cases) {
         FakeHost host;
         host.offer = c.offer;
         host.cameraOn = c.cameraBefore;
         host.afterReload = c.open;
+        host.guarded = c.guarded;
         host.restore();
         EXPECT_EQ(host.cameraOn, c.cameraAfter) << c.name;
         EXPECT_EQ(host.shown, c.shown) << c.name;

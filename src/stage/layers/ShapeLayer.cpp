@@ -132,7 +132,9 @@ bool ShapeLayer::paintRoundShadow(QPainter& painter, const LayerValues& values, 
     for (int i = 0; i <= steps; ++i) {
         const double r = inner + (outer - inner) * i / steps;
         shade.setAlphaF(float(shadeAlpha * blurred(r)));
-        gradient.setColorAt(r / outer, shade);
+        // The last radius can come out a rounding step past `outer`; the gradient takes stops
+        // within 0 to 1 only.
+        gradient.setColorAt(std::min(r / outer, 1.0), shade);
     }
     if (inner > 0) {
         shade.setAlphaF(0);

@@ -4,6 +4,7 @@
 #include "controls/ChoiceBar.h"
 #include "controls/Footnote.h"
 #include "controls/InkText.h"
+#include "controls/MenuText.h"
 #include "controls/PillButton.h"
 #include "scenes/SceneStore.h"
 #include "scenes/StoredFields.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStylePainter>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -25,6 +27,25 @@ namespace {
 InkText* rowLabel(const QString& text, QWidget* parent) {
     return controlLabel(text, 12, 0.85, parent);
 }
+
+// A choice too long for the closed box ends in an ellipsis instead of being clipped mid-letter.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        p.drawComplexControl(QStyle::CC_ComboBox, option);
+        // The style draws the label a pixel in from each side of the field.
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        p.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 } // namespace
 
 MinutesStepper::MinutesStepper(QWidget* parent) : QSpinBox(parent) {
@@ -148,7 +169,7 @@ void CountdownButton::buildSetup() {
                                                              &StageSettings::countdownTitle,
                                                              &StageSettings::setCountdownTitle),
                                      p));
-    atZero_ = new QComboBox(p);
+    atZero_ = new ElidingComboBox(p);
     atZero_->setAccessibleName(QStringLiteral("At zero"));
     fillAtZero();
     connect(atZero_, &QComboBox::activated, settings, [settings, atZero = atZero_](int index) {
@@ -189,7 +210,7 @@ void CountdownButton::fillAtZero() {
     int current = chosen.isEmpty() ? 0 : -1; // a scene deleted since it was chosen matches nothing
     for (const StageScene& scene : model_.scenes().scenes()) {
         if (chosenID == scene.id) current = atZero_->count();
-        atZero_->addItem(QStringLiteral("Put “") + scene.name + QStringLiteral("” on stage"),
+        atZero_->addItem(cutMenuTitle(QStringLiteral("Put “") + scene.name + QStringLiteral("” on stage")),
                          uuidText(scene.id));
     }
     atZero_->setCurrentIndex(current);

@@ -373,6 +373,42 @@ TEST(ShapeLayer, OnlyALoneCircleUnderAnEvenScaleHasItsGlowPaintedFromItsProfile)
     }
 }
 
+// Each stop of a glow lies within the gradient's 0 to 1, whatever the circle's size and blur: the
+// last one is computed from the outer radius and must not round past it (the gradient drops such
+// a stop and says so on standard error).
+QStringList* qtWarnings = nullptr;
+void keepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (qtWarnings && type == QtWarningMsg) qtWarnings->append(message);
+}
+
+TEST(ShapeLayer, AGlowOfAnySizeHasItsStopsInRange) {
+    QStringList seen;
+    qtWarnings = &seen;
+    const auto previous = qInstallMessageHandler(keepQtWarning);
+    int painted = 0;
+    for (const bool filled : {false, true})
+        for (double radius = 0.5; radius < 60; radius += 0.37)
+            for (const double deviation : {0.6, 2.5, 6.0}) {
+                auto ring = ShapeLayer::make();
+                ring->setFrame(QRectF(0, 0, 100, 100));
+                ring->setFillColor(filled ? QColor(Qt::white) : QColor(Qt::transparent));
+                ring->setStrokeColor(Qt::white);
+                ring->setLineWidth(3);
+                ring->setShadowColor(Qt::red);
+                QPainterPath path;
+                path.addEllipse(QPointF(50, 50), radius, radius);
+                ring->setPath(path);
+                QImage img = newLayerImage(QSize(200, 200));
+                QPainter p(&img);
+                painted += ring->paintRoundShadow(p, ring->presentedValues(0), QTransform::fromScale(1.5, 1.5), 1,
+                                                  deviation);
+            }
+    qInstallMessageHandler(previous);
+    qtWarnings = nullptr;
+    EXPECT_GT(painted, 0);
+    EXPECT_TRUE(seen.isEmpty()) << seen.size() << " warnings, the first: " << seen.value(0).toStdString();
+}
+
 TEST(LayerPainting, AStillPictureIsScaledOnceAndCopiedAfterwardsAsDrawnDirectly) {
     const QImage picture = quadrants();
     const QRectF target(3.25, 2.5, 20, 10);

@@ -11,6 +11,7 @@
 #include "ui/panel/TransportRow.h"
 
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QTimeEdit>
 
 using namespace vx;
@@ -196,6 +197,41 @@ TEST_F(TransportRowTest, SavedScenesReachTheButtonsAsTheStoreChanges) {
     model().scenes().setAll({});
     pump();
     EXPECT_EQ(atZero->count(), 1);
+}
+
+// A scene named at length is offered cut as the menus cut it, and the closed box ends the chosen
+// one in an ellipsis at any width instead of clipping a letter at its edge.
+TEST_F(TransportRowTest, AtZeroCutsALongSceneName) {
+    open();
+    const QString name = QString("Quarterly review of the west region ").repeated(9).left(300);
+    model().saveScene(name);
+    row().countdown()->click();
+    pump();
+    auto* atZero = row().countdown()->popover()->findChild<QComboBox*>();
+    ASSERT_TRUE(atZero);
+    ASSERT_EQ(atZero->count(), 2);
+    EXPECT_EQ(atZero->itemText(1), "Put “" + name.left(52) + "...");
+    atZero->setCurrentIndex(1);
+
+    for (int width = 150; width <= 330; width += 9) {
+        atZero->resize(width, atZero->height());
+        const QImage box = atZero->grab().toImage();
+        QStyleOptionComboBox option;
+        option.initFrom(atZero);
+        const QRect field =
+            atZero->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, atZero);
+        // At the field's right edge the text may end in the ellipsis's dots, never in a letter: the
+        // ink in its last columns spans no more rows than a dot does.
+        const QColor back = box.pixelColor(field.right() - 1, field.top() + 1);
+        int top = field.bottom(), bottom = field.top();
+        for (int x = field.right() - 3; x <= field.right(); ++x)
+            for (int y = field.top(); y <= field.bottom(); ++y)
+                if (std::abs(box.pixelColor(x, y).lightness() - back.lightness()) > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_LE(bottom - top, 2) << "width " << width;
+    }
 }
 
 } // namespace

@@ -164,8 +164,12 @@ TEST_F(PrivacyTabTest, ThePauseCardComesAndGoesWithTheListAndFollowsTheModel) {
 }
 
 TEST_F(PrivacyTabTest, AddAnAppOffersRunningAppsAndTheInstalledOnes) {
+    // The rig runs Editor and Mail, here as several processes each; each is offered once, and this
+    // program never.
+    rig->sim.desktop->addApplication("org.editor", "Editor");
+    rig->sim.desktop->addApplication("org.mail", "Mail");
+    rig->sim.desktop->addApplication("org.editor", "Editor");
     tab();
-    // The rig runs Editor and Mail; this program is never offered.
     EXPECT_EQ(tab().candidates().size(), 2);
     tab().addAppButton()->click();
     ASSERT_TRUE(tab().addAppMenu());
