@@ -287,8 +287,9 @@ void AppDelegate::openControlsWithoutTray() {
     // At login a host started with the session may appear a moment after us: look again for a
     // few seconds.
     trayLook_ = std::make_unique<Timer>(platform_.clock);
-    trayLook_->start(1.0, true, [this, checks = 0, alive = lifetime_.token()]() mutable {
-        if (!alive || (!trayShown() && ++checks < 5)) return;
+    auto checks = std::make_shared<int>(0); // the timer runs a copy of its callback each time
+    trayLook_->start(1.0, true, [this, checks, alive = lifetime_.token()] {
+        if (!alive || (!trayShown() && ++*checks < 5)) return;
         trayLook_->stop();
         // By now the presenter may be typing elsewhere: open without the keyboard.
         if (!trayShown()) openControls(false);
@@ -645,17 +646,12 @@ void AppDelegate::endQuitHint() {
 void AppDelegate::holdQuitKey() {
     if (quitKeyAsked_) return;
     quitKeyAsked_ = true;
-    platform_.quitHotkey->grab(quitKeyCombo(*platform_.keyNames), [this, alive = lifetime_.token()](GrabResult result) {
-        if (!alive) return;
-        if (result != GrabResult::grabbed) {
-            // The hint still shows, and a second Ctrl+Q in our own windows still quits.
-            qCInfo(lcKeys).noquote()
-                << QStringLiteral("Velantrix: Ctrl+Q is not held while the quit hint shows: %1")
-                       .arg(grabResultText(result));
-            return;
-        }
-        // Answered after the hint ended.
-        if (!quitKeyAsked_) platform_.quitHotkey->ungrabAll();
+    // A grab answered after the hint ended is gone already: letting go covers those not answered.
+    platform_.quitHotkey->grab(quitKeyCombo(*platform_.keyNames), [](GrabResult result) {
+        // The hint still shows, and a second Ctrl+Q in our own windows still quits.
+        if (result != GrabResult::grabbed)
+            qCInfo(lcKeys).noquote() << QStringLiteral("Velantrix: Ctrl+Q is not held while the quit hint shows: %1")
+                                            .arg(grabResultText(result));
     });
 }
 
