@@ -249,7 +249,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     std::function<void()> action;
     if (key->key() == Qt::Key_Q)
         action = [this] { requestQuit({}); };
-    else if (key->key() == Qt::Key_Comma && window && (window == controls_ || window == settings_))
+    else if (key->key() == Qt::Key_Comma && (window == controls_ || window == settings_))
         action = [this] { showSettings(); };
     else
         return false;
