@@ -81,7 +81,8 @@ void bringOut(QWidget* w, bool focus = true) {
 HotkeyCombo quitKeyCombo(const KeyNames& names) {
     const KeyPosition* us = nullptr;
     for (const KeyPosition& k : KeyPositions::all()) {
-        if (names.layoutName(k.keyCode).value_or(QString()).compare(QLatin1String("q"), Qt::CaseInsensitive) == 0)
+        if (names.layoutName(k.keyCode).value_or(QString()).compare(QLatin1String("q"),
+                                                                    Qt::CaseInsensitive) == 0)
             return {k.keyCode, ModifierBit::control};
         if (QLatin1String(k.usName) == QLatin1String("q")) us = &k;
     }
@@ -242,7 +243,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A key reaches the window first, then its focus widget: only the widget's turn counts.
-    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
     const QWidget* window = static_cast<QWidget*>(watched)->window();
@@ -650,7 +652,8 @@ void AppDelegate::holdQuitKey() {
     platform_.quitHotkey->grab(quitKeyCombo(*platform_.keyNames), [](GrabResult result) {
         // The hint still shows, and a second Ctrl+Q in our own windows still quits.
         if (result != GrabResult::grabbed)
-            qCInfo(lcKeys).noquote() << QStringLiteral("Velantrix: Ctrl+Q is not held while the quit hint shows: %1")
+            qCInfo(lcKeys).noquote() << QStringLiteral(
+                                            "Velantrix: Ctrl+Q is not held while the quit hint shows: %1")
                                             .arg(grabResultText(result));
     });
 }

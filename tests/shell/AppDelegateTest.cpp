@@ -492,11 +492,25 @@ TEST(Quit, CtrlQAsksToQuitInEveryWindowAndCtrlCommaOpensTheSettings) {
         std::function<QWidget*(AppDelegate&)> open;
         bool opensSettings;
     } cases[] = {
-        {"controls", [](AppDelegate& d) { d.openControls(); return d.controlsWindow(); }, true},
-        {"settings", [](AppDelegate& d) { d.showSettings(); return static_cast<QWidget*>(d.settingsWindow()); },
+        {"controls",
+         [](AppDelegate& d) {
+             d.openControls();
+             return d.controlsWindow();
+         },
+         true},
+        {"settings",
+         [](AppDelegate& d) {
+             d.showSettings();
+             return static_cast<QWidget*>(d.settingsWindow());
+         },
          true},
         {"stage", [](AppDelegate& d) { return static_cast<QWidget*>(d.model().stage()->window); }, false},
-        {"about", [](AppDelegate& d) { d.showAbout(); return d.aboutWindow(); }, false},
+        {"about",
+         [](AppDelegate& d) {
+             d.showAbout();
+             return d.aboutWindow();
+         },
+         false},
         {"notes",
          [](AppDelegate& d) {
              NotesWindow& notes = d.model().meetingControl().notes();
@@ -539,7 +553,11 @@ TEST(Reopen, TheWindowItOpensComesBackFromTheTaskbar) {
         bool tray, welcome;
         std::function<QWidget*(AppDelegate&)> window;
     } cases[] = {
-        {"controls without a tray", false, false, [](AppDelegate& d) { d.openControls(); return d.controlsWindow(); }},
+        {"controls without a tray", false, false,
+         [](AppDelegate& d) {
+             d.openControls();
+             return d.controlsWindow();
+         }},
         {"stage with a tray", true, false,
          [](AppDelegate& d) { return static_cast<QWidget*>(d.model().stage()->window); }},
         {"welcome guide", true, true, [](AppDelegate& d) { return d.welcomeWindow(); }},
