@@ -58,6 +58,9 @@ struct Platform {
     std::shared_ptr<Workspace> workspace = std::make_shared<NullWorkspace>();
     std::shared_ptr<LaunchWatch> launchWatch = std::make_shared<NullLaunchWatch>();
     std::shared_ptr<GlobalHotkeys> hotkeys = std::make_shared<NullGlobalHotkeys>();
+    // The quit key, held only while the quit hint shows; kept apart from `hotkeys`, whose grabs
+    // all go when the shortcuts change.
+    std::shared_ptr<GlobalHotkeys> quitHotkey = std::make_shared<NullGlobalHotkeys>();
     std::shared_ptr<KeyTap> keyTap = std::make_shared<NullKeyTap>();
     std::shared_ptr<PointerMonitor> pointer = std::make_shared<NullPointerMonitor>();
     std::shared_ptr<KeyNames> keyNames = std::make_shared<NullKeyNames>();

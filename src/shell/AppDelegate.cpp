@@ -11,6 +11,7 @@
 #include "ui/panel/StageCommands.h"
 #include "controls/SymbolIcon.h"
 #include "controls/Theme.h"
+#include "platform/KeyPositions.h"
 #include "base/Defaults.h"
 #include "base/TraceLog.h"
 #include "recording/StageRecorder.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +67,27 @@ private:
     std::function<void()> onClose_;
     std::function<void()> onFrame_;
 };
+
+// Shown, out of the taskbar and in front; with the keyboard when `focus`.
+void bringOut(QWidget* w, bool focus = true) {
+    if (w->windowState() & Qt::WindowMinimized) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    if (focus) w->activateWindow();
+}
+
+// Ctrl and the key that types "q" in the layout in use, where Qt finds Ctrl+Q; on a layout
+// without one, the key that types it on a US keyboard.
+HotkeyCombo quitKeyCombo(const KeyNames& names) {
+    const KeyPosition* us = nullptr;
+    for (const KeyPosition& k : KeyPositions::all()) {
+        if (names.layoutName(k.keyCode).value_or(QString()).compare(QLatin1String("q"),
+                                                                    Qt::CaseInsensitive) == 0)
+            return {k.keyCode, ModifierBit::control};
+        if (QLatin1String(k.usName) == QLatin1String("q")) us = &k;
+    }
+    return {us ? us->keyCode : 0, ModifierBit::control};
+}
 
 } // namespace
 
@@ -208,8 +231,37 @@ void AppDelegate::applicationDidFinishLaunching() {
     const bool resume = standard_->boolFor(QStringLiteral("welcomeResume"));
     standard_->remove(QStringLiteral("welcomeResume"));
 
+    qApp->installEventFilter(this);
+    // The service holds no other key.
+    connect(platform_.quitHotkey.get(), &GlobalHotkeys::pressed, this, [this] { requestQuit({}); });
+
     if (!headless_) setUpTray();
     if (resume || !welcomed || arguments_.contains(QStringLiteral("--show-welcome"))) showWelcome();
+    if (!headless_) openControlsWithoutTray();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A key reaches the window first, then its focus widget: only the widget's turn counts.
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    std::function<void()> action;
+    if (key->key() == Qt::Key_Q)
+        action = [this] { requestQuit({}); };
+    else if (key->key() == Qt::Key_Comma && (window == controls_ || window == settings_))
+        action = [this] { showSettings(); };
+    else
+        return false;
+    // Taken at the override, so the menu item showing the same key does not fire as well.
+    if (type == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (!key->isAutoRepeat()) action();
+    return true;
 }
 
 // --- tray --------------------------------------------------------------------------------------
@@ -225,20 +277,25 @@ void AppDelegate::setUpTray() {
         if (reason == QSystemTrayIcon::Trigger) togglePanel();
     });
     tray_->show();
-    // Without a tray host the controls window is the panel's home. A host started with the
-    // session may appear a moment after us, so look again for a few seconds.
+}
+
+void AppDelegate::openControlsWithoutTray() {
     if (trayShown()) return;
-    auto* look = new QTimer(this);
-    look->setInterval(1000);
-    auto checks = std::make_shared<int>(0);
-    connect(look, &QTimer::timeout, this, [this, look, checks] {
-        if (!trayShown() && ++*checks < 5) return;
-        look->stop();
-        look->deleteLater();
-        // Seconds after launch the presenter may be typing elsewhere: open without the keyboard.
+    // Started by hand, the presenter waits for it. An open guide keeps the keyboard.
+    if (!arguments_.contains(QLatin1String(LoginItem::kAtLoginFlag))) {
+        openControls(!welcome_);
+        return;
+    }
+    // At login a host started with the session may appear a moment after us: look again for a
+    // few seconds.
+    trayLook_ = std::make_unique<Timer>(platform_.clock);
+    auto checks = std::make_shared<int>(0); // the timer runs a copy of its callback each time
+    trayLook_->start(1.0, true, [this, checks, alive = lifetime_.token()] {
+        if (!alive || (!trayShown() && ++*checks < 5)) return;
+        trayLook_->stop();
+        // By now the presenter may be typing elsewhere: open without the keyboard.
         if (!trayShown()) openControls(false);
     });
-    look->start();
 }
 
 void AppDelegate::rebuildTrayMenu() {
@@ -392,9 +449,7 @@ void AppDelegate::showWelcome() {
         if (QScreen* s = QGuiApplication::primaryScreen())
             w->move(s->availableGeometry().center() - w->rect().center());
     }
-    welcome_->show();
-    welcome_->raise();
-    welcome_->activateWindow();
+    bringOut(welcome_);
 }
 
 void AppDelegate::finishWelcome() {
@@ -441,9 +496,7 @@ void AppDelegate::showAbout() {
         model_->services().theme->attach(box);
         about_ = box;
     }
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    bringOut(about_);
 }
 
 void AppDelegate::openControls(bool takeFocus) {
@@ -471,9 +524,7 @@ void AppDelegate::openControls(bool takeFocus) {
         controls_ = w;
     }
     controls_->setAttribute(Qt::WA_ShowWithoutActivating, !takeFocus);
-    controls_->show();
-    controls_->raise();
-    if (takeFocus) controls_->activateWindow();
+    bringOut(controls_, takeFocus);
     // An open guide stays in front, also where the window manager ignores its type.
     if (welcome_ && welcome_->isVisible()) welcome_->raise();
 }
@@ -481,11 +532,11 @@ void AppDelegate::openControls(bool takeFocus) {
 void AppDelegate::bringStageForward() {
     quitHintEnd_.reset();
     quitArmedUntil_.reset();
+    releaseQuitKey();
     hideQuitHint();
     if (StageWindowController* stage = model_->stage()) {
         stage->show();
-        stage->window->raise();
-        stage->window->activateWindow();
+        bringOut(stage->window);
         model_->checkStageOutOfSight(false);
     }
 }
@@ -493,9 +544,7 @@ void AppDelegate::bringStageForward() {
 void AppDelegate::reopen() {
     trace(QStringLiteral("reopen, welcome open=%1").arg(boolText(welcome_ != nullptr)));
     if (welcome_) {
-        welcome_->show();
-        welcome_->raise();
-        welcome_->activateWindow();
+        bringOut(welcome_);
         return;
     }
     bringStageForward();
@@ -521,6 +570,7 @@ bool AppDelegate::requestQuit(const QuitRequest& request) {
         return false;
     }
     quitting_ = true;
+    releaseQuitKey();
     bool relaunching = false;
     if (request.from == QuitRequest::From::otherProcess) {
         trace(QStringLiteral("asked to quit by %1").arg(request.requester));
@@ -582,6 +632,7 @@ void AppDelegate::stayInMenuBar() {
     quitHint_->setWindowOpacity(1);
     quitHint_->show();
     quitHint_->raise();
+    holdQuitKey();
     quitHintEnd_ = std::make_unique<Timer>(platform_.clock);
     quitHintEnd_->start(2.5, false, [this, alive = lifetime_.token()] {
         if (alive) endQuitHint();
@@ -590,7 +641,27 @@ void AppDelegate::stayInMenuBar() {
 
 void AppDelegate::endQuitHint() {
     quitArmedUntil_.reset();
+    releaseQuitKey();
     hideQuitHint();
+}
+
+void AppDelegate::holdQuitKey() {
+    if (quitKeyAsked_) return;
+    quitKeyAsked_ = true;
+    // A grab answered after the hint ended is gone already: letting go covers those not answered.
+    platform_.quitHotkey->grab(quitKeyCombo(*platform_.keyNames), [](GrabResult result) {
+        // The hint still shows, and a second Ctrl+Q in our own windows still quits.
+        if (result != GrabResult::grabbed)
+            qCInfo(lcKeys).noquote() << QStringLiteral(
+                                            "Velantrix: Ctrl+Q is not held while the quit hint shows: %1")
+                                            .arg(grabResultText(result));
+    });
+}
+
+void AppDelegate::releaseQuitKey() {
+    if (!quitKeyAsked_) return;
+    quitKeyAsked_ = false;
+    platform_.quitHotkey->ungrabAll();
 }
 
 void AppDelegate::hideQuitHint() {

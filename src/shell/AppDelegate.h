@@ -102,6 +102,10 @@ Q_SIGNALS:
     // The program is about to quit (tests intercept this instead of leaving the event loop).
     void quitNow();
 
+protected:
+    // Ctrl+Q and Ctrl+, in every window of ours, whichever widget has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The settings window, made on first use.
     SettingsView& madeSettings();
@@ -109,6 +113,12 @@ private:
     void stayInMenuBar();
     void endQuitHint();
     void hideQuitHint();
+    // While the hint shows, Ctrl+Q is held for this program, so a second press quits wherever the
+    // focus went and never reaches another program.
+    void holdQuitKey();
+    void releaseQuitKey();
+    // Without a tray host the controls window is the panel's home.
+    void openControlsWithoutTray();
     // `relaunching`: a new copy is started once the recording is finished.
     void quitAfterFinishing(bool relaunching);
     void setUpTray();
@@ -135,6 +145,8 @@ private:
     std::optional<double> quitArmedUntil_;
     std::unique_ptr<QuitHint> quitHint_;
     std::unique_ptr<Timer> quitHintEnd_;
+    bool quitKeyAsked_ = false; // the hint asked to hold the quit key
+    std::unique_ptr<Timer> trayLook_;
     bool welcomeFinished_ = false;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QuitSignals> signals_;

@@ -46,11 +46,11 @@ std::optional<QString> LoginItem::entryText(const QString& program) {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Velantrix\n"
-                          "Exec=%1\n"
+                          "Exec=%1 %3\n"
                           "Icon=%2\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(*exec, QString::fromLatin1(kAppId));
+        .arg(*exec, QString::fromLatin1(kAppId), QLatin1String(kAtLoginFlag));
 }
 
 bool LoginItem::entryEnabled(const QString& entryPath) {

@@ -16,6 +16,9 @@ public:
     static constexpr const char* kRefused =
         "The system didn't accept the change. You can set it in your desktop's settings, under Autostart or "
         "Startup Applications.";
+    // The argument the entry starts the program with: only a launch at login waits for a tray host
+    // that starts with the session. Entries written without it start as a launch by hand.
+    static constexpr const char* kAtLoginFlag = "--at-login";
 
     // This user's autostart entry starting the running binary.
     explicit LoginItem(QObject* parent = nullptr);

@@ -1,6 +1,9 @@
 #include "core/AppModelFixture.h"
 
 #include "shell/AppDelegate.h"
+#include "core/MeetingControl.h"
+#include "platform/KeyPositions.h"
+#include "shell/LoginItem.h"
 #include "shell/SingleInstance.h"
 #include "shell/Updates.h"
 #include "ui/settings/LookTab.h"
@@ -419,6 +422,193 @@ TEST(Quit, WithoutATrayTheHintSaysHowToComeBackAndStartingAgainOpensTheControls)
         EXPECT_EQ(d.controlsWindow()->isVisible(), !c.tray);
     }
     EXPECT_EQ(rig.quits, 0);
+}
+
+// While the hint shows, Ctrl+Q (Ctrl and the key that types "q") is held for the program, so a
+// second press quits wherever the focus went; the key goes back when the hint ends, when the
+// program is started again, and when it quits.
+TEST(Quit, TheQuitKeyIsHeldWhileTheHintShowsAndItsPressQuits) {
+    const HotkeyCombo usQ{12, ModifierBit::control};
+    const struct {
+        const char* what;
+        int layoutQ; // the key that types "q", or -1 for a US layout
+        bool held;   // another program holds that combination
+        bool late;   // the answer comes after the hint ended
+    } cases[] = {
+        {"held", -1, false, false},
+        {"on a layout with q elsewhere", 0, false, false},
+        {"held by another program", -1, true, false},
+        {"answered after the hint ended", -1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        rig.standard->set("welcomed", true);
+        rig.standard->set("keepRunningOnQuit", true);
+        const HotkeyCombo quitKey = c.layoutQ < 0 ? usQ : HotkeyCombo{c.layoutQ, ModifierBit::control};
+        if (c.layoutQ >= 0) {
+            rig.sim.keyNames->setName(usQ.keyCode, "a");
+            rig.sim.keyNames->setName(c.layoutQ, "q");
+        }
+        SimHotkeys& keys = *rig.sim.quitHotkey;
+        keys.setHeldByAnotherProgram(quitKey, c.held);
+        keys.holdAnswers(c.late);
+        LogCapture log;
+        AppDelegate& d = rig.launch();
+        EXPECT_FALSE(keys.isGrabbed(quitKey)) << "not before the hint";
+
+        EXPECT_FALSE(d.requestQuit({}));
+        EXPECT_TRUE(d.quitHintShown()) << "the hint shows whether or not the key is held";
+        EXPECT_EQ(keys.isGrabbed(quitKey), !c.held);
+        EXPECT_EQ(keys.grabbed().size(), c.held ? 0u : 1u);
+        rig.sim.clock->advance(2.6);
+        keys.releaseAnswers();
+        EXPECT_FALSE(keys.isGrabbed(quitKey)) << "the hint ended";
+        EXPECT_EQ(log.lines.filter("Ctrl+Q is not held while the quit hint shows").size(), c.held ? 1 : 0);
+
+        EXPECT_FALSE(d.requestQuit({}));
+        EXPECT_EQ(keys.isGrabbed(quitKey), !c.held);
+        d.reopen();
+        EXPECT_FALSE(keys.isGrabbed(quitKey)) << "started again";
+
+        EXPECT_FALSE(d.requestQuit({}));
+        if (c.held) {
+            EXPECT_FALSE(keys.press(quitKey));
+            EXPECT_TRUE(d.requestQuit({})) << "Ctrl+Q in our own windows still quits";
+        } else {
+            EXPECT_TRUE(keys.press(quitKey));
+        }
+        pump();
+        EXPECT_EQ(rig.quits, 1);
+        EXPECT_FALSE(keys.isGrabbed(quitKey)) << "let go as it quits";
+    }
+}
+
+// Ctrl+Q is the quit request in every window of ours, whichever widget has the focus, once per
+// press; Ctrl+, opens the settings from the controls and the settings window.
+TEST(Quit, CtrlQAsksToQuitInEveryWindowAndCtrlCommaOpensTheSettings) {
+    const struct {
+        const char* what;
+        std::function<QWidget*(AppDelegate&)> open;
+        bool opensSettings;
+    } cases[] = {
+        {"controls",
+         [](AppDelegate& d) {
+             d.openControls();
+             return d.controlsWindow();
+         },
+         true},
+        {"settings",
+         [](AppDelegate& d) {
+             d.showSettings();
+             return static_cast<QWidget*>(d.settingsWindow());
+         },
+         true},
+        {"stage", [](AppDelegate& d) { return static_cast<QWidget*>(d.model().stage()->window); }, false},
+        {"about",
+         [](AppDelegate& d) {
+             d.showAbout();
+             return d.aboutWindow();
+         },
+         false},
+        {"notes",
+         [](AppDelegate& d) {
+             NotesWindow& notes = d.model().meetingControl().notes();
+             notes.show({QUuid::createUuid(), "Intro", QString("Say hello")});
+             return notes.panel();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        rig.standard->set("welcomed", true);
+        rig.standard->set("keepRunningOnQuit", true);
+        AppDelegate& d = rig.launch();
+        QWidget* window = c.open(d);
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        pump();
+        QPointer<QWidget> target = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(target, Qt::Key_Comma, Qt::ControlModifier);
+        pump();
+        EXPECT_EQ(d.settingsWindow() && d.settingsWindow()->isVisible(), c.opensSettings);
+
+        QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        pump();
+        EXPECT_TRUE(d.quitHintShown()) << "not taken as a quit request";
+        EXPECT_EQ(rig.quits, 0) << "one press asked twice";
+        // A held key repeats; only its first press asks.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, "q", true);
+        if (target) QApplication::sendEvent(target, &repeat);
+        pump();
+        EXPECT_EQ(rig.quits, 0) << "a held key quit";
+    }
+}
+
+// Starting the program again brings the window it opens out of the taskbar.
+TEST(Reopen, TheWindowItOpensComesBackFromTheTaskbar) {
+    const struct {
+        const char* what;
+        bool tray, welcome;
+        std::function<QWidget*(AppDelegate&)> window;
+    } cases[] = {
+        {"controls without a tray", false, false,
+         [](AppDelegate& d) {
+             d.openControls();
+             return d.controlsWindow();
+         }},
+        {"stage with a tray", true, false,
+         [](AppDelegate& d) { return static_cast<QWidget*>(d.model().stage()->window); }},
+        {"welcome guide", true, true, [](AppDelegate& d) { return d.welcomeWindow(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        rig.standard->set("welcomed", !c.welcome);
+        AppDelegate& d = rig.make();
+        d.trayShown = [&] { return c.tray; };
+        d.applicationDidFinishLaunching();
+        pump();
+        QWidget* w = c.window(d);
+        ASSERT_TRUE(w);
+        w->showMinimized();
+        pump();
+        ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
+        d.reopen();
+        pump();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, 1000));
+    }
+}
+
+// Started by hand without a tray, the controls window opens at once with the keyboard; only the
+// launch at login waits a few seconds for a tray host that starts with the session.
+TEST(Launch, WithoutATrayTheControlsOpenAtOnceUnlessStartedAtLogin) {
+    const struct {
+        const char* what;
+        QStringList arguments;
+        bool atOnce;
+    } cases[] = {
+        {"by hand", {"velantrix"}, true},
+        {"at login", {"velantrix", LoginItem::kAtLoginFlag}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        rig.standard->set("welcomed", true);
+        AppDelegate& d = rig.make(c.arguments, false);
+        d.trayShown = [] { return false; };
+        d.applicationDidFinishLaunching();
+        pump();
+        EXPECT_EQ(d.controlsWindow() && d.controlsWindow()->isVisible(), c.atOnce);
+        rig.sim.clock->advance(5.1);
+        pump();
+        ASSERT_TRUE(d.controlsWindow());
+        EXPECT_TRUE(d.controlsWindow()->isVisible());
+        EXPECT_EQ(d.controlsWindow()->testAttribute(Qt::WA_ShowWithoutActivating), !c.atOnce);
+    }
 }
 
 TEST(Quit, WithTheWelcomeGuideOpenTheFirstQuitQuits) {

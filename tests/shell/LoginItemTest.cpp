@@ -39,7 +39,7 @@ TEST(LoginItem, OnWritesAnAutostartEntryOffRemovesIt) {
     EXPECT_EQ(readAll(entry), QByteArray("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Velantrix\n"
-                                         "Exec=\"/opt/Velantrix 1/bin/velantrix\"\n"
+                                         "Exec=\"/opt/Velantrix 1/bin/velantrix\" --at-login\n"
                                          "Icon=app.velantrix.Velantrix\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n"));

@@ -45,6 +45,7 @@ Platform makeLinuxPlatform() {
     p.reduceMotion = std::make_shared<DesktopReduceMotion>();
     p.makeQueue = [](const QString& label) { return makeThreadQueue(label); };
     p.hotkeys = std::make_shared<X11Hotkeys>();
+    p.quitHotkey = std::make_shared<X11Hotkeys>();
     p.keyTap = std::make_shared<X11KeyTap>();
     p.pointer = std::make_shared<X11PointerMonitor>();
     p.keyNames = std::make_shared<X11KeyNames>();

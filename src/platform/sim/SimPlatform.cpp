@@ -34,6 +34,7 @@ Platform SimPlatform::platform() const {
     p.workspace = desktop;
     p.launchWatch = launchWatch;
     p.hotkeys = hotkeys;
+    p.quitHotkey = quitHotkey;
     p.keyTap = keyTap;
     p.pointer = pointer;
     p.keyNames = keyNames;

@@ -42,6 +42,7 @@ struct SimPlatform {
     std::shared_ptr<SimWindowSharing> windowSharing = std::make_shared<SimWindowSharing>();
     std::shared_ptr<SimLaunchWatch> launchWatch = std::make_shared<SimLaunchWatch>();
     std::shared_ptr<SimHotkeys> hotkeys = std::make_shared<SimHotkeys>();
+    std::shared_ptr<SimHotkeys> quitHotkey = std::make_shared<SimHotkeys>();
     std::shared_ptr<SimKeyTap> keyTap = std::make_shared<SimKeyTap>();
     std::shared_ptr<SimPointerMonitor> pointer = std::make_shared<SimPointerMonitor>();
     std::shared_ptr<SimKeyNames> keyNames = std::make_shared<SimKeyNames>(); // a US layout

@@ -20,7 +20,8 @@ class AppModel;
 // switch; its content is read afresh every time a menu opens. The global shortcut of the same
 // action is shown as a hint beside the item and is not taken as a shortcut of the menu, since
 // the global grab already owns the key. The application menu's own keys (Ctrl+, and Ctrl+Q) are
-// real shortcuts of the window that carries the menu bar. Main thread only.
+// shortcuts of the window that carries the menu bar; the running program takes those keys in every
+// window of its own before they get there. Main thread only.
 class StageCommands : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // The built program on the test desktop: tray or controls window at launch, the welcome guide in
 // front of them, one copy at a time (without a tray, starting again brings the controls back),
-// quitting on SIGTERM, and the share-window shortcut with the live preview.
+// Ctrl+Q and the quit hint, quitting on SIGTERM, and the share-window shortcut with the live
+// preview.
 #include "shell/SingleInstance.h"
 #include "base/AppId.h"
 #include "base/Defaults.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -48,10 +50,44 @@ struct ShownProgram : Program {
         first->remove("welcomed");
         first->flush();
     }
+    void keepRunningOnQuit() {
+        auto stored = settings();
+        stored->set("keepRunningOnQuit", true);
+        stored->flush();
+    }
+};
+
+// A window of another program: it counts the Q keys it is given.
+class OtherProgram : public QWidget {
+public:
+    OtherProgram() {
+        setWindowTitle(QStringLiteral("Other Program"));
+        setGeometry(1400, 700, 300, 200);
+        show();
+    }
+    QString window() const { return QString::number(winId()); }
+    int qPresses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Q) ++qPresses;
+    }
 };
 
 QString activeWindow() {
     return QString::fromLatin1(output("xdotool", {"getactivewindow"})).trimmed();
+}
+
+// Gives `window` the focus, as a click in it would.
+void focus(const QString& window) {
+    output("xdotool", {"windowactivate", "--sync", window});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }, 5000)) << "no focus";
+}
+
+// Whether the window manager shows `window` as an icon in the taskbar (WM_STATE or _NET_WM_STATE).
+bool minimised(const QString& window) {
+    const QString props = QString::fromLatin1(output("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}));
+    return props.contains("Iconic") || props.contains("_NET_WM_STATE_HIDDEN");
 }
 
 // Whether the window manager stacks `upper` above `lower` (ids as xdotool prints them).
@@ -195,17 +231,31 @@ TEST(WithATrayHost, AQuitAskedOverTheSocketAfterScreenAccessStartsANewCopy) {
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kStageTitle).isEmpty(); }));
 }
 
-// It opens after the program has looked for a tray host for a few seconds, by which time the
-// presenter may be typing elsewhere: the keyboard stays there.
-TEST(WithoutATrayHost, TheControlsWindowOpensAtLaunchWithoutTakingTheKeyboard) {
+// Started at login, it opens after the program has looked for a tray host that starts with the
+// session for a few seconds, by which time the presenter may be typing elsewhere: the keyboard
+// stays there.
+TEST(WithoutATrayHost, AtLoginTheControlsWindowOpensWithoutTakingTheKeyboard) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     ShownProgram program;
-    program.launch();
+    program.launch({"--at-login"});
     Xterm notes("Presenter Notes", {.geometry = "30x10+1450+780"});
     ASSERT_TRUE(notes.ok());
     EXPECT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
     QTest::qWait(500);
     EXPECT_EQ(activeWindow().toStdString(), notes.window().toStdString());
+}
+
+// Started by hand, the presenter is waiting for it: it opens at once, with the keyboard.
+TEST(WithoutATrayHost, StartedByHandTheControlsWindowOpensAtOnceWithTheKeyboard) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    ShownProgram program;
+    QElapsedTimer since;
+    since.start();
+    program.start();
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    EXPECT_LE(since.elapsed(), 1500);
+    const QString controls = windowsTitled(kControlsTitle).first();
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 3000));
 }
 
 // On a first launch the guide comes first: the controls window, opened seconds later, stays
@@ -251,11 +301,7 @@ TEST(WithoutATrayHost, TheWelcomeGuideStaysInFrontOfOurWindowsUntilItIsDone) {
 TEST(WithoutATrayHost, AfterCtrlQKeepsItRunningStartingItAgainOpensTheControls) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
     ShownProgram program;
-    {
-        auto stored = program.settings();
-        stored->set("keepRunningOnQuit", true);
-        stored->flush();
-    }
+    program.keepRunningOnQuit();
     QProcess& first = program.launch();
     const QString pid = QString::number(first.processId());
     ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
@@ -276,6 +322,89 @@ TEST(WithoutATrayHost, AfterCtrlQKeepsItRunningStartingItAgainOpensTheControls) 
                QString::fromLatin1(output("xdotool", {"getwindowpid", shown.first()})).trimmed() == pid;
     })) << "starting again did not open the controls";
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Starting it again brings a minimised controls window back, whether or not it keeps running
+// after Ctrl+Q.
+TEST(WithoutATrayHost, StartingItAgainBringsBackMinimisedControls) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    for (const bool keepRunning : {true, false}) {
+        SCOPED_TRACE(keepRunning ? "keeps running" : "quits");
+        ShownProgram program;
+        if (keepRunning) program.keepRunningOnQuit();
+        QProcess& first = program.launch();
+        ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+        const QString controls = windowsTitled(kControlsTitle).first();
+        settle(300);
+        xdotool({"windowminimize", "--sync", controls});
+        ASSERT_TRUE(waitUntil([&] { return minimised(controls); }, 5000));
+
+        QProcess& second = program.start();
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_TRUE(waitUntil([&] { return !minimised(controls); }, 5000)) << "still minimised";
+        EXPECT_EQ(windowsTitled(kControlsTitle), QStringList{controls});
+        EXPECT_TRUE(waitUntil([&] { return activeWindow() == controls; }, 5000)) << "no focus";
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+}
+
+// Ctrl+Q in the controls or the settings window asks to quit: with "keep running" on, the window
+// closes and the hint shows. While it shows, a second Ctrl+Q quits wherever the focus went, and
+// never reaches another program; once it has gone, Ctrl+Q is the other program's again.
+TEST(WithoutATrayHost, ASecondCtrlQWhileTheHintShowsQuitsWhereverTheFocusWent) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    const struct {
+        const char* what;
+        bool fromSettings; // the first Ctrl+Q in the settings window rather than the controls
+        bool toOther;      // the second with the focus on another program rather than the stage
+    } cases[] = {{"controls, then stage", false, false}, {"settings, then another program", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownProgram program;
+        program.keepRunningOnQuit();
+        QProcess& p = program.launch();
+        ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+        OtherProgram other;
+        ASSERT_TRUE(waitUntil([] { return windowsTitled("Other Program").size() == 1; }));
+        const QString stage = windowsTitled(kStageTitle).first();
+
+        auto askToQuit = [&] {
+            focus(windowsTitled(kControlsTitle).first());
+            if (c.fromSettings) {
+                xdotool({"key", "ctrl+comma"});
+                ASSERT_TRUE(waitUntil([] { return windowsTitled("Velantrix Settings").size() == 1; }, 5000))
+                    << "Ctrl+, opened no settings";
+                focus(windowsTitled("Velantrix Settings").first());
+            }
+            xdotool({"key", "ctrl+q"});
+            ASSERT_TRUE(waitUntil(
+                [] {
+                    return windowsTitled(kControlsTitle).isEmpty() &&
+                           windowsTitled("Velantrix Settings").isEmpty();
+                },
+                2000))
+                << "Ctrl+Q was no quit request";
+        };
+        askToQuit();
+        if (c.toOther) {
+            // Once the hint has gone, the key is the other program's.
+            settle(3000);
+            focus(other.window());
+            xdotool({"key", "ctrl+q"});
+            EXPECT_TRUE(waitUntil([&] { return other.qPresses == 1; }, 3000)) << "Ctrl+Q stayed with us";
+            EXPECT_EQ(p.state(), QProcess::Running);
+            QProcess& again = program.start();
+            ASSERT_TRUE(again.waitForFinished(15000));
+            ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 5000));
+            askToQuit();
+        }
+        focus(c.toOther ? other.window() : stage);
+        xdotool({"key", "ctrl+q"});
+        EXPECT_TRUE(waitUntil([&] { return p.state() == QProcess::NotRunning; }, 5000))
+            << "the second Ctrl+Q did not quit";
+        settle(300);
+        EXPECT_EQ(other.qPresses, c.toOther ? 1 : 0) << "the other program was given the second Ctrl+Q";
+    }
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
