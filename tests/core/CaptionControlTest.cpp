@@ -18,6 +18,7 @@ struct CaptionsModelTest : ::testing::Test {
     CaptionsModelTest() {
         captions().offerTranscript = [this](std::vector<Line> lines, QDateTime date) {
             offered.emplace_back(std::move(lines), date);
+            return answered();
         };
     }
     CaptionControl& captions() { return model->captionControl(); }
@@ -40,6 +41,7 @@ struct CaptionsModelTest : ::testing::Test {
         rig.settle();
     }
     QString status() const { return model->errorMessage().value_or(QString()); }
+    static QCoro::Task<> answered() { co_return; }
 };
 
 TEST_F(CaptionsModelTest, ASessionKeepsEveryRunOnItsOwnClock) {
