@@ -240,7 +240,6 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     EXPECT_EQ(panels.alerts[0].message, "Throw this recording away?");
     EXPECT_EQ(panels.alerts[0].informative, "It hasn't been saved anywhere yet.");
     EXPECT_EQ(panels.alerts[0].buttons, (QStringList{"Save It", "Throw Away"}));
-    EXPECT_TRUE(rig.model->errorMessage()->startsWith("Couldn't save the recording there: "));
     EXPECT_TRUE(QFile::exists(rig.target("kept.mov")));
 
     // "Throw Away" removes the temporary movie.
@@ -252,6 +251,40 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     EXPECT_FALSE(QFile::exists(rig.sim.movies->lastFinished()));
     EXPECT_EQ(QDir(rig.saved.path()).entryList(QDir::Files), QStringList{"kept.mov"});
     EXPECT_TRUE(takesLeft(rig).isEmpty());
+}
+
+// The failure line stays while the presenter picks another place; the save there takes it back,
+// unless something newer was said meanwhile.
+TEST(Recording, ASaveElsewhereTakesBackOnlyItsOwnFailureLine) {
+    struct Case {
+        const char* what;
+        std::optional<QString> saidMeanwhile;
+        std::optional<QString> left;
+    };
+    const Case cases[] = {
+        {"nothing newer", std::nullopt, std::nullopt},
+        {"a newer line", QString("Live captions stopped: The microphone is gone."),
+         QString("Live captions stopped: The microphone is gone.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRig rig;
+        auto& panels = *rig.sim.filePanels;
+        std::vector<std::optional<QString>> shown;
+        panels.onShow = [&] {
+            shown.push_back(rig.model->errorMessage());
+            if (shown.size() == 2 && c.saidMeanwhile) rig.model->setErrorMessage(c.saidMeanwhile);
+        };
+        rig.start();
+        rig.record(1);
+        panels.locations = {rig.target("missing/x.mov"), rig.target("kept.mov")};
+        rig.stop();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].value_or("").startsWith("Couldn't save the recording there: "))
+            << shown[1].value_or("").toStdString();
+        EXPECT_TRUE(QFile::exists(rig.target("kept.mov")));
+        EXPECT_EQ(rig.model->errorMessage(), c.left);
+    }
 }
 
 TEST(Recording, RecordingsAnEarlierRunLeftAreOfferedOneAfterTheOther) {

@@ -2,6 +2,7 @@
 #include "platform/FilePanels.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 
 namespace vx {
@@ -18,6 +19,8 @@ public:
         return found == folders.end() ? QString() : found->second;
     }
 
+    // Runs as each panel or question shows, before it takes its answer.
+    std::function<void()> onShow;
     std::map<UserFolder, QString> folders;        // none: the panel's own choice
     std::deque<std::optional<QString>> locations; // none: the panel is cancelled
     std::deque<std::optional<int>> answers;       // none: the question is closed
