@@ -225,6 +225,36 @@ TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
     EXPECT_EQ(rig.sim.filePanels->revealed.back(), QStringList{rig.target("talk.mov")});
 }
 
+// A quit ends captions and the recording at the same moment, so the movie's subtitles and the
+// transcript both hold the last words; the movie's panel comes first, then the transcript's.
+TEST(Recording, AQuitOffersTheMovieThenTheTranscript) {
+    CaptionedRig rig;
+    rig.model->settings().setKeepTranscript(true);
+    std::vector<CaptionLine> offered;
+    std::size_t panelsBeforeOffer = 0;
+    rig.model->captionControl().offerTranscript = [&](std::vector<CaptionLine> lines, QDateTime) {
+        offered = std::move(lines);
+        panelsBeforeOffer = rig.sim.filePanels->panels.size();
+        return []() -> QCoro::Task<> { co_return; }();
+    };
+    rig.captions(true);
+    rig.start();
+    rig.beginSaying("Goodbye");
+    rig.record(2);
+    rig.say("Goodbye everyone");
+    rig.sim.filePanels->locations = {rig.target("talk.mov")};
+    rig.run(rig.model->finishBeforeQuit());
+
+    EXPECT_FALSE(rig.model->isRecording());
+    EXPECT_FALSE(rig.model->captionsRunning());
+    ASSERT_EQ(rig.sim.filePanels->panels.size(), 1u);
+    EXPECT_EQ(panelsBeforeOffer, 1u);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].text, "Goodbye everyone");
+    EXPECT_EQ(rig.written("talk.srt"),
+              LiveCaptioner::srtTranscript({{0.0, "Goodbye everyone", CaptionSpeaker::presenter, 2.0}}, 2.0));
+}
+
 TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     RecordingRig rig;
     auto& panels = *rig.sim.filePanels;
