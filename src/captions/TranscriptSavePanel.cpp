@@ -8,21 +8,30 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardPaths>
 
 namespace vx {
 
 namespace {
 
-QString documentsFolder() {
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    return folders.isEmpty() ? QString() : folders.front();
-}
-
 // What the presenter typed, or the name proposed.
 QString typedName(QFileDialog* dialog) {
     if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) return edit->text();
     return QFileInfo(dialog->selectedFiles().value(0)).fileName();
+}
+
+void write(QFileDialog& dialog, const std::vector<CaptionLine>& lines,
+           const TranscriptSavePanel::Outcome& outcome) {
+    const QString path = dialog.selectedFiles().value(0);
+    if (path.isEmpty()) return;
+    const bool subtitles = TranscriptSavePanel::formatIndex(dialog.selectedNameFilter()) == 1;
+    try {
+        TranscriptFile::write(path, lines, TranscriptFile::chooseFormat(subtitles, path));
+    } catch (const TranscriptError& e) {
+        if (outcome.failed)
+            outcome.failed(QStringLiteral("Couldn't save the transcript there: ") + e.description());
+        return;
+    }
+    if (outcome.saved) outcome.saved(path);
 }
 
 } // namespace
@@ -42,8 +51,8 @@ QString TranscriptSavePanel::renamed(const QString& name, int formatIndex) {
 }
 
 QFileDialog* TranscriptSavePanel::open(std::vector<CaptionLine> lines, const QDateTime& date,
-                                       Outcome outcome) {
-    auto* dialog = new QFileDialog(nullptr, title(), documentsFolder());
+                                       const QString& folder, Outcome outcome) {
+    auto* dialog = new QFileDialog(nullptr, title(), folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Our own panel, so the format switch can rename what is typed.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -66,21 +75,12 @@ QFileDialog* TranscriptSavePanel::open(std::vector<CaptionLine> lines, const QDa
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
         dialog->selectFile(renamed(typedName(dialog), formatIndex(filter)));
     });
-    QObject::connect(
-        dialog, &QFileDialog::accepted, dialog,
-        [dialog, lines = std::move(lines), outcome = std::move(outcome)] {
-            const QString path = dialog->selectedFiles().value(0);
-            if (path.isEmpty()) return;
-            const bool subtitles = formatIndex(dialog->selectedNameFilter()) == 1;
-            try {
-                TranscriptFile::write(path, lines, TranscriptFile::chooseFormat(subtitles, path));
-            } catch (const TranscriptError& e) {
-                if (outcome.failed)
-                    outcome.failed(QStringLiteral("Couldn't save the transcript there: ") + e.description());
-                return;
-            }
-            if (outcome.saved) outcome.saved(path);
-        });
+    // One handler for every answer, so `closed` comes after the file is written.
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, lines = std::move(lines), outcome = std::move(outcome)](int result) {
+                         if (result == QDialog::Accepted) write(*dialog, lines, outcome);
+                         if (outcome.closed) outcome.closed();
+                     });
     dialog->open();
     dialog->raise();
     dialog->activateWindow();

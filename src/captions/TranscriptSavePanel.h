@@ -10,8 +10,8 @@ class QFileDialog;
 
 namespace vx {
 
-// The save panel of a transcript: proposes a dated name in the Documents folder, switches the
-// name's extension with the chosen format and writes the file. It does not block: the panel
+// The save panel of a transcript: proposes a dated name in the given folder, switches the name's
+// extension with the chosen format and writes the file. It does not block: the panel
 // returns at once and the outcome arrives later on the main thread.
 class TranscriptSavePanel {
 public:
@@ -20,10 +20,13 @@ public:
         std::function<void(const QString& path)> saved;
         // Called with the status-line text when the file could not be written.
         std::function<void(const QString& message)> failed;
+        // Called once the panel has closed, after the answer was handled.
+        std::function<void()> closed;
     };
 
-    // Opens the panel for these lines; it deletes itself when closed.
-    static QFileDialog* open(std::vector<CaptionLine> lines, const QDateTime& date, Outcome outcome);
+    // Opens the panel for these lines in `folder`; it deletes itself when closed.
+    static QFileDialog* open(std::vector<CaptionLine> lines, const QDateTime& date, const QString& folder,
+                             Outcome outcome);
 
     static QString title() { return QStringLiteral("Save the transcript"); }
     static QStringList formats() {

@@ -63,9 +63,9 @@ AppModel::AppModel(Platform platform, Services services, QStringList arguments,
     captioner_ = std::make_unique<LiveCaptioner>(platform_);
     captionControl_ = std::make_unique<CaptionControl>(static_cast<CaptionControl::Host&>(*this), platform_,
                                                        *settings_, *captioner_);
-    const auto alive = lifetime_.token();
-    captionControl_->offerTranscript = [this, alive](std::vector<CaptionLine> lines, QDateTime date) {
-        if (alive) keepTranscript(std::move(lines), date);
+    // The controller lives no longer than the model.
+    captionControl_->offerTranscript = [this](std::vector<CaptionLine> lines, QDateTime date) {
+        return keepTranscript(std::move(lines), std::move(date));
     };
     sceneControl_ =
         std::make_unique<SceneControl>(static_cast<SceneControl::Host&>(*this), platform_, *settings_,
@@ -160,6 +160,10 @@ void AppModel::setErrorMessage(std::optional<QString> value) {
     errorMessageDidChange(old);
 }
 
+void AppModel::withdrawErrorMessage(const QString& message) {
+    if (errorMessage_ == message) setErrorMessage(std::nullopt);
+}
+
 void AppModel::setFollowing(bool value) {
     const bool old = following_;
     assign(Property::following, following_, value);
@@ -231,7 +235,8 @@ QSet<QString> AppModel::mediaNamesInUse() const {
 }
 
 QCoro::Task<std::optional<QString>> AppModel::chooseFile(FileChoice choice) {
-    return chooseMediaFile(std::move(choice));
+    const QString folder = platform_.filePanels->userFolder(choice.folder);
+    return chooseMediaFile(std::move(choice), folder);
 }
 
 void AppModel::attachStageView(StageView* view) {

@@ -135,6 +135,7 @@ public:
     void setHotkeysRegistered(bool value) override;
     const std::optional<QString>& errorMessage() const override { return errorMessage_; }
     void setErrorMessage(std::optional<QString> value) override;
+    void withdrawErrorMessage(const QString& message) override;
     const std::optional<ErrorFix>& errorFix() const { return errorFix_; }
     void setErrorFix(std::optional<ErrorFix> value);
     const std::optional<QDateTime>& recordingSince() const override { return recordingSince_; }
@@ -385,8 +386,11 @@ public:
     std::vector<std::pair<QString, QString>> captionLanguages() { return captioner_->onDeviceLanguages(); }
     void setCaptionLanguage(const QString& language) { captionControl_->setLanguage(language); }
     void saveTranscript() { captionControl_->saveTranscript(); }
-    // The save panel for these lines, dated.
-    void keepTranscript(std::vector<CaptionLine> lines, const QDateTime& date);
+    // The save panel for these lines, dated; ends once the presenter has answered it.
+    QCoro::Task<> keepTranscript(std::vector<CaptionLine> lines, QDateTime date);
+    // Before the program quits: ends live captions and a running recording, then waits until the
+    // presenter has answered the recording's save panel and the transcript's.
+    QCoro::Task<> finishBeforeQuit();
 
     // --- scenes, demo profiles and the last setup ----------------------------------------------------
     SceneStore& scenes() const { return *sceneStore_; }

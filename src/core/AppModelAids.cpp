@@ -5,6 +5,9 @@
 #include "scenes/ProfileStore.h"
 #include "scenes/SceneStore.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
 namespace vx {
 
 void AppModel::connectCaptions() {
@@ -52,15 +55,32 @@ bool AppModel::markSceneChapter(const QString& title) {
     return true;
 }
 
-void AppModel::keepTranscript(std::vector<CaptionLine> lines, const QDateTime& date) {
+QCoro::Task<> AppModel::keepTranscript(std::vector<CaptionLine> lines, QDateTime date) {
     const auto alive = lifetime_.token();
-    TranscriptSavePanel::open(std::move(lines), date,
+    // Settled when the panel closes; a panel that goes without closing cancels it as it goes.
+    auto closing = std::make_shared<QPromise<void>>();
+    QFuture<void> closed = closing->future();
+    closing->start();
+    TranscriptSavePanel::open(std::move(lines), date, platform_.filePanels->userFolder(UserFolder::documents),
                               {[this, alive](const QString& path) {
                                    if (alive) platform_.fileViewer->reveal(path);
                                },
                                [this, alive](const QString& message) {
                                    if (alive) setErrorMessage(message);
-                               }});
+                               },
+                               [closing = std::move(closing)] { closing->finish(); }});
+    co_await closed;
+}
+
+QCoro::Task<> AppModel::finishBeforeQuit() {
+    const auto alive = lifetime_.token();
+    // Captions end at the quit, before the recording, so the recording still takes its share of them.
+    const std::optional<CaptionControl::Transcript> transcript = captionControl_->finish();
+    auto recording = recording_->finish();
+    co_await recording;
+    if (!alive || !transcript || !captionControl_->offerTranscript) co_return;
+    auto offering = captionControl_->offerTranscript(transcript->lines, transcript->date);
+    co_await offering;
 }
 
 } // namespace vx

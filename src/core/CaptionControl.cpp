@@ -64,6 +64,7 @@ std::vector<CaptionControl::Line> CaptionControl::recordingShare(const std::vect
 // --- the session ---------------------------------------------------------------------------------
 
 void CaptionControl::update() {
+    if (finished_) return;
     const bool on = settings_.liveCaptionsOn();
     if (on && !host_.captionsRunning()) {
         host_.count(Telemetry::Feature::liveCaptions);
@@ -98,7 +99,7 @@ QCoro::Task<> CaptionControl::startRun(bool others, bool first) {
         co_return;
     }
     if (!alive || !first) co_return;
-    if (!settings_.liveCaptionsOn()) {
+    if (!settings_.liveCaptionsOn() || finished_) {
         captioner_.stop();
         host_.setCaptionsRunning(false);
     }
@@ -118,21 +119,36 @@ void CaptionControl::setLanguage(const QString& language) {
     if (host_.captionsRunning()) restart();
 }
 
-void CaptionControl::stopped() {
-    if (!host_.captionsRunning()) return;
+std::vector<CaptionControl::Line> CaptionControl::endSession() {
     host_.setCaptionsRunning(false);
     const std::vector<Line> joined = joinedLines(captioner_.stop());
     if (const auto& since = host_.recordingSince())
         host_.keepRecordingCaptions(recordingShare(joined, *since));
     if (StageView* view = host_.stageView()) view->setLiveCaption(QString());
+    return joined;
+}
+
+std::optional<CaptionControl::Transcript> CaptionControl::kept(std::vector<Line> lines) const {
+    if (!settings_.keepTranscript() || lines.empty()) return std::nullopt;
+    return Transcript{std::move(lines), platform_.clock->wallNow()};
+}
+
+void CaptionControl::stopped() {
+    if (!host_.captionsRunning()) return;
+    std::vector<Line> joined = endSession();
     if (settings_.liveCaptionsOn()) settings_.setLiveCaptionsOn(false);
-    if (settings_.keepTranscript() && !joined.empty() && offerTranscript) {
-        const QDateTime now = platform_.clock->wallNow();
+    if (auto transcript = kept(std::move(joined)); transcript && offerTranscript) {
         const auto alive = lifetime_.token();
-        onMain([this, alive, joined, now] {
-            if (alive) offerTranscript(joined, now);
+        onMain([this, alive, transcript = std::move(*transcript)] {
+            if (alive) spawn(offerTranscript(transcript.lines, transcript.date), "transcript");
         });
     }
+}
+
+std::optional<CaptionControl::Transcript> CaptionControl::finish() {
+    finished_ = true;
+    if (!host_.captionsRunning()) return std::nullopt;
+    return kept(endSession());
 }
 
 std::vector<CaptionControl::Line> CaptionControl::recordingLines(const QDateTime& start) const {
@@ -146,7 +162,7 @@ void CaptionControl::saveTranscript() {
         host_.setErrorMessage(QStringLiteral("Nothing has been said yet, so there's no transcript to save."));
         return;
     }
-    if (offerTranscript) offerTranscript(lines, platform_.clock->wallNow());
+    if (offerTranscript) spawn(offerTranscript(lines, platform_.clock->wallNow()), "transcript");
 }
 
 // --- the captioner's reports ----------------------------------------------------------------------

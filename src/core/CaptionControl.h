@@ -40,8 +40,14 @@ public:
         ~Host() = default;
     };
 
-    // Offers lines for saving, dated; the model's default runs the transcript save panel.
-    using TranscriptOffer = std::function<void(std::vector<Line> lines, QDateTime date)>;
+    // Offers lines for saving, dated, and ends once the presenter has answered; the model's default
+    // runs the transcript save panel.
+    using TranscriptOffer = std::function<QCoro::Task<>(std::vector<Line> lines, QDateTime date)>;
+    // What a session leaves to offer for saving.
+    struct Transcript {
+        std::vector<Line> lines;
+        QDateTime date;
+    };
 
     CaptionControl(Host& host, const Platform& platform, StageSettings& settings, LiveCaptioner& captioner);
     ~CaptionControl();
@@ -63,6 +69,10 @@ public:
     // stage's caption, switches captions off and may offer the transcript.
     void stopped();
     void othersUnheard(const std::exception& error);
+    // Before the program quits: ends the session as `stopped` does, but captions stay switched on
+    // for the next launch and no session starts any more. Gives what to offer for saving: none when
+    // transcripts are not kept or nothing was said.
+    std::optional<Transcript> finish();
 
     // What was said in the session under way between `start` and now, timed from `start`; none
     // while captions are off.
@@ -82,6 +92,10 @@ private:
     QCoro::Task<> startRun(bool others, bool first);
     double secondsSinceBegan() const;
     std::vector<Line> recordingShare(const std::vector<Line>& joined, const QDateTime& start) const;
+    // Stops the captioner, hands a running recording its share and clears the stage's caption;
+    // gives the session's lines.
+    std::vector<Line> endSession();
+    std::optional<Transcript> kept(std::vector<Line> lines) const;
 
     Host& host_;
     Platform platform_;
@@ -91,6 +105,7 @@ private:
     double offset_ = 0;
     QDateTime began_;
     bool othersInUse_ = false;
+    bool finished_ = false; // the program quits
     Lifetime lifetime_; // last: ends first
 };
 

@@ -22,6 +22,7 @@ IdleControl::IdleControl(Host& host, StageSettings& settings, const Platform& pl
           [this] { return host_.mediaNamesInUse(); }),
       previewLimit_(platform.clock) {
     media_.onError = [this](const QString& line) { host_.setErrorMessage(line); };
+    media_.onErrorMended = [this](const QString& line) { host_.withdrawErrorMessage(line); };
     video_.onPoster = [this] {
         if (view_) view_->setIdleVideoPoster(video_.poster());
     };

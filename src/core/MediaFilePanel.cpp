@@ -6,7 +6,7 @@
 
 namespace vx {
 
-QCoro::Task<std::optional<QString>> chooseMediaFile(FileChoice choice) {
+QCoro::Task<std::optional<QString>> chooseMediaFile(FileChoice choice, QString folder) {
     QStringList globs;
     const QMimeDatabase db;
     for (const QString& type : choice.mimeTypes)
@@ -14,7 +14,7 @@ QCoro::Task<std::optional<QString>> chooseMediaFile(FileChoice choice) {
     globs.removeDuplicates();
 
     // Held by this task, so the panel outlives the wait for its answer.
-    const auto panel = std::make_unique<QFileDialog>(nullptr, choice.message);
+    const auto panel = std::make_unique<QFileDialog>(nullptr, choice.message, folder);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setNameFilter(QStringLiteral("Media (%1)").arg(globs.join(QLatin1Char(' '))));

@@ -279,13 +279,14 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
     const auto done = qScopeGuard([this, alive] {
         if (alive) --saving_;
     });
+    std::optional<QString> notPlaced; // the line of the last place that failed
     for (;;) {
         // Awaitables are named first: temporaries inside a co_await expression are not safe with
         // this compiler.
         // A recording from an earlier run is named after its own time.
         const QDateTime named = earlier && earlier->isValid() ? earlier->toLocalTime() : clock_->wallNow();
         auto choosing = panels_->chooseSaveLocation(
-            moviePanel(panels_->moviesFolder(), proposedName(named), earlier.has_value()));
+            moviePanel(panels_->userFolder(UserFolder::videos), proposedName(named), earlier.has_value()));
         const std::optional<QString> target = co_await choosing;
         if (!alive) co_return;
         if (!target) {
@@ -303,9 +304,11 @@ QCoro::Task<> RecordingControl::save(QString movie, std::optional<QString> subti
         const std::optional<QString> error = co_await placing;
         if (!alive) co_return;
         if (error) {
-            host_.setErrorMessage(movieNotPlaced(*error));
+            notPlaced = movieNotPlaced(*error);
+            host_.setErrorMessage(notPlaced);
             continue;
         }
+        if (notPlaced) host_.withdrawErrorMessage(*notPlaced);
         QStringList shown{*target};
         if (subtitles && !subtitles->isEmpty()) {
             auto writing = saveCaptions(*subtitles, *target);

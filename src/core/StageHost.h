@@ -17,6 +17,9 @@ public:
     // Null until the stage window exists (and in the render modes).
     virtual StageView* stageView() const = 0;
     virtual void setErrorMessage(std::optional<QString> message) = 0;
+    // Clears the status line while it still says `message`: a later success takes back the
+    // failure it answers, never a newer line.
+    virtual void withdrawErrorMessage(const QString& message) = 0;
     virtual void count(Telemetry::Feature feature) = 0;
 
 protected:

@@ -185,27 +185,32 @@ FileChoice fileChoice(MediaKind kind) {
     switch (kind) {
     case MediaKind::idle:
         return {kind, imageTypes(),
-                QStringLiteral("Choose a picture or logo to show when nothing is on stage.")};
+                QStringLiteral("Choose a picture or logo to show when nothing is on stage."),
+                UserFolder::pictures};
     case MediaKind::background:
         return {kind, imageTypes() + StageSettings::movieTypes(),
                 QStringLiteral("Choose a picture or a video to fill the stage when nothing is on it. A video "
-                               "plays silently on a loop.")};
+                               "plays silently on a loop."),
+                UserFolder::pictures};
     case MediaKind::presenter:
         return {kind, imageTypes(),
                 QStringLiteral("Choose a photo of the presenter. You can zoom and move it to fit the circle "
-                               "afterwards.")};
+                               "afterwards."),
+                UserFolder::pictures};
     case MediaKind::logo:
         return {
             kind, imageTypes(),
             QStringLiteral("Choose your company's logo. A PNG with a see-through background looks best on "
-                           "the card.")};
+                           "the card."),
+            UserFolder::pictures};
     case MediaKind::music:
         return {
             kind, audioTypes() + StageSettings::movieTypes(),
             QStringLiteral("Choose a music file, or a video, to play while the idle screen shows. Only the "
-                           "sound plays, on a loop.")};
+                           "sound plays, on a loop."),
+            UserFolder::music};
     }
-    return {kind, {}, {}};
+    return {kind, {}, {}, UserFolder::pictures};
 }
 
 IdleMedia::IdleMedia(StageSettings& settings, const Platform& platform, ChooseFile chooseFile,
@@ -224,6 +229,16 @@ void IdleMedia::report(const QString& line) {
         onError(line);
     else
         qCWarning(lcIdle).noquote() << QStringLiteral("Velantrix: ") + line;
+}
+
+void IdleMedia::refused(MediaKind kind, const QString& line) {
+    refusal_[std::size_t(kind)] = line;
+    report(line);
+}
+
+void IdleMedia::mended(MediaKind kind) {
+    const QString line = std::exchange(refusal_[std::size_t(kind)], QString());
+    if (!line.isEmpty() && onErrorMended) onErrorMended(line);
 }
 
 QString IdleMedia::mediaName(MediaKind kind) const {
@@ -261,7 +276,7 @@ QCoro::Task<std::optional<QString>> IdleMedia::importFile(MediaKind kind) {
     const auto alive = lifetime_.token();
     const Import result = co_await importChecked(kind);
     if (!alive) co_return std::nullopt;
-    if (!result.refusal.isEmpty()) report(result.refusal);
+    if (!result.refusal.isEmpty()) refused(kind, result.refusal);
     co_return result.name;
 }
 
@@ -311,7 +326,7 @@ QCoro::Task<bool> IdleMedia::chooseInto(MediaKind kind) {
     if (!alive) co_return false;
     const bool overtaken = ticket != generation_[std::size_t(kind)] || mediaName(kind) != before;
     // A refused file leaves the earlier choice and its copy as they were.
-    if (!result.refusal.isEmpty()) report(result.refusal);
+    if (!result.refusal.isEmpty()) refused(kind, result.refusal);
     const std::optional<QString>& name = result.name;
     if (!name) co_return false;
     if (overtaken) {
@@ -326,6 +341,7 @@ QCoro::Task<bool> IdleMedia::chooseInto(MediaKind kind) {
     }
     assign(kind, *name);
     removeImportedFile(before);
+    mended(kind);
     co_return true;
 }
 
@@ -348,10 +364,12 @@ void IdleMedia::clearMedia(MediaKind kind) {
 
 void IdleMedia::setBuiltinBackground(const QString& id) {
     replaceWith(MediaKind::background, kBuiltin + id);
+    mended(MediaKind::background);
 }
 
 void IdleMedia::setBuiltinMusic(const QString& id) {
     replaceWith(MediaKind::music, kBuiltin + id);
+    mended(MediaKind::music);
 }
 
 QCoro::Task<> IdleMedia::chooseIdleImage() {

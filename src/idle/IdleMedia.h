@@ -2,6 +2,7 @@
 #include "base/Lifetime.h"
 #include "model/StageSettings.h"
 #include "base/SerialQueue.h"
+#include "platform/FilePanels.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -23,11 +24,13 @@ class VideoLoopDecoder;
 enum class MediaKind { idle, background, presenter, logo, music };
 QString mediaKindName(MediaKind kind);
 
-// What the open panel offers for a kind: the accepted types and the message it shows.
+// What the open panel offers for a kind: the accepted types, the message it shows and the
+// presenter's folder it starts in.
 struct FileChoice {
     MediaKind kind;
     QStringList mimeTypes;
     QString message;
+    UserFolder folder;
 };
 FileChoice fileChoice(MediaKind kind);
 
@@ -65,6 +68,8 @@ public:
 
     // The status line.
     std::function<void(const QString&)> onError;
+    // A choice of a kind went through: the line its last refusal put up may go, if still shown.
+    std::function<void(const QString&)> onErrorMended;
 
     QCoro::Task<> chooseIdleImage();
     QCoro::Task<> setIdleLogo(StageSettings::IdleLogo logo);
@@ -104,6 +109,8 @@ private:
     void assign(MediaKind kind, const QString& name);
     void replaceWith(MediaKind kind, const QString& name);
     void report(const QString& line);
+    void refused(MediaKind kind, const QString& line);
+    void mended(MediaKind kind);
 
     StageSettings& settings_;
     std::shared_ptr<AppPaths> paths_;
@@ -115,6 +122,8 @@ private:
     NamesInUse namesInUse_;
     // Per kind; raised by every change of its setting, so an import overtaken meanwhile gives up.
     std::array<int, 5> generation_{};
+    // Per kind: the line of its last refusal, until a choice of that kind goes through.
+    std::array<QString, 5> refusal_;
     Lifetime lifetime_;
 };
 

@@ -17,6 +17,9 @@ struct SavePanelRequest {
     bool operator==(const SavePanelRequest&) const = default;
 };
 
+// The presenter's own folders, as the desktop names them.
+enum class UserFolder { music, pictures, videos, documents };
+
 // A question with buttons, the first being the default.
 struct AlertRequest {
     QString message;
@@ -36,8 +39,8 @@ public:
     virtual QCoro::Task<std::optional<int>> ask(AlertRequest request) = 0;
     // Shows these files selected in the file viewer.
     virtual void reveal(QStringList files) = 0;
-    // The presenter's folder of movies, or the home folder when there is none.
-    virtual QString moviesFolder() const = 0;
+    // The presenter's folder of this kind, or the home folder when there is none.
+    virtual QString userFolder(UserFolder kind) const = 0;
 };
 
 } // namespace vx

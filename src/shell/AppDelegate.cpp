@@ -155,7 +155,7 @@ AppDelegate::AppDelegate(Platform platform, Services services, QStringList argum
       standard_(platform_.defaults->standard()) {
     connect(updates_.get(), &Updates::resultReady, this,
             [](const UpdateCheck& result) { showUpdateCheck(result); });
-    finishRecording = [this]() -> QCoro::Task<> { co_await model_->recording().finish(); };
+    finishRecording = [this]() -> QCoro::Task<> { co_await model_->finishBeforeQuit(); };
     offerInterruptedRecordings = [this]() -> QCoro::Task<> { co_await model_->recording().offerInterrupted(); };
     relaunch = &relaunchProgram;
     openSettings = [this] { showSettings(); };

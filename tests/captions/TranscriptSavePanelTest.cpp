@@ -20,7 +20,7 @@ struct Panel {
 
     Panel() {
         dialog = TranscriptSavePanel::open(
-            kLines, QDateTime(QDate(2025, 3, 3), QTime(14, 5)),
+            kLines, QDateTime(QDate(2025, 3, 3), QTime(14, 5)), QDir::homePath(),
             {[this](const QString& p) { saved << p; }, [this](const QString& m) { failed << m; }});
     }
     ~Panel() { delete dialog.data(); }

@@ -2,8 +2,12 @@
 #include "scenes/SceneStore.h"
 #include "idle/HoldMusic.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace vx;
 using namespace vx::test;
@@ -190,6 +194,50 @@ TEST(AppModelIdle, ArmedMusicStartsOnceAPlayableTrackIsChosen) {
     const auto heard = r.sim.audioOutput->pull(256);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), 8000 / 4);
+}
+
+// Chooses `path` in the hold music's open panel, as the presenter does, and lets the copy be made.
+void chooseTrack(IdleRig& r, const QString& path) {
+    spawn(r.m.idleMedia().chooseMusicTrack(), "choose music");
+    QFileDialog* panel = nullptr;
+    for (int i = 0; i < 50 && !panel; ++i) {
+        pump(1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) panel = d;
+    }
+    ASSERT_TRUE(panel) << "no open panel";
+    panel->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+    QMetaObject::invokeMethod(panel, "accept");
+    for (int i = 0; i < 5; ++i) {
+        r.queues.at("velantrix.media")->drain();
+        pump();
+    }
+}
+
+// A good track takes back the line the refused one put up, but never a newer line.
+TEST(AppModelIdle, AGoodTrackTakesBackTheRefusalOfTheTrackBefore) {
+    const QString refused =
+        "Velantrix can't play the sound in that file. Try an MP3, M4A, MP4, WAV or AIFF file.";
+    const QString newer = "Velantrix couldn't play the music: The sound output went away.";
+    for (const bool newerMeanwhile : {false, true}) {
+        SCOPED_TRACE(newerMeanwhile ? "a newer line meanwhile" : "nothing newer");
+        IdleRig r;
+        QTemporaryDir picked;
+        const auto file = [&](const QString& name, const QByteArray& content) {
+            QFile f(QDir(picked.path()).filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(content);
+            return f.fileName();
+        };
+        r.sim.soundDecoder->addContent("sound", SimSoundFileDecoder::steady(1, 1.0));
+        chooseTrack(r, file("silent.mp3", ""));
+        EXPECT_EQ(r.m.errorMessage(), refused);
+        if (newerMeanwhile) r.m.setErrorMessage(newer);
+        chooseTrack(r, file("good.mp3", "sound"));
+        EXPECT_TRUE(r.m.settings().musicTrack().startsWith("music-"))
+            << r.m.settings().musicTrack().toStdString();
+        EXPECT_EQ(r.m.errorMessage(), newerMeanwhile ? std::optional<QString>(newer) : std::nullopt);
+    }
 }
 
 TEST(AppModelIdle, MusicThatBreaksWhilePlayingSwitchesItselfOffAndSaysWhy) {

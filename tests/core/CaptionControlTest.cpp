@@ -14,11 +14,24 @@ struct CaptionsModelTest : ::testing::Test {
     std::unique_ptr<AppModel> model = std::make_unique<AppModel>(
         rig.platform, Services::make(rig.platform), QStringList{"velantrix"}, rig.sim.defaults->standard());
     std::vector<std::pair<std::vector<Line>, QDateTime>> offered;
+    bool answered = true; // the presenter has answered the transcript's panel
 
-    CaptionsModelTest() {
+    CaptionsModelTest() { offerHere(); }
+    void offerHere() {
         captions().offerTranscript = [this](std::vector<Line> lines, QDateTime date) {
             offered.emplace_back(std::move(lines), date);
+            return answer(this);
         };
+    }
+    static QCoro::Task<> answer(CaptionsModelTest* test) {
+        while (!test->answered)
+            co_await sleepFor(test->rig.sim.clock, 0.1);
+    }
+    // A model of its own, as at a new launch.
+    void relaunch() {
+        model = std::make_unique<AppModel>(rig.platform, Services::make(rig.platform),
+                                           QStringList{"velantrix"}, rig.sim.defaults->standard());
+        offerHere();
     }
     CaptionControl& captions() { return model->captionControl(); }
     StageSettings& settings() { return model->settings(); }
@@ -41,6 +54,11 @@ struct CaptionsModelTest : ::testing::Test {
     }
     QString status() const { return model->errorMessage().value_or(QString()); }
 };
+
+QCoro::Task<> finishInto(AppModel* model, bool* done) {
+    co_await model->finishBeforeQuit();
+    *done = true;
+}
 
 TEST_F(CaptionsModelTest, ASessionKeepsEveryRunOnItsOwnClock) {
     switchOn();
@@ -87,6 +105,48 @@ TEST_F(CaptionsModelTest, SwitchingOffKeepsTheLinesAndOffersThemOnTheNextTurn) {
     settings().setLiveCaptionsOn(false);
     apply();
     EXPECT_TRUE(offered.empty());
+}
+
+// A quit with captions running offers what was said and ends once the presenter has answered;
+// captions stay switched on for the next launch, and none start meanwhile.
+TEST_F(CaptionsModelTest, AQuitOffersTheTranscriptFirst) {
+    struct Case {
+        const char* what;
+        bool keep;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"something said", true, "hello there"},
+        {"nothing said", true, nullptr},
+        {"transcripts not kept", false, "hello there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relaunch();
+        offered.clear();
+        settings().setKeepTranscript(c.keep);
+        switchOn();
+        if (c.said) say(c.said, 1.0);
+        const bool offers = c.keep && c.said;
+        answered = false;
+        bool done = false;
+        spawn(finishInto(model.get(), &done), "quit");
+        rig.advance(1.0);
+        EXPECT_FALSE(model->captionsRunning());
+        EXPECT_FALSE(model->captioner().running());
+        ASSERT_EQ(offered.size(), offers ? 1u : 0u);
+        if (offers)
+            EXPECT_EQ(offered[0].first, (std::vector<Line>{{0.0, c.said, CaptionSpeaker::presenter, 1.0}}));
+        EXPECT_EQ(done, !offers);
+        captions().update();
+        rig.settle();
+        EXPECT_FALSE(model->captionsRunning());
+
+        answered = true;
+        rig.advance(0.2);
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(settings().liveCaptionsOn());
+    }
 }
 
 TEST_F(CaptionsModelTest, SavingWithNothingSaidSaysSo) {

@@ -32,6 +32,7 @@ struct TimerHost final : MainTimer::Host {
     void intervalChanged() override {}
     StageView* stageView() const override { return nullptr; }
     void setErrorMessage(std::optional<QString>) override {}
+    void withdrawErrorMessage(const QString&) override {}
     void count(Telemetry::Feature) override {}
     QCoro::Task<> retargetCapture(ContentFilter, QSizeF, std::optional<QRectF>) override { co_return; }
 };

@@ -225,6 +225,36 @@ TEST(Recording, SavingPlacesTheMovieAndItsSubtitlesAndShowsThem) {
     EXPECT_EQ(rig.sim.filePanels->revealed.back(), QStringList{rig.target("talk.mov")});
 }
 
+// A quit ends captions and the recording at the same moment, so the movie's subtitles and the
+// transcript both hold the last words; the movie's panel comes first, then the transcript's.
+TEST(Recording, AQuitOffersTheMovieThenTheTranscript) {
+    CaptionedRig rig;
+    rig.model->settings().setKeepTranscript(true);
+    std::vector<CaptionLine> offered;
+    std::size_t panelsBeforeOffer = 0;
+    rig.model->captionControl().offerTranscript = [&](std::vector<CaptionLine> lines, QDateTime) {
+        offered = std::move(lines);
+        panelsBeforeOffer = rig.sim.filePanels->panels.size();
+        return []() -> QCoro::Task<> { co_return; }();
+    };
+    rig.captions(true);
+    rig.start();
+    rig.beginSaying("Goodbye");
+    rig.record(2);
+    rig.say("Goodbye everyone");
+    rig.sim.filePanels->locations = {rig.target("talk.mov")};
+    rig.run(rig.model->finishBeforeQuit());
+
+    EXPECT_FALSE(rig.model->isRecording());
+    EXPECT_FALSE(rig.model->captionsRunning());
+    ASSERT_EQ(rig.sim.filePanels->panels.size(), 1u);
+    EXPECT_EQ(panelsBeforeOffer, 1u);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].text, "Goodbye everyone");
+    EXPECT_EQ(rig.written("talk.srt"),
+              LiveCaptioner::srtTranscript({{0.0, "Goodbye everyone", CaptionSpeaker::presenter, 2.0}}, 2.0));
+}
+
 TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     RecordingRig rig;
     auto& panels = *rig.sim.filePanels;
@@ -240,7 +270,6 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     EXPECT_EQ(panels.alerts[0].message, "Throw this recording away?");
     EXPECT_EQ(panels.alerts[0].informative, "It hasn't been saved anywhere yet.");
     EXPECT_EQ(panels.alerts[0].buttons, (QStringList{"Save It", "Throw Away"}));
-    EXPECT_TRUE(rig.model->errorMessage()->startsWith("Couldn't save the recording there: "));
     EXPECT_TRUE(QFile::exists(rig.target("kept.mov")));
 
     // "Throw Away" removes the temporary movie.
@@ -252,6 +281,40 @@ TEST(Recording, TheMovieIsKeptUntilSavedOrThrownAway) {
     EXPECT_FALSE(QFile::exists(rig.sim.movies->lastFinished()));
     EXPECT_EQ(QDir(rig.saved.path()).entryList(QDir::Files), QStringList{"kept.mov"});
     EXPECT_TRUE(takesLeft(rig).isEmpty());
+}
+
+// The failure line stays while the presenter picks another place; the save there takes it back,
+// unless something newer was said meanwhile.
+TEST(Recording, ASaveElsewhereTakesBackOnlyItsOwnFailureLine) {
+    struct Case {
+        const char* what;
+        std::optional<QString> saidMeanwhile;
+        std::optional<QString> left;
+    };
+    const Case cases[] = {
+        {"nothing newer", std::nullopt, std::nullopt},
+        {"a newer line", QString("Live captions stopped: The microphone is gone."),
+         QString("Live captions stopped: The microphone is gone.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRig rig;
+        auto& panels = *rig.sim.filePanels;
+        std::vector<std::optional<QString>> shown;
+        panels.onShow = [&] {
+            shown.push_back(rig.model->errorMessage());
+            if (shown.size() == 2 && c.saidMeanwhile) rig.model->setErrorMessage(c.saidMeanwhile);
+        };
+        rig.start();
+        rig.record(1);
+        panels.locations = {rig.target("missing/x.mov"), rig.target("kept.mov")};
+        rig.stop();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].value_or("").startsWith("Couldn't save the recording there: "))
+            << shown[1].value_or("").toStdString();
+        EXPECT_TRUE(QFile::exists(rig.target("kept.mov")));
+        EXPECT_EQ(rig.model->errorMessage(), c.left);
+    }
 }
 
 TEST(Recording, RecordingsAnEarlierRunLeftAreOfferedOneAfterTheOther) {

@@ -14,7 +14,7 @@ struct RecordingRig : StagedRig {
     RecordingControl& control = model->recording();
 
     RecordingRig() {
-        sim.filePanels->movies = saved.path();
+        sim.filePanels->folders[UserFolder::videos] = saved.path();
         model->settings().setRecordVoice(false);
         model->settings().setRecordSound(false);
     }

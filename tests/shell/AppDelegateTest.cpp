@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,9 +51,18 @@ struct ShellRig {
         else
             qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
+    // The latest queue the program made of each label, for tests that run its work.
+    std::map<QString, ManualQueue*> queues;
+
     AppDelegate& make(QStringList arguments = {"velantrix"}, bool headless = true) {
-        delegate = std::make_unique<AppDelegate>(sim.platform(), Services::make(sim.platform()), arguments,
-                                                 standard, headless, [this](AppDelegate& owner, bool) {
+        Platform platform = sim.platform();
+        platform.makeQueue = [this](const QString& label) -> std::unique_ptr<SerialQueue> {
+            auto queue = std::make_unique<ManualQueue>(label);
+            queues[label] = queue.get();
+            return queue;
+        };
+        delegate = std::make_unique<AppDelegate>(platform, Services::make(platform), arguments, standard,
+                                                 headless, [this](AppDelegate& owner, bool) {
                                                      panelsFor << &owner;
                                                      return new QWidget;
                                                  });
@@ -305,6 +315,50 @@ TEST(Quit, ARecordingIsFinishedBeforeAnyQuitAndLaterRequestsWait) {
         // Only another process asking, after screen access was asked for, relaunches.
         EXPECT_EQ(relaunches, from == QuitRequest::From::otherProcess ? 1 : 0);
     }
+}
+
+// Any quit with captions running and something said shows the transcript's panel first, and the
+// program goes once the presenter has answered it.
+TEST(Quit, RunningCaptionsOfferTheTranscriptBeforeTheProgramGoes) {
+    ShellRig rig;
+    rig.standard->set("welcomed", true);
+    rig.sim.audioInput->setMicrophones({{"mic-1", "Desk microphone"}}, "mic-1");
+    AppDelegate& d = rig.launch();
+    d.model().settings().setKeepTranscript(true);
+    d.model().settings().setLiveCaptionsOn(true);
+    d.model().applySettings();
+    const auto hear = [&] {
+        for (int i = 0; i < 5; ++i) {
+            rig.queues.at("velantrix.captions")->drain();
+            pump(1);
+        }
+    };
+    hear();
+    ASSERT_TRUE(d.model().captionsRunning());
+    ASSERT_TRUE(rig.sim.speech->lastTask());
+    rig.sim.speech->lastTask()->deliver({"Thanks for coming", true, std::nullopt});
+    hear();
+
+    const auto transcriptPanel = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w);
+                d && d->isVisible() && d->windowTitle() == "Save the transcript")
+                return d;
+        return static_cast<QFileDialog*>(nullptr);
+    };
+    EXPECT_TRUE(d.requestQuit({QuitRequest::From::signal, {}}));
+    rig.sim.clock->advance(0.5);
+    pump();
+    QFileDialog* panel = transcriptPanel();
+    ASSERT_TRUE(panel) << "no transcript panel at the quit";
+    EXPECT_FALSE(d.model().captionsRunning());
+    rig.sim.clock->advance(5);
+    pump();
+    EXPECT_EQ(rig.quits, 0);
+
+    panel->reject();
+    pump();
+    EXPECT_EQ(rig.quits, 1);
 }
 
 TEST(Quit, AFailedFinishOrRelaunchStillQuits) {

@@ -105,9 +105,22 @@ void QtFilePanels::reveal(QStringList files) {
                      });
 }
 
-QString QtFilePanels::moviesFolder() const {
-    // The videos folder the user named, or ~/Videos when none is, need not exist.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+QString QtFilePanels::userFolder(UserFolder kind) const {
+    const auto location = [kind] {
+        switch (kind) {
+        case UserFolder::music:
+            return QStandardPaths::MusicLocation;
+        case UserFolder::pictures:
+            return QStandardPaths::PicturesLocation;
+        case UserFolder::videos:
+            return QStandardPaths::MoviesLocation;
+        case UserFolder::documents:
+            break;
+        }
+        return QStandardPaths::DocumentsLocation;
+    }();
+    // The folder the user named, or the usual one when none is, need not exist.
+    const QString folder = QStandardPaths::writableLocation(location);
     return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath();
 }
 

@@ -10,7 +10,7 @@ public:
     QCoro::Task<std::optional<QString>> chooseSaveLocation(SavePanelRequest request) override;
     QCoro::Task<std::optional<int>> ask(AlertRequest request) override;
     void reveal(QStringList files) override;
-    QString moviesFolder() const override;
+    QString userFolder(UserFolder kind) const override;
 };
 
 } // namespace vx

@@ -6,6 +6,7 @@ namespace vx {
 
 QCoro::Task<std::optional<QString>> SimFilePanels::chooseSaveLocation(SavePanelRequest request) {
     panels.push_back(request);
+    if (onShow) onShow();
     if (locations.empty()) throw std::logic_error("unexpected save panel: " + request.title.toStdString());
     auto answer = locations.front();
     locations.pop_front();
@@ -14,6 +15,7 @@ QCoro::Task<std::optional<QString>> SimFilePanels::chooseSaveLocation(SavePanelR
 
 QCoro::Task<std::optional<int>> SimFilePanels::ask(AlertRequest request) {
     alerts.push_back(request);
+    if (onShow) onShow();
     if (answers.empty()) throw std::logic_error("unexpected question: " + request.message.toStdString());
     auto answer = answers.front();
     answers.pop_front();

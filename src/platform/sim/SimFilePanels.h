@@ -2,6 +2,8 @@
 #include "platform/FilePanels.h"
 
 #include <deque>
+#include <functional>
+#include <map>
 
 namespace vx {
 
@@ -12,9 +14,14 @@ public:
     QCoro::Task<std::optional<QString>> chooseSaveLocation(SavePanelRequest request) override;
     QCoro::Task<std::optional<int>> ask(AlertRequest request) override;
     void reveal(QStringList files) override { revealed.push_back(std::move(files)); }
-    QString moviesFolder() const override { return movies; }
+    QString userFolder(UserFolder kind) const override {
+        const auto found = folders.find(kind);
+        return found == folders.end() ? QString() : found->second;
+    }
 
-    QString movies;
+    // Runs as each panel or question shows, before it takes its answer.
+    std::function<void()> onShow;
+    std::map<UserFolder, QString> folders;        // none: the panel's own choice
     std::deque<std::optional<QString>> locations; // none: the panel is cancelled
     std::deque<std::optional<int>> answers;       // none: the question is closed
     std::vector<SavePanelRequest> panels;

@@ -1,6 +1,9 @@
 #include "platform/desktop/QtFilePanels.h"
 
 #include "base/Async.h"
+#include "base/Defaults.h"
+#include "core/AppModel.h"
+#include "platform/sim/SimPlatform.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -133,6 +136,85 @@ TEST(QtFilePanels, TheMoviesFolderIsTheUsersVideosFolderOrHome) {
             dirs.write(QByteArray(c.userDirs) + '\n');
         }
         if (c.made) dir.mkpath(c.made);
-        EXPECT_EQ(QtFilePanels().moviesFolder(), QDir::cleanPath(dir.filePath(c.expected)));
+        EXPECT_EQ(QtFilePanels().userFolder(UserFolder::videos), QDir::cleanPath(dir.filePath(c.expected)));
+    }
+}
+
+namespace {
+// The folder the open or save panel showing now started in; the panel is then cancelled.
+QString panelFolder(QCoro::Task<> opening) {
+    spawn(std::move(opening), "chooser");
+    QFileDialog* panel = nullptr;
+    for (int i = 0; i < 200 && !panel; ++i) {
+        QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) panel = d;
+    }
+    if (!panel) return "no panel";
+    const QString folder = panel->directory().absolutePath();
+    panel->reject();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    return folder;
+}
+} // namespace
+
+// Each chooser of the presenter's files starts in the desktop's folder of its kind, and at home
+// when that folder is missing; never in the folder the program was started from.
+TEST(QtFilePanels, EveryChooserStartsInTheFolderOfItsKindOrHome) {
+    SimPlatform sim;
+    Platform platform = sim.platform();
+    platform.filePanels = std::make_shared<QtFilePanels>();
+    AppModel model(platform, Services::make(platform), {"velantrix"}, sim.defaults->standard());
+    IdleMedia& media = model.idleMedia();
+    struct Chooser {
+        const char* what;
+        const char* key;   // in user-dirs.dirs
+        const char* usual; // the folder's name when none is named
+        std::function<QCoro::Task<>()> open;
+    };
+    const Chooser choosers[] = {
+        {"hold music", "XDG_MUSIC_DIR", "Music", [&] { return media.chooseMusicTrack(); }},
+        {"idle picture", "XDG_PICTURES_DIR", "Pictures", [&] { return media.chooseIdleImage(); }},
+        {"idle background or video", "XDG_PICTURES_DIR", "Pictures",
+         [&] { return media.chooseIdleBackground(); }},
+        {"presenter photo", "XDG_PICTURES_DIR", "Pictures", [&] { return media.choosePresenterPhoto(); }},
+        {"transcript", "XDG_DOCUMENTS_DIR", "Documents",
+         [&] {
+             return model.keepTranscript({{1.0, "Hello", CaptionSpeaker::presenter, 2.0}}, QDateTime());
+         }},
+    };
+    // A named folder lies one level deeper than the home, so a panel that starts in its parent
+    // shows too.
+    enum Folder { none, named, usual };
+    struct Case {
+        const char* what;
+        bool isNamed; // user-dirs.dirs names "Files/Mine"
+        Folder made;
+        Folder expected; // none: the home
+    };
+    const Case cases[] = {
+        {"named and there", true, named, named},
+        {"named but not made", true, usual, none},
+        {"not named, the usual one there", false, usual, usual},
+        {"none at all", false, none, none},
+    };
+    for (const Chooser& chooser : choosers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chooser.what) + ", " + c.what);
+            OwnHome home;
+            const QDir dir(home.dir.path());
+            const auto folder = [&](Folder f) -> QString {
+                return f == named ? "Files/Mine" : f == usual ? chooser.usual : "";
+            };
+            if (c.isNamed) {
+                QFile dirs(dir.filePath("config/user-dirs.dirs"));
+                ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+                dirs.write(QStringLiteral("%1=\"$HOME/Files/Mine\"\n").arg(chooser.key).toUtf8());
+            }
+            if (c.made != none) dir.mkpath(folder(c.made));
+            EXPECT_EQ(panelFolder(chooser.open()).toStdString(),
+                      QDir::cleanPath(dir.filePath(folder(c.expected))).toStdString());
+        }
     }
 }
