@@ -74,7 +74,8 @@ public:
     // Builds the tray menu afresh (the other system's Dock menu).
     void rebuildTrayMenu();
 
-    // Stops a running recording and keeps it; every quit waits for it. Replaceable (tests).
+    // Ends captions and a running recording and offers what they kept (the movie, the transcript);
+    // every quit waits for it. Replaceable (tests).
     std::function<QCoro::Task<>()> finishRecording;
     // Offers the recordings an earlier run left unsaved; run once this copy knows it is the only
     // one. Replaceable (tests).
