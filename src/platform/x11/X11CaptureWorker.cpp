@@ -440,6 +440,7 @@ void X11CaptureWorker::makeFrame() {
     const bool shows = pending_ || damageShows();
     pending_ = damaged_ = false;
     if (shows) {
+        ++picturesRead_;
         grabFailed_ = false;
         const QImage frame = frameNow();
         if (grabFailed_) {

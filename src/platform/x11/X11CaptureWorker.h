@@ -56,6 +56,8 @@ public:
     void pollPointer();
     bool polling() const { return poll_->isActive(); }
     bool askingPointer() const { return pointerAsked_.has_value(); }
+    // Pictures read from the server for frames so far, handed on or not.
+    int picturesRead() const { return picturesRead_; }
 
 private:
     void handle(xcb_generic_event_t* event);
@@ -125,6 +127,7 @@ private:
     // changed, since the start's caller waits for two frames of the new content.
     int framesOwed_ = 0;
     QImage lastSent_;
+    int picturesRead_ = 0;
     bool grabFailed_ = false; // set by the last grabContent()
     int failedGrabs_ = 0;     // in a row
     QImage raw_;

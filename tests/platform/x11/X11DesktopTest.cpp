@@ -362,18 +362,20 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
             waitUntil([&] { return services.windowList->window(std::uint32_t(ours.winId())).has_value(); }));
         settle(300);
         const CaptureDisplay display = content().displays.front();
+        const ContentFilter filter = ContentFilter::display(display, {});
         FrameTap tap;
-        auto stream = services.screenCapture->makeStream(ContentFilter::display(display, {}),
-                                                         sized(display.pixelFrame.size()), tap.handlers());
-        QCoro::waitFor(stream->startCapture());
+        x11::X11CaptureWorker worker(tap.handlers());
+        worker.start(x11::CaptureTarget::from(filter),
+                     x11::CaptureSettings::from(sized(display.pixelFrame.size()), filter));
         ASSERT_TRUE(waitUntil([&] { return tap.now().second >= 2; })) << "a start gets two frames";
         settle(500);
-        const int before = tap.now().second;
+        const int before = tap.now().second, read = worker.picturesRead();
         for (int i = 0; i < 10; ++i) {
             ours.setStyleSheet(i % 2 ? "background: #00ff00" : "background: #008000");
             settle(60);
         }
         settle(300);
+        EXPECT_EQ(worker.picturesRead(), read) << "our window's repaints were read";
         EXPECT_EQ(tap.now().second, before) << "our window repainted";
         // A new root property makes the capture look again, at an unchanged picture.
         xcb_connection_t* x = xcb_connect(nullptr, nullptr);
@@ -384,13 +386,15 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
                 ->atom;
         xcb_change_property(x, XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root, atom,
                             XCB_ATOM_STRING, 8, 1, c.name);
+        xcb_flush(x);
         xcb_disconnect(x);
-        settle(500);
+        ASSERT_TRUE(waitUntil([&] { return worker.picturesRead() > read; }, 5000)) << "the capture never looked";
+        settle(100);
         EXPECT_EQ(tap.now().second, before) << "an unchanged picture was handed on again";
         text.write("a line of text\n");
         text.flush();
         EXPECT_TRUE(waitUntil([&] { return tap.now().second > before; }, 5000)) << "the printing went unseen";
-        QCoro::waitFor(stream->stopCapture());
+        worker.stop();
         TearDown();
         terms.clear();
     }
