@@ -187,6 +187,11 @@ void CaptureEngine::applyLater(StreamConfiguration configuration) {
         "cursor or crop update");
 }
 
+void CaptureEngine::release(HoldReason reason) {
+    if (!holds_.erase(reason) || held()) return;
+    if (stream_) applyLater(makeConfiguration(frameSize_));
+}
+
 void CaptureEngine::showCursor(bool shown) {
     if (shown == cursorShown_) return;
     cursorShown_ = shown;

@@ -119,6 +119,7 @@ void X11CaptureWorker::configure(const CaptureSettings& settings) {
     if (!running_) throw stoppedError();
     if (settings.cursor != settings_.cursor) watchPointer(settings.cursor);
     settings_ = settings;
+    framesOwed_ = std::max(framesOwed_, 1); // what the source shows now, also when unchanged
     xcb_flush(conn_->xcb());
     followPointer();
     changed();

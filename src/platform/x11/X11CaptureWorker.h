@@ -124,7 +124,8 @@ private:
     bool pending_ = false;
     bool damaged_ = false; // root damage not yet judged
     // After a start or retarget: frames handed on even when unchanged, and made even when nothing
-    // changed, since the start's caller waits for two frames of the new content.
+    // changed, since the start's caller waits for two frames of the new content; after a new
+    // configuration, one.
     int framesOwed_ = 0;
     QImage lastSent_;
     int picturesRead_ = 0;

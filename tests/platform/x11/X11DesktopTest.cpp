@@ -365,8 +365,8 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
         const ContentFilter filter = ContentFilter::display(display, {});
         FrameTap tap;
         x11::X11CaptureWorker worker(tap.handlers());
-        worker.start(x11::CaptureTarget::from(filter),
-                     x11::CaptureSettings::from(sized(display.pixelFrame.size()), filter));
+        const auto settings = x11::CaptureSettings::from(sized(display.pixelFrame.size()), filter);
+        worker.start(x11::CaptureTarget::from(filter), settings);
         ASSERT_TRUE(waitUntil([&] { return tap.now().second >= 2; })) << "a start gets two frames";
         settle(500);
         const int before = tap.now().second, read = worker.picturesRead();
@@ -391,9 +391,12 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
         ASSERT_TRUE(waitUntil([&] { return worker.picturesRead() > read; }, 5000)) << "the capture never looked";
         settle(100);
         EXPECT_EQ(tap.now().second, before) << "an unchanged picture was handed on again";
+        // Configured again (as when a held picture is let go), it hands on what it shows.
+        worker.configure(settings);
+        EXPECT_TRUE(waitUntil([&] { return tap.now().second == before + 1; }, 5000));
         text.write("a line of text\n");
         text.flush();
-        EXPECT_TRUE(waitUntil([&] { return tap.now().second > before; }, 5000)) << "the printing went unseen";
+        EXPECT_TRUE(waitUntil([&] { return tap.now().second > before + 1; }, 5000)) << "the printing went unseen";
         worker.stop();
         TearDown();
         terms.clear();
