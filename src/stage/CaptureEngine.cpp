@@ -189,7 +189,8 @@ void CaptureEngine::applyLater(StreamConfiguration configuration) {
 
 void CaptureEngine::release(HoldReason reason) {
     if (!holds_.erase(reason) || held()) return;
-    if (stream_) applyLater(makeConfiguration(frameSize_));
+    // At the size asked for last: a resize may be on its way.
+    if (stream_) applyLater(makeConfiguration(wantedSize_.value_or(frameSize_)));
 }
 
 void CaptureEngine::showCursor(bool shown) {
