@@ -76,7 +76,8 @@ inline qint64 xServerPid() {
         const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
         const QList<QByteArray> fields = text.mid(close + 2).split(' ');
         if (open < 0 || fields.size() < 2) continue;
-        if (text.mid(open + 1, close - open - 1) == "Xvfb" && fields[1] == parent.toLatin1()) return pid.toLongLong();
+        if (text.mid(open + 1, close - open - 1) == "Xvfb" && fields[1] == parent.toLatin1())
+            return pid.toLongLong();
     }
     return -1;
 }

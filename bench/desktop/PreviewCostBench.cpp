@@ -110,8 +110,8 @@ bool compare(const char* scene, qint64 pid, qint64 server, const QString& contro
     std::printf("  Controls window shown:     %.3f CPU seconds per second (ratio to one core)\n", s);
     std::printf("  Controls window minimised: %.3f CPU seconds per second (ratio to one core)\n", h);
     if (server > 0)
-        std::printf("  X server, shown/minimised: %.3f / %.3f CPU seconds per second\n", median(shown.servers),
-                    median(hidden.servers));
+        std::printf("  X server, shown/minimised: %.3f / %.3f CPU seconds per second\n",
+                    median(shown.servers), median(hidden.servers));
     std::printf("  shown / minimised:         %.2f\n", h > 0 ? s / h : 0.0);
     std::printf("  the preview adds:          %.1f points of a core (goal at most %.0f)\n", (s - h) * 100,
                 goalPoints);

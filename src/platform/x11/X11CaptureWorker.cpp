@@ -332,7 +332,8 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
     auto isTarget = [&](xcb_window_t w) { return windowCapture && w == target_.window; };
     if (ext.damage && type == ext.damageEvent + XCB_DAMAGE_NOTIFY) {
         const bool root = reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage == damage_;
-        return root && target_.kind == ContentFilter::Kind::DisplayExcludingApplications ? damaged() : changed();
+        return root && target_.kind == ContentFilter::Kind::DisplayExcludingApplications ? damaged()
+                                                                                         : changed();
     }
     if (ext.xfixes && type == ext.xfixesEvent + XCB_XFIXES_CURSOR_NOTIFY) {
         if (settings_.cursor) changed();
@@ -456,7 +457,8 @@ void X11CaptureWorker::makeFrame() {
 
 void X11CaptureWorker::handOn(const QImage& frame) {
     const bool same = framesOwed_ == 0 && frame.size() == lastSent_.size() &&
-                      frame.format() == lastSent_.format() && frame.bytesPerLine() == lastSent_.bytesPerLine() &&
+                      frame.format() == lastSent_.format() &&
+                      frame.bytesPerLine() == lastSent_.bytesPerLine() &&
                       std::memcmp(frame.constBits(), lastSent_.constBits(), size_t(frame.sizeInBytes())) == 0;
     if (same) return;
     lastSent_ = frame;

@@ -115,7 +115,7 @@ private:
     bool sceneDirty_ = true;
     bool subwindowsRedirected_ = false;
     std::uint32_t damage_ = 0;
-    std::uint32_t damageRegion_ = 0; // the root's damage is read into it
+    std::uint32_t damageRegion_ = 0;                      // the root's damage is read into it
     std::map<xcb_window_t, std::uint32_t> damageBeneath_; // windows painted into the left-out place
     // pacing
     QTimer* timer_;

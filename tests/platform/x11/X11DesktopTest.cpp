@@ -70,10 +70,11 @@ protected:
                 const QString& printing = {}) {
         Term t;
         t.process = std::make_unique<QProcess>();
-        const QStringList run = printing.isEmpty() ? QStringList{"sleep", "600"} : QStringList{"tail", "-f", printing};
-        t.process->start("xterm", QStringList{"-bg", colour, "-fg", printing.isEmpty() ? colour : "white", "-cr",
-                                              colour, "-fa", "DejaVuSansMono", "-geometry", geometry, "-T", title,
-                                              "-xrm", "XTerm*allowTitleOps: true", "-e"} +
+        const QStringList run =
+            printing.isEmpty() ? QStringList{"sleep", "600"} : QStringList{"tail", "-f", printing};
+        t.process->start("xterm", QStringList{"-bg", colour, "-fg", printing.isEmpty() ? colour : "white",
+                                              "-cr", colour, "-fa", "DejaVuSansMono", "-geometry", geometry,
+                                              "-T", title, "-xrm", "XTerm*allowTitleOps: true", "-e"} +
                                       run);
         EXPECT_TRUE(t.process->waitForStarted());
         t.pid = t.process->processId();
@@ -384,11 +385,12 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
             std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
                 xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr), &std::free)
                 ->atom;
-        xcb_change_property(x, XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root, atom,
-                            XCB_ATOM_STRING, 8, 1, c.name);
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root,
+                            atom, XCB_ATOM_STRING, 8, 1, c.name);
         xcb_flush(x);
         xcb_disconnect(x);
-        ASSERT_TRUE(waitUntil([&] { return worker.picturesRead() > read; }, 5000)) << "the capture never looked";
+        ASSERT_TRUE(waitUntil([&] { return worker.picturesRead() > read; }, 5000))
+            << "the capture never looked";
         settle(100);
         EXPECT_EQ(tap.now().second, before) << "an unchanged picture was handed on again";
         // Configured again (as when a held picture is let go), it hands on what it shows.
@@ -396,7 +398,8 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
         EXPECT_TRUE(waitUntil([&] { return tap.now().second == before + 1; }, 5000));
         text.write("a line of text\n");
         text.flush();
-        EXPECT_TRUE(waitUntil([&] { return tap.now().second > before + 1; }, 5000)) << "the printing went unseen";
+        EXPECT_TRUE(waitUntil([&] { return tap.now().second > before + 1; }, 5000))
+            << "the printing went unseen";
         worker.stop();
         TearDown();
         terms.clear();
