@@ -65,6 +65,23 @@ inline std::map<QString, double> threadSeconds(qint64 pid) {
     return seconds;
 }
 
+// The X server of this desktop session, which started it beside this process; -1 when it is not
+// found.
+inline qint64 xServerPid() {
+    const QString parent = QString::number(getppid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (open < 0 || fields.size() < 2) continue;
+        if (text.mid(open + 1, close - open - 1) == "Xvfb" && fields[1] == parent.toLatin1())
+            return pid.toLongLong();
+    }
+    return -1;
+}
+
 // The process's CPU seconds per second over `seconds`, as a ratio to one core, after waiting
 // `settle` seconds; negative when it is gone.
 inline double coreShare(qint64 pid, double settle, double seconds) {

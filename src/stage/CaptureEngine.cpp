@@ -187,6 +187,12 @@ void CaptureEngine::applyLater(StreamConfiguration configuration) {
         "cursor or crop update");
 }
 
+void CaptureEngine::release(HoldReason reason) {
+    if (!holds_.erase(reason) || held()) return;
+    // At the size asked for last: a resize may be on its way.
+    if (stream_) applyLater(makeConfiguration(wantedSize_.value_or(frameSize_)));
+}
+
 void CaptureEngine::showCursor(bool shown) {
     if (shown == cursorShown_) return;
     cursorShown_ = shown;

@@ -91,8 +91,10 @@ public:
     const QImage& latestFrame() const { return latestFrame_; } // null: none
 
     // The picture stays as it is while any reason holds it; frames arriving meanwhile are dropped.
+    // Once the last reason is released the running stream is configured again, which has it hand
+    // on what it shows now: a still source sends nothing new by itself.
     void hold(HoldReason reason) { holds_.insert(reason); }
-    void release(HoldReason reason) { holds_.erase(reason); }
+    void release(HoldReason reason);
     bool held() const { return !holds_.empty(); }
 
     int frameRate() const { return frameRate_; }

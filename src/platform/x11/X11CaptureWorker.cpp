@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include <xcb/composite.h>
 #include <xcb/damage.h>
@@ -27,6 +29,8 @@ constexpr int kRetryMs = 100;
 constexpr int kPollMs = 16;
 constexpr int kRestingPollMs = 100;
 constexpr int kRestMs = 1000;
+// The start of a content waits for its second frame (the first may still show the previous one).
+constexpr int kFramesOwed = 2;
 
 CaptureError stoppedError() {
     return CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
@@ -105,6 +109,7 @@ void X11CaptureWorker::start(const CaptureTarget& target, const CaptureSettings&
     watchTarget(true);
     watchPointer(settings_.cursor);
     running_ = true;
+    framesOwed_ = kFramesOwed;
     xcb_flush(conn_->xcb());
     followPointer();
     changed();
@@ -114,6 +119,7 @@ void X11CaptureWorker::configure(const CaptureSettings& settings) {
     if (!running_) throw stoppedError();
     if (settings.cursor != settings_.cursor) watchPointer(settings.cursor);
     settings_ = settings;
+    framesOwed_ = std::max(framesOwed_, 1); // what the source shows now, also when unchanged
     xcb_flush(conn_->xcb());
     followPointer();
     changed();
@@ -131,6 +137,7 @@ void X11CaptureWorker::retarget(const CaptureTarget& target, const CaptureSettin
     // The frame rate paces frames of one content; the new content's first frame goes at once.
     timer_->stop();
     lastFrame_ = -1000000;
+    framesOwed_ = kFramesOwed;
     followPointer();
     changed();
 }
@@ -146,10 +153,14 @@ void X11CaptureWorker::stop() {
         xcb_flush(conn_->xcb());
     }
     running_ = false;
+    pending_ = damaged_ = false;
     grabber_.reset();
-    conn_.reset(); // redirections made on this connection end with it
+    conn_.reset(); // redirections and damage objects made on this connection end with it
+    damage_ = damageRegion_ = 0;
+    damageBeneath_.clear();
     pool_.clear();
     raw_ = QImage();
+    lastSent_ = QImage();
 }
 
 void X11CaptureWorker::validate(const CaptureTarget& target) {
@@ -189,6 +200,7 @@ void X11CaptureWorker::watchTarget(bool on) {
         xcb_damage_destroy(x, damage_);
         damage_ = 0;
     }
+    watchBeneath({});
     auto selectOn = [&](xcb_window_t w, std::uint32_t mask) {
         xcb_change_window_attributes(x, w, XCB_CW_EVENT_MASK, &mask);
     };
@@ -220,6 +232,10 @@ void X11CaptureWorker::watchTarget(bool on) {
                                         XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
                                   : 0);
     if (on) damageOn(conn_->root());
+    if (on && damage_ && ext.xfixes && !damageRegion_) {
+        damageRegion_ = xcb_generate_id(x);
+        xcb_xfixes_create_region(x, damageRegion_, 0, nullptr);
+    }
     if (target_.kind == ContentFilter::Kind::DisplayExcludingApplications) {
         // Left-out regions are repainted from the pixmaps of the windows below them.
         if (on != subwindowsRedirected_) {
@@ -314,7 +330,11 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
     const std::uint8_t type = event->response_type & 0x7f;
     const bool windowCapture = target_.kind == ContentFilter::Kind::Window;
     auto isTarget = [&](xcb_window_t w) { return windowCapture && w == target_.window; };
-    if (ext.damage && type == ext.damageEvent + XCB_DAMAGE_NOTIFY) return changed();
+    if (ext.damage && type == ext.damageEvent + XCB_DAMAGE_NOTIFY) {
+        const bool root = reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage == damage_;
+        return root && target_.kind == ContentFilter::Kind::DisplayExcludingApplications ? damaged()
+                                                                                         : changed();
+    }
     if (ext.xfixes && type == ext.xfixesEvent + XCB_XFIXES_CURSOR_NOTIFY) {
         if (settings_.cursor) changed();
         return;
@@ -379,6 +399,16 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
 void X11CaptureWorker::changed() {
     if (!running_) return;
     pending_ = true;
+    schedule();
+}
+
+void X11CaptureWorker::damaged() {
+    if (!running_) return;
+    damaged_ = true;
+    schedule();
+}
+
+void X11CaptureWorker::schedule() {
     if (timer_->isActive()) return;
     timer_->start(int(std::max<qint64>(0, lastFrame_ + settings_.intervalMs - clock_.elapsed())));
 }
@@ -406,18 +436,100 @@ QImage& X11CaptureWorker::freeBuffer(const QSize& size, QImage::Format format) {
 }
 
 void X11CaptureWorker::makeFrame() {
-    if (!running_ || !pending_) return;
-    pending_ = false;
+    if (!running_ || (!pending_ && !damaged_)) return;
+    // Looking at the damage is paced like a frame: our own windows may repaint all the time.
     lastFrame_ = clock_.elapsed();
-    grabFailed_ = false;
-    const QImage frame = frameNow();
-    if (grabFailed_) {
-        grabFailed();
-    } else if (!frame.isNull()) {
-        failedGrabs_ = 0;
-        if (handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds()});
+    const bool shows = pending_ || damageShows();
+    pending_ = damaged_ = false;
+    if (shows) {
+        ++picturesRead_;
+        grabFailed_ = false;
+        const QImage frame = frameNow();
+        if (grabFailed_) {
+            grabFailed();
+        } else if (!frame.isNull()) {
+            failedGrabs_ = 0;
+            handOn(frame);
+        }
     }
     if (conn_) conn_->dispatchQueued(); // damage that arrived while we waited for pixels
+}
+
+void X11CaptureWorker::handOn(const QImage& frame) {
+    const bool same = framesOwed_ == 0 && frame.size() == lastSent_.size() &&
+                      frame.format() == lastSent_.format() &&
+                      frame.bytesPerLine() == lastSent_.bytesPerLine() &&
+                      std::memcmp(frame.constBits(), lastSent_.constBits(), size_t(frame.sizeInBytes())) == 0;
+    if (same) return;
+    lastSent_ = frame;
+    if (handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds()});
+    // A still source shows nothing new by itself, yet its start waits for the frames owed.
+    if (framesOwed_ > 0 && --framesOwed_ > 0) changed();
+}
+
+void X11CaptureWorker::rearm() {
+    xcb_connection_t* x = conn_->xcb();
+    if (damage_) xcb_damage_subtract(x, damage_, XCB_NONE, XCB_NONE);
+    for (const auto& [window, damage] : damageBeneath_)
+        xcb_damage_subtract(x, damage, XCB_NONE, XCB_NONE);
+}
+
+bool X11CaptureWorker::damageShows() {
+    if (!damage_ || !damageRegion_) return true;
+    xcb_connection_t* x = conn_->xcb();
+    xcb_damage_subtract(x, damage_, XCB_NONE, damageRegion_);
+    const auto region = VX_REPLY(xcb_xfixes_fetch_region, x, xcb_xfixes_fetch_region(x, damageRegion_));
+    if (!region) return !conn_->broken();
+    const QRect area = sourceArea();
+    QRegion shown(area);
+    shown -= leftOutPart(area, nullptr);
+    const xcb_rectangle_t* r = xcb_xfixes_fetch_region_rectangles(region.get());
+    for (int i = 0, n = xcb_xfixes_fetch_region_rectangles_length(region.get()); i < n; ++i)
+        if (shown.intersects(QRect(r[i].x, r[i].y, r[i].width, r[i].height))) return true;
+    return false;
+}
+
+QRegion X11CaptureWorker::leftOutPart(const QRect& area, std::vector<X11Grabber::Layer>* beneath) {
+    refreshScene();
+    std::set<xcb_window_t> leftOut;
+    for (const RawWindow& w : scene_)
+        if (target_.excludedPids.count(w.pid)) leftOut.insert(w.topLevel);
+    QRegion hidden;
+    for (const RawWindow& w : scene_)
+        if (leftOut.count(w.topLevel)) hidden += w.topRect.intersected(area);
+    if (!beneath) return hidden;
+    beneath->clear();
+    std::set<xcb_window_t> seen;
+    for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
+        if (leftOut.count(it->topLevel) || !seen.insert(it->topLevel).second) continue;
+        if (!hidden.intersects(it->topRect)) continue;
+        beneath->push_back({it->topLevel, it->topRect, std::uint8_t(it->topDepth), it->topVisual});
+    }
+    watchBeneath(*beneath);
+    return hidden;
+}
+
+// What changes under a left-out window shows in the picture but not on the root: each window
+// painted there is watched on its own.
+void X11CaptureWorker::watchBeneath(const std::vector<X11Grabber::Layer>& layers) {
+    xcb_connection_t* x = conn_->xcb();
+    for (auto it = damageBeneath_.begin(); it != damageBeneath_.end();) {
+        const bool kept = std::any_of(layers.begin(), layers.end(),
+                                      [&](const X11Grabber::Layer& l) { return l.window == it->first; });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        xcb_damage_destroy(x, it->second); // an error when the window is gone: ignored
+        it = damageBeneath_.erase(it);
+    }
+    if (!conn_->extensions().damage) return;
+    for (const X11Grabber::Layer& l : layers) {
+        if (damageBeneath_.count(l.window)) continue;
+        const std::uint32_t damage = xcb_generate_id(x);
+        xcb_damage_create(x, damage, l.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        damageBeneath_[l.window] = damage;
+    }
 }
 
 void X11CaptureWorker::grabFailed() {
@@ -442,7 +554,7 @@ void X11CaptureWorker::grabFailed() {
 QImage X11CaptureWorker::frameNow() {
     if (!running_) return {};
     // Re-armed before reading, so changes made while we read bring another frame.
-    if (damage_) xcb_damage_subtract(conn_->xcb(), damage_, XCB_NONE, XCB_NONE);
+    rearm();
     const QRect area = sourceArea();
     if (area.isEmpty()) return {};
     const QImage::Format format = target_.kind == ContentFilter::Kind::Window && windowDepth_ == 32
@@ -482,23 +594,11 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
         return false;
     }
     case ContentFilter::Kind::DisplayExcludingApplications: {
-        refreshScene();
-        std::set<xcb_window_t> leftOut;
-        for (const RawWindow& w : scene_)
-            if (target_.excludedPids.count(w.pid)) leftOut.insert(w.topLevel);
-        QRegion hidden;
-        for (const RawWindow& w : scene_)
-            if (leftOut.count(w.topLevel)) hidden += w.topRect.intersected(area);
+        std::vector<X11Grabber::Layer> layers;
+        const QRegion hidden = leftOutPart(area, &layers);
         if (hidden.isEmpty()) {
             grabFailed_ = !grabber_->grabRoot(area, out);
             return !grabFailed_;
-        }
-        std::vector<X11Grabber::Layer> layers;
-        std::set<xcb_window_t> seen;
-        for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
-            if (leftOut.count(it->topLevel) || !seen.insert(it->topLevel).second) continue;
-            if (!hidden.intersects(it->topRect)) continue;
-            layers.push_back({it->topLevel, it->topRect, std::uint8_t(it->topDepth), it->topVisual});
         }
         // Without composition nothing is shown rather than something left out.
         grabFailed_ = !grabber_->grabScreenWithout(area, hidden, layers, out);

@@ -1,7 +1,8 @@
 #pragma once
 // The capture thread's side of a stream: it owns a connection, watches DAMAGE, structure, pointer
 // and cursor events, polls the pointer while the cursor is drawn, and makes frames at most at the
-// configured interval.
+// configured interval. A display capture that leaves windows out makes a frame only for damage that
+// meets what it shows, and a picture equal to the last one handed on is not handed on again.
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Grabber.h"
 #include "platform/x11/X11WindowScan.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -54,6 +56,8 @@ public:
     void pollPointer();
     bool polling() const { return poll_->isActive(); }
     bool askingPointer() const { return pointerAsked_.has_value(); }
+    // Pictures read from the server for frames so far, handed on or not.
+    int picturesRead() const { return picturesRead_; }
 
 private:
     void handle(xcb_generic_event_t* event);
@@ -69,7 +73,21 @@ private:
     int pollGap() const; // ms
     void validate(const CaptureTarget& target);
     void changed();
+    // Damage of the root while windows are left out: it may lie only in their place.
+    void damaged();
+    void schedule();
     void makeFrame();
+    // Hands the frame on unless it equals the last one handed on (frames owed go on regardless).
+    void handOn(const QImage& frame);
+    // Re-arms every damage object, so changes from here on are reported again.
+    void rearm();
+    // Whether the root's damage since it was last re-armed meets the part of the display shown
+    // (re-arming it).
+    bool damageShows();
+    // The left-out windows' place in `area` (root pixels), and the windows painted into it, bottom
+    // to top, each watched for damage.
+    QRegion leftOutPart(const QRect& area, std::vector<X11Grabber::Layer>* beneath);
+    void watchBeneath(const std::vector<X11Grabber::Layer>& layers);
     // The part of the content to read: window pixels for a window, root pixels for a display.
     QRect sourceArea() const;
     bool grabContent(const QRect& area, QImage& out);
@@ -97,11 +115,20 @@ private:
     bool sceneDirty_ = true;
     bool subwindowsRedirected_ = false;
     std::uint32_t damage_ = 0;
+    std::uint32_t damageRegion_ = 0;                      // the root's damage is read into it
+    std::map<xcb_window_t, std::uint32_t> damageBeneath_; // windows painted into the left-out place
     // pacing
     QTimer* timer_;
     QElapsedTimer clock_;
     qint64 lastFrame_ = -1000000;
     bool pending_ = false;
+    bool damaged_ = false; // root damage not yet judged
+    // After a start or retarget: frames handed on even when unchanged, and made even when nothing
+    // changed, since the start's caller waits for two frames of the new content; after a new
+    // configuration, one.
+    int framesOwed_ = 0;
+    QImage lastSent_;
+    int picturesRead_ = 0;
     bool grabFailed_ = false; // set by the last grabContent()
     int failedGrabs_ = 0;     // in a row
     QImage raw_;

@@ -31,7 +31,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kBusyGap(8);
 constexpr milliseconds kIdleGap(50);
 // A program that warps the pointer moves no device, so no raw event tells: while the readings are
-// in use they are also taken this often.
+// in use they are also taken this often, or as often as they are asked for when that is less often.
 constexpr milliseconds kPollGap(16);
 // Someone asked within this long: the readings are in use.
 constexpr milliseconds kInUse(1000);
@@ -52,10 +52,16 @@ struct PointerShared {
     x11::OpenedAnswer access;           // XInput 2 on the connection
     std::atomic<bool> movePosted{false};
     std::atomic<Clock::rep> lastAsked{0};
+    std::atomic<Clock::rep> askGap{0}; // between the last two asks
     std::mutex ownMutex;
     std::vector<xcb_window_t> own; // our windows that take the pointer
 
     bool inUse() const { return Clock::now() - Clock::time_point(Clock::duration(lastAsked)) < kInUse; }
+    // A reading taken more often than it is asked for is never seen.
+    milliseconds pollGap() const {
+        const auto asked = std::chrono::duration_cast<milliseconds>(Clock::duration(askGap));
+        return std::clamp(asked, kPollGap, kInUse);
+    }
 };
 
 class PointerWatcher final : public QObject {
@@ -109,7 +115,7 @@ public:
     void wake() {
         next_->stop();
         schedule();
-        if (!poll_->isActive()) poll_->start(kPollGap);
+        if (!poll_->isActive()) poll_->start(shared_.pollGap());
     }
 
 private:
@@ -152,8 +158,11 @@ private:
     void poll() {
         const auto since = Clock::now() - lastRead_;
         if (shared_.inUse()) {
-            if (since >= kPollGap) read();
+            const milliseconds gap = shared_.pollGap();
+            if (poll_->intervalAsDuration() != gap) poll_->start(gap);
+            if (since >= gap / 2) read(); // a read of a burst of moves may just have been
         } else if (!raw_) {
+            if (poll_->intervalAsDuration() != kPollGap) poll_->start(kPollGap);
             if (since >= kIdleGap) read();
         } else {
             poll_->stop();
@@ -320,7 +329,9 @@ std::optional<PointerState> X11PointerMonitor::query() {
     if (!d->thread) return std::nullopt;
     PointerShared& s = d->shared;
     const bool waking = !s.inUse();
-    s.lastAsked = Clock::now().time_since_epoch().count();
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    s.askGap = waking ? 0 : now - s.lastAsked;
+    s.lastAsked = now;
     std::vector<xcb_window_t> own = ownWindows();
     const bool ownChanged = own != d->own;
     if (ownChanged) {

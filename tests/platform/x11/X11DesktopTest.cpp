@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <deque>
 #include <gtest/gtest.h>
@@ -64,12 +65,17 @@ protected:
     }
 
     // An xterm of one plain colour (nothing runs in it), found in the window list by its title.
-    Term& xterm(const QString& colour, const QString& geometry, const QString& title) {
+    // Given a file, it prints in white what is added to that file.
+    Term& xterm(const QString& colour, const QString& geometry, const QString& title,
+                const QString& printing = {}) {
         Term t;
         t.process = std::make_unique<QProcess>();
-        t.process->start("xterm",
-                         {"-bg", colour, "-fg", colour, "-cr", colour, "-fa", "DejaVuSansMono", "-geometry",
-                          geometry, "-T", title, "-xrm", "XTerm*allowTitleOps: true", "-e", "sleep", "600"});
+        const QStringList run =
+            printing.isEmpty() ? QStringList{"sleep", "600"} : QStringList{"tail", "-f", printing};
+        t.process->start("xterm", QStringList{"-bg", colour, "-fg", printing.isEmpty() ? colour : "white",
+                                              "-cr", colour, "-fa", "DejaVuSansMono", "-geometry", geometry,
+                                              "-T", title, "-xrm", "XTerm*allowTitleOps: true", "-e"} +
+                                      run);
         EXPECT_TRUE(t.process->waitForStarted());
         t.pid = t.process->processId();
         waitUntil([&] {
@@ -332,6 +338,72 @@ TEST_F(X11Desktop, TheCutOutMatchesAPlainGrabBesideIt) {
     xcb_flush(x);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(blue, hidden.intersected(beneath).width() * hidden.intersected(beneath).height());
+}
+
+// A display capture makes frames for what it shows, not for a left-out window repainting, whether
+// that window lies beside a shown one or over it; and a picture like the last is not handed on again.
+TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
+    struct Case {
+        const char* name;
+        bool covering; // our window lies over the printing one, else beside it
+    };
+    const Case cases[] = {{"beside", false}, {"over", true}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile text(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        Term& printer = xterm("blue", "60x20+100+100", "Printing term", text.fileName());
+        QWidget ours; // this program's window: left out of every display capture
+        ours.setAttribute(Qt::WA_ShowWithoutActivating);
+        ours.setGeometry(c.covering ? captured(printer.window).pixelFrame.adjusted(-30, -40, 30, 30)
+                                    : QRect(900, 600, 300, 200));
+        ours.show();
+        ASSERT_TRUE(
+            waitUntil([&] { return services.windowList->window(std::uint32_t(ours.winId())).has_value(); }));
+        settle(300);
+        const CaptureDisplay display = content().displays.front();
+        const ContentFilter filter = ContentFilter::display(display, {});
+        FrameTap tap;
+        x11::X11CaptureWorker worker(tap.handlers());
+        const auto settings = x11::CaptureSettings::from(sized(display.pixelFrame.size()), filter);
+        worker.start(x11::CaptureTarget::from(filter), settings);
+        ASSERT_TRUE(waitUntil([&] { return tap.now().second >= 2; })) << "a start gets two frames";
+        settle(500);
+        const int before = tap.now().second, read = worker.picturesRead();
+        for (int i = 0; i < 10; ++i) {
+            ours.setStyleSheet(i % 2 ? "background: #00ff00" : "background: #008000");
+            settle(60);
+        }
+        settle(300);
+        EXPECT_EQ(worker.picturesRead(), read) << "our window's repaints were read";
+        EXPECT_EQ(tap.now().second, before) << "our window repainted";
+        // A new root property makes the capture look again, at an unchanged picture.
+        xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+        const char name[] = "VX_TEST_MARK";
+        const xcb_atom_t atom =
+            std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
+                xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof name - 1, name), nullptr), &std::free)
+                ->atom;
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root,
+                            atom, XCB_ATOM_STRING, 8, 1, c.name);
+        xcb_flush(x);
+        xcb_disconnect(x);
+        ASSERT_TRUE(waitUntil([&] { return worker.picturesRead() > read; }, 5000))
+            << "the capture never looked";
+        settle(100);
+        EXPECT_EQ(tap.now().second, before) << "an unchanged picture was handed on again";
+        // Configured again (as when a held picture is let go), it hands on what it shows.
+        worker.configure(settings);
+        EXPECT_TRUE(waitUntil([&] { return tap.now().second == before + 1; }, 5000));
+        text.write("a line of text\n");
+        text.flush();
+        EXPECT_TRUE(waitUntil([&] { return tap.now().second > before + 1; }, 5000))
+            << "the printing went unseen";
+        worker.stop();
+        TearDown();
+        terms.clear();
+    }
 }
 
 TEST_F(X11Desktop, IncludeOnlyWithCropReturnsExactlyThatRectangle) {

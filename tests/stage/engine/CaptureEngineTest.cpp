@@ -220,6 +220,7 @@ TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheCountdo
     r.engine.hold(HoldReason::presenter);
     r.engine.hold(HoldReason::guard);
     r.frames(2);
+    r.desktop->calls.clear();
     r.engine.release(HoldReason::presenter);
     EXPECT_TRUE(r.engine.held()) << "the guard still holds it";
     r.frames(2);
@@ -227,6 +228,9 @@ TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheCountdo
     EXPECT_EQ(r.engine.latestFrame().cacheKey(), before);
     r.engine.release(HoldReason::guard);
     EXPECT_FALSE(r.engine.held());
+    pump();
+    // A still source sends nothing by itself: asked again, it hands on what it shows now.
+    EXPECT_EQ(r.desktop->calls, QStringList{"configure 800x600"});
     r.frames(1);
     EXPECT_FALSE(released->outcome);
     r.frames(1);
