@@ -247,7 +247,9 @@ public:
     std::optional<StageSource> resolvePin(const PinnedSource& pin) const override {
         return vx::resolvePin(pin, sources_);
     }
-    std::optional<QString> guardedApp(const PinnedSource& pin) const override { return guard_->hiddenAppOf(pin); }
+    std::optional<QString> guardedApp(const PinnedSource& pin) const override {
+        return guard_->hiddenAppOf(pin);
+    }
     // Stores the slots; the active demo profile follows.
     void savePins() override;
     // The next change of source marks no chapter (a scene applying its own).

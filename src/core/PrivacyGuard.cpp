@@ -140,7 +140,8 @@ QCoro::Task<> PrivacyGuard::applyGuard(bool /*hiddenChanged*/) {
         if (!w->owningApplication || !isGuardedApp(w->owningApplication->appId)) co_return;
         co_await host_.takeOffStage(false);
         if (!alive) co_return;
-        host_.setErrorMessage(onPrivacyList(current->detail) + QStringLiteral(", so it was taken off stage."));
+        host_.setErrorMessage(onPrivacyList(current->detail) +
+                              QStringLiteral(", so it was taken off stage."));
         co_return;
     }
     if (const auto* d = current->display()) {

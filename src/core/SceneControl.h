@@ -95,7 +95,9 @@ private:
     std::optional<StageSource> resolvePin(const PinnedSource& pin) const override {
         return host_.resolvePin(pin);
     }
-    std::optional<QString> guardedApp(const PinnedSource& pin) const override { return host_.guardedApp(pin); }
+    std::optional<QString> guardedApp(const PinnedSource& pin) const override {
+        return host_.guardedApp(pin);
+    }
     QCoro::Task<> show(StageSource source) override;
     void setErrorMessage(const QString& text) override { host_.setErrorMessage(text); }
 

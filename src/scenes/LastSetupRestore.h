@@ -30,7 +30,8 @@ public:
 
 // Puts back what was on stage when the program last ran: the camera when it was on, then the
 // source, looked up in a fresh source list as a pin is. A source that cannot be found is named on
-// the status line, as closed, or as kept off stage when its application is on the privacy list. `alive` expires with the host; nothing happens after that.
+// the status line, as closed, or as kept off stage when its application is on the privacy list.
+// `alive` expires with the host; nothing happens after that.
 QCoro::Task<> restoreLastSetup(LastSetupHost* host, Lifetime::Token alive);
 
 } // namespace vx
