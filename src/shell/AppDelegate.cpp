@@ -172,7 +172,19 @@ AppDelegate::~AppDelegate() {
     delete about_.data();
 }
 
+void AppDelegate::adoptInstance(std::unique_ptr<SingleInstance> instance) {
+    instance_ = std::move(instance);
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
+    if (!instance_) {
+        instance_ = std::make_unique<SingleInstance>();
+        instance_->claim();
+    }
+    connect(instance_.get(), &SingleInstance::activateRequested, this, &AppDelegate::reopen);
+    connect(instance_.get(), &SingleInstance::quitRequested, this, [this](const QString& requester) {
+        requestQuit({QuitRequest::From::otherProcess, requester});
+    });
     standard_->remove(QStringLiteral("sectionClosed.sources"));
     model_->start();
     // The presenter would otherwise only find out from missing settings.
@@ -196,21 +208,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                "the next change."));
     });
 
-    instance_ = std::make_unique<SingleInstance>();
-    instance_->claim();
-    connect(instance_.get(), &SingleInstance::activateRequested, this, &AppDelegate::reopen);
-    connect(instance_.get(), &SingleInstance::quitRequested, this, [this](const QString& requester) {
-        requestQuit({QuitRequest::From::otherProcess, requester});
-    });
+    // What an earlier run left is offered once the launch has settled.
     platform_.clock->schedule(SingleInstance::kCheckDelayMs / 1000.0, [this, alive = lifetime_.token()] {
-        if (!alive) return;
-        if (instance_->anotherCopyRuns()) {
-            quitForReal_ = true;
-            requestQuit({});
-            return;
-        }
-        // Only the copy that stays takes over what an earlier run left.
-        if (!quitting_ && offerInterruptedRecordings)
+        if (alive && !quitting_ && offerInterruptedRecordings)
             spawn(offerInterruptedRecordings(), "interrupted recordings");
     });
     signals_ = std::make_unique<QuitSignals>();
@@ -564,12 +564,13 @@ bool AppDelegate::requestQuit(const QuitRequest& request) {
     if (quitting_) return true;
     const double now = platform_.clock->now();
     const bool armed = quitArmedUntil_ && now < *quitArmedUntil_;
-    if (request.from == QuitRequest::From::program && !welcome_ && keepsRunningOnQuit() && !armed &&
-        !quitForReal_) {
+    if (request.from == QuitRequest::From::program && !welcome_ && keepsRunningOnQuit() && !armed) {
         stayInMenuBar();
         return false;
     }
     quitting_ = true;
+    // A copy started from now on waits for this one to end instead of handing over to it.
+    if (instance_) instance_->stopAnswering();
     releaseQuitKey();
     bool relaunching = false;
     if (request.from == QuitRequest::From::otherProcess) {
@@ -597,6 +598,7 @@ void AppDelegate::quitAfterFinishing(bool relaunching) {
         // The new copy starts only now, so it never meets this one still finishing; this one
         // quits even when the new one could not be started.
         if (relaunching && self->relaunch) {
+            self->instance_.reset(); // the new copy takes the lock at once
             if (const auto reason = self->relaunch())
                 qCWarning(lcShell).noquote()
                     << QStringLiteral("Velantrix: could not reopen: %1").arg(*reason);

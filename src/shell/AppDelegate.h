@@ -55,6 +55,8 @@ public:
     Lifetime::Token lifetime() const { return lifetime_.token(); }
     // The software updater, started at launch.
     Updates& updates() const { return *updates_; }
+    // The lock this copy took before anything of it was made; without one, the launch takes it.
+    void adoptInstance(std::unique_ptr<SingleInstance> instance);
     void applicationDidFinishLaunching();
 
     void showWelcome();
@@ -142,7 +144,6 @@ private:
     QMenu* trayMenu_ = nullptr;
     StageCommands* commands_ = nullptr;
     bool quitting_ = false;
-    bool quitForReal_ = false;
     std::optional<double> quitArmedUntil_;
     std::unique_ptr<QuitHint> quitHint_;
     std::unique_ptr<Timer> quitHintEnd_;

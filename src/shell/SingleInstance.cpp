@@ -2,6 +2,7 @@
 #include "base/LogCategories.h"
 
 #include "base/AppId.h"
+#include "base/Async.h"
 #include "base/TraceLog.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ namespace {
 // A peer that connects and says nothing is dropped after this long.
 constexpr int kIdleDropMs = 2000;
 constexpr int kConnectWaitMs = 1000;
+// How often a later copy asks again for the lock of a copy that is quitting.
+constexpr double kRetrySeconds = 0.1;
 
 QString peerRequester(const QLocalSocket* socket) {
     ucred cred{};
@@ -105,6 +108,27 @@ bool SingleInstance::anotherCopyRuns() {
     trace(QStringLiteral("another copy is running, quitting this one"));
     send(kActivate);
     return true;
+}
+
+QCoro::Task<bool> SingleInstance::takeTurn(std::shared_ptr<Clock> clock) {
+    if (claim()) co_return true;
+    // A copy that answers comes forward at once.
+    if (send(kActivate)) {
+        trace(QStringLiteral("another copy is running, quitting this one"));
+        co_return false;
+    }
+    const auto alive = lifetime_.token();
+    const double until = clock->now() + kCheckDelayMs / 1000.0;
+    while (clock->now() < until) {
+        co_await sleepFor(clock, kRetrySeconds);
+        if (!alive) co_return false;
+        if (claim()) co_return true;
+    }
+    co_return !anotherCopyRuns();
+}
+
+void SingleInstance::stopAnswering() {
+    if (server_) server_->close();
 }
 
 bool SingleInstance::send(const char* word) const {

@@ -1,4 +1,8 @@
 #pragma once
+#include "base/Lifetime.h"
+
+#include <QCoro/QCoroTask>
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -12,6 +16,8 @@ class QLockFile;
 
 namespace vx {
 
+class Clock;
+
 // One running copy per user and X display. The first copy holds a lock file and listens on a
 // local socket next to it (both in the runtime folder, reachable by this user only); a later copy
 // asks it to come forward and then quits. Another process may also ask the running copy to quit:
@@ -19,7 +25,7 @@ namespace vx {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // How long after launch the check runs.
+    // How long a later copy waits for a copy that holds the lock but no longer answers.
     static constexpr int kCheckDelayMs = 3000;
     static constexpr const char* kActivate = "activate";
     static constexpr const char* kQuit = "quit";
@@ -34,6 +40,17 @@ public:
     // Called at launch so that the copy started first wins.
     bool claim();
     bool isFirst() const { return server_ != nullptr; }
+
+    // At launch, before anything of this copy is made: true when this copy is the one to run.
+    // Otherwise the running copy is asked to come forward, the trace line written, and the answer
+    // is false. A holder of the lock that does not answer is quitting (a relaunch starts the new
+    // copy just before the old one ends): the lock is asked for again until kCheckDelayMs have
+    // passed, and only then does this copy give way.
+    QCoro::Task<bool> takeTurn(std::shared_ptr<Clock> clock);
+
+    // A copy that quits answers no other copy (one started now waits for its lock instead of
+    // handing over to it), but keeps the lock until it ends.
+    void stopAnswering();
 
     // The delayed check: when another copy still holds the lock, writes the trace line, asks that
     // copy to come forward and returns true (the caller quits for real). A copy that held the lock
@@ -64,6 +81,7 @@ private:
     QString base_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
+    Lifetime lifetime_; // last: ends first
 };
 
 // Starts a new copy of this program with the arguments it was started with. None on success,

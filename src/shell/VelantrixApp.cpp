@@ -4,6 +4,7 @@
 #include "core/AppModel.h"
 #include "core/Services.h"
 #include "shell/CommandLine.h"
+#include "shell/SingleInstance.h"
 #include "shell/Updates.h"
 #include "ui/panel/ControlPanelView.h"
 #include "ui/settings/CaptionLanguageMenu.h"
@@ -13,6 +14,7 @@
 #include "render/TabProbe.h"
 #include "platform/desktop/LinuxPlatform.h"
 #include "base/AppId.h"
+#include "base/Clock.h"
 #include "base/DefaultsSuites.h"
 #include "base/Defaults.h"
 
@@ -163,6 +165,10 @@ int launchFromCommandLine(int argc, char** argv) {
     QApplication app(argc, argv);
     setIdentity();
     app.setQuitOnLastWindowClosed(false); // closing the last window never quits
+    // Decided before anything is made: a later copy shows no window, takes no key and touches
+    // none of the settings the running copy writes.
+    auto instance = std::make_unique<SingleInstance>();
+    if (!QCoro::waitFor(instance->takeTurn(std::make_shared<SystemClock>()))) return 0;
     Platform platform = makeLinuxPlatform();
     auto appDefaults = chooseAppDefaults(plan, *platform.defaults);
     if (!appDefaults) {
@@ -172,6 +178,7 @@ int launchFromCommandLine(int argc, char** argv) {
     // The composition root: every process-wide object is made here and handed down.
     Services services = Services::make(platform);
     AppDelegate delegate(platform, services, args, appDefaults, plan.headless, makeControlPanel);
+    delegate.adoptInstance(std::move(instance));
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     Defaults::flushAll();

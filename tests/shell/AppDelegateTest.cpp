@@ -236,30 +236,29 @@ TEST(Launch, OpenSettingsOnTheLastPageFinishesTheGuideAndOpensTheSettings) {
     EXPECT_TRUE(d.controlsWindow());
 }
 
-TEST(Launch, ALaterCopyQuitsThreeSecondsAfterLaunchAndTheFirstComesForward) {
+// A copy that quits answers no copy started meanwhile, which waits for its lock instead; a
+// relaunch lets go of the lock before it starts the new copy.
+TEST(Launch, AQuittingCopyHandsOverToNoLaterCopyAndARelaunchFreesItsLock) {
     ShellRig rig;
-    SingleInstance first; // the copy started earlier
-    ASSERT_TRUE(first.claim());
-    QSignalSpy forward(&first, &SingleInstance::activateRequested);
     rig.standard->set("welcomed", true);
-    rig.standard->set("keepRunningOnQuit", true); // even so, the later copy really quits
-    AppDelegate& d = rig.make();
-    int offers = 0;
-    countOffers(d, offers);
-    d.applicationDidFinishLaunching();
+    AppDelegate& d = rig.launch({"velantrix", "--pretend-asked"});
+    Gate gate{.clock = rig.sim.clock};
+    d.finishRecording = [&] { return gate.wait(); };
+    bool lockFree = false;
+    d.relaunch = [&]() -> std::optional<QString> {
+        lockFree = SingleInstance().claim();
+        return std::nullopt;
+    };
+    SingleInstance later;
+    ASSERT_TRUE(later.send(SingleInstance::kActivate)) << "the running copy answers";
+    ASSERT_TRUE(d.requestQuit({QuitRequest::From::otherProcess, "pid 42"}));
+    EXPECT_FALSE(later.send(SingleInstance::kActivate)) << "a quitting copy still answers";
+    EXPECT_FALSE(later.claim()) << "the lock went before the copy ended";
+    gate.open = true;
+    rig.sim.clock->advance(0.2);
     pump();
-    rig.sim.clock->advance(2.9);
-    pump();
-    EXPECT_EQ(rig.quits, 0);
-    rig.sim.clock->advance(0.1);
-    pump();
-    EXPECT_TRUE(d.quitting());
     EXPECT_EQ(rig.quits, 1);
-    EXPECT_EQ(offers, 0) << "the copy that quits took over earlier recordings";
-    EXPECT_FALSE(d.quitHintShown());
-    for (int i = 0; i < 50 && forward.isEmpty(); ++i)
-        forward.wait(20);
-    EXPECT_EQ(forward.size(), 1);
+    EXPECT_TRUE(lockFree) << "the new copy found the lock still held";
 }
 
 TEST(Launch, TheCopyThatStaysOffersEarlierRecordingsOnceItKnowsItIsTheOnlyOne) {

@@ -1,10 +1,12 @@
 #include "shell/SingleInstance.h"
+#include "base/Async.h"
 #include "base/TraceLog.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -33,7 +35,70 @@ void sendRaw(const QString& path, const QByteArray& bytes) {
     socket.disconnectFromServer();
 }
 
+// A later copy's turn taken on a stepped clock; the answer once it is known.
+struct Turn {
+    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+    std::optional<bool> ours;
+    double answeredAt = 0;
+
+    explicit Turn(SingleInstance& later) {
+        spawn(
+            [](Turn* self, SingleInstance* later) -> QCoro::Task<> {
+                const bool ours = co_await later->takeTurn(self->clock);
+                self->ours = ours;
+                self->answeredAt = self->clock->now();
+            }(this, &later),
+            "turn");
+    }
+    // Steps the clock by tenths until the answer comes or `seconds` have passed.
+    void run(double seconds) {
+        for (double t = 0; t < seconds && !ours; t += 0.1) {
+            clock->advance(0.1);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
 } // namespace
+
+// A later copy decides before it makes anything: a running copy that answers is brought
+// forward at once; one that is quitting (no answer, lock still held) is waited for, and given
+// way to only after three seconds.
+TEST(SingleInstance, ALaterCopyTakesItsTurnBeforeMakingAnything) {
+    const struct {
+        const char* what;
+        bool answering;       // the first copy still answers
+        double firstEndsAfter; // seconds until the first copy ends; negative: never
+        bool ours;
+        double answeredAfter;
+    } cases[] = {
+        {"running copy", true, -1, false, 0},
+        {"quitting copy that ends", false, 1.0, true, 1.0},
+        {"quitting copy that stays", false, -1, false, 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Copies copies;
+        ASSERT_TRUE(copies.first->claim());
+        if (!c.answering) copies.first->stopAnswering();
+        QSignalSpy activated(copies.first.get(), &SingleInstance::activateRequested);
+        LogCapture log;
+        Turn turn(*copies.later);
+        const double start = turn.clock->now();
+        if (c.firstEndsAfter >= 0) {
+            turn.run(c.firstEndsAfter - 0.05);
+            EXPECT_FALSE(turn.ours.has_value());
+            copies.first.reset();
+        }
+        turn.run(5);
+        ASSERT_TRUE(turn.ours.has_value());
+        EXPECT_EQ(*turn.ours, c.ours);
+        EXPECT_NEAR(turn.answeredAt - start, c.answeredAfter, 0.11);
+        EXPECT_EQ(copies.later->isFirst(), c.ours);
+        EXPECT_EQ(log.traces, c.ours ? QStringList{} : QStringList{"another copy is running, quitting this one"});
+        if (c.answering) EXPECT_TRUE(activated.size() == 1 || activated.wait(2000)) << "not brought forward";
+    }
+}
 
 TEST(SingleInstance, LaterCopyBringsTheFirstForwardAndQuits) {
     Copies c;

@@ -57,10 +57,12 @@ struct Program {
             }
         }
     }
-    QProcess& start(QStringList args = {}) {
+    // `channels`: what becomes of the copy's output (by default its log lines join the test's).
+    QProcess& start(QStringList args = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(channels);
         p->start(path, args);
         p->waitForStarted();
         copies.push_back(std::move(p));

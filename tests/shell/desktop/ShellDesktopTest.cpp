@@ -137,6 +137,33 @@ bool panelShown(qint64 pid) {
     return false;
 }
 
+// Another copy started while one runs, watched until it ends.
+struct LaterCopy {
+    bool ended = false;
+    int exitCode = -1;
+    QStringList windowsShown; // titles of windows of its own it ever mapped
+    QString printed;          // its standard error
+};
+
+LaterCopy startAnotherCopy(Program& program) {
+    QProcess& p = program.start({}, QProcess::SeparateChannels);
+    const QString pid = QString::number(p.processId());
+    LaterCopy seen;
+    seen.ended = waitUntil(
+        [&] {
+            for (const QString& w :
+                 QString::fromLocal8Bit(output("xdotool", {"search", "--onlyvisible", "--pid", pid}))
+                     .split('\n', Qt::SkipEmptyParts))
+                seen.windowsShown << QString::fromLocal8Bit(output("xdotool", {"getwindowname", w})).trimmed();
+            return p.state() == QProcess::NotRunning;
+        },
+        15000);
+    seen.exitCode = p.exitCode();
+    seen.windowsShown.removeDuplicates();
+    seen.printed = QString::fromLocal8Bit(p.readAllStandardError());
+    return seen;
+}
+
 } // namespace
 
 // The presenter's first click on the icon opens the panel under it, and a second closes it.
@@ -169,19 +196,30 @@ TEST(WithATrayHost, TheIconAppearsAndNoControlsWindowOpens) {
     EXPECT_TRUE(windowsTitled(kControlsTitle).isEmpty());
 }
 
-TEST(WithATrayHost, ALaterCopyQuitsAboutThreeSecondsAfterLaunchAndTheFirstStays) {
-    if (!trayHost()) GTEST_SKIP() << "this session has no tray host";
+// A later copy makes nothing of its own: no window, no shortcut. It brings the running copy's
+// stage window forward (with a tray) or its controls (without one) and ends.
+TEST(OneCopy, ALaterCopyShowsNothingOfItsOwnAndBringsTheFirstForward) {
     ShownProgram program;
     QProcess& first = program.launch();
-    QElapsedTimer since;
-    since.start();
-    QProcess& second = program.start();
-    ASSERT_TRUE(second.waitForFinished(15000));
-    EXPECT_GE(since.elapsed(), 2500);
-    EXPECT_LE(since.elapsed(), 8000);
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    QTest::qWait(300);
+    const QString firstPid = QString::number(first.processId());
+    const QString front = trayHost() ? kStageTitle : kControlsTitle;
+    ASSERT_TRUE(waitUntil([&] { return windowsTitled(front).size() == 1; }, 10000));
+    Xterm other("Other Program", {.geometry = "30x10+1450+780"});
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == other.window(); }, 5000));
+
+    const LaterCopy later = startAnotherCopy(program);
+    ASSERT_TRUE(later.ended) << "the later copy stayed";
+    EXPECT_EQ(later.exitCode, 0);
+    EXPECT_TRUE(later.windowsShown.isEmpty())
+        << "the later copy showed windows of its own: " << later.windowsShown.join(", ").toStdString();
+    EXPECT_FALSE(later.printed.contains("not registered")) << later.printed.toStdString();
+    EXPECT_TRUE(later.printed.contains("another copy is running, quitting this one"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QString active = activeWindow();
+        return windowsTitled(front).contains(active) &&
+               QString::fromLatin1(output("xdotool", {"getwindowpid", active})).trimmed() == firstPid;
+    }, 5000)) << "the first copy's window did not come forward";
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(windowsTitled(kStageTitle).size(), 1);
 }
