@@ -67,7 +67,7 @@ struct Turn {
 TEST(SingleInstance, ALaterCopyTakesItsTurnBeforeMakingAnything) {
     const struct {
         const char* what;
-        bool answering;       // the first copy still answers
+        bool answering;        // the first copy still answers
         double firstEndsAfter; // seconds until the first copy ends; negative: never
         bool ours;
         double answeredAfter;
@@ -95,7 +95,8 @@ TEST(SingleInstance, ALaterCopyTakesItsTurnBeforeMakingAnything) {
         EXPECT_EQ(*turn.ours, c.ours);
         EXPECT_NEAR(turn.answeredAt - start, c.answeredAfter, 0.11);
         EXPECT_EQ(copies.later->isFirst(), c.ours);
-        EXPECT_EQ(log.traces, c.ours ? QStringList{} : QStringList{"another copy is running, quitting this one"});
+        EXPECT_EQ(log.traces,
+                  c.ours ? QStringList{} : QStringList{"another copy is running, quitting this one"});
         if (c.answering) EXPECT_TRUE(activated.size() == 1 || activated.wait(2000)) << "not brought forward";
     }
 }

@@ -66,7 +66,12 @@ public:
                                          [&](const Grab& g) { return g.keycode == key && g.mask == mask; });
         if (already) return GrabResult::grabbed;
         const GrabResult result = grabVariants(key, mask);
-        if (result == GrabResult::grabbed) grabs_.push_back({combo, key, mask});
+        if (result == GrabResult::grabbed) {
+            grabs_.push_back({combo, key, mask});
+            // A key held as the grab is taken (the press that asked for it, say) sends its
+            // auto-repeats here from now on: they are not a press until the key is let go.
+            if (held(key)) down_.insert(key);
+        }
         // Key events read while waiting for the checks.
         conn_->dispatchQueued();
         return result;
@@ -86,6 +91,11 @@ private:
         xcb_keycode_t keycode;
         std::uint16_t mask;
     };
+
+    bool held(xcb_keycode_t keycode) {
+        auto keys = VX_REPLY(xcb_query_keymap, conn_->xcb(), xcb_query_keymap(conn_->xcb()));
+        return keys && (keys->keys[keycode / 8] & (1u << (keycode % 8)));
+    }
 
     // Grabs every lock variant; on any error releases the variants that succeeded.
     GrabResult grabVariants(xcb_keycode_t keycode, std::uint16_t mask) {

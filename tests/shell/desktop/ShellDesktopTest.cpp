@@ -149,15 +149,14 @@ LaterCopy startAnotherCopy(Program& program) {
     QProcess& p = program.start({}, QProcess::SeparateChannels);
     const QString pid = QString::number(p.processId());
     LaterCopy seen;
-    seen.ended = waitUntil(
-        [&] {
-            for (const QString& w :
-                 QString::fromLocal8Bit(output("xdotool", {"search", "--onlyvisible", "--pid", pid}))
-                     .split('\n', Qt::SkipEmptyParts))
-                seen.windowsShown << QString::fromLocal8Bit(output("xdotool", {"getwindowname", w})).trimmed();
-            return p.state() == QProcess::NotRunning;
-        },
-        15000);
+    const auto look = [&] {
+        const QString found =
+            QString::fromLocal8Bit(output("xdotool", {"search", "--onlyvisible", "--pid", pid}));
+        for (const QString& w : found.split('\n', Qt::SkipEmptyParts))
+            seen.windowsShown << QString::fromLocal8Bit(output("xdotool", {"getwindowname", w})).trimmed();
+        return p.state() == QProcess::NotRunning;
+    };
+    seen.ended = waitUntil(look, 15000);
     seen.exitCode = p.exitCode();
     seen.windowsShown.removeDuplicates();
     seen.printed = QString::fromLocal8Bit(p.readAllStandardError());
@@ -215,11 +214,12 @@ TEST(OneCopy, ALaterCopyShowsNothingOfItsOwnAndBringsTheFirstForward) {
         << "the later copy showed windows of its own: " << later.windowsShown.join(", ").toStdString();
     EXPECT_FALSE(later.printed.contains("not registered")) << later.printed.toStdString();
     EXPECT_TRUE(later.printed.contains("another copy is running, quitting this one"));
-    EXPECT_TRUE(waitUntil([&] {
+    const auto firstInFront = [&] {
         const QString active = activeWindow();
         return windowsTitled(front).contains(active) &&
                QString::fromLatin1(output("xdotool", {"getwindowpid", active})).trimmed() == firstPid;
-    }, 5000)) << "the first copy's window did not come forward";
+    };
+    EXPECT_TRUE(waitUntil(firstInFront, 5000)) << "the first copy's window did not come forward";
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(windowsTitled(kStageTitle).size(), 1);
 }
@@ -443,6 +443,26 @@ TEST(WithoutATrayHost, ASecondCtrlQWhileTheHintShowsQuitsWhereverTheFocusWent) {
         settle(300);
         EXPECT_EQ(other.qPresses, c.toOther ? 1 : 0) << "the other program was given the second Ctrl+Q";
     }
+}
+
+// Ctrl+Q held past the keyboard's repeat delay is one press: the hint shows and the program
+// keeps running, and the repeats reach no other program; a press after it quits.
+TEST(WithoutATrayHost, AHeldCtrlQIsOnePress) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    ShownProgram program;
+    program.keepRunningOnQuit();
+    QProcess& p = program.launch();
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    OtherProgram other;
+    ASSERT_TRUE(waitUntil([] { return windowsTitled("Other Program").size() == 1; }));
+    focus(windowsTitled(kControlsTitle).first());
+    hold("ctrl+q", 1500);
+    settle(200);
+    EXPECT_EQ(p.state(), QProcess::Running) << "a held Ctrl+Q quit";
+    EXPECT_EQ(windowsTitled("Velantrix (not for sharing)").size(), 1) << "no quit hint";
+    EXPECT_EQ(other.qPresses, 0) << "the repeats reached another program";
+    xdotool({"key", "ctrl+q"});
+    EXPECT_TRUE(p.waitForFinished(5000)) << "a press after the held one did not quit";
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
