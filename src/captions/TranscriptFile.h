@@ -26,6 +26,10 @@ struct TranscriptFile {
     // Writes the transcript as UTF-8 in one piece, replacing what is there only once all of it is
     // written. Throws TranscriptError with the system's description.
     static void write(const QString& path, const std::vector<CaptionLine>& lines, Format format);
+    // Writes plain text in `folder` under `name`, or "name 2", "name 3"… when that is taken: never
+    // over a file. Gives the path written; throws TranscriptError.
+    static QString writeNew(const QString& folder, const QString& name,
+                            const std::vector<CaptionLine>& lines);
 };
 
 } // namespace vx

@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -393,6 +394,10 @@ public:
     // Before the program quits: ends live captions and a running recording, then waits until the
     // presenter has answered the recording's save panel and the transcript's.
     QCoro::Task<> finishBeforeQuit();
+    // When the program must end without waiting for the presenter (asked again to quit while a
+    // quit waits on a panel): writes every transcript whose panel has not been answered yet in the
+    // folder its panel offered, under the name it proposed, never over a file.
+    void keepUnansweredTranscripts();
 
     // --- scenes, demo profiles and the last setup ----------------------------------------------------
     SceneStore& scenes() const { return *sceneStore_; }
@@ -548,6 +553,10 @@ private:
     std::unique_ptr<PreviewControl> previewControl_;
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<SourceList> sourceList_;
+    // Transcripts offered for saving, or to be offered once a quit's recording is saved, whose
+    // panel has not been answered.
+    std::map<int, CaptionControl::Transcript> unanswered_;
+    int nextUnanswered_ = 0;
     Lifetime lifetime_; // last: ends first
 };
 

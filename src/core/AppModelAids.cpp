@@ -1,11 +1,14 @@
 // Live captions, scenes and profiles, and the meeting aids in the stage model.
 #include "core/AppModel.h"
 
+#include "base/LogCategories.h"
+#include "captions/TranscriptFile.h"
 #include "captions/TranscriptSavePanel.h"
 #include "scenes/ProfileStore.h"
 #include "scenes/SceneStore.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QPromise>
 
 namespace vx {
@@ -57,6 +60,8 @@ bool AppModel::markSceneChapter(const QString& title) {
 
 QCoro::Task<> AppModel::keepTranscript(std::vector<CaptionLine> lines, QDateTime date) {
     const auto alive = lifetime_.token();
+    const int waiting = nextUnanswered_++;
+    unanswered_[waiting] = {lines, date};
     // Settled when the panel closes; a panel that goes without closing cancels it as it goes.
     auto closing = std::make_shared<QPromise<void>>();
     QFuture<void> closed = closing->future();
@@ -68,7 +73,10 @@ QCoro::Task<> AppModel::keepTranscript(std::vector<CaptionLine> lines, QDateTime
                                [this, alive](const QString& message) {
                                    if (alive) setErrorMessage(message);
                                },
-                               [closing = std::move(closing)] { closing->finish(); }});
+                               [this, alive, waiting, closing = std::move(closing)] {
+                                   if (alive) unanswered_.erase(waiting);
+                                   closing->finish();
+                               }});
     co_await closed;
 }
 
@@ -76,11 +84,32 @@ QCoro::Task<> AppModel::finishBeforeQuit() {
     const auto alive = lifetime_.token();
     // Captions end at the quit, before the recording, so the recording still takes its share of them.
     const std::optional<CaptionControl::Transcript> transcript = captionControl_->finish();
+    const int waiting = nextUnanswered_++;
+    if (transcript) unanswered_[waiting] = *transcript;
     auto recording = recording_->finish();
     co_await recording;
-    if (!alive || !transcript || !captionControl_->offerTranscript) co_return;
+    if (!alive) co_return;
+    unanswered_.erase(waiting); // its own panel holds it from here
+    if (!transcript || !captionControl_->offerTranscript) co_return;
     auto offering = captionControl_->offerTranscript(transcript->lines, transcript->date);
     co_await offering;
+}
+
+void AppModel::keepUnansweredTranscripts() {
+    QString folder = platform_.filePanels->userFolder(UserFolder::documents);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    for (const auto& [waiting, transcript] : std::exchange(unanswered_, {})) {
+        try {
+            const QString path = TranscriptFile::writeNew(
+                folder, TranscriptFile::proposedName(transcript.date), transcript.lines);
+            qCInfo(lcCaptions).noquote()
+                << QStringLiteral("Velantrix: the transcript was saved as %1").arg(path);
+        } catch (const TranscriptError& e) {
+            qCWarning(lcCaptions).noquote()
+                << QStringLiteral("Velantrix: the transcript could not be saved in %1: %2")
+                       .arg(folder, e.description());
+        }
+    }
 }
 
 } // namespace vx

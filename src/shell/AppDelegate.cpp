@@ -559,9 +559,17 @@ bool AppDelegate::keepsRunningOnQuit() const {
 }
 
 bool AppDelegate::requestQuit(const QuitRequest& request) {
-    // A quit already under way (finishing a recording, say) goes on as it is: later requests,
-    // whoever sends them, wait for it instead of cutting it short.
-    if (quitting_) return true;
+    // A quit already under way (finishing a recording, say) goes on as it is: later requests wait
+    // for it. A signal is the exception: a second Ctrl+C, or a session that will not wait, ends the
+    // program now, keeping what the panels wait for (an unsaved take stays for the next launch).
+    if (quitting_) {
+        if (request.from == QuitRequest::From::signal) {
+            trace(QStringLiteral("asked again to quit, quitting now"));
+            model_->keepUnansweredTranscripts();
+            leave();
+        }
+        return true;
+    }
     const double now = platform_.clock->now();
     const bool armed = quitArmedUntil_ && now < *quitArmedUntil_;
     if (request.from == QuitRequest::From::program && !welcome_ && keepsRunningOnQuit() && !armed) {
@@ -603,14 +611,20 @@ void AppDelegate::quitAfterFinishing(bool relaunching) {
                 qCWarning(lcShell).noquote()
                     << QStringLiteral("Velantrix: could not reopen: %1").arg(*reason);
         }
-        Defaults::flushAll();
-        Q_EMIT self->quitNow();
-        // Not quit(): Qt's quit first asks every window to close and gives up when one refuses,
-        // and the stage window always refuses (closing it only clears the stage). Without a
-        // running loop (tests pumping events) exit() would only poison the next loop.
-        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+        self->leave();
     };
     spawn(finish(this, relaunching), "quit");
+}
+
+void AppDelegate::leave() {
+    if (std::exchange(left_, true)) return;
+    Defaults::flushAll();
+    Q_EMIT quitNow();
+    // Not quit(): Qt's quit first asks every window to close and gives up when one refuses, and
+    // the stage window always refuses (closing it only clears the stage). exit() leaves every
+    // running loop, an open panel's too. Without a running loop (tests pumping events) it would
+    // only poison the next loop.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void AppDelegate::stayInMenuBar() {

@@ -124,6 +124,8 @@ private:
     void openControlsWithoutTray();
     // `relaunching`: a new copy is started once the recording is finished.
     void quitAfterFinishing(bool relaunching);
+    // The program's last step, taken once.
+    void leave();
     void setUpTray();
     void togglePanel();
     void welcomeClosed();
@@ -144,6 +146,7 @@ private:
     QMenu* trayMenu_ = nullptr;
     StageCommands* commands_ = nullptr;
     bool quitting_ = false;
+    bool left_ = false;
     std::optional<double> quitArmedUntil_;
     std::unique_ptr<QuitHint> quitHint_;
     std::unique_ptr<Timer> quitHintEnd_;

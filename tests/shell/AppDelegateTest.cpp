@@ -99,6 +99,15 @@ QStringList hintLines() {
     return lines;
 }
 
+// The transcript's save panel while it shows.
+QFileDialog* transcriptPanel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w);
+            d && d->isVisible() && d->windowTitle() == "Save the transcript")
+            return d;
+    return nullptr;
+}
+
 // Counts the offers of earlier recordings instead of making them.
 void countOffers(AppDelegate& d, int& offers) {
     d.offerInterruptedRecordings = [&offers]() -> QCoro::Task<> {
@@ -299,8 +308,8 @@ TEST(Quit, ARecordingIsFinishedBeforeAnyQuitAndLaterRequestsWait) {
         EXPECT_TRUE(d.requestQuit({from, "pid 42"}));
         pump();
         EXPECT_EQ(gate.entered, 1);
-        // A second request, of any kind, while the recording is being finished: it waits.
-        EXPECT_TRUE(d.requestQuit({QuitRequest::From::signal, {}}));
+        // A second request while the recording is being finished waits, unless a signal sends it.
+        EXPECT_TRUE(d.requestQuit({QuitRequest::From::session, {}}));
         EXPECT_TRUE(d.requestQuit({}));
         rig.sim.clock->advance(1.0);
         pump();
@@ -338,13 +347,6 @@ TEST(Quit, RunningCaptionsOfferTheTranscriptBeforeTheProgramGoes) {
     rig.sim.speech->lastTask()->deliver({"Thanks for coming", true, std::nullopt});
     hear();
 
-    const auto transcriptPanel = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w);
-                d && d->isVisible() && d->windowTitle() == "Save the transcript")
-                return d;
-        return static_cast<QFileDialog*>(nullptr);
-    };
     EXPECT_TRUE(d.requestQuit({QuitRequest::From::signal, {}}));
     rig.sim.clock->advance(0.5);
     pump();
@@ -358,6 +360,101 @@ TEST(Quit, RunningCaptionsOfferTheTranscriptBeforeTheProgramGoes) {
     panel->reject();
     pump();
     EXPECT_EQ(rig.quits, 1);
+}
+
+// A second signal while a quit waits on a panel (Ctrl+C again, a session that will not wait) ends
+// the program at once and loses nothing: an unsaved take is offered at the next launch, and what
+// was said is written where the transcript's panel proposed, beside a file of that name.
+TEST(Quit, ASecondSignalWhileAQuitWaitsOnAPanelEndsItAndLosesNothing) {
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "waiting on the movie's panel" : "waiting on the transcript's panel");
+        ShellRig rig;
+        QTemporaryDir documents, videos;
+        auto& panels = *rig.sim.filePanels;
+        panels.folders[UserFolder::documents] = documents.path();
+        panels.folders[UserFolder::videos] = videos.path();
+        rig.standard->set("welcomed", true);
+        rig.sim.audioInput->setMicrophones({{"mic-1", "Desk microphone"}}, "mic-1");
+        AppDelegate& d = rig.launch();
+        const auto serve = [&] {
+            for (int i = 0; i < 5; ++i) {
+                for (auto& [label, queue] : rig.queues)
+                    queue->drain();
+                pump(1);
+            }
+        };
+        StageSettings& settings = d.model().settings();
+        settings.setKeepTranscript(true);
+        settings.setRecordVoice(false);
+        settings.setRecordSound(false);
+        settings.setLiveCaptionsOn(true);
+        d.model().applySettings();
+        serve();
+        if (recording) {
+            d.model().toggleRecording();
+            serve();
+            ASSERT_TRUE(d.model().isRecording());
+        }
+        rig.sim.clock->advanceInSteps(2, 1.0 / 30);
+        ASSERT_TRUE(rig.sim.speech->lastTask());
+        rig.sim.speech->lastTask()->deliver({"Thanks for coming", true, std::nullopt});
+        serve();
+
+        panels.holding = true;
+        d.requestQuit({QuitRequest::From::signal, {}});
+        for (int i = 0; i < 10; ++i) {
+            rig.sim.clock->advance(0.2);
+            serve();
+        }
+        QString earlier; // a file of the name the transcript's panel proposes
+        if (recording) {
+            ASSERT_EQ(panels.panels.size(), 1u) << "no save panel for the movie";
+        } else {
+            QFileDialog* panel = transcriptPanel();
+            ASSERT_TRUE(panel) << "no transcript panel";
+            earlier = panel->selectedFiles().value(0);
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("notes of an earlier talk");
+        }
+        ASSERT_EQ(rig.quits, 0);
+
+        d.requestQuit({QuitRequest::From::signal, {}});
+        EXPECT_EQ(rig.quits, 1) << "the second signal did not end the program";
+        const QStringList written = QDir(documents.path()).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), recording ? 1 : 2) << written.join(", ").toStdString();
+        for (const QString& name : written) {
+            QFile file(QDir(documents.path()).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            if (QFileInfo(file).filePath() == earlier)
+                EXPECT_EQ(text, "notes of an earlier talk") << "written over a file";
+            else
+                EXPECT_TRUE(text.contains("Thanks for coming")) << name.toStdString();
+        }
+        if (auto* panel = transcriptPanel()) panel->reject();
+
+        // The next launch.
+        rig.delegate.reset();
+        panels.locations = {std::nullopt}; // what the gone panel hands its gone owner
+        panels.holding = false;
+        rig.sim.clock->advance(1);
+        serve();
+        AppDelegate& next = rig.launch();
+        panels.locations = {QDir(videos.path()).filePath("talk.mov")};
+        for (int i = 0; i < 20; ++i) {
+            rig.sim.clock->advance(0.2);
+            serve();
+        }
+        EXPECT_EQ(next.quitting(), false);
+        EXPECT_EQ(panels.panels.size(), recording ? 2u : 0u) << "the take was not offered";
+        if (recording) {
+            EXPECT_EQ(panels.panels.back().message,
+                      "This recording was left unsaved when Velantrix last stopped.");
+            EXPECT_TRUE(QFile::exists(QDir(videos.path()).filePath("talk.mov")));
+        }
+        panels.locations.clear();
+    }
 }
 
 TEST(Quit, AFailedFinishOrRelaunchStillQuits) {

@@ -1,4 +1,5 @@
 #include "platform/sim/SimFilePanels.h"
+#include "base/Async.h"
 
 #include <stdexcept>
 
@@ -7,6 +8,8 @@ namespace vx {
 QCoro::Task<std::optional<QString>> SimFilePanels::chooseSaveLocation(SavePanelRequest request) {
     panels.push_back(request);
     if (onShow) onShow();
+    while (holding && clock)
+        co_await sleepFor(clock, 0.1);
     if (locations.empty()) throw std::logic_error("unexpected save panel: " + request.title.toStdString());
     auto answer = locations.front();
     locations.pop_front();

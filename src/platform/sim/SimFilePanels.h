@@ -1,9 +1,11 @@
 #pragma once
+#include "base/Clock.h"
 #include "platform/FilePanels.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace vx {
 
@@ -21,6 +23,9 @@ public:
 
     // Runs as each panel or question shows, before it takes its answer.
     std::function<void()> onShow;
+    // While set, a save panel that shows waits for its answer (the presenter has not chosen yet).
+    bool holding = false;
+    std::shared_ptr<Clock> clock;                 // what a held panel waits on
     std::map<UserFolder, QString> folders;        // none: the panel's own choice
     std::deque<std::optional<QString>> locations; // none: the panel is cancelled
     std::deque<std::optional<int>> answers;       // none: the question is closed

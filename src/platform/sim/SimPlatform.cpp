@@ -12,6 +12,7 @@ SimPlatform::SimPlatform()
     QDir(folder->path()).mkpath("resources");
     QDir(folder->path()).mkpath("tmp");
     paths = std::make_shared<FixedAppPaths>(mediaFolder(), resourceFolder(), folder->path());
+    filePanels->clock = clock;
 }
 
 QString SimPlatform::mediaFolder() const {
