@@ -436,6 +436,7 @@ TEST(Quit, ASecondSignalWhileAQuitWaitsOnAPanelEndsItAndLosesNothing) {
 
         // The next launch.
         rig.delegate.reset();
+        rig.queues.clear();
         panels.locations = {std::nullopt}; // what the gone panel hands its gone owner
         panels.holding = false;
         rig.sim.clock->advance(1);
