@@ -8,6 +8,8 @@
 #include "base/Lifetime.h"
 #include "base/TraceLog.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -21,6 +23,8 @@ namespace vx {
 namespace {
 
 constexpr std::uint8_t kBadAccess = 10;
+// Shorter than any release and new press of a key by hand.
+constexpr int kUpCheckMs = 20;
 
 // On a thread of its own: the connection, the grabs and the key events.
 class HotkeyWatcher final : public QObject {
@@ -46,6 +50,9 @@ public:
             qCWarning(lcKeys).noquote() << QStringLiteral(
                 "Velantrix: the X server cannot report held keys; a held shortcut may repeat");
         conn_->watch([this](xcb_generic_event_t* ev) { handle(ev); });
+        upCheck_ = new QTimer(this);
+        upCheck_->setInterval(kUpCheckMs);
+        connect(upCheck_, &QTimer::timeout, this, &HotkeyWatcher::checkUp);
     }
 
     void stop() {
@@ -70,7 +77,11 @@ public:
             grabs_.push_back({combo, key, mask});
             // A key held as the grab is taken (the press that asked for it, say) sends its
             // auto-repeats here from now on: they are not a press until the key is let go.
-            if (held(key)) down_.insert(key);
+            if (held(key)) {
+                down_.insert(key);
+                heldAtGrab_.insert(key);
+                upCheck_->start();
+            }
         }
         // Key events read while waiting for the checks.
         conn_->dispatchQueued();
@@ -83,6 +94,8 @@ public:
             ungrabVariants(g.keycode, g.mask, mods_.lockVariants());
         grabs_.clear();
         down_.clear();
+        heldAtGrab_.clear();
+        if (upCheck_) upCheck_->stop();
     }
 
 private:
@@ -91,6 +104,20 @@ private:
         xcb_keycode_t keycode;
         std::uint16_t mask;
     };
+
+    // The release of a key that was down before its grab reaches the focused window, not this
+    // connection (unless a repeat made the grab active): the keyboard is asked until it is up.
+    void checkUp() {
+        for (auto it = heldAtGrab_.begin(); it != heldAtGrab_.end();) {
+            if (held(*it)) {
+                ++it;
+                continue;
+            }
+            down_.erase(*it);
+            it = heldAtGrab_.erase(it);
+        }
+        if (heldAtGrab_.empty()) upCheck_->stop();
+    }
 
     bool held(xcb_keycode_t keycode) {
         auto keys = VX_REPLY(xcb_query_keymap, conn_->xcb(), xcb_query_keymap(conn_->xcb()));
@@ -140,9 +167,12 @@ private:
             }
             break;
         }
-        case XCB_KEY_RELEASE:
-            down_.erase(reinterpret_cast<const xcb_key_release_event_t*>(ev)->detail);
+        case XCB_KEY_RELEASE: {
+            const xcb_keycode_t key = reinterpret_cast<const xcb_key_release_event_t*>(ev)->detail;
+            down_.erase(key);
+            heldAtGrab_.erase(key);
             break;
+        }
         case XCB_MAPPING_NOTIFY:
             remap();
             break;
@@ -168,6 +198,8 @@ private:
     X11ModifierMap mods_;
     std::vector<Grab> grabs_;
     std::set<xcb_keycode_t> down_; // keys of a grab that are held
+    std::set<xcb_keycode_t> heldAtGrab_; // of those, the ones already down when grabbed
+    QTimer* upCheck_ = nullptr;
 };
 
 } // namespace

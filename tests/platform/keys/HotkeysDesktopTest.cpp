@@ -50,19 +50,25 @@ TEST_F(Hotkeys, FiresOnceWithAnotherApplicationFocusedEvenWhenHeld) {
 }
 
 // The press that made the program take a key (Ctrl+Q's hint, say) went elsewhere: its
-// auto-repeats, which come here once the grab is in place, are not a press; the next press is.
+// auto-repeats, which come here once the grab is in place, are not a press, whether or not any
+// came before it was let go (its release then goes elsewhere too); the next press is.
 TEST_F(Hotkeys, AKeyHeldWhenItIsGrabbedFiresOnlyOnceLetGoAndPressedAgain) {
     FocusedXterm xterm("vx-keys-held");
     ASSERT_TRUE(xterm.ok());
-    ASSERT_TRUE(add(99, kCtrlAltK));
-    xdotool({"keydown", "ctrl+alt+p"});
-    ASSERT_TRUE(add(14, kCtrlAltP));
-    settle(1500); // well past the auto-repeat delay
-    xdotool({"keyup", "ctrl+alt+p"});
-    pressThenSentinel("ctrl+alt+shift+p");
-    EXPECT_EQ(fired[14], 0) << "the held key's repeats fired it";
-    pressThenSentinel("ctrl+alt+p");
-    EXPECT_EQ(fired[14], 1);
+    for (const int heldMs : {1500, 200}) { // past the auto-repeat delay, and short of it
+        SCOPED_TRACE(heldMs);
+        center.unregisterAll();
+        fired.clear();
+        ASSERT_TRUE(add(99, kCtrlAltK));
+        xdotool({"keydown", "ctrl+alt+p"});
+        ASSERT_TRUE(add(14, kCtrlAltP));
+        settle(heldMs);
+        xdotool({"keyup", "ctrl+alt+p"});
+        pressThenSentinel("ctrl+alt+shift+p");
+        EXPECT_EQ(fired[14], 0) << "the held key's repeats fired it";
+        pressThenSentinel("ctrl+alt+p");
+        EXPECT_EQ(fired[14], 1) << "the next press did not fire it";
+    }
 }
 
 TEST_F(Hotkeys, ControlAltTabIsFreeInTheTestSessionAndFires) {

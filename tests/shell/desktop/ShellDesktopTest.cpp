@@ -74,6 +74,18 @@ protected:
     }
 };
 
+// The program keeping running after Ctrl+Q, beside a window of another program.
+struct KeptRunning {
+    ShownProgram program;
+    QProcess& process = (program.keepRunningOnQuit(), program.launch());
+    OtherProgram other;
+    // Whether the controls and the other program's window came.
+    bool shown() const {
+        return waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000) &&
+               waitUntil([] { return windowsTitled("Other Program").size() == 1; });
+    }
+};
+
 QString activeWindow() {
     return QString::fromLatin1(output("xdotool", {"getactivewindow"})).trimmed();
 }
@@ -398,12 +410,11 @@ TEST(WithoutATrayHost, ASecondCtrlQWhileTheHintShowsQuitsWhereverTheFocusWent) {
     } cases[] = {{"controls, then stage", false, false}, {"settings, then another program", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ShownProgram program;
-        program.keepRunningOnQuit();
-        QProcess& p = program.launch();
-        ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
-        OtherProgram other;
-        ASSERT_TRUE(waitUntil([] { return windowsTitled("Other Program").size() == 1; }));
+        KeptRunning kept;
+        ASSERT_TRUE(kept.shown());
+        ShownProgram& program = kept.program;
+        QProcess& p = kept.process;
+        OtherProgram& other = kept.other;
         const QString stage = windowsTitled(kStageTitle).first();
 
         auto askToQuit = [&] {
@@ -449,18 +460,15 @@ TEST(WithoutATrayHost, ASecondCtrlQWhileTheHintShowsQuitsWhereverTheFocusWent) {
 // keeps running, and the repeats reach no other program; a press after it quits.
 TEST(WithoutATrayHost, AHeldCtrlQIsOnePress) {
     if (trayHost()) GTEST_SKIP() << "this session has a tray host";
-    ShownProgram program;
-    program.keepRunningOnQuit();
-    QProcess& p = program.launch();
-    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
-    OtherProgram other;
-    ASSERT_TRUE(waitUntil([] { return windowsTitled("Other Program").size() == 1; }));
+    KeptRunning kept;
+    ASSERT_TRUE(kept.shown());
+    QProcess& p = kept.process;
     focus(windowsTitled(kControlsTitle).first());
     hold("ctrl+q", 1500);
     settle(200);
     EXPECT_EQ(p.state(), QProcess::Running) << "a held Ctrl+Q quit";
     EXPECT_EQ(windowsTitled("Velantrix (not for sharing)").size(), 1) << "no quit hint";
-    EXPECT_EQ(other.qPresses, 0) << "the repeats reached another program";
+    EXPECT_EQ(kept.other.qPresses, 0) << "the repeats reached another program";
     xdotool({"key", "ctrl+q"});
     EXPECT_TRUE(p.waitForFinished(5000)) << "a press after the held one did not quit";
 }
