@@ -606,7 +606,7 @@ void AppDelegate::quitAfterFinishing(bool relaunching) {
         // The new copy starts only now, so it never meets this one still finishing; this one
         // quits even when the new one could not be started.
         if (relaunching && self->relaunch) {
-            self->instance_.reset(); // the new copy takes the lock at once
+            if (self->instance_) self->instance_->letGo(); // the new copy takes the lock at once
             if (const auto reason = self->relaunch())
                 qCWarning(lcShell).noquote()
                     << QStringLiteral("Velantrix: could not reopen: %1").arg(*reason);

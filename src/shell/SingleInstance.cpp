@@ -131,6 +131,11 @@ void SingleInstance::stopAnswering() {
     if (server_) server_->close();
 }
 
+void SingleInstance::letGo() {
+    stopAnswering();
+    lock_.reset();
+}
+
 bool SingleInstance::send(const char* word) const {
     Q_ASSERT(qstrcmp(word, kActivate) == 0 || qstrcmp(word, kQuit) == 0);
     QLocalSocket socket;

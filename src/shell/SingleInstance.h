@@ -51,6 +51,8 @@ public:
     // A copy that quits answers no other copy (one started now waits for its lock instead of
     // handing over to it), but keeps the lock until it ends.
     void stopAnswering();
+    // A copy that relaunches lets go of its lock too, so the new copy takes it at once.
+    void letGo();
 
     // The delayed check: when another copy still holds the lock, writes the trace line, asks that
     // copy to come forward and returns true (the caller quits for real). A copy that held the lock
