@@ -158,6 +158,7 @@ void X11CaptureWorker::stop() {
     conn_.reset(); // redirections and damage objects made on this connection end with it
     damage_ = damageRegion_ = 0;
     damageBeneath_.clear();
+    damageIncluded_.clear();
     pool_.clear();
     raw_ = QImage();
     lastSent_ = QImage();
@@ -201,6 +202,7 @@ void X11CaptureWorker::watchTarget(bool on) {
         damage_ = 0;
     }
     watchBeneath({});
+    watchEach(damageIncluded_, {});
     auto selectOn = [&](xcb_window_t w, std::uint32_t mask) {
         xcb_change_window_attributes(x, w, XCB_CW_EVENT_MASK, &mask);
     };
@@ -253,6 +255,8 @@ void X11CaptureWorker::watchTarget(bool on) {
                 xcb_composite_unredirect_window(x, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
             selectOn(w, on ? structure : 0);
         }
+        // Drawn into their own pixmaps, the parts another window covers never reach the root.
+        if (on) watchEach(damageIncluded_, target_.included);
     }
 }
 
@@ -365,7 +369,7 @@ void X11CaptureWorker::handle(xcb_generic_event_t* event) {
         if (isTarget(w))
             return fail(
                 CaptureError(CaptureError::Code::WindowClosed, QStringLiteral("The window was closed.")));
-        std::erase(target_.included, w);
+        if (std::erase(target_.included, w)) watchEach(damageIncluded_, target_.included);
         break;
     }
     case XCB_UNMAP_NOTIFY:
@@ -470,8 +474,9 @@ void X11CaptureWorker::handOn(const QImage& frame) {
 void X11CaptureWorker::rearm() {
     xcb_connection_t* x = conn_->xcb();
     if (damage_) xcb_damage_subtract(x, damage_, XCB_NONE, XCB_NONE);
-    for (const auto& [window, damage] : damageBeneath_)
-        xcb_damage_subtract(x, damage, XCB_NONE, XCB_NONE);
+    for (const auto* watched : {&damageBeneath_, &damageIncluded_})
+        for (const auto& [window, damage] : *watched)
+            xcb_damage_subtract(x, damage, XCB_NONE, XCB_NONE);
 }
 
 bool X11CaptureWorker::damageShows() {
@@ -512,23 +517,29 @@ QRegion X11CaptureWorker::leftOutPart(const QRect& area, std::vector<X11Grabber:
 // What changes under a left-out window shows in the picture but not on the root: each window
 // painted there is watched on its own.
 void X11CaptureWorker::watchBeneath(const std::vector<X11Grabber::Layer>& layers) {
+    std::vector<xcb_window_t> windows;
+    for (const X11Grabber::Layer& l : layers)
+        windows.push_back(l.window);
+    watchEach(damageBeneath_, windows);
+}
+
+void X11CaptureWorker::watchEach(std::map<xcb_window_t, std::uint32_t>& watched,
+                                 const std::vector<xcb_window_t>& windows) {
     xcb_connection_t* x = conn_->xcb();
-    for (auto it = damageBeneath_.begin(); it != damageBeneath_.end();) {
-        const bool kept = std::any_of(layers.begin(), layers.end(),
-                                      [&](const X11Grabber::Layer& l) { return l.window == it->first; });
-        if (kept) {
+    for (auto it = watched.begin(); it != watched.end();) {
+        if (std::find(windows.begin(), windows.end(), it->first) != windows.end()) {
             ++it;
             continue;
         }
         xcb_damage_destroy(x, it->second); // an error when the window is gone: ignored
-        it = damageBeneath_.erase(it);
+        it = watched.erase(it);
     }
     if (!conn_->extensions().damage) return;
-    for (const X11Grabber::Layer& l : layers) {
-        if (damageBeneath_.count(l.window)) continue;
+    for (const xcb_window_t w : windows) {
+        if (watched.count(w)) continue;
         const std::uint32_t damage = xcb_generate_id(x);
-        xcb_damage_create(x, damage, l.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-        damageBeneath_[l.window] = damage;
+        xcb_damage_create(x, damage, w, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        watched[w] = damage;
     }
 }
 

@@ -2,7 +2,8 @@
 // The capture thread's side of a stream: it owns a connection, watches DAMAGE, structure, pointer
 // and cursor events, polls the pointer while the cursor is drawn, and makes frames at most at the
 // configured interval. A display capture that leaves windows out makes a frame only for damage that
-// meets what it shows, and a picture equal to the last one handed on is not handed on again.
+// meets what it shows; one of given windows watches each window's own damage, covered parts
+// included. A picture equal to the last one handed on is not handed on again.
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Grabber.h"
 #include "platform/x11/X11WindowScan.h"
@@ -88,6 +89,8 @@ private:
     // to top, each watched for damage.
     QRegion leftOutPart(const QRect& area, std::vector<X11Grabber::Layer>* beneath);
     void watchBeneath(const std::vector<X11Grabber::Layer>& layers);
+    // Gives each of `windows` a damage object of its own in `watched`, and ends the others'.
+    void watchEach(std::map<xcb_window_t, std::uint32_t>& watched, const std::vector<xcb_window_t>& windows);
     // The part of the content to read: window pixels for a window, root pixels for a display.
     QRect sourceArea() const;
     bool grabContent(const QRect& area, QImage& out);
@@ -117,6 +120,7 @@ private:
     std::uint32_t damage_ = 0;
     std::uint32_t damageRegion_ = 0;                      // the root's damage is read into it
     std::map<xcb_window_t, std::uint32_t> damageBeneath_; // windows painted into the left-out place
+    std::map<xcb_window_t, std::uint32_t> damageIncluded_; // the only windows of a display
     // pacing
     QTimer* timer_;
     QElapsedTimer clock_;

@@ -5,7 +5,9 @@
 #include "platform/x11/X11Grabber.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -419,6 +421,73 @@ TEST_F(X11Desktop, IncludeOnlyWithCropReturnsExactlyThatRectangle) {
     EXPECT_EQ(frame.size(), window.pixelFrame.size());
     EXPECT_EQ(countColour(frame, kBlue), frame.width() * frame.height());
     EXPECT_EQ(countColour(frame, kRed), 0) << "only the included window is drawn";
+}
+
+// A capture of given windows (a window with its dialog) makes a frame for an included window's own
+// change, also where another window covers it and nothing on screen changes.
+TEST_F(X11Desktop, AnIncludedWindowsChangesShowWhereverAnotherWindowCoversIt) {
+    auto fill = [](QWidget& w, QRgb rgb) {
+        QPalette p = w.palette();
+        p.setColor(QPalette::Window, QColor(rgb));
+        w.setPalette(p);
+        w.setAutoFillBackground(true);
+    };
+    QWidget slide;
+    slide.setAttribute(Qt::WA_ShowWithoutActivating);
+    fill(slide, 0xffc0c0c0);
+    QWidget covered(&slide), visible(&slide);
+    covered.setGeometry(260, 180, 100, 80);
+    visible.setGeometry(40, 180, 100, 80);
+    fill(covered, kRed);
+    fill(visible, kRed);
+    slide.setGeometry(200, 200, 400, 300);
+    slide.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return services.windowList->window(std::uint32_t(slide.winId())).has_value(); }));
+    settle(300);
+    QWidget cover; // not included, over the covered patch
+    cover.setAttribute(Qt::WA_ShowWithoutActivating);
+    fill(cover, kBlue);
+    cover.setGeometry(QRect(covered.mapToGlobal(QPoint(0, 0)), covered.size()).adjusted(-20, -20, 20, 20));
+    cover.show();
+    ASSERT_TRUE(
+        waitUntil([&] { return services.windowList->window(std::uint32_t(cover.winId())).has_value(); }));
+    settle(300);
+    const QPoint middle = covered.mapToGlobal(covered.rect().center());
+    ASSERT_EQ(
+        QGuiApplication::primaryScreen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage().pixel(0, 0),
+        kBlue)
+        << "the patch is not covered on screen";
+
+    const CaptureDisplay display = content().displays.front();
+    const CaptureWindow window = captured(std::uint32_t(slide.winId()));
+    StreamConfiguration config = sized(window.pixelFrame.size());
+    config.sourceRect = window.frame.translated(-display.frame.topLeft());
+    const ContentFilter filter = ContentFilter::displayIncluding(display, {window});
+    FrameTap tap;
+    x11::X11CaptureWorker worker(tap.handlers());
+    worker.start(x11::CaptureTarget::from(filter), x11::CaptureSettings::from(config, filter));
+    ASSERT_TRUE(waitUntil([&] { return tap.now().second >= 2; })) << "a start gets two frames";
+    settle(500);
+    ASSERT_EQ(countColour(tap.now().first, kBlue), 0) << "the window left out is drawn";
+    const int still = tap.now().second;
+    settle(300);
+    ASSERT_EQ(tap.now().second, still) << "something else repaints";
+
+    struct Case {
+        const char* name;
+        QWidget* patch;
+    };
+    const Case cases[] = {{"covered", &covered}, {"visible", &visible}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = countColour(tap.now().first, kGreen);
+        fill(*c.patch, kGreen);
+        EXPECT_TRUE(waitUntil([&] { return countColour(tap.now().first, kGreen) > before; }, 200))
+            << "the change did not show within 0.2 s";
+        settle(200);
+    }
+    worker.stop();
 }
 
 TEST_F(X11Desktop, TitleChangesAndActivationsArriveAsEvents) {
