@@ -41,7 +41,8 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
     }
     host_.resetCompanions();
     host_.setFrozen(false);
-    host_.endGuardHold();
+    // The guard's hold stays until the new capture is in force: until then the stream may still
+    // show a guarded window through a filter the guard failed to update.
 
     traceSwitch("show");
     try {
@@ -67,6 +68,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
 }
 
 void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF pixels) {
+    host_.endGuardHold();
     host_.unveil();
     const auto& current = host_.current();
     const bool same = current && current->id == source.id;
@@ -105,8 +107,8 @@ QCoro::Task<> ShowPipeline::startCapture(ContentFilter filter, QSizeF size, std:
 
 QCoro::Task<> ShowPipeline::releaseHoldWhenShown(CaptureStart start) {
     const auto alive = lifetime_.token();
-    // The second frame: the first may still be the stream's previous content.
-    const StartOutcome outcome = co_await start.shown(2);
+    // The first frame of the new content, whatever became of the frames before it.
+    const StartOutcome outcome = co_await start.shown();
     if (!alive || outcome != StartOutcome::shown) co_return;
     if (StageView* view = host_.stageView()) view->releaseHold();
 }

@@ -73,8 +73,8 @@ public:
     void firstFrame();
 
 private:
-    // Every start goes through here: the view keeps its held picture until this start's content
-    // has shown its second frame, unless a newer start or a stop comes first and answers instead.
+    // Every start goes through here: the view keeps its held picture until a frame of this start's
+    // content has been shown, unless a newer start or a stop comes first and answers instead.
     QCoro::Task<> startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop);
     QCoro::Task<> releaseHoldWhenShown(CaptureStart start);
     // The steps of a show once its capture runs.

@@ -59,6 +59,10 @@ struct StreamConfiguration {
 struct CaptureFrame {
     QImage image;
     double timestamp = 0; // seconds on a monotonic scale
+    // Which of the stream's contents the frame shows: 0 for the filter the stream was made with,
+    // one more for each content filter applied since (a refused one counts nothing). Frames of an
+    // earlier content can still arrive after a new one was applied.
+    int content = 0;
 };
 
 // Callbacks of a stream. `frame` runs on the stream's own capture thread and must only hand the

@@ -43,7 +43,7 @@ void logIgnored(const char* what, const std::exception_ptr& error) {
 
 CaptureEngine::CaptureEngine(std::shared_ptr<ScreenCapture> service)
     : layer_(Layer::make()), service_(std::move(service)),
-      frames_(this, [this](Arrived frame) { showFrame(frame.stream, frame.image); }) {
+      frames_(this, [this](Arrived frame) { showFrame(frame); }) {
     layer_->setName("capture");
     layer_->setContentsGravity(ContentsGravity::resizeAspect);
 }
@@ -106,11 +106,12 @@ QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSiz
             co_await stream->updateContentFilter(filter);
             if (!alive) co_return start;
             filter_ = std::move(filter);
+            ++content_;
         } else {
             const quint64 number = nextStreamNumber_++;
             StreamHandlers handlers;
             handlers.frame = [frames = frames_.sender(), number](const CaptureFrame& frame) {
-                if (!frame.image.isNull()) frames.put(Arrived{number, frame.image});
+                if (!frame.image.isNull()) frames.put(Arrived{number, frame.content, frame.image});
             };
             handlers.stopped = [this, alive, number](const CaptureError& error) {
                 onMain([this, alive, number, error] {
@@ -123,6 +124,7 @@ QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSiz
             stream_ = std::move(stream);
             filter_ = std::move(filter);
             streamNumber_ = number;
+            content_ = 0;
         }
     } catch (...) {
         // The stream shows what it showed before, so the start waiting for it still answers.
@@ -131,9 +133,12 @@ QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSiz
     }
     frameSize_ = size;
     wantedSize_ = size;
-    framesShown_ = 0; // the frames from here on show the new content
     supersede(std::exchange(start.state_->fallback, nullptr));
     start.state_->applied = true;
+    start.state_->stream = streamNumber_;
+    start.state_->content = content_;
+    // The stream may have handed on the new content before telling us it applied it.
+    if (shownContent_) countFrame(shownContent_->first, shownContent_->second);
     co_return start;
 }
 
@@ -145,6 +150,7 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     auto stream = std::move(stream_);
     stream_.reset();
     streamNumber_ = 0;
+    shownContent_.reset();
     filter_.reset();
     gotFrame_ = false;
     holds_.clear();
@@ -230,30 +236,32 @@ void CaptureEngine::setLayerContents(const QImage& image) {
     withoutActions([&] { layer_->setContents(image); });
 }
 
-void CaptureEngine::showFrame(quint64 streamNumber, const QImage& image) {
+void CaptureEngine::showFrame(const Arrived& frame) {
     // Frames of a stream that was stopped or replaced never reach the picture.
-    if (held() || !stream_ || streamNumber != streamNumber_) return;
-    latestFrame_ = image;
-    setLayerContents(image);
-    if (framesShown_ < 2) traceSwitch(++framesShown_ == 1 ? "frame 1" : "frame 2");
-    countFrame();
+    if (held() || !stream_ || frame.stream != streamNumber_) return;
+    latestFrame_ = frame.image;
+    setLayerContents(frame.image);
+    shownContent_ = {frame.stream, frame.content};
+    countFrame(frame.stream, frame.content);
     if (!gotFrame_) {
         gotFrame_ = true;
         if (onFirstFrame) onFirstFrame();
     }
 }
 
-void CaptureEngine::countFrame() {
+void CaptureEngine::countFrame(quint64 stream, int content) {
     auto& state = *newest_.state_;
-    if (!state.applied || state.superseded) return;
-    ++state.framesShown;
-    if (state.waiter && state.answered()) std::exchange(state.waiter, {}).resume();
+    // Frames of the content before it may still come after it was applied.
+    if (!state.applied || state.superseded || stream != state.stream || content < state.content) return;
+    if (state.framesShown < 2) traceSwitch(++state.framesShown == 1 ? "frame 1" : "frame 2");
+    if (state.waiter) std::exchange(state.waiter, {}).resume();
 }
 
 void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& error) {
     if (!stream_ || streamNumber != streamNumber_) return;
     stream_.reset();
     streamNumber_ = 0;
+    shownContent_.reset();
     filter_.reset();
     latestFrame_ = QImage();
     supersede(newest_.state_);

@@ -27,11 +27,12 @@ enum class HoldReason {
 
 // What became of one start of the capture.
 enum class StartOutcome {
-    shown,      // its content has shown the frames asked for
+    shown,      // a frame of its content has been shown
     superseded, // a newer start, a stop or the stream's end came first
 };
 
-// One start's own answer. Frames count from the moment the start's content is applied. While a
+// One start's own answer. Frames tell which content they show, so the first frame of the start's
+// content answers it, whether or not earlier frames were merged with it on their way. While a
 // newer start is on its way the older one counts nothing; it is superseded once the newer one
 // applies its content, or at once by a stop or the stream's end, so whoever awaits it acts only
 // for a picture that is still the newest. A newer start that fails leaves it counting as before.
@@ -40,18 +41,20 @@ class CaptureStart {
     struct State {
         bool applied = false;
         bool superseded = false;
-        int framesShown = 0;
-        int framesWanted = 0;
+        // The stream and content its frames carry, once applied.
+        quint64 stream = 0;
+        int content = 0;
+        int framesShown = 0; // of its content, counted up to two for the switch trace
         std::coroutine_handle<> waiter;
         // The start that was newest when this one was asked: it counts again if this one fails.
         std::shared_ptr<State> fallback;
-        bool answered() const { return superseded || (applied && framesShown >= framesWanted); }
+        bool answered() const { return superseded || (applied && framesShown > 0); }
     };
 
 public:
     class Awaiter {
     public:
-        Awaiter(std::shared_ptr<State> s, int frames) : s_(std::move(s)) { s_->framesWanted = frames; }
+        explicit Awaiter(std::shared_ptr<State> s) : s_(std::move(s)) {}
         bool await_ready() const noexcept { return s_->answered(); }
         void await_suspend(std::coroutine_handle<> h) noexcept { s_->waiter = h; }
         StartOutcome await_resume() const noexcept {
@@ -62,9 +65,9 @@ public:
         std::shared_ptr<State> s_;
     };
 
-    // Resumes once this start's content has shown `frames` frames, or when it is superseded. One
+    // Resumes once a frame of this start's content has been shown, or when it is superseded. One
     // awaiter at a time.
-    Awaiter shown(int frames) const { return Awaiter(state_, frames); }
+    Awaiter shown() const { return Awaiter(state_); }
     bool superseded() const { return state_->superseded; }
 
 private:
@@ -128,12 +131,14 @@ public:
 private:
     struct Arrived {
         quint64 stream = 0;
+        int content = 0;
         QImage image;
     };
-    void showFrame(quint64 streamNumber, const QImage& image);
+    void showFrame(const Arrived& frame);
     void streamStopped(quint64 streamNumber, const CaptureError& error);
     void setLayerContents(const QImage& image);
-    void countFrame();
+    // Answers the newest start when the frame shows its content.
+    void countFrame(quint64 stream, int content);
     // The start and everything it would fall back to are answered `superseded`.
     static void supersede(std::shared_ptr<CaptureStart::State> state);
     // A start that failed gives the newest place back to what it would have replaced.
@@ -151,12 +156,14 @@ private:
     std::shared_ptr<CaptureStream> stream_;
     quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped
     quint64 nextStreamNumber_ = 1;
+    int content_ = 0; // the running stream's content number, as its frames carry it
+    // The content of the frame shown last: it may arrive before its start learns it was applied.
+    std::optional<std::pair<quint64, int>> shownContent_;
     std::optional<QRectF> crop_;
     std::optional<ContentFilter> filter_;
     std::optional<QSizeF> wantedSize_;
     bool cursorShown_ = true;
     bool gotFrame_ = false;
-    int framesShown_ = 2; // of the latest start, counted up to two for the switch trace
     bool resizing_ = false;
     AsyncMutex operations_;
     Mailbox<Arrived> frames_;

@@ -51,16 +51,32 @@ TEST(Show, AWindowGoesOnStage) {
     EXPECT_EQ(m.engine().layer()->contents().pixelColor(10, 10), QColor(Qt::red));
 }
 
-TEST(Show, ASwitchKeepsThePictureHeldUntilTheSecondFrameOfTheNewSource) {
-    StagedRig rig;
-    rig.showWindow();
-    const auto other = rig.window(rig.mail, "Inbox", {900, 100, 640, 480}, Qt::green);
-    await(rig.model->show(rig.source(other)));
-    EXPECT_TRUE(rig.pictureHeld());
-    rig.frames(1);
-    EXPECT_TRUE(rig.pictureHeld());
-    rig.frames(1);
-    EXPECT_FALSE(rig.pictureHeld());
+TEST(Show, ASwitchKeepsThePictureHeldUntilAFrameOfTheNewSource) {
+    struct Case {
+        const char* what;
+        bool staleFirst; // a frame of the old source still on its way comes first
+        bool merged;     // the frames after the switch reach the stage as one
+    };
+    for (const Case& c : {Case{"one frame", false, false}, Case{"frames merged on their way", false, true},
+                          Case{"a frame of the old source first", true, false}}) {
+        SCOPED_TRACE(c.what);
+        StagedRig rig;
+        rig.showWindow();
+        const auto other = rig.window(rig.mail, "Inbox", {900, 100, 640, 480}, Qt::green);
+        await(rig.model->show(rig.source(other)));
+        EXPECT_TRUE(rig.pictureHeld());
+        if (c.staleFirst) {
+            QImage old(64, 48, QImage::Format_RGB32);
+            old.fill(Qt::red);
+            rig.capture->handlers.frame(CaptureFrame{old, 0, 0});
+            pump();
+            EXPECT_TRUE(rig.pictureHeld());
+        }
+        if (c.merged) rig.sim.desktop->deliverFrames();
+        rig.frames(1);
+        // At once: the clock has not moved, so the hold's time-out played no part.
+        EXPECT_FALSE(rig.pictureHeld());
+    }
 }
 
 TEST(Show, SwitchingRetargetsTheOneStream) {

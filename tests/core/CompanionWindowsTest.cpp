@@ -200,7 +200,21 @@ TEST(CompanionWindows, ACompanionStartOvertakenByAShowNeverReleasesTheShowsHold)
     pump(10);
     ASSERT_EQ(rig.m.current()->title, "Inbox");
     rig.frames(1);
-    EXPECT_TRUE(rig.pictureHeld());
+    EXPECT_FALSE(rig.pictureHeld());
+}
+
+TEST(CompanionWindows, TheBriefHoldEndsAtTheFirstFrameOfTheDisplayEvenWhenFramesArriveAsOne) {
+    CompanionRig rig;
+    rig.m.settings().setTransition(StageSettings::Transition::cut);
+    rig.m.applySettings();
+    rig.dialog(rig.editor);
+    rig.sim.clock->advance(0.1);
+    rig.tick();
+    pump(20);
+    ASSERT_TRUE(rig.timer.companionScreen());
+    ASSERT_TRUE(rig.pictureHeld()) << "a brief hold, also with a cut";
+    // The frames owed after the retarget, merged in the hand-over.
+    rig.sim.desktop->deliverFrames();
     rig.frames(1);
     EXPECT_FALSE(rig.pictureHeld());
 }

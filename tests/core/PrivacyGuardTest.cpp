@@ -97,6 +97,41 @@ TEST(PrivacyGuardHold, AFailingFilterUpdateKeepsTheHoldAndRetriesEachSecond) {
     EXPECT_EQ(rig.model->engine().latestFrame().size(), shown);
 }
 
+TEST(PrivacyGuardHold, ASwitchDuringTheHoldShowsNothingThroughTheOldFilter) {
+    // The filter update failed, so the running filter still shows the guarded window. The
+    // engine's picture is checked: with a cut nothing covers it.
+    for (const bool switchFails : {false, true}) {
+        SCOPED_TRACE(switchFails ? "the switch fails" : "the switch succeeds");
+        GuardRig rig;
+        rig.sim.desktop->failNext(SimDesktop::Operation::Filter, refused());
+        rig.model->windowCreated(rig.secretWindow(), rig.secret);
+        pump(10);
+        ASSERT_TRUE(rig.held());
+        const auto doc = rig.window(rig.editor, "Doc", {1000, 100, 640, 480}, Qt::green);
+        rig.sim.desktop->holdOperations(true);
+        if (switchFails) rig.sim.desktop->failNext(SimDesktop::Operation::Filter, refused());
+        bool done = false;
+        spawn(
+            [](AppModel& m, StageSource s, bool* d) -> QCoro::Task<> {
+                co_await m.show(s);
+                *d = true;
+            }(*rig.model, rig.source(doc), &done),
+            "show");
+        pump(5);
+        rig.frames(1); // the new capture is on its way
+        EXPECT_FALSE(rig.secretShown());
+        rig.sim.desktop->releaseOperations();
+        for (int i = 0; i < 20 && !done; ++i)
+            pump(2);
+        ASSERT_TRUE(done);
+        rig.frames(2);
+        EXPECT_FALSE(rig.secretShown());
+        EXPECT_EQ(rig.held(), switchFails);
+        if (!switchFails)
+            EXPECT_EQ(rig.model->engine().latestFrame().pixelColor(200, 200), QColor(Qt::green));
+    }
+}
+
 TEST(PrivacyGuardHold, PausingReleasesTheHoldAndRestoresThePresentersFreeze) {
     GuardRig rig;
     rig.model->setFrozen(true);

@@ -55,6 +55,7 @@ QCoro::Task<> SimStream::updateContentFilter(ContentFilter filter) {
     auto step = operation(SimDesktop::Operation::Filter, QStringLiteral("filter ") + describe(filter), true);
     co_await step;
     filter_ = std::move(filter);
+    ++content_;
 }
 
 QCoro::Task<> SimStream::stopCapture() {
@@ -66,7 +67,8 @@ QCoro::Task<> SimStream::stopCapture() {
 }
 
 void SimStream::deliver(double timestamp) {
-    if (handlers_.frame) handlers_.frame(CaptureFrame{desktop_->render(filter_, configuration_), timestamp});
+    if (handlers_.frame)
+        handlers_.frame(CaptureFrame{desktop_->render(filter_, configuration_), timestamp, content_});
 }
 
 void SimStream::fail(const CaptureError& error) {
@@ -192,8 +194,8 @@ void SimDesktop::throwIfFailing(Operation operation) {
     throw error;
 }
 
-void SimDesktop::releaseOperations() {
-    hold_ = false;
+void SimDesktop::releaseOperations(bool holdNext) {
+    hold_ = holdNext;
     auto held = std::move(held_);
     held_.clear();
     for (auto h : held)

@@ -42,6 +42,7 @@ private:
     StreamConfiguration configuration_;
     StreamHandlers handlers_;
     bool running_ = false;
+    int content_ = 0; // the frames' content number
 };
 
 // A scripted desktop: displays, applications and windows that tests arrange, with the capture
@@ -83,9 +84,10 @@ public:
     void launch(const RunningApplication& application);
     // The next call of that operation fails with the error.
     void failNext(Operation operation, CaptureError error);
-    // While held, capture operations wait until releaseOperations().
+    // While held, capture operations wait until releaseOperations(), which ends the hold; with
+    // `holdNext` the operations those lead to are held in turn.
     void holdOperations(bool hold) { hold_ = hold; }
-    void releaseOperations();
+    void releaseOperations(bool holdNext = false);
     std::size_t heldOperations() const { return held_.size(); }
     // Every running stream delivers one frame on the calling thread; returns how many did.
     int deliverFrames();

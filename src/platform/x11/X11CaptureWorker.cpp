@@ -29,8 +29,6 @@ constexpr int kRetryMs = 100;
 constexpr int kPollMs = 16;
 constexpr int kRestingPollMs = 100;
 constexpr int kRestMs = 1000;
-// The start of a content waits for its second frame (the first may still show the previous one).
-constexpr int kFramesOwed = 2;
 
 CaptureError stoppedError() {
     return CaptureError(CaptureError::Code::StreamStopped, QStringLiteral("The stream has stopped."));
@@ -109,7 +107,8 @@ void X11CaptureWorker::start(const CaptureTarget& target, const CaptureSettings&
     watchTarget(true);
     watchPointer(settings_.cursor);
     running_ = true;
-    framesOwed_ = kFramesOwed;
+    content_ = 0;
+    frameOwed_ = true;
     xcb_flush(conn_->xcb());
     followPointer();
     changed();
@@ -119,7 +118,7 @@ void X11CaptureWorker::configure(const CaptureSettings& settings) {
     if (!running_) throw stoppedError();
     if (settings.cursor != settings_.cursor) watchPointer(settings.cursor);
     settings_ = settings;
-    framesOwed_ = std::max(framesOwed_, 1); // what the source shows now, also when unchanged
+    frameOwed_ = true; // what the source shows now, also when unchanged
     xcb_flush(conn_->xcb());
     followPointer();
     changed();
@@ -131,13 +130,14 @@ void X11CaptureWorker::retarget(const CaptureTarget& target, const CaptureSettin
     watchTarget(false);
     target_ = target;
     settings_ = settings;
+    ++content_;
     sceneDirty_ = true;
     watchTarget(true);
     xcb_flush(conn_->xcb());
     // The frame rate paces frames of one content; the new content's first frame goes at once.
     timer_->stop();
     lastFrame_ = -1000000;
-    framesOwed_ = kFramesOwed;
+    frameOwed_ = true;
     followPointer();
     changed();
 }
@@ -460,15 +460,14 @@ void X11CaptureWorker::makeFrame() {
 }
 
 void X11CaptureWorker::handOn(const QImage& frame) {
-    const bool same = framesOwed_ == 0 && frame.size() == lastSent_.size() &&
+    const bool same = !frameOwed_ && frame.size() == lastSent_.size() &&
                       frame.format() == lastSent_.format() &&
                       frame.bytesPerLine() == lastSent_.bytesPerLine() &&
                       std::memcmp(frame.constBits(), lastSent_.constBits(), size_t(frame.sizeInBytes())) == 0;
     if (same) return;
     lastSent_ = frame;
-    if (handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds()});
-    // A still source shows nothing new by itself, yet its start waits for the frames owed.
-    if (framesOwed_ > 0 && --framesOwed_ > 0) changed();
+    if (handlers_.frame) handlers_.frame(CaptureFrame{frame, monotonicSeconds(), content_});
+    frameOwed_ = false;
 }
 
 void X11CaptureWorker::rearm() {

@@ -78,7 +78,7 @@ private:
     void damaged();
     void schedule();
     void makeFrame();
-    // Hands the frame on unless it equals the last one handed on (frames owed go on regardless).
+    // Hands the frame on unless it equals the last one handed on (a frame owed goes on regardless).
     void handOn(const QImage& frame);
     // Re-arms every damage object, so changes from here on are reported again.
     void rearm();
@@ -127,10 +127,10 @@ private:
     qint64 lastFrame_ = -1000000;
     bool pending_ = false;
     bool damaged_ = false; // root damage not yet judged
-    // After a start or retarget: frames handed on even when unchanged, and made even when nothing
-    // changed, since the start's caller waits for two frames of the new content; after a new
-    // configuration, one.
-    int framesOwed_ = 0;
+    // After a start, a retarget or a new configuration: a frame handed on even when unchanged, and
+    // made even when nothing changed, since the start's caller waits for a frame of the new content.
+    bool frameOwed_ = false;
+    int content_ = 0; // the frames' content number: one more for each retarget
     QImage lastSent_;
     int picturesRead_ = 0;
     bool grabFailed_ = false; // set by the last grabContent()

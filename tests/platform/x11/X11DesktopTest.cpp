@@ -370,7 +370,7 @@ TEST_F(X11Desktop, OnlyWhatTheDisplayShowsChangingMakesFrames) {
         x11::X11CaptureWorker worker(tap.handlers());
         const auto settings = x11::CaptureSettings::from(sized(display.pixelFrame.size()), filter);
         worker.start(x11::CaptureTarget::from(filter), settings);
-        ASSERT_TRUE(waitUntil([&] { return tap.now().second >= 2; })) << "a start gets two frames";
+        ASSERT_TRUE(waitUntil([&] { return tap.now().second >= 1; })) << "a start gets its frame";
         settle(500);
         const int before = tap.now().second, read = worker.picturesRead();
         for (int i = 0; i < 10; ++i) {
@@ -703,6 +703,41 @@ TEST_F(X11Desktop, DestroyingTheCapturedWindowStopsTheStreamWithAnError) {
     const auto late = captureFailure(stream->updateConfiguration(sized({100, 50})));
     ASSERT_TRUE(late);
     EXPECT_EQ(late->code(), CaptureError::Code::StreamStopped);
+}
+
+// Every frame tells which content it shows, so a frame still on its way from the content before
+// a retarget is never taken for the new one; a refused retarget counts nothing.
+TEST_F(X11Desktop, FramesTellWhichContentTheyShow) {
+    Term& red = xterm("red", "40x10+100+100", "Red term");
+    Term& blue = xterm("blue", "40x10+500+100", "Blue term");
+    std::mutex mutex;
+    std::vector<std::pair<int, QRgb>> seen; // content, middle pixel
+    auto stream = services.screenCapture->makeStream(
+        ContentFilter::window(captured(red.window)), sized({200, 100}),
+        {[&](const CaptureFrame& f) {
+             std::lock_guard lock(mutex);
+             seen.emplace_back(f.content, f.image.pixel(100, 50) | 0xff000000u);
+         },
+         {}});
+    auto shows = [&](int content, QRgb colour) {
+        return waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return !seen.empty() && seen.back() == std::pair{content, colour};
+        });
+    };
+    QCoro::waitFor(stream->startCapture());
+    EXPECT_TRUE(shows(0, kRed));
+    QCoro::waitFor(stream->updateContentFilter(ContentFilter::window(captured(blue.window))));
+    EXPECT_TRUE(shows(1, kBlue)) << "a still window still sends the frame its retarget owes";
+    CaptureWindow gone;
+    gone.windowID = 0x7ffffff;
+    EXPECT_TRUE(captureFailure(stream->updateContentFilter(ContentFilter::window(gone))));
+    QCoro::waitFor(stream->updateContentFilter(ContentFilter::window(captured(red.window))));
+    EXPECT_TRUE(shows(2, kRed));
+    QCoro::waitFor(stream->stopCapture());
+    std::lock_guard lock(mutex);
+    for (const auto& [content, colour] : seen)
+        EXPECT_EQ(colour, content == 1 ? kBlue : kRed) << "content " << content;
 }
 
 TEST_F(X11Desktop, MisbehavingClientsNeitherCrashNorBlock) {

@@ -46,20 +46,19 @@ QCoro::Task<> drop(QCoro::Task<CaptureStart> task) {
     co_await std::move(task);
 }
 
-// What became of a start once it has shown `frames` frames; none while it waits.
+// What became of a start once a frame of its content has shown; none while it waits.
 struct Watched {
     std::optional<StartOutcome> outcome;
 };
-std::shared_ptr<Watched> awaitAnswer(CaptureStart start, int frames) {
+std::shared_ptr<Watched> awaitAnswer(CaptureStart start) {
     auto watched = std::make_shared<Watched>();
     spawn(
-        [](CaptureStart s, int n, std::shared_ptr<Watched> w) -> QCoro::Task<> {
-            w->outcome = co_await s.shown(n);
-        }(start, frames, watched),
+        [](CaptureStart s, std::shared_ptr<Watched> w) -> QCoro::Task<> {
+            w->outcome = co_await s.shown();
+        }(start, watched),
         "watch");
     return watched;
 }
-
 
 struct Rig {
     std::shared_ptr<SimDesktop> desktop = std::make_shared<SimDesktop>();
@@ -85,6 +84,14 @@ struct Rig {
             desktop->deliverFrames();
             pump();
         }
+    }
+    // Shows the first window, then retargets the stream to the second; the retarget's answer, which
+    // no frame of the second has reached yet.
+    std::shared_ptr<Watched> switchToSecond() {
+        EXPECT_FALSE(start(first));
+        frames();
+        EXPECT_FALSE(start(second));
+        return awaitAnswer(lastStart);
     }
     // Shows the first window, then the second after a stop; the first stream's handlers.
     StreamHandlers replaceFirstBySecond() {
@@ -120,8 +127,7 @@ TEST(CaptureSize, Table) {
 TEST(CaptureEngine, RetargetAppliesTheSizeFirstAndARefusedFilterKeepsTheOldWindow) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
-    r.frames();
-    const auto firstAnswer = awaitAnswer(r.lastStart, 2);
+    const auto firstAnswer = awaitAnswer(r.lastStart);
     r.desktop->calls.clear();
     r.desktop->failNext(SimDesktop::Operation::Filter,
                         CaptureError(CaptureError::Code::ContentUnavailable, "gone"));
@@ -133,12 +139,12 @@ TEST(CaptureEngine, RetargetAppliesTheSizeFirstAndARefusedFilterKeepsTheOldWindo
     r.frames();
     EXPECT_EQ(r.shown(), QColor(Qt::red));
     EXPECT_EQ(r.capture->made, 1);
-    // The start that was waiting for its second frame still gets it.
+    // The start that was waiting for its frame still gets it.
     EXPECT_EQ(firstAnswer->outcome, StartOutcome::shown);
 }
 
 TEST(CaptureEngine, AStartThatFailsHandsTheAnswerBackToWhatItWouldHaveReplaced) {
-    // A waits for its second frame; B and C are asked one after the other while it waits.
+    // A waits for its frame; B and C are asked one after the other while it waits.
     struct Case {
         bool bFails, cFails;
     };
@@ -148,8 +154,7 @@ TEST(CaptureEngine, AStartThatFailsHandsTheAnswerBackToWhatItWouldHaveReplaced) 
                          .toStdString());
         Rig r;
         ASSERT_FALSE(r.start(r.first));
-        r.frames();
-        const auto a = awaitAnswer(r.lastStart, 2);
+        const auto a = awaitAnswer(r.lastStart);
         r.desktop->holdOperations(true);
         CaptureStart b, c2;
         spawn(keep(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), &b), "B");
@@ -164,7 +169,7 @@ TEST(CaptureEngine, AStartThatFailsHandsTheAnswerBackToWhatItWouldHaveReplaced) 
         r.desktop->holdOperations(true);
         pump();
         ASSERT_EQ(r.desktop->heldOperations(), 1u) << "C is on its way";
-        const auto bAnswer = c.bFails ? nullptr : awaitAnswer(b, 2);
+        const auto bAnswer = c.bFails ? nullptr : awaitAnswer(b);
         // While a newer start is on its way no older picture ends the wait.
         r.frames(2);
         EXPECT_NE(a->outcome, StartOutcome::shown);
@@ -175,7 +180,7 @@ TEST(CaptureEngine, AStartThatFailsHandsTheAnswerBackToWhatItWouldHaveReplaced) 
             r.desktop->releaseOperations();
             pump();
         }
-        const auto cAnswer = c.cFails ? nullptr : awaitAnswer(c2, 2);
+        const auto cAnswer = c.cFails ? nullptr : awaitAnswer(c2);
         r.frames(2);
         EXPECT_EQ(a->outcome, c.bFails && c.cFails ? StartOutcome::shown : StartOutcome::superseded);
         if (bAnswer)
@@ -211,14 +216,15 @@ TEST(CaptureEngine, ACropUpdateOnAStreamStartedWithoutACropDoesNothing) {
     EXPECT_FALSE(r.engine.crop());
 }
 
-TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheCountdownIgnoresItsFrames) {
+TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheStartIgnoresItsFrames) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
     r.frames();
     const qint64 before = r.engine.latestFrame().cacheKey();
-    const auto released = awaitAnswer(r.lastStart, 3);
     r.engine.hold(HoldReason::presenter);
     r.engine.hold(HoldReason::guard);
+    ASSERT_FALSE(r.start(r.second));
+    const auto released = awaitAnswer(r.lastStart);
     r.frames(2);
     r.desktop->calls.clear();
     r.engine.release(HoldReason::presenter);
@@ -232,9 +238,8 @@ TEST(CaptureEngine, ThePictureStaysHeldUntilTheLastReasonIsReleasedAndTheCountdo
     // A still source sends nothing by itself: asked again, it hands on what it shows now.
     EXPECT_EQ(r.desktop->calls, QStringList{"configure 800x600"});
     r.frames(1);
-    EXPECT_FALSE(released->outcome);
-    r.frames(1);
     EXPECT_EQ(released->outcome, StartOutcome::shown);
+    EXPECT_EQ(r.shown(), QColor(Qt::blue));
 }
 
 TEST(CaptureEngine, AStopWithErrorOfAStoppedOrReplacedStreamIsIgnored) {
@@ -268,11 +273,9 @@ TEST(CaptureEngine, TheFirstFrameIsAnnouncedAgainAfterAStopOrAStreamThatEnded) {
 
 TEST(CaptureEngine, ASampleWithoutAPictureChangesNothing) {
     Rig r;
-    ASSERT_FALSE(r.start(r.first));
-    r.frames();
-    const auto released = awaitAnswer(r.lastStart, 2);
+    const auto released = r.switchToSecond();
     const QImage before = r.engine.latestFrame();
-    r.capture->handlers.frame(CaptureFrame{});
+    r.capture->handlers.frame(CaptureFrame{QImage(), 0, 1});
     pump();
     EXPECT_FALSE(released->outcome);
     EXPECT_EQ(r.engine.latestFrame().cacheKey(), before.cacheKey());
@@ -328,11 +331,9 @@ TEST(CaptureEngine, AStopOrTheStreamsEndClearsThePictureAndSupersedesTheStart) {
     for (const bool ended : {false, true}) {
         SCOPED_TRACE(ended ? "the stream ended" : "stopped");
         Rig r;
-        ASSERT_FALSE(r.start(r.first));
-        r.frames();
-        const auto answer = awaitAnswer(r.lastStart, 2);
+        const auto answer = r.switchToSecond();
         if (ended)
-            r.desktop->removeWindow(r.first);
+            r.desktop->removeWindow(r.second);
         else
             run(r.engine.stopCapture());
         pump();
@@ -358,7 +359,7 @@ TEST(CaptureEngine, OverlappingStartsEachGetTheirOwnAnswerAndOnlyTheNewestCounts
     pump();
     ASSERT_EQ(r.desktop->heldOperations(), 1u);
     ASSERT_EQ(r.engine.filter(), r.windowFilter(r.second));
-    const auto earlierAnswer = awaitAnswer(earlier, 2);
+    const auto earlierAnswer = awaitAnswer(earlier);
     r.frames(2);
     EXPECT_EQ(r.shown(), QColor(Qt::blue));
     EXPECT_FALSE(earlierAnswer->outcome) << "its frames are not the newest picture";
@@ -369,12 +370,53 @@ TEST(CaptureEngine, OverlappingStartsEachGetTheirOwnAnswerAndOnlyTheNewestCounts
     }
     ASSERT_EQ(r.engine.filter(), r.windowFilter(r.first));
     EXPECT_EQ(earlierAnswer->outcome, StartOutcome::superseded);
-    const auto newerAnswer = awaitAnswer(newer, 2);
-    r.frames(1);
-    EXPECT_FALSE(newerAnswer->outcome);
+    const auto newerAnswer = awaitAnswer(newer);
     r.frames(1);
     EXPECT_EQ(newerAnswer->outcome, StartOutcome::shown);
     EXPECT_EQ(r.shown(), QColor(Qt::red));
+}
+
+// A frame as the stream hands it on, of one colour and showing its content number `content`.
+CaptureFrame frameOf(QColor color, int content) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(color);
+    return CaptureFrame{image, 0, content};
+}
+
+TEST(CaptureEngine, TheFirstFrameOfTheNewContentAnswersTheStartWhateverBecameOfTheFramesBefore) {
+    Rig r;
+    const auto answer = r.switchToSecond();
+    // A frame of the first window still on its way shows, but does not answer for the second.
+    r.capture->handlers.frame(frameOf(Qt::red, 0));
+    pump();
+    EXPECT_EQ(r.shown(), QColor(Qt::red));
+    EXPECT_FALSE(answer->outcome);
+    // The frames owed after the retarget arrive as one: the hand-over kept only the newest.
+    r.desktop->deliverFrames();
+    r.desktop->deliverFrames();
+    pump();
+    EXPECT_EQ(answer->outcome, StartOutcome::shown);
+    EXPECT_EQ(r.shown(), QColor(Qt::blue));
+}
+
+TEST(CaptureEngine, AFrameOfTheNewContentShownBeforeTheRetargetReturnedAnswersItAtOnce) {
+    Rig r;
+    ASSERT_FALSE(r.start(r.first));
+    r.frames();
+    r.desktop->holdOperations(true);
+    CaptureStart start;
+    spawn(keep(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), &start), "retarget");
+    pump();
+    r.desktop->releaseOperations(true); // the configuration; the filter is on its way
+    pump();
+    ASSERT_EQ(r.desktop->heldOperations(), 1u);
+    r.capture->handlers.frame(frameOf(Qt::blue, 1));
+    pump();
+    r.desktop->holdOperations(false);
+    r.desktop->releaseOperations();
+    pump();
+    ASSERT_EQ(r.engine.filter(), r.windowFilter(r.second));
+    EXPECT_EQ(awaitAnswer(start)->outcome, StartOutcome::shown);
 }
 
 namespace {
@@ -399,7 +441,7 @@ QImage countedFrame(QColor color) {
 TEST(CaptureEngine, FramesArrivingWhileTheMainThreadIsBusyDoNotQueue) {
     Rig r;
     ASSERT_FALSE(r.start(r.first));
-    const auto released = awaitAnswer(r.lastStart, 2);
+    const auto released = awaitAnswer(r.lastStart);
     // The capture thread delivers 60 frames while the main thread does nothing but wait.
     int mostAlive = 0;
     std::thread capture([&, deliver = r.capture->handlers.frame] {
@@ -412,7 +454,7 @@ TEST(CaptureEngine, FramesArrivingWhileTheMainThreadIsBusyDoNotQueue) {
     EXPECT_LE(mostAlive, 2);
     pump();
     EXPECT_EQ(r.shown(), QColor(Qt::green)); // the newest
-    EXPECT_FALSE(released->outcome);         // shown once, not 60 times
+    EXPECT_EQ(released->outcome, StartOutcome::shown);
     EXPECT_EQ(r.firstFrames, 1);
     EXPECT_EQ(liveFrames, 1); // the one on stage
     run(r.engine.stopCapture());
