@@ -61,7 +61,7 @@ QDateTime SteppedClock::wallNow() const {
 
 TimerId SteppedClock::schedule(double delay, std::function<void()> fn) {
     const TimerId id = next_++;
-    queue_.emplace(std::make_pair(now_ + std::max(0.0, delay), id), std::move(fn));
+    queue_.emplace(std::make_pair(now_ + std::max(0.0, delay + lag_), id), std::move(fn));
     return id;
 }
 

@@ -48,6 +48,10 @@ public:
     TimerId schedule(double delay, std::function<void()> fn) override;
     void cancel(TimerId id) override;
 
+    // Timers fire this much after they are due (before, when below zero), as a real event loop's
+    // do: late by its own work, early by rounding to whole milliseconds.
+    void setTimerLag(double seconds) { lag_ = seconds; }
+
     void advance(double seconds);
     // Advances in steps of dt until `seconds` have passed (animations sample once per step).
     void advanceInSteps(double seconds, double dt);
@@ -59,6 +63,7 @@ private:
     double now_;
     double start_;
     QDateTime wallStart_;
+    double lag_ = 0;
     TimerId next_ = 1;
     std::map<std::pair<double, TimerId>, std::function<void()>> queue_;
 };

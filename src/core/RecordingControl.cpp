@@ -146,18 +146,21 @@ void RecordingControl::started(std::optional<QString> note) {
     host_.setRecordingSince(clock_->wallNow());
     if (settings_.recordChapters()) recorder_.markChapter(chapterTitle(host_.current()));
     // The composed stage, sampled at the recording's rate; the recorder drops what it can't take.
-    frames_.start(1.0 / recordingRate(settings_.frameRate()), true, [this] { feedFrame(); });
     feedFrame();
     host_.setRecordingBusy(false);
 }
 
 void RecordingControl::feedFrame() {
-    StageView* view = host_.stageView();
-    if (!view) return;
-    // The picture the stage window shows: composing here would keep its next picture from it.
-    QImage picture = view->compositor().latest();
-    if (picture.isNull()) picture = view->picture();
-    if (!picture.isNull()) recorder_.appendFrame(picture, clock_->now());
+    if (StageView* view = host_.stageView()) {
+        // The picture the stage window shows: composing here would keep its next picture from it.
+        QImage picture = view->compositor().latest();
+        if (picture.isNull()) picture = view->picture();
+        if (!picture.isNull()) recorder_.appendFrame(picture, clock_->now());
+    }
+    // The next tick is due when the take's next frame is, not an interval after this one: a timer
+    // re-armed from its own tick falls behind by its lag each time, and the take loses a frame
+    // every second or two.
+    frames_.start(std::max(0.0, recorder_.nextFrameAt() - clock_->now()), false, [this] { feedFrame(); });
 }
 
 QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {

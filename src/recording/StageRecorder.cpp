@@ -14,6 +14,9 @@ constexpr int kSoundChannels = 2;
 // Frames on their way to the writer; more are dropped rather than held (each is a whole stage
 // picture, and the writer keeps one more waiting of its own).
 constexpr int kFramesWaiting = 1;
+// A frame tick may come a little before its slot (timers round to whole milliseconds): this much of
+// a slot early still counts as in it.
+constexpr double kEarlySlot = 0.1;
 
 ComputerSound computerSound(const SoundChoice& sound) {
     switch (sound.kind) {
@@ -98,6 +101,7 @@ QCoro::Task<std::optional<QString>> StageRecorder::start(QSizeF stageSize, doubl
     std::optional<QString> note = co_await op;
     if (!alive) co_return std::nullopt;
     frameRate_ = frameRate;
+    origin_.reset();
     lastSlot_.reset();
     accepting_ = true;
     co_return note;
@@ -177,18 +181,31 @@ std::optional<QString> StageRecorder::open(QSize size, bool recordVoice, const Q
     return std::nullopt;
 }
 
+qint64 StageRecorder::slotAt(double at) const {
+    return qint64(std::floor((at - *origin_) * frameRate_ + kEarlySlot));
+}
+
 void StageRecorder::appendFrame(const QImage& frame, double at) {
     if (!accepting_) return;
-    // At most one frame in each 1/frameRate slot of the clock.
-    const qint64 slot = std::llround(at * frameRate_);
+    if (!origin_) origin_ = at;
+    // The picture is stamped with its slot's time, so a tick's lag moves no frame and the take
+    // keeps its rate exactly.
+    const qint64 slot = slotAt(at);
     if (lastSlot_ && slot <= *lastSlot_) return;
     if (framesWaiting_ >= kFramesWaiting) return; // not ready: the stage never waits for the writer
     lastSlot_ = slot;
     ++framesWaiting_;
-    queue_->post([this, frame, at] {
+    queue_->post([this, frame, at = *origin_ + double(slot) / frameRate_] {
         --framesWaiting_;
         appendVideo(frame, at);
     });
+}
+
+double StageRecorder::nextFrameAt() const {
+    const double now = clock_->now();
+    if (!origin_) return now + 1.0 / frameRate_;
+    const qint64 slot = std::max(lastSlot_.value_or(-1), slotAt(now));
+    return *origin_ + double(slot + 1) / frameRate_;
 }
 
 void StageRecorder::appendVideo(const QImage& frame, double at) {

@@ -106,9 +106,13 @@ public:
     void markChapter(const QString& title);
     // Switches the recorded computer sound without a gap in its track.
     QCoro::Task<> changeSound(Sound sound);
-    // A composed stage picture shown from `at` (Clock seconds). Returns at once: frames beyond the
-    // frame rate, or while the writer is busy, are dropped.
+    // A composed stage picture shown from `at` (Clock seconds). Returns at once. The take's frames lie
+    // on a grid of 1/frame rate from its first frame, each picture in the slot it falls in; a second
+    // one in a slot, or one while the writer is busy, is dropped.
     void appendFrame(const QImage& frame, double at);
+    // When the running take's next frame is due (Clock seconds): the start of the first slot after
+    // the last one taken and after now.
+    double nextFrameAt() const;
     // The microphones that can be recorded.
     QCoro::Task<QList<AudioDevice>> availableMicrophones();
 
@@ -139,6 +143,7 @@ private:
                                 const Sound& sound, int frameRate);
     std::unique_ptr<AudioStream> openMicrophone(const QString& id);
     AudioInput::ChunkHandler deliverTo(Source source);
+    qint64 slotAt(double at) const;
     void appendVideo(const QImage& frame, double at);
     void appendAudio(Source source, const AudioChunk& chunk);
     void reportWriterFailure();
@@ -156,6 +161,7 @@ private:
     std::atomic<bool> accepting_ = false;
     std::atomic<int> framesWaiting_ = 0;
     int frameRate_ = 30;
+    std::optional<double> origin_; // the first frame's time: slot 0
     std::optional<qint64> lastSlot_;
     Lifetime lifetime_;
     std::unique_ptr<SerialQueue> queue_; // last: its jobs still run while the rest is alive

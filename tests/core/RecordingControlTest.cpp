@@ -130,6 +130,32 @@ TEST(Recording, ASecondPressRightAfterTheStartingOneIsIgnored) {
     EXPECT_TRUE(QFile::exists(rig.target("take.mov")));
 }
 
+// The frame timer fires late, now and then a little early, as a real one does: a 30-frame take
+// still has a frame in every 1/30 s from its first, for as long as it runs.
+TEST(Recording, TheTakeKeepsItsFrameRateWhileTheFrameTimerLags) {
+    RecordingRig rig;
+    const double lags[] = {0.001, 0.001, 0.001, -0.0004, 0.0, 0.012, 0.025, 0.001};
+    rig.start();
+    const double begin = rig.sim.clock->now();
+    for (int i = 0; i < 16 * 30; ++i) {
+        rig.sim.clock->setTimerLag(lags[i % std::size(lags)]);
+        // The recorder's queue takes each frame at once, as its thread does.
+        for (int step = 0; step < 10; ++step) {
+            rig.sim.clock->advance(1.0 / 300);
+            rig.model->recorder().queue().drain();
+        }
+    }
+    rig.serve();
+    const std::vector<double> times = rig.sim.movies->movie(rig.sim.movies->lastPath()).pictureTimes;
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.front(), begin);
+    EXPECT_NEAR(double(times.size()), 16 * 30, 1);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_NEAR(times[i] - times[i - 1], 1.0 / 30, 1e-9) << "frame " << i << " at " << times[i] - begin;
+    rig.sim.filePanels->locations = {rig.target("take.mov")};
+    rig.stop();
+}
+
 TEST(Recording, TheStageWindowStillComposesItsOwnPictures) {
     RecordingRig rig;
     rig.start();

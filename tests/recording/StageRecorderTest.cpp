@@ -167,6 +167,30 @@ TEST(StageRecorder, TheMovieStartsWithTheFirstFrameAndKeepsTheFrameRate) {
     EXPECT_NEAR(chapters[1].start, 1.0, 0.01);
 }
 
+// Each frame takes the time of the 1/30 s slot it falls in, counted from the first frame: a tick's
+// lag or earliness moves no frame, a second frame in a slot is dropped, and the next frame is due
+// at the next slot.
+TEST(StageRecorder, FramesLieOnTheTakesGrid) {
+    RecorderRig r;
+    r.start(false, false, 30);
+    const double first = r.sim.clock->now();
+    const auto slot = [first](double n) { return first + n / 30; };
+    struct Tick {
+        double slot, lag;
+    };
+    const Tick ticks[] = {{0, 0}, {1, 0.001}, {2, -0.0003}, {3, 0.025}, {3, 0.030}, {5, 0.002}, {6, 0.0}};
+    for (const Tick& t : ticks) {
+        r.sim.clock->advance(slot(t.slot) + t.lag - r.sim.clock->now());
+        r.rec->appendFrame(r.picture, r.sim.clock->now());
+        r.serve();
+    }
+    const std::vector<double> expected{slot(0), slot(1), slot(2), slot(3), slot(5), slot(6)};
+    EXPECT_EQ(r.live().pictureTimes, expected);
+    EXPECT_EQ(r.rec->nextFrameAt(), slot(7));
+    r.sim.clock->advance(0.2); // nothing came for a while: the next slot from now
+    EXPECT_EQ(r.rec->nextFrameAt(), slot(13));
+}
+
 TEST(StageRecorder, ABusyWriterDropsFramesInsteadOfHoldingTheStage) {
     RecorderRig r;
     r.start(false, false);

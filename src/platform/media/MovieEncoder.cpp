@@ -2,6 +2,8 @@
 #include "platform/media/MovieFile.h"
 #include "platform/SoundTimeline.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -362,14 +364,24 @@ void MovieEncoder::fail(const QString& reason) {
     error_ = QStringLiteral("the movie couldn't be written (%1)").arg(reason);
 }
 
+std::deque<MovieEncoder::Job>::iterator MovieEncoder::nextJob(std::deque<Job>& jobs) {
+    // A sound server may hand over seconds of sound at once, whose encoding outlasts a frame: a
+    // picture waiting behind it would keep the next one out. The tracks are independent, so the
+    // picture goes first; everything else keeps its order.
+    const auto first =
+        std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.kind != Job::Kind::sound; });
+    return first != jobs.end() && first->kind == Job::Kind::picture ? first : jobs.begin();
+}
+
 void MovieEncoder::run() {
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return !jobs_.empty(); });
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            const auto next = nextJob(jobs_);
+            job = std::move(*next);
+            jobs_.erase(next);
             if (job.kind == Job::Kind::picture) --pictures_;
             if (job.kind == Job::Kind::sound) soundSeconds_[std::size_t(job.track)] -= job.chunk.seconds();
         }

@@ -28,7 +28,6 @@ public:
     bool finish(double at) override;
     void cancel() override;
 
-private:
     struct Job {
         enum class Kind { start, picture, sound, finish, cancel } kind;
         double at = 0;
@@ -36,6 +35,11 @@ private:
         int track = 0;
         AudioChunk chunk;
     };
+    // The waiting job the encoder thread takes next: the first, but a picture ahead of the sound
+    // before it.
+    static std::deque<Job>::iterator nextJob(std::deque<Job>& jobs);
+
+private:
     struct Encoding;
     void post(Job job);
     void run();

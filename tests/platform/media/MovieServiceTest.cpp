@@ -1,6 +1,7 @@
 #include "platform/media/MovieBoxes.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/FfmpegMovieService.h"
+#include "platform/media/MovieEncoder.h"
 
 #include <QPainter>
 #include <QScopeGuard>
@@ -105,6 +106,30 @@ TEST(MovieService, LiveMovieIsPrivateAndPlayable) {
     EXPECT_THROW(r.movies.createWriter(r.dir.filePath("gone/x.mov"), {{320, 180}, 10, 100000, 0}),
                  MovieError);
     EXPECT_THROW(r.movies.createWriter(r.dir.filePath("odd.mov"), {{321, 180}, 10, 100000, 0}), MovieError);
+}
+
+// A sound server may hand over seconds of sound at once: the encoder takes a picture ahead of the
+// sound waiting before it, so the burst never keeps the next frame out. Everything else keeps its
+// order.
+TEST(MovieService, TheEncoderTakesAPictureAheadOfWaitingSound) {
+    using K = MovieEncoder::Job::Kind;
+    struct Case {
+        std::vector<K> waiting;
+        std::ptrdiff_t next;
+    };
+    const Case cases[] = {
+        {{K::sound, K::sound, K::sound, K::picture, K::sound}, 3},
+        {{K::picture, K::sound, K::picture}, 0},
+        {{K::start, K::sound, K::picture}, 0},
+        {{K::sound, K::sound, K::finish}, 0},
+        {{K::sound}, 0},
+    };
+    for (const Case& c : cases) {
+        std::deque<MovieEncoder::Job> jobs;
+        for (K kind : c.waiting)
+            jobs.push_back({kind});
+        EXPECT_EQ(MovieEncoder::nextJob(jobs) - jobs.begin(), c.next) << &c - cases;
+    }
 }
 
 // A crash leaves the live movie cut anywhere: what is kept is whole fragments, which play to the end
