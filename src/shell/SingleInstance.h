@@ -54,8 +54,8 @@ public:
     // A copy that relaunches lets go of its lock too, so the new copy takes it at once.
     void letGo();
 
-    // The delayed check: when another copy still holds the lock, writes the trace line, asks that
-    // copy to come forward and returns true (the caller quits for real). A copy that held the lock
+    // The last look of a later copy's turn: when another copy still holds the lock, writes the trace
+    // line, asks that copy to come forward and returns true (this copy gives way). A copy that held the lock
     // and has quitted since no longer counts: this one claims it and stays.
     bool anotherCopyRuns();
 
