@@ -98,6 +98,10 @@ QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSiz
     // A start queued behind this one may have stored its own crop meanwhile.
     crop_ = crop;
     const StreamConfiguration configuration = makeConfiguration(size);
+    // From the new configuration on, a frame of the content shown so far may already be laid out
+    // in the new content's shape: the picture keeps what it shows until the new content arrives.
+    const int shownBefore = firstShown_;
+    if (stream_) firstShown_ = content_ + 1;
     try {
         if (stream_) {
             auto stream = stream_;
@@ -125,12 +129,19 @@ QCoro::Task<CaptureStart> CaptureEngine::startCapture(ContentFilter filter, QSiz
             filter_ = std::move(filter);
             streamNumber_ = number;
             content_ = 0;
+            firstShown_ = 0;
         }
     } catch (...) {
-        // The stream shows what it showed before, so the start waiting for it still answers.
-        if (alive) giveWay(start.state_);
+        if (alive) {
+            // The stream shows what it showed before, so the start waiting for it still answers,
+            // and the picture takes that content again, from its latest frame.
+            giveWay(start.state_);
+            firstShown_ = shownBefore;
+            if (auto frame = std::exchange(setAside_, std::nullopt)) showFrame(*frame);
+        }
         throw;
     }
+    setAside_.reset();
     frameSize_ = size;
     wantedSize_ = size;
     supersede(std::exchange(start.state_->fallback, nullptr));
@@ -151,6 +162,7 @@ QCoro::Task<> CaptureEngine::stopCapture() {
     stream_.reset();
     streamNumber_ = 0;
     shownContent_.reset();
+    setAside_.reset();
     filter_.reset();
     gotFrame_ = false;
     holds_.clear();
@@ -237,8 +249,13 @@ void CaptureEngine::setLayerContents(const QImage& image) {
 }
 
 void CaptureEngine::showFrame(const Arrived& frame) {
-    // Frames of a stream that was stopped or replaced never reach the picture.
+    // Frames of a stream that was stopped or replaced never reach the picture, nor frames of a
+    // content a newer one replaces.
     if (held() || !stream_ || frame.stream != streamNumber_) return;
+    if (frame.content < firstShown_) {
+        setAside_ = frame;
+        return;
+    }
     latestFrame_ = frame.image;
     setLayerContents(frame.image);
     shownContent_ = {frame.stream, frame.content};
@@ -262,6 +279,7 @@ void CaptureEngine::streamStopped(quint64 streamNumber, const CaptureError& erro
     stream_.reset();
     streamNumber_ = 0;
     shownContent_.reset();
+    setAside_.reset();
     filter_.reset();
     latestFrame_ = QImage();
     supersede(newest_.state_);

@@ -157,6 +157,11 @@ private:
     quint64 streamNumber_ = 0; // the running stream's number; frames of other streams are dropped
     quint64 nextStreamNumber_ = 1;
     int content_ = 0; // the running stream's content number, as its frames carry it
+    // Frames of an earlier content than this are dropped: set when a retarget begins, since its
+    // configuration may already shape frames of the content it replaces.
+    int firstShown_ = 0;
+    // The latest frame so dropped: the picture if the retarget is refused.
+    std::optional<Arrived> setAside_;
     // The content of the frame shown last: it may arrive before its start learns it was applied.
     std::optional<std::pair<quint64, int>> shownContent_;
     std::optional<QRectF> crop_;

@@ -79,6 +79,27 @@ TEST(Show, ASwitchKeepsThePictureHeldUntilAFrameOfTheNewSource) {
     }
 }
 
+// Until a frame of the new source arrives, the stage shows the old source's last picture as it was
+// laid out, never a frame of the old source that the new configuration put in the new one's shape.
+TEST(Show, AFrameOfTheOldSourceAfterASwitchLeavesThePictureAsItWas) {
+    for (const auto transition : {StageSettings::Transition::cut, StageSettings::Transition::fade}) {
+        SCOPED_TRACE(transition == StageSettings::Transition::cut ? "cut" : "fade");
+        StagedRig rig;
+        rig.model->settings().setTransition(transition);
+        rig.showDisplay();
+        const qint64 display = rig.model->engine().layer()->contents().cacheKey();
+        const auto w = rig.window(rig.mail, "Inbox", {900, 100, 640, 480}, Qt::green);
+        await(rig.model->show(rig.source(w)));
+        QImage shrunk(640, 480, QImage::Format_RGB32); // the display, letterboxed to the window's shape
+        shrunk.fill(Qt::darkGray);
+        rig.capture->handlers.frame(CaptureFrame{shrunk, 0, 0});
+        pump();
+        EXPECT_EQ(rig.model->engine().layer()->contents().cacheKey(), display);
+        rig.frames(1);
+        EXPECT_EQ(rig.model->engine().layer()->contents().pixelColor(10, 10), QColor(Qt::green));
+    }
+}
+
 TEST(Show, SwitchingRetargetsTheOneStream) {
     ModelRig rig;
     AppModel& m = *rig.model;

@@ -23,6 +23,8 @@ constexpr int kPoolSize = 4;
 // single failure (a resize racing the grab) is retried.
 constexpr int kGrabAttempts = 3;
 constexpr int kRetryMs = 100;
+// Reads of a display picture while the left-out windows keep moving before it gives none this time.
+constexpr int kSceneAttempts = 3;
 // A program that warps the pointer (automation, remote control, a window manager) moves no device,
 // so no raw motion tells: while the cursor is drawn the pointer is also looked at this often, or at
 // the frame pace when that is slower; once it has rested a while, more loosely.
@@ -486,14 +488,14 @@ bool X11CaptureWorker::damageShows() {
     if (!region) return !conn_->broken();
     const QRect area = sourceArea();
     QRegion shown(area);
-    shown -= leftOutPart(area, nullptr);
+    shown -= leftOutPart(area);
     const xcb_rectangle_t* r = xcb_xfixes_fetch_region_rectangles(region.get());
     for (int i = 0, n = xcb_xfixes_fetch_region_rectangles_length(region.get()); i < n; ++i)
         if (shown.intersects(QRect(r[i].x, r[i].y, r[i].width, r[i].height))) return true;
     return false;
 }
 
-QRegion X11CaptureWorker::leftOutPart(const QRect& area, std::vector<X11Grabber::Layer>* beneath) {
+QRegion X11CaptureWorker::leftOutPart(const QRect& area) {
     refreshScene();
     std::set<xcb_window_t> leftOut;
     for (const RawWindow& w : scene_)
@@ -501,16 +503,19 @@ QRegion X11CaptureWorker::leftOutPart(const QRect& area, std::vector<X11Grabber:
     QRegion hidden;
     for (const RawWindow& w : scene_)
         if (leftOut.count(w.topLevel)) hidden += w.topRect.intersected(area);
-    if (!beneath) return hidden;
-    beneath->clear();
+    return hidden;
+}
+
+std::vector<X11Grabber::Layer> X11CaptureWorker::paintedInto(const QRegion& hidden) {
+    std::vector<X11Grabber::Layer> beneath;
     std::set<xcb_window_t> seen;
     for (auto it = scene_.rbegin(); it != scene_.rend(); ++it) {
-        if (leftOut.count(it->topLevel) || !seen.insert(it->topLevel).second) continue;
+        if (target_.excludedPids.count(it->pid) || !seen.insert(it->topLevel).second) continue;
         if (!hidden.intersects(it->topRect)) continue;
-        beneath->push_back({it->topLevel, it->topRect, std::uint8_t(it->topDepth), it->topVisual});
+        beneath.push_back({it->topLevel, it->topRect, std::uint8_t(it->topDepth), it->topVisual});
     }
-    watchBeneath(*beneath);
-    return hidden;
+    watchBeneath(beneath);
+    return beneath;
 }
 
 // What changes under a left-out window shows in the picture but not on the root: each window
@@ -603,17 +608,9 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
             grabFailed_ = true;
         return false;
     }
-    case ContentFilter::Kind::DisplayExcludingApplications: {
-        std::vector<X11Grabber::Layer> layers;
-        const QRegion hidden = leftOutPart(area, &layers);
-        if (hidden.isEmpty()) {
-            grabFailed_ = !grabber_->grabRoot(area, out);
-            return !grabFailed_;
-        }
-        // Without composition nothing is shown rather than something left out.
-        grabFailed_ = !grabber_->grabScreenWithout(area, hidden, layers, out);
-        return !grabFailed_;
-    }
+    case ContentFilter::Kind::DisplayExcludingApplications:
+        grabFailed_ = !grabDisplayWithout(area, out);
+        return !grabFailed_ && !lookAgain_;
     case ContentFilter::Kind::DisplayIncludingWindows: {
         refreshScene();
         std::vector<X11Grabber::Layer> layers;
@@ -630,6 +627,31 @@ bool X11CaptureWorker::grabContent(const QRect& area, QImage& out) {
     }
     }
     return false;
+}
+
+// The scene is read before the pixels, and a window can move, appear or be restacked in between: one
+// of ours or of a left-out application, freshly mapped or resized, would then show where the scene
+// said none was, with whatever its new pixmap holds. Every such change reaches us before the answer
+// to the pixels, so once they are read the queued events tell whether the place left out held. If a
+// left-out window lies anywhere else now, the picture is read again, leaving out every place it
+// had; a window that keeps moving gives no picture this time, and its moves bring the next one.
+bool X11CaptureWorker::grabDisplayWithout(const QRect& area, QImage& out) {
+    lookAgain_ = true;
+    conn_->dispatchQueuedNow();
+    QRegion hidden;
+    for (int attempt = 0; attempt < kSceneAttempts && running_; ++attempt) {
+        hidden += leftOutPart(area);
+        const bool ok = hidden.isEmpty() ? grabber_->grabRoot(area, out)
+                                         : grabber_->grabScreenWithout(area, hidden, paintedInto(hidden), out);
+        if (!ok) return false;
+        conn_->dispatchQueuedNow();
+        if (!running_) break;
+        if (!sceneDirty_ || leftOutPart(area).subtracted(hidden).isEmpty()) {
+            lookAgain_ = false;
+            break;
+        }
+    }
+    return true;
 }
 
 void X11CaptureWorker::refreshScene() {

@@ -85,9 +85,13 @@ private:
     // Whether the root's damage since it was last re-armed meets the part of the display shown
     // (re-arming it).
     bool damageShows();
-    // The left-out windows' place in `area` (root pixels), and the windows painted into it, bottom
-    // to top, each watched for damage.
-    QRegion leftOutPart(const QRect& area, std::vector<X11Grabber::Layer>* beneath);
+    // The left-out windows' place in `area` (root pixels), from the scene.
+    QRegion leftOutPart(const QRect& area);
+    // The windows painted into `hidden`, bottom to top, each watched for damage.
+    std::vector<X11Grabber::Layer> paintedInto(const QRegion& hidden);
+    // A display picture with the left-out windows' place painted from what lies beneath, as the
+    // scene stood when the pixels were read. False when the read failed.
+    bool grabDisplayWithout(const QRect& area, QImage& out);
     void watchBeneath(const std::vector<X11Grabber::Layer>& layers);
     // Gives each of `windows` a damage object of its own in `watched`, and ends the others'.
     void watchEach(std::map<xcb_window_t, std::uint32_t>& watched, const std::vector<xcb_window_t>& windows);
@@ -134,6 +138,7 @@ private:
     QImage lastSent_;
     int picturesRead_ = 0;
     bool grabFailed_ = false; // set by the last grabContent()
+    bool lookAgain_ = false;  // the left-out windows moved during every read: no picture this time
     int failedGrabs_ = 0;     // in a row
     QImage raw_;
     std::vector<QImage> pool_;

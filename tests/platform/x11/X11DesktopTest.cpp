@@ -256,6 +256,61 @@ TEST_F(X11Desktop, LeftOutWindowsAreCutOutWhereverTheyAre) {
     }
 }
 
+// A left-out window that appears or moves after the capture last read the windows is still left
+// out: the change arrives with the pixels, and the picture is read again without it. The capture's
+// events are never handled from the event loop here, so it learns of the change only that way.
+TEST_F(X11Desktop, ALeftOutWindowThatMovedSinceTheWindowsWereReadStaysOut) {
+    constexpr QRgb kMagenta = 0xffff00ff;
+    struct Case {
+        const char* name;
+        bool mappedAtStart; // else it appears after the first picture
+    };
+    for (const Case& c : {Case{"moved and grown", true}, Case{"mapped", false}}) {
+        SCOPED_TRACE(c.name);
+        xterm("blue", "60x20+100+100", "Blue term");
+        // Ours, as this process made it, and outside the window manager, so it moves at once.
+        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> x(xcb_connect(nullptr, nullptr),
+                                                                               xcb_disconnect);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x.get())).data;
+        const xcb_window_t ours = xcb_generate_id(x.get());
+        const std::uint32_t values[] = {0xff00ff, 1};
+        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, ours, screen->root, 900, 600, 200, 150, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        auto sync = [&] { std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr)); };
+        if (c.mappedAtStart) xcb_map_window(x.get(), ours);
+        sync();
+        settle(300);
+
+        const CaptureDisplay display = content().displays.front();
+        const ContentFilter filter = ContentFilter::display(display, {});
+        x11::X11CaptureWorker worker({});
+        worker.start(x11::CaptureTarget::from(filter),
+                     x11::CaptureSettings::from(sized(display.pixelFrame.size()), filter));
+        const QImage first = worker.frameNow();
+        ASSERT_GT(countColour(first, kBlue), 1000);
+        ASSERT_EQ(countColour(first, kMagenta), 0);
+
+        if (c.mappedAtStart) {
+            const std::uint32_t place[] = {300, 500, 400, 300};
+            xcb_configure_window(x.get(), ours,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 place);
+        } else {
+            xcb_map_window(x.get(), ours);
+        }
+        sync();
+        QThread::msleep(100); // on the screen, with no event loop: the capture handles nothing meanwhile
+        const QImage second = worker.frameNow();
+        EXPECT_GT(countColour(second, kBlue), 1000);
+        EXPECT_EQ(countColour(second, kMagenta), 0) << "the window showed where the capture thought none was";
+        worker.stop();
+        TearDown();
+        terms.clear();
+    }
+}
+
 // A desktop set after the stream began shows in the cut-out where no window lies beneath.
 TEST_F(X11Desktop, TheCutOutFollowsTheDesktopBackground) {
     constexpr QRgb kYellow = 0xffffff00;

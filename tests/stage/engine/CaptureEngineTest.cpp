@@ -361,7 +361,8 @@ TEST(CaptureEngine, OverlappingStartsEachGetTheirOwnAnswerAndOnlyTheNewestCounts
     ASSERT_EQ(r.engine.filter(), r.windowFilter(r.second));
     const auto earlierAnswer = awaitAnswer(earlier);
     r.frames(2);
-    EXPECT_EQ(r.shown(), QColor(Qt::blue));
+    // The newer start's configuration may already shape them: the picture stays as it was.
+    EXPECT_EQ(r.shown(), QColor(Qt::red));
     EXPECT_FALSE(earlierAnswer->outcome) << "its frames are not the newest picture";
     r.desktop->holdOperations(false);
     for (int i = 0; i < 4; ++i) {
@@ -386,10 +387,11 @@ CaptureFrame frameOf(QColor color, int content) {
 TEST(CaptureEngine, TheFirstFrameOfTheNewContentAnswersTheStartWhateverBecameOfTheFramesBefore) {
     Rig r;
     const auto answer = r.switchToSecond();
-    // A frame of the first window still on its way shows, but does not answer for the second.
-    r.capture->handlers.frame(frameOf(Qt::red, 0));
+    // A frame of the first window still on its way neither answers for the second nor shows.
+    const qint64 before = r.engine.layer()->contents().cacheKey();
+    r.capture->handlers.frame(frameOf(Qt::yellow, 0));
     pump();
-    EXPECT_EQ(r.shown(), QColor(Qt::red));
+    EXPECT_EQ(r.engine.layer()->contents().cacheKey(), before);
     EXPECT_FALSE(answer->outcome);
     // The frames owed after the retarget arrive as one: the hand-over kept only the newest.
     r.desktop->deliverFrames();
@@ -417,6 +419,45 @@ TEST(CaptureEngine, AFrameOfTheNewContentShownBeforeTheRetargetReturnedAnswersIt
     pump();
     ASSERT_EQ(r.engine.filter(), r.windowFilter(r.second));
     EXPECT_EQ(awaitAnswer(start)->outcome, StartOutcome::shown);
+}
+
+// Once a retarget has begun, its configuration may already shape the frames of the content it
+// replaces: the picture keeps what it shows until the new content arrives, and takes the old
+// content again only when the new filter is refused.
+TEST(CaptureEngine, FramesOfTheReplacedContentStopShowingOnceARetargetBegins) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the filter is refused" : "the filter applies");
+        Rig r;
+        ASSERT_FALSE(r.start(r.first));
+        r.frames();
+        const qint64 before = r.engine.layer()->contents().cacheKey();
+        r.desktop->holdOperations(true);
+        spawn(drop(r.engine.startCapture(r.windowFilter(r.second), {1280, 720})), "retarget");
+        pump();
+        r.desktop->releaseOperations(true); // the configuration; the filter is on its way
+        pump();
+        ASSERT_EQ(r.desktop->heldOperations(), 1u);
+        // The old window, already in the new shape.
+        r.capture->handlers.frame(frameOf(Qt::yellow, 0));
+        pump();
+        EXPECT_EQ(r.engine.layer()->contents().cacheKey(), before);
+        if (refused)
+            r.desktop->failNext(SimDesktop::Operation::Filter,
+                                CaptureError(CaptureError::Code::ContentUnavailable, "refused"));
+        r.desktop->holdOperations(false);
+        r.desktop->releaseOperations();
+        pump();
+        if (refused) {
+            EXPECT_EQ(r.shown(), QColor(Qt::yellow)) << "the stream's latest frame of the old window";
+        } else {
+            r.capture->handlers.frame(frameOf(Qt::yellow, 0));
+            pump();
+            EXPECT_EQ(r.engine.layer()->contents().cacheKey(), before)
+                << "a frame of the old window after the retarget";
+        }
+        r.frames();
+        EXPECT_EQ(r.shown(), QColor(refused ? Qt::red : Qt::blue));
+    }
 }
 
 namespace {
