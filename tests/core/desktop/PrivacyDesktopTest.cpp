@@ -1,4 +1,5 @@
 #include "core/AppModel.h"
+#include "base/Async.h"
 #include "privacy/PrivacyList.h"
 #include "stage/StageView.h"
 #include "stage/StageWindowController.h"
@@ -81,6 +82,52 @@ TEST(PrivacyOnTheDesktop, AGuardedAppStartedWhileADisplayIsOnStageNeverShowsAFra
     Xterm later("Later Term", {.geometry = "40x12+1400+100", .colour = "green"});
     EXPECT_TRUE(waitUntil([&] { return colourShare(stage.stagePicture(), Qt::green, Area::whole) > kShows; }))
         << "the stage stayed still";
+}
+
+// A guarded window over the shared one, and switches with the cut from that window to the display
+// and back: no picture on stage ever holds a pixel of the guarded window, while our own overlays
+// move and grow between the two sources.
+TEST(PrivacyOnTheDesktop, CutsBetweenAWindowAndTheDisplayNeverShowAGuardedWindowOverIt) {
+    Xterm grey("Grey Term", {.geometry = "80x24+60+600", .colour = "#d3d3d3"});
+    Xterm guarded("Guarded Term", {.geometry = "70x20+1140+500", .colour = "#00ff00", .windowClass = "GuardedTerm"});
+    Xterm blue("Blue Term", {.geometry = "80x24+1200+600", .colour = "blue"});
+    ASSERT_TRUE(grey.ok() && blue.ok() && guarded.ok());
+    GuardedDisplay stage;
+    stage.model.settings().setTransition(StageSettings::Transition::cut);
+    stage.showDisplay(Qt::blue);
+    std::optional<StageSource> window;
+    for (const StageSource& s : stage.model.windowSources())
+        if (s.title == "Blue Term") window = s;
+    ASSERT_TRUE(window);
+    // Every pixel, near the guarded colour: the stage shrinks what it shows.
+    auto greenPixels = [&] {
+        const QImage picture = stage.stagePicture().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                n += qRed(line[x]) < 60 && qGreen(line[x]) > 200 && qBlue(line[x]) < 60;
+        }
+        return n;
+    };
+    auto mostGreen = [&](int ms) {
+        int most = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            most = std::max(most, greenPixels());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return most;
+    };
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(succeeds("xdotool", {"windowraise", guarded.window()}));
+        spawn(stage.model.show(*window), "to the window");
+        EXPECT_EQ(mostGreen(700), 0) << "to the window";
+        spawn(stage.model.show(stage.model.displaySources().front()), "to the display");
+        EXPECT_EQ(mostGreen(700), 0) << "to the display";
+    }
 }
 
 TEST(PrivacyOnTheDesktop, APrivateTabVeilsTheStageAndIsBadgedUntilItCloses) {
