@@ -447,6 +447,8 @@ private:
     void refusePrivateWindow(const CaptureWindow& window, const QString& detail) override;
     bool privateTabShowing() const override { return guard_->siteHidden(); }
     void endGuardHold() override { guard_->endHold(); }
+    std::uint64_t guardHoldsPlaced() const override { return guard_->holdsPlaced(); }
+    void endGuardHoldAnswered(std::uint64_t placedAtFilter) override { guard_->endHoldAnswered(placedAtFilter); }
     void sourceChanged(double scale) override { timer_->sourceChanged(scale); }
     void resetCompanions() override { timer_->resetCompanions(); }
     void clearTracking() override;

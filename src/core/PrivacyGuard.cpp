@@ -186,12 +186,18 @@ QSet<qint64> PrivacyGuard::newGuardedPIDs() const {
 
 void PrivacyGuard::hold() {
     guardHold_ = true;
+    ++holdsPlaced_;
     engine_.hold(HoldReason::guard);
 }
 
 void PrivacyGuard::endHold() {
     guardHold_ = false;
     engine_.release(HoldReason::guard);
+}
+
+void PrivacyGuard::endHoldAnswered(std::uint64_t placedAtFilter) {
+    // A hold placed while the show's capture started may be for a window its filter never knew.
+    if (guardHold_ && (holdsPlaced_ == placedAtFilter || newGuardedPIDs().isEmpty())) endHold();
 }
 
 void PrivacyGuard::reviewHold() {

@@ -96,6 +96,12 @@ public:
     void hold();
     // The model's part of ending the hold (the stage cleared or another source shown).
     void endHold();
+    // How many times the picture was held so far: a show notes it when it makes its filter.
+    std::uint64_t holdsPlaced() const { return holdsPlaced_; }
+    // A display's show is in force with its filter, made when `holdsPlaced()` was `placedAtFilter`:
+    // the hold ends if that filter answers it, that is, if it was placed before, or if no guarded
+    // window lies outside the filter now.
+    void endHoldAnswered(std::uint64_t placedAtFilter);
     // Processes of guarded applications with a window on screen that the running capture does
     // not leave out.
     QSet<qint64> newGuardedPIDs() const;
@@ -174,6 +180,7 @@ private:
     bool veiled_ = false;
     bool siteHidden_ = false;
     bool guardHold_ = false;
+    std::uint64_t holdsPlaced_ = 0;
     double lastGuardCheck_ = -1e9;
     std::optional<std::uint32_t> badgedWindow_;
     std::optional<std::uint32_t> veilWindow_;

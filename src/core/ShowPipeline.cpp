@@ -20,6 +20,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
 
     std::optional<ContentFilter> filter;
     if (source.isSample()) co_return;
+    const std::uint64_t holdsAtFilter = host_.guardHoldsPlaced();
     if (const auto* d = source.display()) {
         if (!keepFollowing) host_.count(Telemetry::Feature::screenShown);
         filter = host_.displayFilter(*d);
@@ -52,7 +53,7 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
         if (StageView* view = host_.stageView()) view->dropHold();
         // The stream kept what an overtaken show put there; the model says so.
         if (auto overtaken = std::exchange(overtakenShow_, std::nullopt))
-            showSucceeded(overtaken->source, overtaken->scale, overtaken->pixels);
+            showSucceeded(overtaken->source, overtaken->scale, overtaken->pixels, overtaken->holdsAtFilter);
         host_.setErrorMessage(QStringLiteral("Couldn't show ") + source.title + QStringLiteral(": ") +
                               failureText(e));
         co_return;
@@ -60,15 +61,21 @@ QCoro::Task<> ShowPipeline::show(StageSource source, std::optional<StageSettings
     if (!alive) co_return;
     traceSwitch("capture started");
     if (request != stageRequest_) {
-        overtakenShow_ = OvertakenShow{source, filter->pointPixelScale(), pixels};
+        overtakenShow_ = OvertakenShow{source, filter->pointPixelScale(), pixels, holdsAtFilter};
         co_return;
     }
     overtakenShow_.reset();
-    showSucceeded(source, filter->pointPixelScale(), pixels);
+    showSucceeded(source, filter->pointPixelScale(), pixels, holdsAtFilter);
 }
 
-void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF pixels) {
-    host_.endGuardHold();
+void ShowPipeline::showSucceeded(const StageSource& source, double scale, QSizeF pixels,
+                                 std::uint64_t holdsAtFilter) {
+    // A window's capture shows that window alone; a display's filter may miss a guarded window
+    // that appeared while its capture started.
+    if (source.display())
+        host_.endGuardHoldAnswered(holdsAtFilter);
+    else
+        host_.endGuardHold();
     host_.unveil();
     const auto& current = host_.current();
     const bool same = current && current->id == source.id;

@@ -41,6 +41,10 @@ public:
         virtual void unveil() = 0;
         virtual void checkSites() = 0;
         virtual void endGuardHold() = 0;
+        // How many guard holds were placed so far, and the end of one that a display's filter,
+        // made when that many were, answers.
+        virtual std::uint64_t guardHoldsPlaced() const = 0;
+        virtual void endGuardHoldAnswered(std::uint64_t placedAtFilter) = 0;
         // The shared window's tracking, the pointer effects and the drawings.
         virtual void sourceChanged(double scale) = 0;
         virtual void resetCompanions() = 0;
@@ -77,8 +81,9 @@ private:
     // content has been shown, unless a newer start or a stop comes first and answers instead.
     QCoro::Task<> startCapture(ContentFilter filter, QSizeF size, std::optional<QRectF> crop);
     QCoro::Task<> releaseHoldWhenShown(CaptureStart start);
-    // The steps of a show once its capture runs.
-    void showSucceeded(const StageSource& source, double scale, QSizeF pixels);
+    // The steps of a show once its capture runs; `holdsAtFilter` is the guard's count of holds when
+    // its filter was made.
+    void showSucceeded(const StageSource& source, double scale, QSizeF pixels, std::uint64_t holdsAtFilter);
 
     Host& host_;
     Platform platform_;
@@ -92,6 +97,7 @@ private:
         StageSource source;
         double scale = 1;
         QSizeF pixels;
+        std::uint64_t holdsAtFilter = 0;
     };
     std::optional<OvertakenShow> overtakenShow_;
     Lifetime lifetime_; // last: ends first

@@ -132,6 +132,45 @@ TEST(PrivacyGuardHold, ASwitchDuringTheHoldShowsNothingThroughTheOldFilter) {
     }
 }
 
+// The display is shown again; while its capture starts, with a filter made before, a guarded
+// application makes its first window. The show does not end the hold that window placed: only a
+// filter that leaves the window out does, here the guard's own once its first try has failed.
+TEST(PrivacyGuardHold, AGuardedWindowMadeWhileADisplaysShowStartsNeverShows) {
+    GuardRig rig;
+    rig.sim.desktop->holdOperations(true);
+    bool done = false;
+    spawn(
+        [](AppModel& m, bool* d) -> QCoro::Task<> {
+            co_await m.show(StageSource::fromDisplay(CaptureDisplay{1, QRectF(0, 0, 1920, 1080), 1.0, {}}, 0));
+            *d = true;
+        }(*rig.model, &done),
+        "show");
+    pump(5);
+    rig.model->windowCreated(rig.secretWindow(), rig.secret);
+    ASSERT_TRUE(rig.held());
+    // The show's configuration and filter apply; the guard's update of the filter waits behind them.
+    for (int i = 0; i < 2; ++i) {
+        rig.sim.desktop->releaseOperations(true);
+        pump(5);
+    }
+    ASSERT_TRUE(done);
+    rig.frames(1);
+    EXPECT_FALSE(rig.secretShown());
+    rig.sim.desktop->failNext(SimCaptureOperation::Filter, refused());
+    rig.sim.desktop->holdOperations(false);
+    rig.sim.desktop->releaseOperations();
+    pump(10);
+    rig.frames(2);
+    EXPECT_FALSE(rig.secretShown()) << "the refused update left the show's filter running";
+    EXPECT_TRUE(rig.held());
+    rig.sim.clock->advance(1.0); // the retry applies
+    pump(10);
+    rig.frames(2);
+    EXPECT_FALSE(rig.secretShown());
+    EXPECT_TRUE(rig.model->privacyGuard().filteredPIDs().contains(rig.secret.pid));
+    EXPECT_FALSE(rig.held());
+}
+
 TEST(PrivacyGuardHold, PausingReleasesTheHoldAndRestoresThePresentersFreeze) {
     GuardRig rig;
     rig.model->setFrozen(true);
