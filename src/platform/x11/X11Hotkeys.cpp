@@ -162,8 +162,7 @@ private:
         return result;
     }
 
-    void ungrabVariants(xcb_keycode_t keycode, std::uint16_t mask,
-                        const std::vector<std::uint16_t>& variants) {
+    void ungrabVariants(xcb_keycode_t keycode, std::uint16_t mask, const std::vector<std::uint16_t>& variants) {
         for (std::uint16_t lock : variants)
             xcb_ungrab_key(conn_->xcb(), keycode, conn_->root(), mask | lock);
         xcb_flush(conn_->xcb());
@@ -219,7 +218,7 @@ private:
     std::unique_ptr<x11::X11Connection> conn_;
     X11ModifierMap mods_;
     std::vector<Grab> grabs_;
-    std::set<xcb_keycode_t> down_;       // keys of a grab that are held
+    std::set<xcb_keycode_t> down_; // keys of a grab that are held
     std::set<xcb_keycode_t> heldAtGrab_; // of those, the ones already down when grabbed
     QTimer* upCheck_ = nullptr;
     bool remapPending_ = false;
