@@ -171,7 +171,7 @@ private:
         char buffer[65536];
         const ssize_t n = read(from, buffer, sizeof buffer);
         if (n <= 0) return false;
-        if (s.greeted && !hook) return writeAll(to, buffer, n);
+        if (s.greeted && !hook && s.pending.isEmpty()) return writeAll(to, buffer, n);
         s.pending.append(buffer, n);
         if (requests && !s.greeted && s.pending[0] != 'l') return false; // another byte order
         QByteArray out;
