@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <utility>
+
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -205,6 +207,19 @@ void X11Connection::dispatchQueuedNow() {
     if (!handler_) return;
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(xcb_))
         dispatch(event);
+}
+
+void X11Connection::dispatchQueuedAround(unsigned int sequence, const std::function<void()>& at) {
+    bool done = false;
+    const auto apply = [&] {
+        if (!std::exchange(done, true)) at();
+    };
+    while (xcb_generic_event_t* event = handler_ ? xcb_poll_for_queued_event(xcb_) : nullptr) {
+        // An event carries the number of the last request the server had taken when it sent it.
+        if (std::int32_t(event->full_sequence - sequence) >= 0) apply();
+        dispatch(event);
+    }
+    apply();
 }
 
 void X11Connection::dispatch(xcb_generic_event_t* event) {

@@ -127,6 +127,10 @@ public:
     void dispatchQueued();
     // The same at once, for a caller between requests that must act on what came with a reply.
     void dispatchQueuedNow();
+    // dispatchQueuedNow(), running `at` where request `sequence` stands among the events: before
+    // the first one the server sent after taking it, or after the last. So what a reply tells is
+    // applied in its place, after the events that happened before it and before the later ones.
+    void dispatchQueuedAround(unsigned int sequence, const std::function<void()>& at);
 
     // Pixel layout of images of a depth: bits per pixel and scanline padding.
     std::optional<std::pair<int, int>> pixmapFormat(std::uint8_t depth) const;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
+#include <utility>
 #include <vector>
 // xkb.h names a member `explicit`.
 #define explicit explicit_
@@ -72,19 +74,29 @@ public:
         const bool already = std::any_of(grabs_.begin(), grabs_.end(),
                                          [&](const Grab& g) { return g.keycode == key && g.mask == mask; });
         if (already) return GrabResult::grabbed;
-        const GrabResult result = grabVariants(key, mask);
-        if (result == GrabResult::grabbed) {
+        xcb_connection_t* c = conn_->xcb();
+        const auto variants = mods_.lockVariants();
+        std::vector<xcb_void_cookie_t> cookies;
+        for (std::uint16_t lock : variants)
+            cookies.push_back(xcb_grab_key_checked(c, 1, conn_->root(), mask | lock, key, XCB_GRAB_MODE_ASYNC,
+                                                   XCB_GRAB_MODE_ASYNC));
+        // Asked right behind the grab, so the answer tells which keys were down as it was taken.
+        const xcb_query_keymap_cookie_t keymap = xcb_query_keymap(c);
+        const GrabResult result = checkGrabs(key, mask, variants, cookies);
+        const auto keys = VX_REPLY(xcb_query_keymap, c, keymap);
+        // Key events that came with the answers count in their place: those from before the grab
+        // as before it (a release of an earlier hold among them), the grab's own after it.
+        conn_->dispatchQueuedAround(cookies.front().sequence, [&] {
+            if (result != GrabResult::grabbed) return;
             grabs_.push_back({combo, key, mask});
             // A key held as the grab is taken (the press that asked for it, say) sends its
             // auto-repeats here from now on: they are not a press until the key is let go.
-            if (held(key)) {
+            if (isDown(keys, key)) {
                 down_.insert(key);
                 heldAtGrab_.insert(key);
                 upCheck_->start();
             }
-        }
-        // Key events read while waiting for the checks.
-        conn_->dispatchQueued();
+        });
         return result;
     }
 
@@ -106,31 +118,34 @@ private:
     };
 
     // The release of a key that was down before its grab reaches the focused window, not this
-    // connection (unless a repeat made the grab active): the keyboard is asked until it is up.
+    // connection (unless a repeat made the grab active): the keyboard is asked until it is up. The
+    // events read with the answer are handled with it: a release left in the queue would let go of
+    // the key at its next grab, and that hold's first repeat would count as a press.
     void checkUp() {
-        for (auto it = heldAtGrab_.begin(); it != heldAtGrab_.end();) {
-            if (held(*it)) {
-                ++it;
-                continue;
+        const xcb_query_keymap_cookie_t keymap = xcb_query_keymap(conn_->xcb());
+        const auto keys = VX_REPLY(xcb_query_keymap, conn_->xcb(), keymap);
+        conn_->dispatchQueuedAround(keymap.sequence, [&] {
+            for (auto it = heldAtGrab_.begin(); it != heldAtGrab_.end();) {
+                if (isDown(keys, *it)) {
+                    ++it;
+                    continue;
+                }
+                down_.erase(*it);
+                it = heldAtGrab_.erase(it);
             }
-            down_.erase(*it);
-            it = heldAtGrab_.erase(it);
-        }
-        if (heldAtGrab_.empty()) upCheck_->stop();
+            if (heldAtGrab_.empty()) upCheck_->stop();
+        });
     }
 
-    bool held(xcb_keycode_t keycode) {
-        auto keys = VX_REPLY(xcb_query_keymap, conn_->xcb(), xcb_query_keymap(conn_->xcb()));
+    static bool isDown(const x11::Reply<xcb_query_keymap_reply_t>& keys, xcb_keycode_t keycode) {
         return keys && (keys->keys[keycode / 8] & (1u << (keycode % 8)));
     }
 
-    // Grabs every lock variant; on any error releases the variants that succeeded.
-    GrabResult grabVariants(xcb_keycode_t keycode, std::uint16_t mask) {
-        const auto variants = mods_.lockVariants();
-        std::vector<xcb_void_cookie_t> cookies;
-        for (std::uint16_t lock : variants)
-            cookies.push_back(xcb_grab_key_checked(conn_->xcb(), 1, conn_->root(), mask | lock, keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    // The answers to the grabs of every lock variant; on any error releases the variants that
+    // succeeded.
+    GrabResult checkGrabs(xcb_keycode_t keycode, std::uint16_t mask,
+                          const std::vector<std::uint16_t>& variants,
+                          const std::vector<xcb_void_cookie_t>& cookies) {
         GrabResult result = GrabResult::grabbed;
         std::vector<std::uint16_t> held;
         for (std::size_t i = 0; i < cookies.size(); ++i) {
@@ -174,7 +189,10 @@ private:
             break;
         }
         case XCB_MAPPING_NOTIFY:
-            remap();
+            // From the event loop: grabbing handles the events read with its answers, and must not
+            // run inside the handling of one.
+            if (!std::exchange(remapPending_, true))
+                QMetaObject::invokeMethod(this, &HotkeyWatcher::remap, Qt::QueuedConnection);
             break;
         default:
             break;
@@ -183,6 +201,8 @@ private:
 
     // The keyboard mapping changed, perhaps the modifier masks: grab again.
     void remap() {
+        remapPending_ = false;
+        if (!conn_) return;
         const auto previous = std::move(grabs_);
         grabs_.clear();
         for (const Grab& g : previous)
@@ -190,6 +210,7 @@ private:
         mods_ = X11ModifierMap::read(conn_->xcb());
         for (const Grab& g : previous)
             grab(g.combo);
+        conn_->dispatchQueuedNow(); // what came with the map's answers when nothing was grabbed again
     }
 
     GlobalHotkeys* owner_;
@@ -200,6 +221,7 @@ private:
     std::set<xcb_keycode_t> down_; // keys of a grab that are held
     std::set<xcb_keycode_t> heldAtGrab_; // of those, the ones already down when grabbed
     QTimer* upCheck_ = nullptr;
+    bool remapPending_ = false;
 };
 
 } // namespace

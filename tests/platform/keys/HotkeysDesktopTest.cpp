@@ -1,3 +1,4 @@
+#include "platform/keys/DisplayRelay.h"
 #include "platform/keys/KeysSession.h"
 #include "model/HotkeyCenter.h"
 #include "platform/x11/X11Hotkeys.h"
@@ -12,7 +13,9 @@ constexpr KeyCombo kCtrlAltTab{48, 0x1800};
 constexpr KeyCombo kCtrlAltK{40, 0x1800};
 
 struct Hotkeys : ::testing::Test {
-    std::shared_ptr<X11Hotkeys> keys = std::make_shared<X11Hotkeys>();
+    explicit Hotkeys(std::shared_ptr<X11Hotkeys> opened = std::make_shared<X11Hotkeys>())
+        : keys(std::move(opened)) {}
+    std::shared_ptr<X11Hotkeys> keys;
     HotkeyCenter center{keys};
     std::map<std::uint32_t, int> fired;
 
@@ -29,6 +32,55 @@ struct Hotkeys : ::testing::Test {
         xdotool({"key", combo});
         xdotool({"key", "ctrl+alt+k"});
         ASSERT_TRUE(waitUntil([&] { return fired[99] > before; }));
+    }
+};
+
+// A relay on which the next release of a key, once holdRelease() is asked, reaches the client only
+// with the next reply, as when it comes in while the client waits for that reply.
+class ReleasesWithAReply {
+public:
+    const DisplayRelay& relay() const { return relay_; }
+    void holdRelease(int keyCode) { holding_ = KeyPositions::xKeycode(keyCode).value_or(0); }
+    // Releases held so far, and of them those handed on.
+    int caught() const { return caught_; }
+    int handedOn() const { return handedOn_; }
+
+private:
+    QByteArray pass(QByteArray answer) {
+        const int type = quint8(answer[0]) & 0x7f;
+        const bool release = type == XCB_KEY_RELEASE && holding_ && quint8(answer[1]) == holding_;
+        if (held_.isEmpty() && !release) return answer;
+        if (held_.isEmpty()) ++caught_;
+        held_ += answer; // and all that follows it, in its order
+        if (type != 1) return {};
+        holding_ = 0;
+        ++handedOn_;
+        return std::exchange(held_, {});
+    }
+    std::atomic<int> holding_{0}; // the key's X keycode
+    std::atomic<int> caught_{0}, handedOn_{0};
+    QByteArray held_; // the relay's thread only
+    DisplayRelay relay_{{},
+                        [this](QByteArray answer) { return pass(std::move(answer)); }}; // last: ends first
+};
+
+// Hot keys whose connection goes through that relay.
+struct ReleaseRelay {
+    ReleasesWithAReply relay;
+};
+struct HotkeysWithLateReleases : ReleaseRelay, Hotkeys {
+    HotkeysWithLateReleases() : Hotkeys(openedThrough(relay.relay())) {}
+    static std::shared_ptr<X11Hotkeys> openedThrough(const DisplayRelay& relay) {
+        std::shared_ptr<X11Hotkeys> keys;
+        relay.opening([&] {
+            keys = std::make_shared<X11Hotkeys>();
+            // Answered once its connection is open, on the relay.
+            auto answered = std::make_shared<bool>(false);
+            keys->grab(HotkeyCombo{kCtrlAltK.keyCode, kCtrlAltK.modifiers},
+                       [answered](GrabResult) { *answered = true; });
+            waitUntil([&] { return *answered; });
+        });
+        return keys;
     }
 };
 
@@ -138,4 +190,44 @@ TEST_F(Hotkeys, PositionsStayOnAnotherLayout) {
     const bool fired3 = waitUntil([&] { return fired[3] == 1; });
     run("setxkbmap", {"us"});
     EXPECT_TRUE(fired3);
+}
+
+// A release read with a reply is handled in its place: left over, it would let go of the key when it
+// is next grabbed held, and that hold's first repeat would count as a press (a later held Ctrl+Q
+// quitting). It comes with the keyboard's answer while a key held as it was grabbed is checked, or
+// with the answers to the next grab when no check was running.
+TEST_F(HotkeysWithLateReleases, AReleaseThatCameWithAReplyIsNotLeftForALaterHold) {
+    ASSERT_TRUE(relay.relay().ok());
+    FocusedXterm xterm("vx-keys-late-release");
+    ASSERT_TRUE(xterm.ok());
+    ASSERT_TRUE(keys->detectsRepeat());
+    for (const bool heldWhenGrabbed : {true, false}) {
+        SCOPED_TRACE(heldWhenGrabbed ? "with the keyboard's answer" : "with the next grab's answers");
+        // Let go of and grabbed again, as Ctrl+Q is by each quit hint; nothing else is grabbed, so no
+        // other key's event reads what was left.
+        center.unregisterAll();
+        if (heldWhenGrabbed) xdotool({"keydown", "ctrl+alt+p"});
+        ASSERT_TRUE(add(14, kCtrlAltP));
+        if (!heldWhenGrabbed) xdotool({"keydown", "ctrl+alt+p"});
+        settle(1500); // past the repeat delay: a repeat makes the grab active, so the release comes here
+        const int caught = relay.caught();
+        relay.holdRelease(kCtrlAltP.keyCode);
+        xdotool({"keyup", "ctrl+alt+p"});
+        ASSERT_TRUE(waitUntil([&] { return relay.caught() == caught + 1; })) << "no release came";
+        if (heldWhenGrabbed)
+            ASSERT_TRUE(waitUntil([&] { return relay.handedOn() == caught + 1; })) << "no reply came";
+        const int fires = fired[14];
+
+        center.unregisterAll();
+        xdotool({"keydown", "ctrl+alt+p"});
+        ASSERT_TRUE(add(14, kCtrlAltP));
+        settle(1500);
+        xdotool({"keyup", "ctrl+alt+p"});
+        EXPECT_EQ(relay.caught(), relay.handedOn());
+        ASSERT_TRUE(add(99, kCtrlAltK));
+        pressThenSentinel("ctrl+alt+shift+p");
+        EXPECT_EQ(fired[14], fires) << "the second hold's repeats fired it";
+        pressThenSentinel("ctrl+alt+p");
+        EXPECT_EQ(fired[14], fires + 1) << "the next press did not fire it";
+    }
 }

@@ -17,7 +17,11 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/media/MovieProbe.h"
 #include "platform/pulse/Tone.h"
@@ -84,6 +88,77 @@ struct KeptRunning {
         return waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000) &&
                waitUntil([] { return windowsTitled("Other Program").size() == 1; });
     }
+};
+
+// One core kept busy and shared by the session's X server and the processes started through
+// starting(): a presenter's machine under load, where the program's threads and the server wait
+// for each other. The server gets its cores back at the end.
+class BusyCore {
+public:
+    BusyCore() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        int core = 0;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &allowed)) core = c;
+        CPU_ZERO(&one_);
+        CPU_SET(core, &one_);
+        for (const pid_t thread : threadsOf(xServer())) {
+            cpu_set_t before;
+            if (sched_getaffinity(thread, sizeof before, &before) == 0 &&
+                sched_setaffinity(thread, sizeof one_, &one_) == 0)
+                pinned_.push_back({thread, before});
+        }
+        spinner_ = std::thread([this] {
+            sched_setaffinity(0, sizeof one_, &one_);
+            while (!stop_) {
+            }
+        });
+    }
+    ~BusyCore() {
+        stop_ = true;
+        spinner_.join();
+        for (const auto& [thread, mask] : pinned_)
+            sched_setaffinity(thread, sizeof mask, &mask);
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+
+    bool serverPinned() const { return !pinned_.empty(); }
+    // Runs `start` on the busy core: the processes it starts stay there.
+    void starting(const std::function<void()>& start) const {
+        cpu_set_t before;
+        sched_getaffinity(0, sizeof before, &before);
+        sched_setaffinity(0, sizeof one_, &one_);
+        start();
+        sched_setaffinity(0, sizeof before, &before);
+    }
+
+private:
+    // The session's X server: our sibling, started by the session script.
+    static pid_t xServer() {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(getppid()));
+        if (!children.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xvfb") return pid.toInt();
+        }
+        return 0;
+    }
+    static std::vector<pid_t> threadsOf(pid_t process) {
+        std::vector<pid_t> threads;
+        if (process > 0)
+            for (const QString& t : QDir(QStringLiteral("/proc/%1/task").arg(process))
+                                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                threads.push_back(t.toInt());
+        return threads;
+    }
+
+    cpu_set_t one_;
+    std::vector<std::pair<pid_t, cpu_set_t>> pinned_;
+    std::atomic<bool> stop_{false};
+    std::thread spinner_;
 };
 
 QString activeWindow() {
@@ -471,6 +546,35 @@ TEST(WithoutATrayHost, AHeldCtrlQIsOnePress) {
     EXPECT_EQ(kept.other.qPresses, 0) << "the repeats reached another program";
     xdotool({"key", "ctrl+q"});
     EXPECT_TRUE(p.waitForFinished(5000)) << "a press after the held one did not quit";
+}
+
+// Held again once each hint has gone, Ctrl+Q still only shows the hint, also with the program and
+// the X server on one busy core, where the release of a hold can come in while the program waits
+// for the server's answer to something else.
+TEST(WithoutATrayHost, CtrlQHeldAgainAfterEachHintNeverQuits) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    BusyCore busy;
+    EXPECT_TRUE(busy.serverPinned()) << "the X server was not found";
+    ShownProgram program;
+    program.keepRunningOnQuit();
+    QProcess* p = nullptr;
+    busy.starting([&] { p = &program.launch(); });
+    for (int round = 1; round <= 30; ++round) {
+        SCOPED_TRACE(round);
+        if (windowsTitled(kControlsTitle).isEmpty()) { // starting it again opens them
+            QProcess& again = program.start();
+            ASSERT_TRUE(again.waitForFinished(15000));
+        }
+        ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000))
+            << "no controls";
+        focus(windowsTitled(kControlsTitle).first());
+        hold("ctrl+q", 1500);
+        ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).isEmpty(); }, 5000))
+            << "no quit request";
+        ASSERT_TRUE(waitUntil([] { return windowsTitled("Velantrix (not for sharing)").isEmpty(); }, 5000))
+            << "the hint stayed";
+        ASSERT_EQ(p->state(), QProcess::Running) << "a held Ctrl+Q quit";
+    }
 }
 
 TEST(WithoutATrayHost, TheShareWindowShortcutPutsTheFocusedWindowOnStageAndInThePreview) {
