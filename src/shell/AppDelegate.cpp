@@ -543,6 +543,11 @@ void AppDelegate::bringStageForward() {
 
 void AppDelegate::reopen() {
     trace(QStringLiteral("reopen, welcome open=%1").arg(boolText(welcome_ != nullptr)));
+    // The panel a quit waits on may be behind another window.
+    if (QWidget* panel = quitting_ ? QApplication::activeModalWidget() : nullptr) {
+        bringOut(panel);
+        return;
+    }
     if (welcome_) {
         bringOut(welcome_);
         return;
@@ -577,8 +582,6 @@ bool AppDelegate::requestQuit(const QuitRequest& request) {
         return false;
     }
     quitting_ = true;
-    // A copy started from now on waits for this one to end instead of handing over to it.
-    if (instance_) instance_->stopAnswering();
     releaseQuitKey();
     bool relaunching = false;
     if (request.from == QuitRequest::From::otherProcess) {
@@ -596,6 +599,8 @@ void AppDelegate::quitAfterFinishing(bool relaunching) {
         // A recording is stopped and kept before the program goes, whoever asked, a relaunch
         // included; a failure to finish it is the recorder's to report, and the quit goes on.
         try {
+            // While the quit waits on the presenter (a save panel), starting the program again
+            // is looking for that panel: it comes forward (reopen), and the later copy ends.
             if (self->finishRecording) co_await self->finishRecording();
         } catch (const std::exception& e) {
             qCWarning(lcShell).noquote()
@@ -603,6 +608,10 @@ void AppDelegate::quitAfterFinishing(bool relaunching) {
                        .arg(QString::fromUtf8(e.what()));
         }
         if (!alive) co_return;
+        // From here on this copy ends without waiting for anyone: a copy started now waits for
+        // its lock instead of handing over to it. A finish with nothing to wait for got here
+        // before any other copy was heard.
+        if (self->instance_) self->instance_->stopAnswering();
         // The new copy starts only now, so it never meets this one still finishing; this one
         // quits even when the new one could not be started.
         if (relaunching && self->relaunch) {

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <coroutine>
 #include <sys/socket.h>
 
 namespace vx {
@@ -23,8 +24,77 @@ namespace {
 // A peer that connects and says nothing is dropped after this long.
 constexpr int kIdleDropMs = 2000;
 constexpr int kConnectWaitMs = 1000;
-// How often a later copy asks again for the lock of a copy that is quitting.
+// How often a later copy asks again, for the lock and for an answer, while the holder gives none.
 constexpr double kRetrySeconds = 0.1;
+
+void traceGivingWay() {
+    trace(QStringLiteral("another copy is running, quitting this one"));
+}
+
+// How a request to the holder of the lock went.
+enum class Reply {
+    answered,   // it said "ok"
+    refused,    // none listens (it is quitting), or it closed without answering
+    unanswered, // it has the request but said nothing in time (it is starting, or busy)
+};
+
+// Suspends until the next wake-up; wake-ups while it runs are merged into one. Resumes from the
+// event loop, never inside the signal that woke it.
+class Wake {
+public:
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { state_->handle = h; }
+    void await_resume() const noexcept {}
+    std::function<void()> waker() const {
+        return [state = state_] {
+            if (auto h = std::exchange(state->handle, {})) onMain([h] { h.resume(); });
+        };
+    }
+
+private:
+    struct State {
+        std::coroutine_handle<> handle;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Says `word` to the copy listening at `path` and waits up to `timeout` on `clock` for its answer.
+QCoro::Task<Reply> ask(QString path, const char* word, std::shared_ptr<Clock> clock, double timeout) {
+    QLocalSocket socket;
+    Wake wake;
+    const auto woken = wake.waker();
+    QObject::connect(&socket, &QLocalSocket::connected, &socket, woken);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &socket, woken);
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &socket, woken);
+    QObject::connect(&socket, &QIODevice::readyRead, &socket, woken);
+    const TimerId timer = clock->schedule(std::max(0.0, timeout), woken);
+    const double until = clock->now() + timeout;
+    bool written = false;
+    socket.connectToServer(path);
+    Reply reply = Reply::refused;
+    for (;;) {
+        if (socket.canReadLine()) {
+            reply = socket.readLine().trimmed() == SingleInstance::kAnswered ? Reply::answered : Reply::refused;
+            break;
+        }
+        if (socket.state() == QLocalSocket::UnconnectedState) {
+            reply = Reply::refused;
+            break;
+        }
+        if (socket.state() == QLocalSocket::ConnectedState && !written) {
+            written = true;
+            socket.write(QByteArray(word) + '\n');
+        }
+        if (clock->now() >= until) {
+            reply = written ? Reply::unanswered : Reply::refused;
+            break;
+        }
+        co_await wake;
+    }
+    clock->cancel(timer);
+    socket.abort();
+    co_return reply;
+}
 
 QString peerRequester(const QLocalSocket* socket) {
     ucred cred{};
@@ -105,26 +175,35 @@ bool SingleInstance::claim() {
 
 bool SingleInstance::anotherCopyRuns() {
     if (claim()) return false;
-    trace(QStringLiteral("another copy is running, quitting this one"));
+    traceGivingWay();
     send(kActivate);
     return true;
 }
 
 QCoro::Task<bool> SingleInstance::takeTurn(std::shared_ptr<Clock> clock) {
     if (claim()) co_return true;
-    // A copy that answers comes forward at once.
-    if (send(kActivate)) {
-        trace(QStringLiteral("another copy is running, quitting this one"));
-        co_return false;
-    }
     const auto alive = lifetime_.token();
     const double until = clock->now() + kCheckDelayMs / 1000.0;
-    while (clock->now() < until) {
+    // A copy that answers comes forward, and this one ends as soon as it has.
+    Reply reply = Reply::refused;
+    for (;;) {
+        reply = co_await ask(socketPath(), kActivate, clock, until - clock->now());
+        if (!alive) co_return false;
+        if (reply == Reply::answered) {
+            traceGivingWay();
+            co_return false;
+        }
+        if (claim()) co_return true;
+        if (clock->now() >= until) break;
         co_await sleepFor(clock, kRetrySeconds);
         if (!alive) co_return false;
-        if (claim()) co_return true;
+        if (clock->now() >= until) break;
     }
-    co_return !anotherCopyRuns();
+    // A request the holder has not answered yet stays with it; it is not asked twice.
+    if (reply != Reply::unanswered) co_return !anotherCopyRuns();
+    if (claim()) co_return true;
+    traceGivingWay();
+    co_return false;
 }
 
 void SingleInstance::stopAnswering() {
@@ -179,6 +258,8 @@ void SingleInstance::readFrom(QLocalSocket* socket, const std::shared_ptr<QByteA
         socket->abort();
         return;
     }
+    // Written once the request is handled, so the asking copy ends after this one came forward.
+    socket->write(QByteArray(kAnswered) + '\n');
     socket->disconnectFromServer();
 }
 

@@ -20,8 +20,9 @@ class Clock;
 
 // One running copy per user and X display. The first copy holds a lock file and listens on a
 // local socket next to it (both in the runtime folder, reachable by this user only); a later copy
-// asks it to come forward and then quits. Another process may also ask the running copy to quit:
-// that explicit request is the only one that counts as being asked to quit by another process.
+// asks it to come forward and quits once it has answered "ok". Another process may also ask the
+// running copy to quit: that explicit request is the only one that counts as being asked to quit
+// by another process.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
     static constexpr int kCheckDelayMs = 3000;
     static constexpr const char* kActivate = "activate";
     static constexpr const char* kQuit = "quit";
+    // The running copy's answer once it has done what it was asked.
+    static constexpr const char* kAnswered = "ok";
     // Longest message accepted on the socket, newline included.
     static constexpr int kMaxMessage = 16;
 
@@ -42,13 +45,14 @@ public:
     bool isFirst() const { return server_ != nullptr; }
 
     // At launch, before anything of this copy is made: true when this copy is the one to run.
-    // Otherwise the running copy is asked to come forward, the trace line written, and the answer
-    // is false. A holder of the lock that does not answer is quitting (a relaunch starts the new
-    // copy just before the old one ends): the lock is asked for again until kCheckDelayMs have
-    // passed, and only then does this copy give way.
+    // Otherwise the answer is false once the running copy has answered the request to come
+    // forward (the trace line is written). A holder of the lock that does not answer is starting
+    // (two copies started at once) or quitting (a relaunch starts the new copy just before the old
+    // one ends): both the lock and the holder are asked again until kCheckDelayMs have passed,
+    // and only then does this copy give way.
     QCoro::Task<bool> takeTurn(std::shared_ptr<Clock> clock);
 
-    // A copy that quits answers no other copy (one started now waits for its lock instead of
+    // A copy about to end answers no other copy (one started now waits for its lock instead of
     // handing over to it), but keeps the lock until it ends.
     void stopAnswering();
     // A copy that relaunches lets go of its lock too, so the new copy takes it at once.
@@ -59,7 +63,8 @@ public:
     // and has quitted since no longer counts: this one claims it and stays.
     bool anotherCopyRuns();
 
-    // Sends one word to the copy that holds the lock. False when none listens or it failed.
+    // Sends one word to the copy that holds the lock without waiting for its answer. False when
+    // none listens or it failed.
     bool send(const char* word) const;
 
     QString lockPath() const;

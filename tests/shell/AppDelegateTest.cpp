@@ -5,6 +5,7 @@
 #include "platform/KeyPositions.h"
 #include "shell/LoginItem.h"
 #include "shell/SingleInstance.h"
+#include "shell/LaterCopy.h"
 #include "shell/Updates.h"
 #include "ui/settings/LookTab.h"
 #include "ui/settings/SettingsView.h"
@@ -245,29 +246,39 @@ TEST(Launch, OpenSettingsOnTheLastPageFinishesTheGuideAndOpensTheSettings) {
     EXPECT_TRUE(d.controlsWindow());
 }
 
-// A copy that quits answers no copy started meanwhile, which waits for its lock instead; a
-// relaunch lets go of the lock before it starts the new copy.
-TEST(Launch, AQuittingCopyHandsOverToNoLaterCopyAndARelaunchFreesItsLock) {
+// While a quit waits on the presenter, a copy started meanwhile is answered (the controls come
+// forward while no panel shows yet) and ends at once. Once the quit no longer waits, no copy is
+// answered: a relaunch lets go of the lock before it starts the new copy, which takes it and stays.
+TEST(Launch, AQuitThatWaitsStillAnswersALaterCopyAndARelaunchFreesItsLock) {
     ShellRig rig;
     rig.standard->set("welcomed", true);
     AppDelegate& d = rig.launch({"velantrix", "--pretend-asked"});
     Gate gate{.clock = rig.sim.clock};
     d.finishRecording = [&] { return gate.wait(); };
-    bool lockFree = false;
+    std::optional<bool> relaunchedStays;
     d.relaunch = [&]() -> std::optional<QString> {
-        lockFree = SingleInstance().claim();
+        LaterCopy relaunched;
+        relaunchedStays = relaunched.stays;
         return std::nullopt;
     };
-    SingleInstance later;
-    ASSERT_TRUE(later.send(SingleInstance::kActivate)) << "the running copy answers";
+    {
+        LaterCopy later;
+        later.run(0.5);
+        EXPECT_EQ(later.stays, false) << "the running copy did not answer";
+    }
     ASSERT_TRUE(d.requestQuit({QuitRequest::From::otherProcess, "pid 42"}));
-    EXPECT_FALSE(later.send(SingleInstance::kActivate)) << "a quitting copy still answers";
-    EXPECT_FALSE(later.claim()) << "the lock went before the copy ended";
+    ASSERT_EQ(gate.entered, 1);
+    if (d.controlsWindow()) d.controlsWindow()->close(); // opened by the answer above
+    LaterCopy later;
+    later.run(0.5);
+    EXPECT_EQ(later.stays, false) << "a quit waiting for the recording did not answer";
+    EXPECT_TRUE(d.controlsWindow() && d.controlsWindow()->isVisible()) << "nothing came forward";
+    EXPECT_FALSE(SingleInstance().claim()) << "the lock went before the copy ended";
     gate.open = true;
     rig.sim.clock->advance(0.2);
     pump();
     EXPECT_EQ(rig.quits, 1);
-    EXPECT_TRUE(lockFree) << "the new copy found the lock still held";
+    EXPECT_EQ(relaunchedStays, true) << "the new copy did not take the lock at once";
 }
 
 TEST(Launch, TheCopyThatStaysOffersEarlierRecordingsOnceItKnowsItIsTheOnlyOne) {
@@ -326,7 +337,8 @@ TEST(Quit, ARecordingIsFinishedBeforeAnyQuitAndLaterRequestsWait) {
 }
 
 // Any quit with captions running and something said shows the transcript's panel first, and the
-// program goes once the presenter has answered it.
+// program goes once the presenter has answered it. The presenter who starts the program again
+// meanwhile is looking for that panel: it comes to the front, wherever the focus went.
 TEST(Quit, RunningCaptionsOfferTheTranscriptBeforeTheProgramGoes) {
     ShellRig rig;
     rig.standard->set("welcomed", true);
@@ -356,6 +368,18 @@ TEST(Quit, RunningCaptionsOfferTheTranscriptBeforeTheProgramGoes) {
     rig.sim.clock->advance(5);
     pump();
     EXPECT_EQ(rig.quits, 0);
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    pump();
+    ASSERT_NE(QApplication::activeWindow(), panel);
+    LaterCopy later;
+    later.run(0.5);
+    EXPECT_EQ(later.stays, false) << "the quitting copy did not answer";
+    pump();
+    EXPECT_EQ(QApplication::activeWindow(), panel);
+    EXPECT_FALSE(d.controlsWindow() && d.controlsWindow()->isVisible()) << "the controls came over the panel";
 
     panel->reject();
     pump();

@@ -1,8 +1,11 @@
 #include "shell/SingleInstance.h"
+#include "shell/LaterCopy.h"
 #include "base/Async.h"
 #include "base/TraceLog.h"
 
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 using namespace vx;
+using namespace vx::test;
 
 namespace {
 
@@ -35,69 +39,84 @@ void sendRaw(const QString& path, const QByteArray& bytes) {
     socket.disconnectFromServer();
 }
 
-// A later copy's turn taken on a stepped clock; the answer once it is known.
-struct Turn {
-    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
-    std::optional<bool> ours;
-    double answeredAt = 0;
+// A holder of the lock that hears a later copy and never answers (its main thread is busy).
+struct MuteHolder {
+    QLockFile lock;
+    QLocalServer server;
+    int requests = 0;
 
-    explicit Turn(SingleInstance& later) {
-        spawn(
-            [](Turn* self, SingleInstance* later) -> QCoro::Task<> {
-                const bool ours = co_await later->takeTurn(self->clock);
-                self->ours = ours;
-                self->answeredAt = self->clock->now();
-            }(this, &later),
-            "turn");
-    }
-    // Steps the clock by tenths until the answer comes or `seconds` have passed.
-    void run(double seconds) {
-        for (double t = 0; t < seconds && !ours; t += 0.1) {
-            clock->advance(0.1);
-            QCoreApplication::processEvents();
-        }
+    explicit MuteHolder(const SingleInstance& copy) : lock(copy.lockPath()) {
+        EXPECT_TRUE(lock.tryLock(0));
+        QLocalServer::removeServer(copy.socketPath());
+        EXPECT_TRUE(server.listen(copy.socketPath()));
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [this] {
+            while (QLocalSocket* s = server.nextPendingConnection())
+                QObject::connect(s, &QIODevice::readyRead, s, [this, s] {
+                    if (s->canReadLine() && s->readLine() == "activate\n") ++requests;
+                });
+        });
     }
 };
 
 } // namespace
 
-// A later copy decides before it makes anything: a running copy that answers is brought
-// forward at once; one that is quitting (no answer, lock still held) is waited for, and given
-// way to only after three seconds.
+// A later copy decides before it makes anything, and ends as soon as the running copy has come
+// forward: also when that copy took the lock a moment before it listens (two copies started at
+// once). One that is quitting (no answer, lock still held) is waited for, and given way to only
+// after three seconds; one that hears and never answers is asked once.
 TEST(SingleInstance, ALaterCopyTakesItsTurnBeforeMakingAnything) {
+    enum class Holder { answering, listensLate, quitting, mute };
     const struct {
         const char* what;
-        bool answering;        // the first copy still answers
+        Holder holder;
         double firstEndsAfter; // seconds until the first copy ends; negative: never
         bool ours;
         double answeredAfter;
+        int requests; // how often the first copy was asked to come forward
     } cases[] = {
-        {"running copy", true, -1, false, 0},
-        {"quitting copy that ends", false, 1.0, true, 1.0},
-        {"quitting copy that stays", false, -1, false, 3.0},
+        {"running copy", Holder::answering, -1, false, 0, 1},
+        {"copy that listens half a second after taking the lock", Holder::listensLate, -1, false, 0.5, 1},
+        {"quitting copy that ends", Holder::quitting, 1.0, true, 1.0, 0},
+        {"quitting copy that stays", Holder::quitting, -1, false, 3.0, 0},
+        {"copy that never answers", Holder::mute, -1, false, 3.0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Copies copies;
-        ASSERT_TRUE(copies.first->claim());
-        if (!c.answering) copies.first->stopAnswering();
+        std::optional<MuteHolder> mute;
+        QLockFile early(copies.first->lockPath()); // the lock, taken before the first copy listens
+        if (c.holder == Holder::listensLate)
+            ASSERT_TRUE(early.tryLock(0));
+        else if (c.holder == Holder::mute)
+            mute.emplace(*copies.first);
+        else
+            ASSERT_TRUE(copies.first->claim());
+        if (c.holder == Holder::quitting) copies.first->stopAnswering();
         QSignalSpy activated(copies.first.get(), &SingleInstance::activateRequested);
         LogCapture log;
-        Turn turn(*copies.later);
+        LaterCopy turn(std::move(copies.later));
         const double start = turn.clock->now();
+        if (c.holder == Holder::listensLate) {
+            turn.run(0.45);
+            EXPECT_FALSE(turn.stays.has_value());
+            early.unlock();
+            ASSERT_TRUE(copies.first->claim());
+        }
         if (c.firstEndsAfter >= 0) {
             turn.run(c.firstEndsAfter - 0.05);
-            EXPECT_FALSE(turn.ours.has_value());
+            EXPECT_FALSE(turn.stays.has_value());
             copies.first.reset();
         }
         turn.run(5);
-        ASSERT_TRUE(turn.ours.has_value());
-        EXPECT_EQ(*turn.ours, c.ours);
+        ASSERT_TRUE(turn.stays.has_value());
+        EXPECT_EQ(*turn.stays, c.ours);
         EXPECT_NEAR(turn.answeredAt - start, c.answeredAfter, 0.11);
-        EXPECT_EQ(copies.later->isFirst(), c.ours);
+        EXPECT_EQ(turn.instance->isFirst(), c.ours);
         EXPECT_EQ(log.traces,
                   c.ours ? QStringList{} : QStringList{"another copy is running, quitting this one"});
-        if (c.answering) EXPECT_TRUE(activated.size() == 1 || activated.wait(2000)) << "not brought forward";
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(mute ? mute->requests : int(activated.size()), c.requests);
     }
 }
 

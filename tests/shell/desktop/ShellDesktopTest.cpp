@@ -1,7 +1,7 @@
 // The built program on the test desktop: tray or controls window at launch, the welcome guide in
-// front of them, one copy at a time (without a tray, starting again brings the controls back),
-// Ctrl+Q and the quit hint, quitting on SIGTERM, and the share-window shortcut with the live
-// preview.
+// front of them, one copy at a time (without a tray, starting again brings the controls back, or
+// the save panel a quit waits on; of two started at once one ends at once), Ctrl+Q and the quit
+// hint, quitting on SIGTERM, and the share-window shortcut with the live preview.
 #include "shell/SingleInstance.h"
 #include "base/AppId.h"
 #include "base/Defaults.h"
@@ -231,6 +231,11 @@ struct LaterCopy {
     QStringList windowsShown; // titles of windows of its own it ever mapped
     QString printed;          // its standard error
 };
+
+// Milliseconds a later copy that was answered has surely ended in, well short of the three
+// seconds it waits for a copy that does not answer: its own start, and the start of a copy
+// launched with it, take most of a second on a busy machine.
+constexpr qint64 kLongerThanAnAnswer = 2000;
 
 LaterCopy startAnotherCopy(Program& program) {
     QProcess& p = program.start({}, QProcess::SeparateChannels);
@@ -574,6 +579,74 @@ TEST(WithoutATrayHost, CtrlQHeldAgainAfterEachHintNeverQuits) {
         ASSERT_TRUE(waitUntil([] { return windowsTitled("Velantrix (not for sharing)").isEmpty(); }, 5000))
             << "the hint stayed";
         ASSERT_EQ(p->state(), QProcess::Running) << "a held Ctrl+Q quit";
+    }
+}
+
+// Started again while the quit waits on the movie's save panel, the program brings that panel
+// forward from behind another window, and the later copy ends at once.
+TEST(WithoutATrayHost, StartedAgainWhileTheQuitWaitsOnTheMoviesPanelBringsThePanelForward) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    ShownProgram program;
+    QProcess& first = program.launch();
+    ASSERT_TRUE(waitUntil([] { return windowsTitled(kControlsTitle).size() == 1; }, 10000));
+    focus(windowsTitled(kControlsTitle).first());
+    xdotool({"key", "ctrl+alt+r"});
+    settle(1500);
+    xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(waitUntil([] { return windowsTitled("Save the recording").size() == 1; }, 30000))
+        << "no save panel";
+    const QString panel = windowsTitled("Save the recording").first();
+    Xterm cover("Cover", {.geometry = "200x60+0+0"});
+    ASSERT_TRUE(cover.ok());
+    ASSERT_TRUE(waitUntil([&] { return stackedAbove(cover.window(), panel); }, 5000));
+
+    QElapsedTimer lived;
+    lived.start();
+    QProcess& later = program.start();
+    ASSERT_TRUE(later.waitForFinished(15000));
+    EXPECT_LT(lived.elapsed(), kLongerThanAnAnswer) << "the later copy waited for the quit";
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == panel && stackedAbove(panel, cover.window()); }, 3000))
+        << "the panel did not come forward";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Two copies started at once: the one without the lock ends as soon as the other has come
+// forward, and no window of the one that stays takes the focus after that.
+TEST(WithoutATrayHost, OfTwoCopiesStartedAtOnceOneEndsAtOnceAndTheOtherTakesNoFocusLater) {
+    if (trayHost()) GTEST_SKIP() << "this session has a tray host";
+    Xterm notes("Presenter Notes", {.geometry = "30x10+1450+780"});
+    ASSERT_TRUE(notes.ok());
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Program program;
+        QElapsedTimer launched;
+        launched.start();
+        QProcess* copies[] = {&program.start(), &program.start()};
+        QProcess* loser = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (QProcess* p : copies)
+                    if (p->state() == QProcess::NotRunning) loser = p;
+                return loser != nullptr;
+            },
+            10000));
+        EXPECT_LT(launched.elapsed(), kLongerThanAnAnswer) << "the copy that gave way waited for the lock";
+        EXPECT_EQ(loser->exitCode(), 0);
+        // The presenter goes back to the notes; nothing of ours takes the focus from them, past
+        // the time a copy that gives way waits at most.
+        settle(300);
+        focus(notes.window());
+        QString took;
+        waitUntil(
+            [&] {
+                if (const QString active = activeWindow(); active != notes.window())
+                    took = QString::fromLocal8Bit(output("xdotool", {"getwindowname", active})).trimmed();
+                return !took.isEmpty() || launched.elapsed() > 3800;
+            },
+            5000);
+        EXPECT_TRUE(took.isEmpty()) << "took the focus: " << took.toStdString();
+        EXPECT_EQ((loser == copies[0] ? copies[1] : copies[0])->state(), QProcess::Running);
     }
 }
 
