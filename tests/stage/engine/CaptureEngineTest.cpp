@@ -93,6 +93,24 @@ struct Rig {
         EXPECT_FALSE(start(second));
         return awaitAnswer(lastStart);
     }
+    // Shows the first window, then retargets to the second until its configuration is applied: the
+    // filter waits. The retarget's answer, once it has one.
+    std::shared_ptr<CaptureStart> retargetUpToTheFilter(QSizeF size = {800, 600}) {
+        EXPECT_FALSE(start(first));
+        frames();
+        desktop->holdOperations(true);
+        auto retarget = std::make_shared<CaptureStart>();
+        spawn(
+            [](QCoro::Task<CaptureStart> task, std::shared_ptr<CaptureStart> answer) -> QCoro::Task<> {
+                *answer = co_await std::move(task);
+            }(engine.startCapture(windowFilter(second), size), retarget),
+            "retarget");
+        pump();
+        desktop->releaseOperations(true);
+        pump();
+        EXPECT_EQ(desktop->heldOperations(), 1u);
+        return retarget;
+    }
     // Shows the first window, then the second after a stop; the first stream's handlers.
     StreamHandlers replaceFirstBySecond() {
         EXPECT_FALSE(start(first));
@@ -403,22 +421,14 @@ TEST(CaptureEngine, TheFirstFrameOfTheNewContentAnswersTheStartWhateverBecameOfT
 
 TEST(CaptureEngine, AFrameOfTheNewContentShownBeforeTheRetargetReturnedAnswersItAtOnce) {
     Rig r;
-    ASSERT_FALSE(r.start(r.first));
-    r.frames();
-    r.desktop->holdOperations(true);
-    CaptureStart start;
-    spawn(keep(r.engine.startCapture(r.windowFilter(r.second), {800, 600}), &start), "retarget");
-    pump();
-    r.desktop->releaseOperations(true); // the configuration; the filter is on its way
-    pump();
-    ASSERT_EQ(r.desktop->heldOperations(), 1u);
+    const auto start = r.retargetUpToTheFilter();
     r.capture->handlers.frame(frameOf(Qt::blue, 1));
     pump();
     r.desktop->holdOperations(false);
     r.desktop->releaseOperations();
     pump();
     ASSERT_EQ(r.engine.filter(), r.windowFilter(r.second));
-    EXPECT_EQ(awaitAnswer(start)->outcome, StartOutcome::shown);
+    EXPECT_EQ(awaitAnswer(*start)->outcome, StartOutcome::shown);
 }
 
 // Once a retarget has begun, its configuration may already shape the frames of the content it
@@ -428,15 +438,8 @@ TEST(CaptureEngine, FramesOfTheReplacedContentStopShowingOnceARetargetBegins) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "the filter is refused" : "the filter applies");
         Rig r;
-        ASSERT_FALSE(r.start(r.first));
-        r.frames();
+        r.retargetUpToTheFilter({1280, 720});
         const qint64 before = r.engine.layer()->contents().cacheKey();
-        r.desktop->holdOperations(true);
-        spawn(drop(r.engine.startCapture(r.windowFilter(r.second), {1280, 720})), "retarget");
-        pump();
-        r.desktop->releaseOperations(true); // the configuration; the filter is on its way
-        pump();
-        ASSERT_EQ(r.desktop->heldOperations(), 1u);
         // The old window, already in the new shape.
         r.capture->handlers.frame(frameOf(Qt::yellow, 0));
         pump();
