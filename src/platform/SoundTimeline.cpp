@@ -25,8 +25,8 @@ constexpr double kSteady = 0.03;
 double HeardTiming::heard(double arrival, qint64 frames, std::optional<double> said) {
     const double before = double(frames_) / rate_; // the stream's sound before this chunk
     frames_ += frames;
-    recent_.push_back({arrival, arrival - double(frames_) / rate_,
-                       said ? std::optional(*said - before) : std::nullopt});
+    recent_.push_back(
+        {arrival, arrival - double(frames_) / rate_, said ? std::optional(*said - before) : std::nullopt});
     while (recent_.front().arrival < arrival - kReadings)
         recent_.pop_front();
     double began = recent_.front().latest;

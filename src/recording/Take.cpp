@@ -202,8 +202,8 @@ bool Take::keepSubtitles(const QString& srt) {
     QSaveFile file(QDir(folder_).filePath(kSubtitles));
     const QByteArray bytes = srt.toUtf8();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    qCWarning(lcRecording).noquote()
-        << QStringLiteral("Velantrix: the subtitles weren't kept with the recording: ") + file.errorString();
+    qCWarning(lcRecording).noquote() << QStringLiteral("Velantrix: the take's subtitles weren't kept: ") +
+                                            file.errorString();
     return false;
 }
 

@@ -374,7 +374,8 @@ std::deque<MovieEncoder::Job>::iterator MovieEncoder::nextJob(std::deque<Job>& j
     // which would be lost, where pictures are only thinned.
     const auto first =
         std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.kind != Job::Kind::sound; });
-    if (first == jobs.end() || first->kind != Job::Kind::picture || first == jobs.begin()) return jobs.begin();
+    if (first == jobs.end() || first->kind != Job::Kind::picture || first == jobs.begin())
+        return jobs.begin();
     const AudioChunk& oldest = jobs.front().chunk;
     return oldest.at + oldest.seconds() < first->at - kSoundBehind ? jobs.begin() : first;
 }

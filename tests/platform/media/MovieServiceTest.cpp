@@ -129,7 +129,7 @@ TEST(MovieService, TheEncoderTakesAPictureAheadOfWaitingSound) {
         {{{K::start}, {K::sound}, {K::picture}}, 0},
         {{{K::sound}, {K::sound}, {K::finish}}, 0},
         {{{K::sound}}, 0},
-        {{{K::sound, 8.0, 2.0}, {K::picture, 10.0}}, 1},                        // a burst up to now
+        {{{K::sound, 8.0, 2.0}, {K::picture, 10.0}}, 1},                          // a burst up to now
         {{{K::sound, 9.6, 0.02}, {K::sound, 9.62, 0.02}, {K::picture, 10.0}}, 2}, // just behind
         {{{K::sound, 9.0, 0.02}, {K::sound, 9.02, 0.02}, {K::picture, 10.0}}, 0}, // far behind
     };
