@@ -191,6 +191,12 @@ QCoro::Task<> RecordingControl::stop(std::optional<QString> message) {
     std::optional<QString> subtitles;
     if (!captions.empty())
         subtitles = LiveCaptioner::srtTranscript(captions, double(start.msecsTo(now)) / 1000.0);
+    if (subtitles && stopped.take) {
+        // With the take until it is saved: a program ended while the panel waits offers both again.
+        auto keeping = onFiles([take = stopped.take, text = *subtitles] { take->keepSubtitles(text); });
+        co_await keeping;
+        if (!alive) co_return;
+    }
     auto saving = save(*stopped.movie, subtitles);
     co_await saving;
     if (!alive) co_return; // the take waits for the next launch
@@ -221,7 +227,7 @@ QCoro::Task<> RecordingControl::offerInterrupted() {
         if (found.asideIn) host_.setErrorMessage(unreadableKept(++unreadable, *found.asideIn));
         if (found.message) host_.setErrorMessage(found.message);
         if (!found.movie) continue;
-        auto saving = save(*found.movie, std::nullopt, take->started());
+        auto saving = save(*found.movie, found.subtitles, take->started());
         co_await saving;
         if (!alive) co_return;
         auto discarding = discard(take);

@@ -13,6 +13,40 @@ qint64 SoundPlacement::place(double at, qint64 frames) {
     return pos;
 }
 
+namespace {
+// How far back the readings of a stream count: long enough to outlast its start's wobble and a
+// busy reader's delays, short enough to follow a source clock that drifts.
+constexpr double kReadings = 3.0;
+// The server's word counts once it has held this long, and while most of it agrees this closely.
+constexpr double kSettled = 1.0;
+constexpr double kSteady = 0.03;
+} // namespace
+
+double HeardTiming::heard(double arrival, qint64 frames, std::optional<double> said) {
+    const double before = double(frames_) / rate_; // the stream's sound before this chunk
+    frames_ += frames;
+    recent_.push_back(
+        {arrival, arrival - double(frames_) / rate_, said ? std::optional(*said - before) : std::nullopt});
+    while (recent_.front().arrival < arrival - kReadings)
+        recent_.pop_front();
+    double began = recent_.front().latest;
+    std::vector<double> claims;
+    for (const Reading& r : recent_) {
+        began = std::min(began, r.latest);
+        if (r.began) claims.push_back(*r.began);
+    }
+    // The server's word, once it has been heard for a while and a stray reading aside agrees.
+    const auto firstClaim =
+        std::find_if(recent_.begin(), recent_.end(), [](const Reading& r) { return r.began.has_value(); });
+    if (claims.size() >= 2 && arrival - firstClaim->arrival >= kSettled) {
+        std::sort(claims.begin(), claims.end());
+        const std::size_t stray = claims.size() / 10;
+        if (claims[claims.size() - 1 - stray] - claims[stray] <= kSteady)
+            began = std::min(began, claims[claims.size() / 2]);
+    }
+    return began + before;
+}
+
 SoundTimeline::SoundTimeline(int channels, qint64 start, qint64 maxSpan)
     : channels_(std::max(1, channels)), start_(start), maxSpan_(maxSpan) {}
 

@@ -23,6 +23,30 @@ private:
     std::optional<qint64> next_;
 };
 
+// When one capture stream's sound was heard. The stream's frames come back to back at its sample
+// rate, so it began at one moment: no later than any chunk's arrival less the sound up to that
+// chunk's end (the tightest of these over the last seconds counts), and earlier only where the
+// sound server's word on a chunk's age holds steady. Its word is not taken as it comes: at a
+// stream's start it can claim far more than the sound took, and some sources claim seconds too much
+// or too little throughout, while their sound arrives as it is heard.
+class HeardTiming {
+public:
+    explicit HeardTiming(int sampleRate) : rate_(sampleRate) {}
+    // When the first frame of a chunk of `frames` frames, which arrived at `arrival`, was heard;
+    // `said`: when the server says it was, if it said.
+    double heard(double arrival, qint64 frames, std::optional<double> said);
+
+private:
+    struct Reading {
+        double arrival;
+        double latest;               // the stream began no later than this
+        std::optional<double> began; // when the stream began, by the server's word
+    };
+    int rate_;
+    qint64 frames_ = 0;
+    std::deque<Reading> recent_;
+};
+
 // Sums interleaved float sound from any number of sources placed at frame positions, and hands
 // out the mix in order. Where nothing was added the mix is silence; sums are clipped to -1…1.
 class SoundTimeline {

@@ -80,11 +80,12 @@ InterruptedTakes::Recovered InterruptedTakes::finish(Take& take) {
         for (const QString& other : others) // what a finishing pass cut short had begun
             QFile::remove(other);
         StageRecorder::Stopped finished = StageRecorder::finishMovie(*movies_, live, take.marks());
-        return {finished.movie, finished.message, {}};
+        return {finished.movie, finished.message, {}, take.subtitles()};
     }
     // The finishing pass had run and its movie waited to be saved.
     for (const QString& movie : others)
-        if (const auto summary = movies_->inspect(movie); summary && summary->picture) return {movie, {}, {}};
+        if (const auto summary = movies_->inspect(movie); summary && summary->picture)
+            return {movie, {}, {}, take.subtitles()};
     if (others.isEmpty()) { // saved or thrown away just before the end
         take.discard();
         return {};

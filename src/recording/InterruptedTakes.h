@@ -18,9 +18,10 @@ public:
 
     // A claimed take, finished.
     struct Recovered {
-        std::optional<QString> movie;   // to offer for saving; none: nothing to offer
-        std::optional<QString> message; // for the status line
-        std::optional<QString> asideIn; // it couldn't be read and was kept in this folder
+        std::optional<QString> movie;     // to offer for saving; none: nothing to offer
+        std::optional<QString> message;   // for the status line
+        std::optional<QString> asideIn;   // it couldn't be read and was kept in this folder
+        std::optional<QString> subtitles; // kept with the take, to be saved beside the movie
     };
     // Finishes a claimed take as a stop would. A take with nothing recorded is removed; one that
     // can't be read is put aside, never removed.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 #include <cerrno>
@@ -19,6 +20,7 @@ namespace vx {
 
 namespace {
 const QString kJournal = QStringLiteral("take");
+const QString kSubtitles = QStringLiteral("subtitles.srt");
 const QByteArray kFirstLine = QByteArrayLiteral("velantrix take\n");
 
 QString newId() {
@@ -195,6 +197,22 @@ void Take::mark(const StageRecorder::Chapter& chapter) {
             << QStringLiteral("Velantrix: a chapter mark wasn't kept with the recording: ") + systemError();
 }
 
+bool Take::keepSubtitles(const QString& srt) {
+    // Whole or not at all: a half-written file would be offered as the take's subtitles.
+    QSaveFile file(QDir(folder_).filePath(kSubtitles));
+    const QByteArray bytes = srt.toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    qCWarning(lcRecording).noquote() << QStringLiteral("Velantrix: the take's subtitles weren't kept: ") +
+                                            file.errorString();
+    return false;
+}
+
+std::optional<QString> Take::subtitles() const {
+    QFile file(QDir(folder_).filePath(kSubtitles));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
 bool Take::moveTo(const QString& takes) {
     try {
         privateFolder(takes);
@@ -221,9 +239,11 @@ bool Take::moveTo(const QString& takes) {
             content += markLine(c);
         copied = writeAll(journal, content);
     }
-    for (const QString& movie : movies()) {
+    QStringList files = movies();
+    if (QFileInfo::exists(QDir(folder_).filePath(kSubtitles))) files << QDir(folder_).filePath(kSubtitles);
+    for (const QString& file : files) {
         if (!copied) break;
-        copied = !copyFile(movie, QDir(making).filePath(QFileInfo(movie).fileName()));
+        copied = !copyFile(file, QDir(making).filePath(QFileInfo(file).fileName()));
     }
     if (!copied ||
         ::rename(QFile::encodeName(making).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -231,9 +251,8 @@ bool Take::moveTo(const QString& takes) {
         QDir(making).removeRecursively();
         return false;
     }
-    const QStringList copies = movies();
-    for (const QString& movie : copies)
-        QFile::remove(movie);
+    for (const QString& file : files)
+        QFile::remove(file);
     QDir(folder_).remove(kJournal);
     release();
     QDir().rmdir(folder_);
@@ -260,6 +279,9 @@ void Take::discard() {
     // Only what the take put there: a file the presenter saved into its folder stays.
     QDir dir(folder_);
     for (const QString& name : dir.entryList({QStringLiteral("Velantrix-*.mov")}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    // The subtitles, and what a write cut short by the end of the program left of them.
+    for (const QString& name : dir.entryList({kSubtitles + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         dir.remove(name);
     dir.remove(kJournal);
     release();

@@ -9,7 +9,8 @@
 namespace vx {
 
 // One recording's files from its start until the presenter has saved the movie or thrown it away:
-// a private folder holding the movie and a journal of when it began and of its chapter marks. The
+// a private folder holding the movie, a journal of when it began and of its chapter marks, and the
+// subtitles of what was said once the take has stopped. The
 // journal is locked while a copy of the program has the take, so no other copy ever takes it over;
 // when the program dies the lock goes with it and a later launch finds the take.
 // Any one thread at a time.
@@ -36,6 +37,11 @@ public:
 
     // Adds a chapter mark to the journal; a failed write loses only the mark.
     void mark(const StageRecorder::Chapter& chapter);
+    // Keeps the take's subtitles (SubRip text) with it, so a take the program leaves unsaved is
+    // offered with them; false when they could not be written.
+    bool keepSubtitles(const QString& srt);
+    // The subtitles kept with the take; none when there are none or they can't be read.
+    std::optional<QString> subtitles() const;
     // Moves the take into the folder of takes `takes` (onto another file system too); false
     // when it stays where it is.
     bool moveTo(const QString& takes);

@@ -454,7 +454,8 @@ TEST(Recording, CaptionsReachOnlyTheirOwnRecordingsSubtitles) {
     ASSERT_TRUE(m.isRecording());
     ASSERT_TRUE(m.recordingBusy());
     rig.captions(false); // too late for this recording, and not for the next one either
-    rig.serve();
+    for (int i = 0; i < 3 && !stopping->done; ++i)
+        rig.serve();
     ASSERT_TRUE(stopping->done);
     EXPECT_EQ(rig.written("first.srt"),
               LiveCaptioner::srtTranscript({{0.0, "Welcome everyone", CaptionSpeaker::presenter, 1.0},

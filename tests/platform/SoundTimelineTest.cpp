@@ -33,3 +33,45 @@ TEST(SoundPlacement, FollowsTheSourceClockOnlyBeyondTheTolerance) {
     EXPECT_EQ(p.place(1.5, 100), 1500);  // a real gap
     EXPECT_EQ(p.place(1.5, 100), 1500);  // and a step back in time
 }
+
+// A microphone's chunks as a sound server hands them over, and when each was really heard: the
+// time given to each is within a frame of it, and never after the chunk arrived, whatever the
+// server says of their age.
+TEST(HeardTiming, TimesAMicrophoneWithinAFrameWhateverTheServerSays) {
+    constexpr int kRate = 48000;
+    constexpr double kBegan = 100.0; // when the stream's first frame was heard
+    struct Case {
+        const char* what;
+        double chunk;                                 // seconds of sound per chunk
+        std::function<double(int, double)> delivered; // chunk n, heard at t: how long until it arrives
+        std::function<double(int, double)> saidAge;   // how much older than it is the server says it is
+        double settles;                               // from here on the time is within a frame
+    };
+    const Case cases[] = {
+        {"a steady server and a prompt reader", 0.02, [](int, double) { return 0.021; },
+         [](int n, double) { return 0.002 * (n % 3) - 0.002; }, 0},
+        {"a server that claims too much at the start", 0.02, [](int, double) { return 0.02; },
+         [](int, double t) { return std::max(0.0, 0.67 - 0.4 * (t - kBegan)); }, 0},
+        {"a source whose age the server has wrong throughout", 0.01, [](int, double) { return 0.011; },
+         [](int, double t) { return t < kBegan + 6 ? 7.0 * std::sin(t) : 0.12 + 0.06 * std::sin(3 * t); }, 0},
+        {"a busy reader that comes late but now and then on time", 0.02,
+         [](int n, double) { return n % 5 == 4 ? 0.021 : 0.02 + 0.03 * (n % 5); },
+         [](int, double) { return 0.0; }, 0},
+        {"a device that holds its sound back", 0.02, [](int, double) { return 0.16; },
+         [](int, double) { return 0.0; }, 1.0},
+        {"sound handed over in blocks of two seconds", 2.0, [](int, double) { return 2.003; },
+         [](int, double) { return 0.0; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeardTiming timing(kRate);
+        const qint64 frames = qint64(c.chunk * kRate);
+        for (int n = 0; n < int(20 / c.chunk); ++n) {
+            const double heard = kBegan + n * c.chunk;
+            const double arrival = heard + c.delivered(n, heard);
+            const double at = timing.heard(arrival, frames, heard - c.saidAge(n, heard));
+            ASSERT_LE(at + c.chunk, arrival + 1e-9) << "chunk " << n;
+            if (heard >= kBegan + c.settles) ASSERT_NEAR(at, heard, 1.0 / 30) << "chunk " << n;
+        }
+    }
+}

@@ -151,6 +151,7 @@ TEST(InterruptedTakes, WhatTheTemporaryFolderHoldsMovesToTheKeptFolder) {
         r.serve();
         const QString temporary = QFileInfo(QFileInfo(r.sim.movies->lastPath()).path()).path();
         r.rec.reset();
+        Take::claim(QFileInfo(r.sim.movies->lastPath()).path())->keepSubtitles("1\nHello\n");
         QFile::remove(folders.kept);
         // ...and a movie on its own, as older versions left them.
         const QString older = QDir(temporary).filePath("Velantrix-0A0B.mov");
@@ -168,24 +169,29 @@ TEST(InterruptedTakes, WhatTheTemporaryFolderHoldsMovesToTheKeptFolder) {
         const auto adopted =
             std::find_if(takes.begin(), takes.end(), [](const auto& t) { return t->marks().empty(); });
         ASSERT_NE(adopted, takes.end());
+        const auto recorded = adopted == takes.begin() ? takes.back() : takes.front();
+        EXPECT_EQ(recorded->subtitles(), "1\nHello\n") << root.toStdString();
         QFile moved((*adopted)->liveMovie());
         ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
         EXPECT_EQ(moved.readAll(), "older movie");
     }
 }
 
-TEST(Take, TheJournalKeepsTheMarksAndSurvivesALineCutShort) {
+TEST(Take, KeepsItsMarksAndSubtitlesAndSurvivesAJournalLineCutShort) {
     QTemporaryDir dir;
     const QDateTime started(QDate(2025, 3, 14), QTime(9, 5, 30), Qt::UTC);
     const std::vector<StageRecorder::Chapter> marks{{0, "Idle screen"},
                                                     {2.5, "Line\nbreak and 100% “quotes”"}};
+    const QString subtitles = "1\n00:00:01,000 --> 00:00:02,500\nGrüße an alle\n\n";
     QString folder;
     {
         const auto take = Take::begin(dir.path(), started);
         folder = take->folder();
         EXPECT_TRUE(Take::isTakeFolder(QFileInfo(folder).fileName()));
+        EXPECT_FALSE(take->subtitles());
         for (const auto& m : marks)
             take->mark(m);
+        EXPECT_TRUE(take->keepSubtitles(subtitles));
         QFile journal(QDir(folder).filePath("take"));
         ASSERT_TRUE(journal.open(QIODevice::Append));
         journal.write("mark 9 cut sho"); // the program ended mid-line
@@ -193,6 +199,7 @@ TEST(Take, TheJournalKeepsTheMarksAndSurvivesALineCutShort) {
     const auto take = Take::claim(folder);
     ASSERT_TRUE(take);
     EXPECT_EQ(take->marks(), marks);
+    EXPECT_EQ(take->subtitles(), subtitles);
     EXPECT_EQ(take->started(), started);
     EXPECT_EQ(QFileInfo(take->liveMovie()).path(), folder);
     take->discard();

@@ -387,8 +387,9 @@ TEST(Quit, RunningCaptionsOfferTheTranscriptBeforeTheProgramGoes) {
 }
 
 // A second signal while a quit waits on a panel (Ctrl+C again, a session that will not wait) ends
-// the program at once and loses nothing: an unsaved take is offered at the next launch, and what
-// was said is written where the transcript's panel proposed, beside a file of that name.
+// the program at once and loses nothing: an unsaved take is offered at the next launch with its
+// subtitles, and what was said is written where the transcript's panel proposed, beside a file of
+// that name.
 TEST(Quit, ASecondSignalWhileAQuitWaitsOnAPanelEndsItAndLosesNothing) {
     for (const bool recording : {true, false}) {
         SCOPED_TRACE(recording ? "waiting on the movie's panel" : "waiting on the transcript's panel");
@@ -477,6 +478,10 @@ TEST(Quit, ASecondSignalWhileAQuitWaitsOnAPanelEndsItAndLosesNothing) {
             EXPECT_EQ(panels.panels.back().message,
                       "This recording was left unsaved when Velantrix last stopped.");
             EXPECT_TRUE(QFile::exists(QDir(videos.path()).filePath("talk.mov")));
+            // Its subtitles came through with it.
+            QFile subtitles(QDir(videos.path()).filePath("talk.srt"));
+            ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly)) << "no subtitles beside the movie";
+            EXPECT_TRUE(QString::fromUtf8(subtitles.readAll()).contains("Thanks for coming"));
         }
         panels.locations.clear();
     }

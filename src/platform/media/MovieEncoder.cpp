@@ -16,6 +16,8 @@ namespace {
 // the last is encoded, and a stage that runs ahead loses pictures rather than filling memory.
 constexpr int kPictureDepth = 1;
 constexpr double kSoundDepth = 2.0; // seconds waiting per track
+// Sound that ended this long before a waiting picture is encoded first: well within the depth.
+constexpr double kSoundBehind = 0.5;
 constexpr AVRational kPictureTime{1, 90000};
 // Fragments are cut at least this often, so a crash loses little.
 constexpr const char* kFragmentMicroseconds = "1000000";
@@ -367,10 +369,15 @@ void MovieEncoder::fail(const QString& reason) {
 std::deque<MovieEncoder::Job>::iterator MovieEncoder::nextJob(std::deque<Job>& jobs) {
     // A sound server may hand over seconds of sound at once, whose encoding outlasts a frame: a
     // picture waiting behind it would keep the next one out. The tracks are independent, so the
-    // picture goes first; everything else keeps its order.
+    // picture goes first; everything else keeps its order. Not ahead of sound that ended well before
+    // it, though: an encoder that can't keep up with the pictures would never come to the sound,
+    // which would be lost, where pictures are only thinned.
     const auto first =
         std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.kind != Job::Kind::sound; });
-    return first != jobs.end() && first->kind == Job::Kind::picture ? first : jobs.begin();
+    if (first == jobs.end() || first->kind != Job::Kind::picture || first == jobs.begin())
+        return jobs.begin();
+    const AudioChunk& oldest = jobs.front().chunk;
+    return oldest.at + oldest.seconds() < first->at - kSoundBehind ? jobs.begin() : first;
 }
 
 void MovieEncoder::run() {

@@ -36,7 +36,7 @@ public:
         AudioChunk chunk;
     };
     // The waiting job the encoder thread takes next: the first, but a picture ahead of the sound
-    // before it.
+    // before it unless that sound ended long before the picture.
     static std::deque<Job>::iterator nextJob(std::deque<Job>& jobs);
 
 private:

@@ -20,6 +20,12 @@ constexpr double kMostAhead = 10.0;
 constexpr double kMostHeld = 5.0;
 // The server's timing of a stream wobbles, most at its start; only a larger drift moves the sound.
 constexpr double kDrift = 0.25;
+// A microphone's sound is timed steadily (HeardTiming); this smooths what is left of a reader's
+// jitter, within a frame.
+constexpr double kMicrophoneJitter = 0.03;
+// Sound that comes within this long of the sound before is timed with it: a server that hands
+// over seconds at once sends them in pieces, and only the whole says how old the first one is.
+constexpr pa_usec_t kGather = 10 * PA_USEC_PER_MSEC;
 
 double steadyNow() {
     using namespace std::chrono;
@@ -99,33 +105,42 @@ void PulseRecord::stateChanged(pa_stream* stream, void* data) {
 void PulseRecord::readable(pa_stream* stream, size_t, void* data) {
     auto* self = static_cast<PulseRecord*>(data);
     const qint64 frameBytes = qint64(sizeof(float)) * self->channels_;
+    // All the sound there is goes on as one piece: a burst is timed as a whole, by when it arrived.
+    std::vector<float> batch;
+    std::optional<double> at; // when its first frame sounded, by the server's word
+    const double now = steadyNow();
     while (pa_stream_readable_size(stream) > 0) {
         const void* bytes = nullptr;
         size_t size = 0;
-        if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0) return;
+        if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0) break;
         const qint64 frames = qint64(size) / frameBytes;
-        const float* samples = static_cast<const float*>(bytes);
-        std::vector<float> silence;
-        if (!samples) { // a hole: the server lost that stretch
-            silence.assign(std::size_t(frames * self->channels_), 0.0f);
-            samples = silence.data();
+        if (batch.empty()) {
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+                at = now - (negative ? -1.0 : 1.0) * double(latency) / PA_USEC_PER_SEC;
         }
-        pa_usec_t latency = 0;
-        int negative = 0;
-        const double now = steadyNow();
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
-            // The first sound may come before the server's first timing report: it is kept until
-            // then and timed back from there.
-            const double at = now - (negative ? -1.0 : 1.0) * double(latency) / PA_USEC_PER_SEC;
-            const qint64 held = qint64(self->held_.size()) / self->channels_;
-            if (held > 0) self->onFrames_(self->held_.data(), held, at - double(held) / self->rate_);
-            self->held_.clear();
-            self->onFrames_(samples, frames, at);
-        } else if (qint64(self->held_.size()) < qint64(kMostHeld * self->rate_) * self->channels_) {
-            self->held_.insert(self->held_.end(), samples, samples + frames * self->channels_);
-        }
+        const auto* samples = static_cast<const float*>(bytes);
+        if (samples) // else a hole: the server lost that stretch
+            batch.insert(batch.end(), samples, samples + frames * self->channels_);
+        else
+            batch.resize(batch.size() + std::size_t(frames * self->channels_), 0.0f);
         pa_stream_drop(stream);
     }
+    if (batch.empty()) return;
+    if (!at) {
+        // The first sound may come before the server's first timing report: it is kept until then
+        // and timed back from there.
+        if (qint64(self->held_.size()) < qint64(kMostHeld * self->rate_) * self->channels_)
+            self->held_.insert(self->held_.end(), batch.begin(), batch.end());
+        return;
+    }
+    if (!self->held_.empty()) {
+        *at -= double(qint64(self->held_.size()) / self->channels_) / self->rate_;
+        batch.insert(batch.begin(), self->held_.begin(), self->held_.end());
+        self->held_.clear();
+    }
+    self->onFrames_(batch.data(), qint64(batch.size()) / self->channels_, *at, now);
 }
 
 // --- sources, for the microphone -------------------------------------------------------------------
@@ -181,7 +196,8 @@ QList<AudioDevice> pulseMicrophones(PulseConnection& connection, QString* defaul
 
 PulseMicrophone::PulseMicrophone(const QString& server, const QString& source, int sampleRate, int channels,
                                  AudioInput::ChunkHandler onChunk, AudioInput::StopHandler onStop)
-    : connection_(server, "Velantrix microphone"), placement_(sampleRate, kDrift) {
+    : connection_(server, "Velantrix microphone"), rate_(sampleRate), channels_(channels),
+      onChunk_(std::move(onChunk)), heard_(sampleRate), placement_(sampleRate, kMicrophoneJitter) {
     QString defaultId;
     const QList<AudioDevice> microphones = pulseMicrophones(connection_, &defaultId);
     const QString chosen = source.isEmpty() ? defaultId : source;
@@ -189,13 +205,8 @@ PulseMicrophone::PulseMicrophone(const QString& server, const QString& source, i
         throw AudioInputError(AudioInputError::Code::NoDevice,
                               source.isEmpty() ? QStringLiteral("There's no microphone to record.")
                                                : QStringLiteral("The chosen microphone isn't connected."));
-    auto frames = [this, sampleRate, channels, onChunk](const float* samples, qint64 count, double at) {
-        AudioChunk chunk;
-        chunk.sampleRate = sampleRate;
-        chunk.channels = channels;
-        chunk.samples.assign(samples, samples + count * channels);
-        chunk.at = double(placement_.place(at, count)) / sampleRate;
-        onChunk(std::move(chunk));
+    auto frames = [this](const float* samples, qint64 count, double at, double arrival) {
+        gather(samples, count, at, arrival);
     };
     auto gone = [this, onStop] {
         if (onStop) onStop(streamError(connection_, QStringLiteral("the microphone")));
@@ -216,6 +227,35 @@ PulseMicrophone::~PulseMicrophone() {
     PulseConnection::Lock lock(connection_);
     connection_.onLost = nullptr;
     record_.reset();
+    if (gathering_) pa_threaded_mainloop_get_api(connection_.loop())->time_free(gathering_);
+}
+
+void PulseMicrophone::gather(const float* samples, qint64 frames, double at, double arrival) {
+    if (gathered_.empty()) gatheredAt_ = at;
+    gathered_.insert(gathered_.end(), samples, samples + frames * channels_);
+    gatheredArrival_ = arrival;
+    if (gathering_) return;
+    gathering_ = pa_context_rttime_new(
+        connection_.context(), pa_rtclock_now() + kGather,
+        [](pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* data) {
+            auto* self = static_cast<PulseMicrophone*>(data);
+            api->time_free(event);
+            self->gathering_ = nullptr;
+            self->deliver();
+        },
+        this);
+    if (!gathering_) deliver();
+}
+
+void PulseMicrophone::deliver() {
+    if (gathered_.empty()) return;
+    AudioChunk chunk;
+    chunk.sampleRate = rate_;
+    chunk.channels = channels_;
+    chunk.samples = std::exchange(gathered_, {});
+    const qint64 frames = chunk.frames();
+    chunk.at = double(placement_.place(heard_.heard(gatheredArrival_, frames, gatheredAt_), frames)) / rate_;
+    onChunk_(std::move(chunk));
 }
 
 // --- the computer's sound ---------------------------------------------------------------------------
@@ -356,7 +396,8 @@ void PulseComputerSound::apply(const std::map<uint32_t, QString>& wanted) {
         if (sources_.contains(index)) continue;
         auto source = std::make_unique<Source>(Source{nullptr, SoundPlacement(rate_, kDrift), steadyNow()});
         Source* s = source.get();
-        auto frames = [this, s](const float* samples, qint64 count, double at) {
+        // A monitor's sound is heard once played, which may be after it arrived: the server's word.
+        auto frames = [this, s](const float* samples, qint64 count, double at, double) {
             const qint64 position = s->placement.place(at, count);
             timeline_.add(position, samples, count);
             s->end = std::max(s->end, position + count);

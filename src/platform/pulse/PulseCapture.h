@@ -6,11 +6,11 @@
 
 namespace vx {
 
-// One record stream that hands its sound, as float frames with the time they sounded, to a
-// handler on the connection's event thread.
+// One record stream that hands its sound, as float frames with the time the server says they
+// sounded and the time they arrived, to a handler on the connection's event thread.
 class PulseRecord {
 public:
-    using Frames = std::function<void(const float* samples, qint64 frames, double at)>;
+    using Frames = std::function<void(const float* samples, qint64 frames, double at, double arrival)>;
     // Connects to `source` (empty: the default). With `sinkInput`, only that playback stream is
     // taken from `source`, which must be the monitor of its sink. Caller holds the lock.
     PulseRecord(PulseConnection& connection, const QString& source, std::optional<uint32_t> sinkInput,
@@ -49,9 +49,21 @@ public:
     ~PulseMicrophone() override;
 
 private:
+    // On the connection's event thread.
+    void gather(const float* samples, qint64 frames, double at, double arrival);
+    void deliver();
+
     PulseConnection connection_;
+    int rate_;
+    int channels_;
+    AudioInput::ChunkHandler onChunk_;
     std::unique_ptr<PulseRecord> record_;
+    HeardTiming heard_;
     SoundPlacement placement_;
+    std::vector<float> gathered_;
+    std::optional<double> gatheredAt_;
+    double gatheredArrival_ = 0;
+    pa_time_event* gathering_ = nullptr;
 };
 
 // The computer's own sound: the sum of the monitor streams of the playback streams it takes,

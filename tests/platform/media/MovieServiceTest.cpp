@@ -109,25 +109,38 @@ TEST(MovieService, LiveMovieIsPrivateAndPlayable) {
 }
 
 // A sound server may hand over seconds of sound at once: the encoder takes a picture ahead of the
-// sound waiting before it, so the burst never keeps the next frame out. Everything else keeps its
-// order.
+// sound waiting before it, so the burst never keeps the next frame out. Not ahead of sound that
+// ended well before the picture, though: an encoder behind the pictures still comes to the sound.
+// Everything else keeps its order.
 TEST(MovieService, TheEncoderTakesAPictureAheadOfWaitingSound) {
     using K = MovieEncoder::Job::Kind;
+    struct Waiting {
+        K kind;
+        double at = 0;      // a picture's time, or when a sound starts
+        double seconds = 0; // a sound's length
+    };
     struct Case {
-        std::vector<K> waiting;
+        std::vector<Waiting> waiting;
         std::ptrdiff_t next;
     };
     const Case cases[] = {
-        {{K::sound, K::sound, K::sound, K::picture, K::sound}, 3},
-        {{K::picture, K::sound, K::picture}, 0},
-        {{K::start, K::sound, K::picture}, 0},
-        {{K::sound, K::sound, K::finish}, 0},
-        {{K::sound}, 0},
+        {{{K::sound}, {K::sound}, {K::sound}, {K::picture}, {K::sound}}, 3},
+        {{{K::picture}, {K::sound}, {K::picture}}, 0},
+        {{{K::start}, {K::sound}, {K::picture}}, 0},
+        {{{K::sound}, {K::sound}, {K::finish}}, 0},
+        {{{K::sound}}, 0},
+        {{{K::sound, 8.0, 2.0}, {K::picture, 10.0}}, 1},                          // a burst up to now
+        {{{K::sound, 9.6, 0.02}, {K::sound, 9.62, 0.02}, {K::picture, 10.0}}, 2}, // just behind
+        {{{K::sound, 9.0, 0.02}, {K::sound, 9.02, 0.02}, {K::picture, 10.0}}, 0}, // far behind
     };
     for (const Case& c : cases) {
         std::deque<MovieEncoder::Job> jobs;
-        for (K kind : c.waiting)
-            jobs.push_back({kind});
+        for (const Waiting& w : c.waiting) {
+            MovieEncoder::Job job{w.kind, w.kind == K::sound ? 0 : w.at};
+            job.chunk.at = w.at;
+            job.chunk.samples.assign(std::size_t(w.seconds * job.chunk.sampleRate) * 2, 0.0f);
+            jobs.push_back(job);
+        }
         EXPECT_EQ(MovieEncoder::nextJob(jobs) - jobs.begin(), c.next) << &c - cases;
     }
 }
