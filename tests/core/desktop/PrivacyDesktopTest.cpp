@@ -44,11 +44,15 @@ struct GuardedDisplay {
     }
     // The largest share of `colour` the stage window showed while `ms` passed.
     double mostOf(const QColor& colour, int ms) const {
+        return most([&](const QImage& picture) { return colourShare(picture, colour, Area::whole); }, ms);
+    }
+    // The largest value `measure` gave the stage window's picture while `ms` passed.
+    double most(const std::function<double(const QImage&)>& measure, int ms) const {
         double most = 0;
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            most = std::max(most, colourShare(stagePicture(), colour, Area::whole));
+            most = std::max(most, measure(stagePicture()));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         return most;
@@ -100,33 +104,23 @@ TEST(PrivacyOnTheDesktop, CutsBetweenAWindowAndTheDisplayNeverShowAGuardedWindow
         if (s.title == "Blue Term") window = s;
     ASSERT_TRUE(window);
     // Every pixel, near the guarded colour: the stage shrinks what it shows.
-    auto greenPixels = [&] {
-        const QImage picture = stage.stagePicture().convertToFormat(QImage::Format_RGB32);
+    auto greenPixels = [](const QImage& stagePicture) {
+        const QImage picture = stagePicture.convertToFormat(QImage::Format_RGB32);
         int n = 0;
         for (int y = 0; y < picture.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
             for (int x = 0; x < picture.width(); ++x)
                 n += qRed(line[x]) < 60 && qGreen(line[x]) > 200 && qBlue(line[x]) < 60;
         }
-        return n;
-    };
-    auto mostGreen = [&](int ms) {
-        int most = 0;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            most = std::max(most, greenPixels());
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return most;
+        return double(n);
     };
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(succeeds("xdotool", {"windowraise", guarded.window()}));
         spawn(stage.model.show(*window), "to the window");
-        EXPECT_EQ(mostGreen(700), 0) << "to the window";
+        EXPECT_EQ(stage.most(greenPixels, 700), 0) << "to the window";
         spawn(stage.model.show(stage.model.displaySources().front()), "to the display");
-        EXPECT_EQ(mostGreen(700), 0) << "to the display";
+        EXPECT_EQ(stage.most(greenPixels, 700), 0) << "to the display";
     }
 }
 
